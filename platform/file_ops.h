@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// File operations as the programs need them. Texts in memory are UTF-8; the files hold the
+// system's code page, converted here at the boundary.
+namespace telmaris::platform {
+
+/// A path from UTF-8 text, and back; the same bytes on every system.
+std::filesystem::path to_path(std::string_view utf8);
+std::string path_text(const std::filesystem::path& path);
+
+/// Text between the system's code page and UTF-8 (identity where the system speaks UTF-8).
+std::string to_file_code_page(std::string_view utf8);
+std::string from_file_code_page(std::string_view bytes);
+
+enum class read_outcome { ok, not_found, failed };
+
+struct text_file {
+    read_outcome outcome = read_outcome::failed;
+    std::string text; ///< UTF-8 when outcome is ok
+};
+
+/// Reads a whole file and converts it from the system's code page.
+text_file read_text_file(const std::filesystem::path& path);
+
+/// Writes UTF-8 text in the system's code page to a temporary file beside `path`, flushes it to
+/// the disk and renames it over `path`. On failure the old file stays as it was.
+bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text);
+
+/// Deletes one regular file by its exact name. False when there was none or it could not go.
+bool delete_file(const std::filesystem::path& path);
+
+/// Deletes the regular files lying directly in `folder`; returns how many went.
+std::size_t delete_files_in(const std::filesystem::path& folder);
+
+/// Removes `path` when it is an empty directory.
+bool remove_empty_directory(const std::filesystem::path& path);
+
+/// The folder of the running program, where the task files live.
+std::filesystem::path program_folder();
+
+} // namespace telmaris::platform

@@ -1,0 +1,132 @@
+#include "file_ops.h"
+
+#include <cerrno>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace telmaris::platform {
+namespace {
+
+class fd_guard {
+public:
+    explicit fd_guard(int fd) : fd_(fd) {}
+    fd_guard(const fd_guard&) = delete;
+    fd_guard& operator=(const fd_guard&) = delete;
+    ~fd_guard() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool is_plain_file(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+// Linux systems speak UTF-8, which is also what the programs hold in memory.
+std::string to_file_code_page(std::string_view utf8) { return std::string(utf8); }
+std::string from_file_code_page(std::string_view bytes) { return std::string(bytes); }
+
+text_file read_text_file(const std::filesystem::path& path) {
+    const fd_guard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return {errno == ENOENT ? read_outcome::not_found : read_outcome::failed, {}};
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return {read_outcome::failed, {}};
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return {read_outcome::failed, {}};
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return {read_outcome::ok, from_file_code_page(bytes)};
+}
+
+bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
+    std::string temp = path.string() + ".XXXXXX";
+    fd_guard fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        return false;
+    }
+    const bool written = ::fchmod(fd.get(), 0644) == 0 &&
+                         write_all(fd.get(), to_file_code_page(utf8_text)) &&
+                         ::fsync(fd.get()) == 0;
+    const bool closed = ::close(fd.release()) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk only with its folder.
+    const fd_guard dir(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        ::fsync(dir.get());
+    }
+    return true;
+}
+
+bool delete_file(const std::filesystem::path& path) {
+    return is_plain_file(path) && ::unlink(path.c_str()) == 0;
+}
+
+std::size_t delete_files_in(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::size_t deleted = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (delete_file(entry.path())) {
+            ++deleted;
+        }
+    }
+    return deleted;
+}
+
+bool remove_empty_directory(const std::filesystem::path& path) {
+    return ::rmdir(path.c_str()) == 0;
+}
+
+std::filesystem::path program_folder() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::filesystem::current_path(error);
+    }
+    return exe.parent_path();
+}
+
+} // namespace telmaris::platform
