@@ -37,6 +37,9 @@ bool delete_file(const std::filesystem::path& path);
 /// Deletes the regular files lying directly in `folder`; returns how many went.
 std::size_t delete_files_in(const std::filesystem::path& folder);
 
+/// Removes `path` with everything in it; a symbolic link is removed, never followed.
+bool delete_tree(const std::filesystem::path& path);
+
 /// Removes `path` when it is an empty directory.
 bool remove_empty_directory(const std::filesystem::path& path);
 

@@ -116,6 +116,11 @@ std::size_t delete_files_in(const std::filesystem::path& folder) {
     return deleted;
 }
 
+bool delete_tree(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::remove_all(path, error) != static_cast<std::uintmax_t>(-1) && !error;
+}
+
 bool remove_empty_directory(const std::filesystem::path& path) {
     return ::rmdir(path.c_str()) == 0;
 }
