@@ -1,0 +1,60 @@
+#include "monitor/copy_ledger.h"
+
+#include "platform/file_ops.h"
+#include "taskstore/record_lines.h"
+#include "taskstore/task_file_error.h"
+#include "taskstore/task_file_names.h"
+
+namespace telmaris::monitor {
+
+std::optional<copy_ledger> parse_ledger(std::string text) {
+    taskstore::record_reader reader(std::move(text), taskstore::ledger_file_name);
+    copy_ledger ledger;
+    try {
+        while (!reader.at_end()) {
+            ledger_record record;
+            record.item = reader.number();
+            record.destination = reader.number();
+            record.path = reader.text();
+            ledger.push_back(std::move(record));
+        }
+    } catch (const taskstore::task_file_error&) {
+        return std::nullopt;
+    }
+    return ledger;
+}
+
+std::string ledger_text(const copy_ledger& ledger) {
+    taskstore::record_writer writer;
+    for (const ledger_record& record : ledger) {
+        writer.number(static_cast<std::int16_t>(record.item));
+        writer.number(static_cast<std::int16_t>(record.destination));
+        writer.text(record.path);
+    }
+    return writer.content();
+}
+
+std::optional<copy_ledger> read_ledger(const std::filesystem::path& folder) {
+    platform::text_file file = platform::read_text_file(folder / taskstore::ledger_file_name);
+    switch (file.outcome) {
+    case platform::read_outcome::ok:
+        return parse_ledger(std::move(file.text));
+    case platform::read_outcome::not_found:
+        return copy_ledger{};
+    case platform::read_outcome::failed:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool write_ledger(const std::filesystem::path& folder, const copy_ledger& ledger) {
+    const std::filesystem::path fresh = folder / taskstore::new_ledger_file_name;
+    if (!platform::replace_file_whole(fresh, ledger_text(ledger))) {
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(fresh, folder / taskstore::ledger_file_name, error);
+    return !error;
+}
+
+} // namespace telmaris::monitor

@@ -1,0 +1,92 @@
+#include "monitor/engine.h"
+
+#include "monitor/item_run.h"
+#include "monitor/schedule.h"
+#include "taskstore/task_file_error.h"
+#include "taskstore/task_files.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace telmaris::monitor {
+
+engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
+               platform::job_starter& starter, platform::platform_profile profile)
+    : folder_(std::move(folder)), clock_(clock), starter_(starter), profile_(profile) {}
+
+void engine::load() {
+    taskstore::load_task(folder_, table_);
+}
+
+bool engine::reread() {
+    // Loaded over a copy, so that items are overwritten in place as a load does, yet a failed
+    // read leaves the task that was running.
+    taskstore::task_table fresh = table_;
+    try {
+        taskstore::load_task(folder_, fresh);
+    } catch (const taskstore::task_file_error&) {
+        return false;
+    }
+    table_ = std::move(fresh);
+    return true;
+}
+
+tick_result engine::tick(const std::function<void()>& before_first_run) {
+    tick_result result;
+    const bool run_once = table_.mode == 1;
+    for (int j = 1; j <= std::min<int>(table_.kolvo, taskstore::max_items); ++j) {
+        if (!run_once && !take_if_due(table_.item(j), clock_)) {
+            continue;
+        }
+        if (result.items_run == 0 && before_first_run) {
+            before_first_run();
+        }
+        run_item(j);
+        ++result.items_run;
+    }
+    result.end_program = run_once;
+    return result;
+}
+
+void engine::poll_jobs() {
+    if (settle_ended_jobs() > 0) {
+        write_settings();
+    }
+}
+
+void engine::run_item(int index) {
+    std::vector<pending_job> started =
+        start_item_run(table_, index, clock_.today(), starter_, profile_);
+    pending_.insert(pending_.end(), std::make_move_iterator(started.begin()),
+                    std::make_move_iterator(started.end()));
+    settle_ended_jobs();
+    write_settings();
+}
+
+int engine::settle_ended_jobs() {
+    int ended = 0;
+    for (std::size_t i = 0; i < pending_.size();) {
+        const platform::job_state state = pending_[i].job->poll();
+        if (state == platform::job_state::running) {
+            ++i;
+            continue;
+        }
+        pending_job finished = std::move(pending_[i]);
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        ++ended;
+        if (state == platform::job_state::succeeded) {
+            std::vector<std::string> in_use;
+            for (const pending_job& other : pending_) {
+                in_use.push_back(other.copy_path);
+            }
+            credit_copy(table_, finished, in_use, folder_);
+        }
+    }
+    return ended;
+}
+
+void engine::write_settings() {
+    taskstore::write_settings(folder_, table_);
+}
+
+} // namespace telmaris::monitor

@@ -1,0 +1,108 @@
+#include "monitor/item_run.h"
+
+#include "monitor/copy_ledger.h"
+#include "monitor/rotation.h"
+#include "taskstore/copy_commands.h"
+
+#include <cstdint>
+#include <exception>
+#include <limits>
+
+namespace telmaris::monitor {
+namespace {
+
+// The monitor's archive token: an archive command naming "rar" gets ".rar".
+constexpr const char* archive_token = "rar";
+
+struct destination_fields {
+    const std::string& folder;
+    std::int16_t& made;
+    std::int16_t keep;
+    bool keep_all;
+};
+
+destination_fields fields_of(taskstore::task_item& item, int d) {
+    if (d == 1) {
+        return {item.dest1, item.made1, item.keep1, item.keep_all1 == 1};
+    }
+    return {item.dest2, item.made2, item.keep2, item.keep_all2 == 1};
+}
+
+void count_one_more(std::int16_t& made) {
+    if (made < std::numeric_limits<std::int16_t>::max()) {
+        ++made;
+    }
+}
+
+} // namespace
+
+std::vector<pending_job> start_item_run(taskstore::task_table& table, int index,
+                                        taskstore::calendar_date today,
+                                        platform::job_starter& starter,
+                                        platform::platform_profile profile) {
+    taskstore::task_item& item = table.item(index);
+    std::vector<pending_job> started;
+    for (int d = 1; d <= 2; ++d) {
+        destination_fields dest = fields_of(item, d);
+        if (dest.keep < dest.made) {
+            dest.made = dest.keep;
+        }
+        if (d == 2 && dest.folder.empty()) {
+            continue;
+        }
+        const std::optional<taskstore::copy_plan> plan =
+            taskstore::build_copy_commands(item, d, archive_token, today, profile);
+        if (!plan) {
+            continue;
+        }
+        try {
+            std::unique_ptr<platform::job> job = starter.start(plan->commands);
+            if (job) {
+                started.push_back(
+                    {index, d, item.source, dest.folder, plan->copy_path, std::move(job)});
+            }
+        } catch (const std::exception&) {
+            // A job that cannot be started is a failed copy: nothing is counted or recorded.
+        }
+    }
+    return started;
+}
+
+void credit_copy(taskstore::task_table& table, const pending_job& ended,
+                 const std::vector<std::string>& paths_in_use,
+                 const std::filesystem::path& folder) {
+    if (ended.item_index < 1 || ended.item_index > table.kolvo) {
+        return;
+    }
+    taskstore::task_item& item = table.item(ended.item_index);
+    destination_fields dest = fields_of(item, ended.destination_number);
+    if (item.source != ended.source || dest.folder != ended.destination) {
+        return;
+    }
+    count_one_more(dest.made);
+    if (dest.keep_all) {
+        return;
+    }
+    const bool rotate = dest.keep < dest.made;
+    if (rotate) {
+        dest.made = dest.keep;
+    }
+    std::optional<copy_ledger> ledger = read_ledger(folder);
+    if (!ledger) {
+        return;
+    }
+    std::optional<std::string> old_copy;
+    if (rotate) {
+        std::vector<std::string> in_use = paths_in_use;
+        in_use.push_back(ended.copy_path);
+        old_copy =
+            rotate_copies(*ledger, ended.item_index, ended.destination_number, dest.folder, in_use);
+    }
+    ledger->push_back({ended.item_index, ended.destination_number, ended.copy_path});
+    // The old copy goes only once the ledger without it is safely on the disk.
+    if (write_ledger(folder, *ledger) && old_copy) {
+        delete_copy(*old_copy);
+    }
+}
+
+} // namespace telmaris::monitor
