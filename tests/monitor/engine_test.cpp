@@ -1,0 +1,339 @@
+#include "platform/file_ops.h"
+#include "taskstore/task_file_names.h"
+#include "tests/monitor/engine_fixture.h"
+
+#include <iterator>
+
+namespace telmaris::monitor {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::job_state;
+
+class item_run_test : public engine_fixture {};
+
+// Keep 2, no destination 2, empty ledger: runs 3 and 4 each delete the oldest copy whole.
+TEST_F(item_run_test, worked_rotation_sequence_with_folder_copies) {
+    add_daily_item(2);
+    engine runner = loaded_engine();
+    const std::string a = on_disk("b1/docs_08.04.2021");
+    const std::string b = on_disk("b1/docs_09.04.2021");
+    const std::string c = on_disk("b1/docs_10.04.2021");
+    const std::string d = on_disk("b1/docs_11.04.2021");
+
+    run_day(runner, 0);
+    EXPECT_EQ(runner.table().item(1).made1, 1);
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{a}));
+    run_day(runner, 1);
+    EXPECT_EQ(runner.table().item(1).made1, 2);
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{a, b}));
+    run_day(runner, 2);
+    EXPECT_EQ(runner.table().item(1).made1, 2);
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{b, c}));
+    EXPECT_FALSE(fs::exists(a)) << "the old copy goes with its subfolder";
+    run_day(runner, 3);
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{c, d}));
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_TRUE(fs::exists(c));
+    EXPECT_TRUE(fs::exists(d));
+
+    const taskstore::task_item saved = saved_settings().item(1);
+    EXPECT_EQ(saved.made1, 2);
+    EXPECT_EQ(saved.run_date, "12.04.2021");
+    EXPECT_FALSE(fs::exists(folder / taskstore::new_ledger_file_name));
+}
+
+TEST_F(item_run_test, rotation_deletes_an_old_archive_file) {
+    taskstore::task_item& item = add_daily_item(1);
+    item.arc_on1 = 1;
+    item.arc_cmd1 = "7zz a";
+    engine runner = loaded_engine();
+
+    run_day(runner, 0);
+    run_day(runner, 1);
+    EXPECT_FALSE(fs::exists(on_disk("b1/docs_08.04.2021.7z")));
+    EXPECT_TRUE(fs::exists(on_disk("b1/docs_09.04.2021.7z")));
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_09.04.2021.7z")}));
+}
+
+// Both destinations with the same settings lose the copies made on the same day, as pairs.
+TEST_F(item_run_test, two_destinations_with_the_same_settings_rotate_as_pairs) {
+    add_daily_item(2, true);
+    engine runner = loaded_engine();
+    for (int day = 0; day < 3; ++day) {
+        run_day(runner, day);
+    }
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{
+                                  on_disk("b1/docs_09.04.2021"), on_disk("b2/docs_09.04.2021"),
+                                  on_disk("b1/docs_10.04.2021"), on_disk("b2/docs_10.04.2021")}));
+    EXPECT_FALSE(fs::exists(on_disk("b1/docs_08.04.2021")));
+    EXPECT_FALSE(fs::exists(on_disk("b2/docs_08.04.2021")));
+    EXPECT_EQ(runner.table().item(1).made1, 2);
+    EXPECT_EQ(runner.table().item(1).made2, 2);
+}
+
+TEST_F(item_run_test, each_destination_keeps_what_its_own_settings_say) {
+    taskstore::task_item& item = add_daily_item(1, true);
+    item.keep2 = 3;
+    engine runner = loaded_engine();
+    for (int day = 0; day < 4; ++day) {
+        run_day(runner, day);
+    }
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{
+                                  on_disk("b2/docs_09.04.2021"), on_disk("b2/docs_10.04.2021"),
+                                  on_disk("b1/docs_11.04.2021"), on_disk("b2/docs_11.04.2021")}));
+    EXPECT_FALSE(fs::exists(on_disk("b1/docs_10.04.2021")));
+    EXPECT_FALSE(fs::exists(on_disk("b2/docs_08.04.2021")));
+    EXPECT_EQ(runner.table().item(1).made1, 1);
+    EXPECT_EQ(runner.table().item(1).made2, 3);
+}
+
+TEST_F(item_run_test, a_destination_that_keeps_all_never_loses_a_copy) {
+    taskstore::task_item& item = add_daily_item(2, true);
+    item.keep2 = 1;
+    item.keep_all2 = 1;
+    engine runner = loaded_engine();
+    for (int day = 0; day < 3; ++day) {
+        run_day(runner, day);
+    }
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_09.04.2021"),
+                                                        on_disk("b1/docs_10.04.2021")}));
+    for (const char* copy : {"b2/docs_08.04.2021", "b2/docs_09.04.2021", "b2/docs_10.04.2021"}) {
+        EXPECT_TRUE(fs::exists(on_disk(copy))) << copy;
+    }
+    // Brought down to its keep count before each run, then counted: keep + 1 at most.
+    EXPECT_EQ(runner.table().item(1).made2, 2);
+}
+
+TEST_F(item_run_test, keep_all_at_destination_1_records_nothing) {
+    taskstore::task_item& item = add_daily_item(2);
+    item.keep_all1 = 1;
+    engine runner = loaded_engine();
+    for (int day = 0; day < 4; ++day) {
+        run_day(runner, day);
+    }
+    EXPECT_FALSE(fs::exists(folder / taskstore::ledger_file_name));
+    EXPECT_EQ(runner.table().item(1).made1, 3);
+    EXPECT_TRUE(fs::exists(on_disk("b1/docs_08.04.2021")));
+}
+
+class failed_job_test : public engine_fixture, public testing::WithParamInterface<job_state> {};
+
+TEST_P(failed_job_test, three_failed_runs_cost_no_good_copy) {
+    add_daily_item(3);
+    engine runner = loaded_engine();
+    for (int day = 0; day < 3; ++day) {
+        run_day(runner, day);
+    }
+    const std::vector<std::string> good = ledger_paths();
+    ASSERT_EQ(good.size(), 3U);
+
+    starter.next_state = GetParam();
+    for (int day = 3; day < 6; ++day) {
+        run_day(runner, day);
+    }
+    EXPECT_EQ(ledger_paths(), good);
+    for (const std::string& copy : good) {
+        EXPECT_TRUE(fs::exists(copy)) << copy;
+    }
+    EXPECT_EQ(runner.table().item(1).made1, 3);
+    const taskstore::task_item saved = saved_settings().item(1);
+    EXPECT_EQ(saved.made1, 3);
+    EXPECT_EQ(saved.run_date, "14.04.2021") << "the run date still moves on";
+}
+
+INSTANTIATE_TEST_SUITE_P(kinds, failed_job_test,
+                         testing::Values(job_state::exited_nonzero, job_state::not_started),
+                         [](const auto& row) {
+                             return row.param == job_state::exited_nonzero ? "exited_nonzero"
+                                                                           : "not_started";
+                         });
+
+TEST_F(item_run_test, a_failed_destination_does_not_hold_back_the_other) {
+    add_daily_item(2, true);
+    engine runner = loaded_engine();
+    starter.next_state = job_state::running;
+    runner.tick();
+    starter.finish(0, job_state::exited_nonzero);
+    starter.finish(1, job_state::succeeded);
+    runner.poll_jobs();
+
+    const copy_ledger ledger = read_ledger(folder.path()).value();
+    EXPECT_EQ(ledger, (copy_ledger{{1, 2, on_disk("b2/docs_08.04.2021")}}));
+    EXPECT_EQ(runner.table().item(1).made1, 0);
+    EXPECT_EQ(runner.table().item(1).made2, 1);
+}
+
+TEST_F(item_run_test, watched_job_is_credited_when_it_ends) {
+    add_daily_item(2);
+    engine runner = loaded_engine();
+    starter.next_state = job_state::running;
+    const tick_result result = runner.tick();
+
+    EXPECT_EQ(result.items_run, 1);
+    ASSERT_EQ(runner.pending_jobs().size(), 1U);
+    const pending_job& pending = runner.pending_jobs().front();
+    EXPECT_EQ(pending.item_index, 1);
+    EXPECT_EQ(pending.destination_number, 1);
+    EXPECT_EQ(pending.source, on_disk("docs"));
+    EXPECT_EQ(pending.destination, on_disk("b1"));
+    EXPECT_EQ(pending.copy_path, on_disk("b1/docs_08.04.2021"));
+    EXPECT_EQ(saved_settings().item(1).run_date, "09.04.2021");
+    EXPECT_EQ(saved_settings().item(1).made1, 0);
+    EXPECT_FALSE(fs::exists(folder / taskstore::ledger_file_name));
+
+    runner.poll_jobs();
+    EXPECT_TRUE(runner.jobs_pending());
+    starter.finish(0, job_state::succeeded);
+    runner.poll_jobs();
+    EXPECT_FALSE(runner.jobs_pending());
+    EXPECT_EQ(saved_settings().item(1).made1, 1);
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021")}));
+}
+
+TEST_F(item_run_test, job_of_an_item_changed_meanwhile_is_credited_to_nobody) {
+    add_daily_item(2);
+    engine runner = loaded_engine();
+    starter.next_state = job_state::running;
+    runner.tick();
+    table.item(1).source = on_disk("other");
+    save();
+    ASSERT_TRUE(runner.reread());
+
+    starter.finish(0, job_state::succeeded);
+    runner.poll_jobs();
+    EXPECT_FALSE(runner.jobs_pending());
+    EXPECT_EQ(runner.table().item(1).made1, 0);
+    EXPECT_FALSE(fs::exists(folder / taskstore::ledger_file_name));
+}
+
+class rotation_safety_test : public engine_fixture {};
+
+// The date off, every run writes the same path: the oldest record names the copy being made.
+TEST_F(rotation_safety_test, never_deletes_the_path_the_run_is_writing) {
+    taskstore::task_item& item = add_daily_item(1);
+    item.add_date1 = 0;
+    engine runner = loaded_engine();
+    for (int day = 0; day < 3; ++day) {
+        run_day(runner, day);
+    }
+    EXPECT_TRUE(fs::exists(on_disk("b1/docs/sub/b.txt")));
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs")}));
+}
+
+TEST_F(rotation_safety_test, two_runs_in_one_day_do_not_delete_the_copy_they_share) {
+    add_daily_item(1).frequency = 0;
+    engine runner = loaded_engine();
+    run_day(runner, 0);
+    run_day(runner, 0);
+    EXPECT_TRUE(fs::exists(on_disk("b1/docs_08.04.2021/a.txt")));
+}
+
+TEST_F(rotation_safety_test, record_outside_the_destination_is_dropped_and_kept) {
+    add_daily_item(1).made1 = 1;
+    make_copy(disk / "elsewhere");
+    make_copy(disk / "b1");
+    ASSERT_TRUE(write_ledger(
+        folder.path(),
+        {{1, 1, on_disk("elsewhere")}, {1, 1, on_disk("b1")}, {1, 1, on_disk("b1/../elsewhere")}}));
+    engine runner = loaded_engine();
+    for (int day = 0; day < 3; ++day) {
+        run_day(runner, day);
+    }
+    EXPECT_TRUE(fs::exists(on_disk("elsewhere/sub/b.txt")));
+    EXPECT_TRUE(fs::exists(on_disk("b1/sub/b.txt")));
+    // One record goes per run, so the three bad ones took three runs to leave.
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021"),
+                                                        on_disk("b1/docs_09.04.2021"),
+                                                        on_disk("b1/docs_10.04.2021")}));
+}
+
+TEST_F(rotation_safety_test, damaged_ledger_is_left_alone_and_nothing_deleted) {
+    add_daily_item(1).made1 = 1;
+    make_copy(disk / "b1" / "docs_01.04.2021");
+    const std::string damaged = "1\r\n1\r\n\"" + on_disk("b1/docs_01.04.2021") + "\"\r\n1\r\n";
+    std::ofstream(folder / taskstore::ledger_file_name, std::ios::binary) << damaged;
+    engine runner = loaded_engine();
+    run_day(runner, 0);
+
+    std::ifstream in(folder / taskstore::ledger_file_name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    EXPECT_TRUE(fs::exists(on_disk("b1/docs_01.04.2021")));
+}
+
+TEST_F(rotation_safety_test, missing_ledger_is_an_empty_one) {
+    add_daily_item(1).made1 = 1;
+    engine runner = loaded_engine();
+    run_day(runner, 0);
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021")}));
+}
+
+class tick_test : public engine_fixture {};
+
+TEST_F(tick_test, scheduled_mode_runs_only_due_items_and_says_so_once) {
+    add_daily_item(2);
+    add_daily_item(2).run_time = "10:31";
+    add_daily_item(2).run_date = "09.04.2021";
+    add_daily_item(2);
+    engine runner = loaded_engine();
+    int calls = 0;
+    const tick_result result = runner.tick([&] { ++calls; });
+
+    EXPECT_EQ(result.items_run, 2);
+    EXPECT_FALSE(result.end_program);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(runner.table().item(1).made1, 1);
+    EXPECT_EQ(runner.table().item(2).made1, 0);
+    EXPECT_EQ(runner.table().item(3).made1, 0);
+    EXPECT_EQ(runner.table().item(4).made1, 1);
+
+    clock.set({2021, 4, 8}, "10:32:00");
+    EXPECT_EQ(runner.tick([&] { ++calls; }).items_run, 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(tick_test, run_once_mode_runs_every_item_without_a_test_and_ends) {
+    add_daily_item(2).run_date = "garbage";
+    add_daily_item(2).run_time = "";
+    table.mode = 1;
+    engine runner = loaded_engine();
+    const tick_result result = runner.tick();
+    EXPECT_EQ(result.items_run, 2);
+    EXPECT_TRUE(result.end_program);
+    EXPECT_EQ(starter.jobs.size(), 2U);
+}
+
+TEST_F(tick_test, other_modes_never_run_an_item) {
+    add_daily_item(2);
+    table.mode = 3;
+    engine runner = loaded_engine();
+    EXPECT_EQ(runner.tick().items_run, 0);
+    EXPECT_TRUE(starter.jobs.empty());
+}
+
+TEST_F(tick_test, failed_reread_keeps_the_running_task) {
+    add_daily_item(2);
+    engine runner = loaded_engine();
+    const taskstore::task_table before = runner.table();
+    table.item(1).source = on_disk("other");
+    ASSERT_TRUE(
+        platform::replace_file_whole(folder / taskstore::task_file_name, task_file_text(table)));
+    fs::remove(folder / taskstore::arc_file_name);
+
+    EXPECT_FALSE(runner.reread());
+    EXPECT_EQ(runner.table(), before);
+}
+
+TEST_F(tick_test, reread_overwrites_items_in_place) {
+    add_daily_item(2);
+    engine runner = loaded_engine();
+    table.item(1).source = on_disk("other");
+    add_daily_item(2);
+    save();
+    ASSERT_TRUE(runner.reread());
+    EXPECT_EQ(runner.table().kolvo, 2);
+    EXPECT_EQ(runner.table().item(1).source, on_disk("other"));
+}
+
+} // namespace
+} // namespace telmaris::monitor

@@ -1,0 +1,90 @@
+#include "monitor/rotation.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::monitor {
+namespace {
+
+TEST(rotate_copies, takes_the_oldest_record_of_the_item_and_destination) {
+    // Records for items 1, 2, 1, 2: item 2 loses its first record only.
+    copy_ledger ledger = {
+        {1, 1, "/b/one_a"}, {2, 1, "/b/two_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}};
+    EXPECT_EQ(rotate_copies(ledger, 2, 1, "/b", {}), "/b/two_a");
+    EXPECT_EQ(ledger, (copy_ledger{{1, 1, "/b/one_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}}));
+}
+
+TEST(rotate_copies, pairs_lose_one_record_per_destination) {
+    copy_ledger ledger = {
+        {1, 1, "/b1/d_1"}, {1, 2, "/b2/d_1"}, {1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}};
+    EXPECT_EQ(rotate_copies(ledger, 1, 1, "/b1", {}), "/b1/d_1");
+    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), "/b2/d_1");
+    EXPECT_EQ(ledger, (copy_ledger{{1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}}));
+}
+
+TEST(rotate_copies, destination_2_record_out_of_pair_order_is_still_its_own) {
+    // Destination 2 failed once, so the item's records no longer come in pairs.
+    copy_ledger ledger = {{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}};
+    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), "/b2/d_2");
+    EXPECT_EQ(ledger, (copy_ledger{{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}}));
+}
+
+TEST(rotate_copies, no_record_changes_nothing) {
+    copy_ledger ledger = {{1, 1, "/b/x"}, {2, 2, "/b/y"}};
+    const copy_ledger before = ledger;
+    EXPECT_FALSE(rotate_copies(ledger, 3, 1, "/b", {}));
+    EXPECT_FALSE(rotate_copies(ledger, 2, 1, "/b", {}));
+    EXPECT_EQ(ledger, before);
+}
+
+TEST(rotate_copies, record_failing_the_checks_is_dropped_and_kept_on_disk) {
+    copy_ledger ledger = {{1, 1, "/etc"}, {1, 1, "/b/x"}};
+    EXPECT_FALSE(rotate_copies(ledger, 1, 1, "/b", {}));
+    EXPECT_EQ(ledger, (copy_ledger{{1, 1, "/b/x"}}));
+}
+
+struct safety_case {
+    const char* name;
+    const char* path;
+    const char* destination_folder;
+    bool safe;
+};
+
+const safety_case safety_cases[] = {
+    {"copy_folder_in_destination", "/b/docs_01.04.2021", "/b", true},
+    {"destination_with_trailing_slash", "/b/docs", "/b/", true},
+    {"archive_in_destination", "/b/docs.7z", "/b", true},
+    {"the_destination_itself", "/b", "/b", false},
+    {"the_destination_with_trailing_slash", "/b/", "/b", false},
+    {"destination_parent", "/", "/b", false},
+    {"sibling_folder", "/c/docs", "/b", false},
+    {"climbs_out_of_destination", "/b/../etc", "/b", false},
+    {"dot_in_destination", "/b/.", "/b", false},
+    {"deeper_than_a_copy_is_made", "/b/docs/sub", "/b", false},
+    {"destination_no_longer_set", "/b/docs", "", false},
+    {"record_with_empty_path", "", "/b", false},
+};
+
+// Rows print as their names.
+void PrintTo(const safety_case& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class safe_to_delete_test : public testing::TestWithParam<safety_case> {};
+
+TEST_P(safe_to_delete_test, only_a_copy_directly_in_its_destination) {
+    const safety_case& c = GetParam();
+    EXPECT_EQ(safe_to_delete(c.path, c.destination_folder, {}, {}), c.safe);
+}
+
+INSTANTIATE_TEST_SUITE_P(paths, safe_to_delete_test, testing::ValuesIn(safety_cases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(safe_to_delete, never_a_path_being_written_or_still_recorded) {
+    EXPECT_FALSE(safe_to_delete("/b/docs", "/b", {"/b/docs"}, {}));
+    EXPECT_FALSE(safe_to_delete("/b/docs", "/b", {"/b//docs"}, {}));
+    EXPECT_FALSE(safe_to_delete("/b/docs", "/b", {}, {{2, 1, "/b/docs"}}));
+    EXPECT_TRUE(safe_to_delete("/b/docs", "/b", {"/b/docs_2"}, {{1, 1, "/b/docs_2"}}));
+}
+
+} // namespace
+} // namespace telmaris::monitor
