@@ -1,0 +1,228 @@
+#include "monitor/copy_ledger.h"
+#include "monitor/form1.h"
+#include "taskstore/task_file_names.h"
+#include "taskstore/task_files.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_job_starter.h"
+#include "tests/support/temp_folder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <memory>
+
+namespace telmaris::monitor {
+namespace {
+
+class recording_notice final : public no_tasks_notice {
+public:
+    void show(QWidget* /*parent*/) override { ++shown; }
+    int shown = 0;
+};
+
+// Starts jobs as the fake does, and notes whether the window was enabled at each start.
+class window_watching_starter final : public platform::job_starter {
+public:
+    std::unique_ptr<platform::job> start(std::vector<platform::command> commands) override {
+        enabled_at_start.push_back(window != nullptr && window->isEnabled());
+        return jobs.start(std::move(commands));
+    }
+    test::fake_job_starter jobs;
+    QWidget* window = nullptr;
+    std::vector<bool> enabled_at_start;
+};
+
+/// A program folder with a one-item task, and the window over an engine with fakes.
+struct runner_setup {
+    explicit runner_setup(std::int16_t mode, std::int16_t invisible = 0) {
+        table.mode = mode;
+        table.invisible = invisible;
+        table.kolvo = 1;
+        taskstore::task_item& item = table.item(1);
+        item.source = (disk / "docs").string();
+        item.kind = 2;
+        item.dest1 = (disk / "b1").string();
+        item.keep1 = 2;
+        item.frequency = 1;
+        item.run_date = "08.04.2021";
+        item.run_time = "10:30";
+    }
+
+    void save() { QVERIFY(taskstore::save_task_files(folder.path(), table).ok()); }
+
+    Form1& window() {
+        runner = std::make_unique<engine>(folder.path(), clock, starter,
+                                          platform::platform_profile::posix);
+        form = std::make_unique<Form1>(*runner, notice);
+        starter.window = form.get();
+        return *form;
+    }
+
+    test::temp_folder folder;
+    test::temp_folder disk;
+    test::fake_clock clock{{2021, 4, 8}, "10:30:00"};
+    window_watching_starter starter;
+    recording_notice notice;
+    taskstore::task_table table;
+    std::unique_ptr<engine> runner;
+    std::unique_ptr<Form1> form;
+};
+
+} // namespace
+
+class tst_form1 : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void window_has_its_controls_in_place() {
+        runner_setup setup(2);
+        setup.save();
+        Form1& form = setup.window();
+        QCOMPARE(form.start_up(), Form1::start_outcome::shown);
+
+        QCOMPARE(form.windowTitle(), QStringLiteral("Telmaris - монитор v 1.2"));
+        QCOMPARE(form.size(), QSize(368, 139));
+        QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(form.windowFlags().testFlag(Qt::Tool));
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+        auto* dejur = form.findChild<QLabel*>(QStringLiteral("dejur"));
+        QVERIFY(dejur != nullptr);
+        QCOMPARE(dejur->text(), QStringLiteral("Программа находится в режиме ожидания"));
+        QCOMPARE(dejur->geometry(), QRect(48, 16, 305, 25));
+        QCOMPARE(dejur->font().pointSizeF(), 9.75);
+        auto* command1 = form.findChild<QPushButton*>(QStringLiteral("Command1"));
+        QVERIFY(command1 != nullptr);
+        QCOMPARE(command1->text(), QStringLiteral("Перечитать задание"));
+        QCOMPARE(command1->geometry(), QRect(80, 96, 209, 25));
+        auto* timer1 = form.findChild<QTimer*>(QStringLiteral("Timer1"));
+        QVERIFY(timer1 != nullptr);
+        QVERIFY(timer1->isActive());
+        QVERIFY(timer1->interval() <= 60000 + 250);
+    }
+
+    void missing_task_file_tells_and_ends() {
+        runner_setup setup(2);
+        setup.save();
+        std::filesystem::remove(setup.folder / taskstore::settings_file_name);
+        Form1& form = setup.window();
+
+        QCOMPARE(form.start_up(), Form1::start_outcome::ends);
+        QCOMPARE(setup.notice.shown, 1);
+        QVERIFY(!form.isVisible());
+        QVERIFY(!form.Timer1->isActive());
+    }
+
+    void other_failure_ends_start_up_quietly_and_the_window_stays() {
+        runner_setup setup(2);
+        setup.save();
+        std::ofstream(setup.folder / taskstore::arc_file_name) << "\"x\"\r\n";
+        Form1& form = setup.window();
+
+        QCOMPARE(form.start_up(), Form1::start_outcome::shown);
+        QCOMPARE(setup.notice.shown, 0);
+        QVERIFY(form.isVisible());
+        QVERIFY(form.Timer1->isActive());
+        QVERIFY(setup.starter.jobs.jobs.empty());
+    }
+
+    void invisible_hides_the_window_after_the_first_tick() {
+        runner_setup setup(2, 1);
+        setup.save();
+        Form1& form = setup.window();
+
+        QCOMPARE(form.start_up(), Form1::start_outcome::hidden);
+        QVERIFY(!form.isVisible());
+        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(setup.starter.jobs.jobs.size(), std::size_t{1});
+    }
+
+    void window_is_disabled_while_items_run() {
+        runner_setup setup(2);
+        setup.save();
+        Form1& form = setup.window();
+        form.start_up();
+
+        QCOMPARE(setup.starter.enabled_at_start, std::vector<bool>{false});
+        QVERIFY(form.isEnabled());
+    }
+
+    void run_once_ends_before_the_window_is_shown() {
+        runner_setup setup(1);
+        setup.save();
+        Form1& form = setup.window();
+        QSignalSpy ended(&form, &Form1::program_ended);
+
+        QCOMPARE(form.start_up(), Form1::start_outcome::ends);
+        QVERIFY(!form.isVisible());
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void run_once_waits_for_its_jobs_with_no_window() {
+        runner_setup setup(1);
+        setup.save();
+        setup.starter.jobs.next_state = platform::job_state::running;
+        Form1& form = setup.window();
+        QSignalSpy ended(&form, &Form1::program_ended);
+
+        QCOMPARE(form.start_up(), Form1::start_outcome::waits_for_end);
+        QTest::qWait(300);
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(!form.isVisible());
+
+        setup.starter.jobs.finish(0, platform::job_state::succeeded);
+        QTRY_COMPARE(ended.count(), 1);
+        const std::optional<copy_ledger> ledger = read_ledger(setup.folder.path());
+        QVERIFY(ledger && ledger->size() == 1);
+    }
+
+    void reread_runs_a_tick_with_the_new_task() {
+        runner_setup setup(2);
+        setup.table.item(1).run_time = "11:00";
+        setup.save();
+        Form1& form = setup.window();
+        QCOMPARE(form.start_up(), Form1::start_outcome::shown);
+        QVERIFY(setup.starter.jobs.jobs.empty());
+
+        setup.table.item(1).run_time = "10:30";
+        setup.table.invisible = 1;
+        setup.save();
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QCOMPARE(setup.starter.jobs.jobs.size(), std::size_t{1});
+        QVERIFY(form.isVisible());
+    }
+
+    void reread_finding_run_once_copies_and_ends() {
+        runner_setup setup(2);
+        setup.table.item(1).run_time = "11:00";
+        setup.save();
+        Form1& form = setup.window();
+        form.start_up();
+        QSignalSpy ended(&form, &Form1::program_ended);
+
+        setup.table.mode = 1;
+        setup.save();
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QCOMPARE(setup.starter.jobs.jobs.size(), std::size_t{1});
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void closing_the_window_ends_the_program() {
+        runner_setup setup(2);
+        setup.save();
+        Form1& form = setup.window();
+        form.start_up();
+        QSignalSpy ended(&form, &Form1::program_ended);
+        form.close();
+        QCOMPARE(ended.count(), 1);
+    }
+};
+
+} // namespace telmaris::monitor
+
+QTEST_MAIN(telmaris::monitor::tst_form1)
+#include "tst_form1.moc"
