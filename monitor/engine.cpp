@@ -1,6 +1,8 @@
 #include "monitor/engine.h"
 
+#include "monitor/copy_ledger.h"
 #include "monitor/item_run.h"
+#include "monitor/rotation.h"
 #include "monitor/schedule.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_files.h"
@@ -44,6 +46,8 @@ tick_result engine::tick(const std::function<void()>& before_first_run) {
         run_item(j);
         ++result.items_run;
     }
+    // Copies that ended at once are credited together, with one ledger rewrite.
+    poll_jobs();
     result.end_program = run_once;
     return result;
 }
@@ -59,11 +63,11 @@ void engine::run_item(int index) {
         start_item_run(table_, index, clock_.today(), starter_, profile_);
     pending_.insert(pending_.end(), std::make_move_iterator(started.begin()),
                     std::make_move_iterator(started.end()));
-    settle_ended_jobs();
     write_settings();
 }
 
 int engine::settle_ended_jobs() {
+    std::vector<pending_job> succeeded;
     int ended = 0;
     for (std::size_t i = 0; i < pending_.size();) {
         const platform::job_state state = pending_[i].job->poll();
@@ -71,15 +75,37 @@ int engine::settle_ended_jobs() {
             ++i;
             continue;
         }
-        pending_job finished = std::move(pending_[i]);
+        if (state == platform::job_state::succeeded) {
+            succeeded.push_back(std::move(pending_[i]));
+        }
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
         ++ended;
-        if (state == platform::job_state::succeeded) {
-            std::vector<std::string> in_use;
-            for (const pending_job& other : pending_) {
-                in_use.push_back(other.copy_path);
-            }
-            credit_copy(table_, finished, in_use, folder_);
+    }
+    if (succeeded.empty()) {
+        return ended;
+    }
+    // No copy that is still being written, or was just made, is ever rotated out.
+    std::vector<std::string> in_use;
+    for (const auto* jobs : {&pending_, &succeeded}) {
+        for (const pending_job& job : *jobs) {
+            in_use.push_back(job.copy_path);
+        }
+    }
+    // One rewrite of the ledger for all the copies that ended together.
+    std::optional<copy_ledger> ledger = read_ledger(folder_);
+    bool recorded = false;
+    std::vector<std::string> old_copies;
+    for (const pending_job& job : succeeded) {
+        credit result = credit_copy(table_, job, in_use, ledger ? &*ledger : nullptr);
+        recorded = recorded || result.recorded;
+        if (result.old_copy) {
+            old_copies.push_back(std::move(*result.old_copy));
+        }
+    }
+    // An old copy goes only once the ledger without it is safely on the disk.
+    if (recorded && write_ledger(folder_, *ledger)) {
+        for (const std::string& old_copy : old_copies) {
+            delete_copy(old_copy);
         }
     }
     return ended;

@@ -1,6 +1,5 @@
 #include "monitor/item_run.h"
 
-#include "monitor/copy_ledger.h"
 #include "monitor/rotation.h"
 #include "taskstore/copy_commands.h"
 
@@ -68,41 +67,34 @@ std::vector<pending_job> start_item_run(taskstore::task_table& table, int index,
     return started;
 }
 
-void credit_copy(taskstore::task_table& table, const pending_job& ended,
-                 const std::vector<std::string>& paths_in_use,
-                 const std::filesystem::path& folder) {
+credit credit_copy(taskstore::task_table& table, const pending_job& ended,
+                   const std::vector<std::string>& paths_in_use, copy_ledger* ledger) {
     if (ended.item_index < 1 || ended.item_index > table.kolvo) {
-        return;
+        return {};
     }
     taskstore::task_item& item = table.item(ended.item_index);
     destination_fields dest = fields_of(item, ended.destination_number);
     if (item.source != ended.source || dest.folder != ended.destination) {
-        return;
+        return {};
     }
     count_one_more(dest.made);
     if (dest.keep_all) {
-        return;
+        return {};
     }
     const bool rotate = dest.keep < dest.made;
     if (rotate) {
         dest.made = dest.keep;
     }
-    std::optional<copy_ledger> ledger = read_ledger(folder);
-    if (!ledger) {
-        return;
+    if (ledger == nullptr) {
+        return {};
     }
-    std::optional<std::string> old_copy;
+    credit result{true, std::nullopt};
     if (rotate) {
-        std::vector<std::string> in_use = paths_in_use;
-        in_use.push_back(ended.copy_path);
-        old_copy =
-            rotate_copies(*ledger, ended.item_index, ended.destination_number, dest.folder, in_use);
+        result.old_copy = rotate_copies(*ledger, ended.item_index, ended.destination_number,
+                                        dest.folder, paths_in_use);
     }
     ledger->push_back({ended.item_index, ended.destination_number, ended.copy_path});
-    // The old copy goes only once the ledger without it is safely on the disk.
-    if (write_ledger(folder, *ledger) && old_copy) {
-        delete_copy(*old_copy);
-    }
+    return result;
 }
 
 } // namespace telmaris::monitor

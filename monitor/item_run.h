@@ -1,11 +1,12 @@
 #pragma once
 
+#include "monitor/copy_ledger.h"
 #include "monitor/pending_job.h"
 #include "platform/process.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/task_table.h"
 
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,18 @@ std::vector<pending_job> start_item_run(taskstore::task_table& table, int index,
                                         platform::job_starter& starter,
                                         platform::platform_profile profile);
 
+/// What crediting one copy did to the ledger.
+struct credit {
+    bool recorded = false;               ///< the copy was added to the ledger
+    std::optional<std::string> old_copy; ///< to delete once the new ledger is on the disk
+};
+
 /// Credits a job that ended with success to its item, when the item still has the job's source
 /// and destination: the destination's count goes up and, unless it keeps every copy, its
-/// oldest recorded copy is rotated out when the count is above its keep count and the new copy
-/// is recorded in the ledger. `paths_in_use` are the copy paths still being written.
-void credit_copy(taskstore::task_table& table, const pending_job& ended,
-                 const std::vector<std::string>& paths_in_use, const std::filesystem::path& folder);
+/// oldest recorded copy is rotated out of `ledger` when the count is above its keep count, and
+/// the new copy is recorded. `ledger` is null when it cannot be read: the copy is then counted
+/// but neither recorded nor rotated. `paths_in_use` are the copy paths that must stay.
+credit credit_copy(taskstore::task_table& table, const pending_job& ended,
+                   const std::vector<std::string>& paths_in_use, copy_ledger* ledger);
 
 } // namespace telmaris::monitor

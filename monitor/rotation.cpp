@@ -30,7 +30,11 @@ bool safe_to_delete(const std::string& path, const std::string& destination_fold
     if (name.empty() || name == "." || name == ".." || copy.parent_path() != folder) {
         return false;
     }
-    const auto names_copy = [&](const std::string& other) { return normal(other) == copy; };
+    // Only a text holding the copy's name can name it; the rest need no normalising.
+    const std::string name_text = platform::path_text(name);
+    const auto names_copy = [&](const std::string& other) {
+        return other.find(name_text) != std::string::npos && normal(other) == copy;
+    };
     return std::none_of(paths_in_use.begin(), paths_in_use.end(), names_copy) &&
            std::none_of(ledger.begin(), ledger.end(),
                         [&](const ledger_record& record) { return names_copy(record.path); });

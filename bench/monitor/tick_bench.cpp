@@ -1,0 +1,84 @@
+// Times the engine's tick over 30 due items, each copied to two destinations, with a fake job
+// starter whose jobs succeed at once: the due tests, the run-date advances, the ledger rewrites
+// and rotations, and settings.ini written after every item. Prints the median and worst tick.
+#include "monitor/engine.h"
+#include "taskstore/task_files.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_job_starter.h"
+#include "tests/support/temp_folder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+double cpu_time_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace telmaris;
+    const int ticks = argc > 1 ? std::atoi(argv[1]) : 100;
+    const test::temp_folder folder;
+
+    taskstore::task_table table;
+    table.mode = 2;
+    table.kolvo = taskstore::max_items;
+    for (int j = 1; j <= table.kolvo; ++j) {
+        taskstore::task_item& item = table.item(j);
+        item.source = (folder / ("source" + std::to_string(j))).string();
+        item.kind = 2;
+        item.dest1 = (folder / "b1").string();
+        item.add_date1 = 1;
+        item.dest2 = (folder / "b2").string();
+        item.add_date2 = 1;
+        item.keep1 = 3;
+        item.keep2 = 3;
+        item.frequency = 1;
+        item.run_date = "08.04.2021";
+        item.run_time = "10:30";
+    }
+    if (!taskstore::save_task_files(folder.path(), table).ok()) {
+        std::fprintf(stderr, "cannot write the task files\n");
+        return 1;
+    }
+
+    test::fake_clock clock({2021, 4, 8}, "10:30:00");
+    test::fake_job_starter starter;
+    monitor::engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
+    runner.load();
+
+    // Every tick is on the next day, so that each item is due and its dated copy is new; from
+    // the fourth tick on, every destination also rotates out its oldest copy.
+    std::vector<double> ms;
+    std::vector<double> cpu_ms;
+    for (int t = 0; t < ticks; ++t) {
+        clock.set(taskstore::add_days({2021, 4, 8}, t), "10:30:00");
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = cpu_time_ms();
+        const monitor::tick_result result = runner.tick();
+        cpu_ms.push_back(cpu_time_ms() - cpu_start);
+        const auto end = std::chrono::steady_clock::now();
+        if (result.items_run != taskstore::max_items) {
+            std::fprintf(stderr, "tick %d ran %d items\n", t, result.items_run);
+            return 1;
+        }
+        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        starter.jobs.clear();
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpu_ms.begin(), cpu_ms.end());
+    std::printf("ticks: %d, 30 due items, 2 destinations each\n", ticks);
+    std::printf("median tick: %.2f ms (CPU %.2f ms)\nworst tick: %.2f ms (CPU %.2f ms)\n",
+                ms[ms.size() / 2], cpu_ms[cpu_ms.size() / 2], ms.back(), cpu_ms.back());
+    return 0;
+}
