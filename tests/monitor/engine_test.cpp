@@ -261,6 +261,18 @@ TEST_F(rotation_safety_test, damaged_ledger_is_left_alone_and_nothing_deleted) {
     EXPECT_TRUE(fs::exists(on_disk("b1/docs_01.04.2021")));
 }
 
+TEST_F(rotation_safety_test, old_copy_stays_when_the_new_ledger_cannot_be_written) {
+    add_daily_item(1);
+    engine runner = loaded_engine();
+    run_day(runner, 0);
+    // Nothing can be renamed over a folder, so the new ledger never gets its name.
+    fs::create_directories(folder / taskstore::new_ledger_file_name / "in_the_way");
+    run_day(runner, 1);
+
+    EXPECT_TRUE(fs::exists(on_disk("b1/docs_08.04.2021/sub/b.txt")));
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021")}));
+}
+
 TEST_F(rotation_safety_test, missing_ledger_is_an_empty_one) {
     add_daily_item(1).made1 = 1;
     engine runner = loaded_engine();

@@ -36,7 +36,7 @@ TEST(rotate_copies, no_record_changes_nothing) {
     EXPECT_EQ(ledger, before);
 }
 
-TEST(rotate_copies, record_failing_the_checks_is_dropped_and_kept_on_disk) {
+TEST(rotate_copies, record_failing_the_checks_is_dropped_with_nothing_to_delete) {
     copy_ledger ledger = {{1, 1, "/etc"}, {1, 1, "/b/x"}};
     EXPECT_FALSE(rotate_copies(ledger, 1, 1, "/b", {}));
     EXPECT_EQ(ledger, (copy_ledger{{1, 1, "/b/x"}}));
