@@ -1,0 +1,30 @@
+// Copies folder SOURCE under DEST as the runner does, with one job, and waits for it to end.
+#include "platform/process.h"
+#include "taskstore/copy_commands.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+using namespace telmaris;
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: copy_job_bench SOURCE DEST\n", stderr);
+        return 2;
+    }
+    taskstore::task_item item;
+    item.kind = 2;
+    item.source = argv[1];
+    item.dest1 = argv[2];
+    const auto plan = taskstore::build_copy_commands(item, 1, "rar", {2021, 4, 8},
+                                                     platform::platform_profile::posix);
+    platform::system_job_starter starter;
+    const auto job = starter.start(plan->commands);
+    platform::job_state state = platform::job_state::running;
+    // A short poll keeps the time the job's end goes unnoticed well under the measured time.
+    while ((state = job->poll()) == platform::job_state::running) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return state == platform::job_state::succeeded ? 0 : 1;
+}

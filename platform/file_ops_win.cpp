@@ -1,0 +1,195 @@
+#include "file_ops.h"
+#include "wide_text_win.h"
+
+#include <utility>
+#include <vector>
+#include <windows.h>
+
+namespace telmaris::platform {
+namespace {
+
+class handle_guard {
+public:
+    explicit handle_guard(HANDLE handle) : handle_(handle) {}
+    handle_guard(const handle_guard&) = delete;
+    handle_guard& operator=(const handle_guard&) = delete;
+    ~handle_guard() { close(); }
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool close() {
+        const bool closed = !valid() || ::CloseHandle(handle_) != 0;
+        handle_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+class find_guard {
+public:
+    explicit find_guard(HANDLE find) : find_(find) {}
+    find_guard(const find_guard&) = delete;
+    find_guard& operator=(const find_guard&) = delete;
+    ~find_guard() {
+        if (find_ != INVALID_HANDLE_VALUE) {
+            ::FindClose(find_);
+        }
+    }
+    bool valid() const { return find_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return find_; }
+
+private:
+    HANDLE find_;
+};
+
+bool write_all(HANDLE file, std::string_view data) {
+    while (!data.empty()) {
+        const DWORD chunk = data.size() > 1U << 30 ? 1U << 30 : static_cast<DWORD>(data.size());
+        DWORD written = 0;
+        if (::WriteFile(file, data.data(), chunk, &written, nullptr) == 0) {
+            return false;
+        }
+        data.remove_prefix(written);
+    }
+    return true;
+}
+
+bool is_plain_file(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// Copies keep the read-only attribute of their sources, and a read-only file cannot be deleted.
+bool delete_plain_file(const std::wstring& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+    return ::DeleteFileW(path.c_str()) != 0;
+}
+
+bool is_dot_entry(const WIN32_FIND_DATAW& entry) {
+    const std::wstring_view name = entry.cFileName;
+    return name == L"." || name == L"..";
+}
+
+// Calls visit(full path, attributes) for each entry directly in `folder`.
+template <class Visit> bool for_each_entry(const std::filesystem::path& folder, Visit visit) {
+    WIN32_FIND_DATAW entry{};
+    const find_guard find(::FindFirstFileW((folder / L"*").c_str(), &entry));
+    if (!find.valid()) {
+        return false;
+    }
+    do {
+        if (!is_dot_entry(entry)) {
+            visit((folder / entry.cFileName).wstring(), entry.dwFileAttributes);
+        }
+    } while (::FindNextFileW(find.get(), &entry) != 0);
+    return true;
+}
+
+} // namespace
+
+std::string to_file_code_page(std::string_view utf8) {
+    return narrow(widen(utf8, CP_UTF8), CP_ACP);
+}
+
+std::string from_file_code_page(std::string_view bytes) {
+    return narrow(widen(bytes, CP_ACP), CP_UTF8);
+}
+
+text_file read_text_file(const std::filesystem::path& path) {
+    const handle_guard file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        const DWORD error = ::GetLastError();
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return {missing ? read_outcome::not_found : read_outcome::failed, {}};
+    }
+    std::string bytes;
+    char buffer[65536];
+    DWORD n = 0;
+    while (::ReadFile(file.get(), buffer, static_cast<DWORD>(sizeof buffer), &n, nullptr) != 0) {
+        if (n == 0) {
+            return {read_outcome::ok, from_file_code_page(bytes)};
+        }
+        bytes.append(buffer, n);
+    }
+    return {read_outcome::failed, {}};
+}
+
+bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
+    const std::wstring temp =
+        path.wstring() + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
+    handle_guard file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return false;
+    }
+    const bool written =
+        write_all(file.get(), to_file_code_page(utf8_text)) && ::FlushFileBuffers(file.get()) != 0;
+    const bool closed = file.close();
+    if (!written || !closed ||
+        ::MoveFileExW(temp.c_str(), path.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        ::DeleteFileW(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool delete_file(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return is_plain_file(attributes) && delete_plain_file(path.wstring(), attributes);
+}
+
+std::size_t delete_files_in(const std::filesystem::path& folder) {
+    std::size_t deleted = 0;
+    for_each_entry(folder, [&](const std::wstring& path, DWORD attributes) {
+        if (is_plain_file(attributes) && delete_plain_file(path, attributes)) {
+            ++deleted;
+        }
+    });
+    return deleted;
+}
+
+bool delete_tree(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A link or junction goes by itself; what it points to stays.
+    if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        bool all_gone = true;
+        for_each_entry(path, [&](const std::wstring& entry, DWORD) {
+            all_gone = delete_tree(entry) && all_gone;
+        });
+        return all_gone && ::RemoveDirectoryW(path.c_str()) != 0;
+    }
+    return folder ? ::RemoveDirectoryW(path.c_str()) != 0
+                  : delete_plain_file(path.wstring(), attributes);
+}
+
+bool remove_empty_directory(const std::filesystem::path& path) {
+    return ::RemoveDirectoryW(path.c_str()) != 0;
+}
+
+std::filesystem::path program_folder() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(buffer.size());
+        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), size);
+        if (length == 0) {
+            return {};
+        }
+        if (length < size) {
+            return std::filesystem::path(std::wstring(buffer.data(), length)).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+} // namespace telmaris::platform

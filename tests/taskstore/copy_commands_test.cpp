@@ -1,0 +1,411 @@
+#include "taskstore/copy_commands.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <stdexcept>
+
+namespace telmaris::platform {
+// Shows a failing command as its arguments rather than as raw bytes.
+void PrintTo(const command& c, std::ostream* out) {
+    *out << (c.style == window_style::hidden ? "hidden" : "minimized");
+    for (const std::string& arg : c.args) {
+        *out << " [" << arg << ']';
+    }
+}
+} // namespace telmaris::platform
+
+namespace telmaris::taskstore {
+namespace {
+
+using platform::command;
+using platform::platform_profile;
+using platform::window_style;
+
+constexpr calendar_date today{2021, 4, 8};
+constexpr window_style hidden = window_style::hidden;
+constexpr window_style minimized = window_style::minimized_focus;
+
+// One destination as the case sets it; build() puts it in the slot the case names.
+struct destination_case {
+    const char* name;
+    std::string source;
+    std::int16_t kind;
+    std::string dest;
+    std::int16_t add_date;
+    std::int16_t arc_on;
+    std::string arc_cmd;
+    std::string archive_token;
+    std::string copy_path;
+    std::vector<command> commands;
+};
+
+task_item item_for(const destination_case& c, int d) {
+    task_item item;
+    item.source = c.source;
+    item.kind = c.kind;
+    // The other slot holds values that must not leak into the result.
+    const std::string other_dest = "OTHER";
+    if (d == 1) {
+        item.dest1 = c.dest;
+        item.add_date1 = c.add_date;
+        item.arc_on1 = c.arc_on;
+        item.arc_cmd1 = c.arc_cmd;
+        item.dest2 = other_dest;
+        item.add_date2 = c.add_date == 1 ? 0 : 1;
+        item.arc_on2 = c.arc_on == 1 ? 0 : 1;
+        item.arc_cmd2 = "other.exe x";
+    } else {
+        item.dest2 = c.dest;
+        item.add_date2 = c.add_date;
+        item.arc_on2 = c.arc_on;
+        item.arc_cmd2 = c.arc_cmd;
+        item.dest1 = other_dest;
+        item.add_date1 = c.add_date == 1 ? 0 : 1;
+        item.arc_on1 = c.arc_on == 1 ? 0 : 1;
+        item.arc_cmd1 = "other.exe x";
+    }
+    return item;
+}
+
+void expect_plans(const std::vector<destination_case>& cases, platform_profile profile) {
+    for (const destination_case& c : cases) {
+        for (const int d : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", destination " + std::to_string(d));
+            const auto plan =
+                build_copy_commands(item_for(c, d), d, c.archive_token, today, profile);
+            ASSERT_TRUE(plan);
+            EXPECT_EQ(plan->copy_path, c.copy_path);
+            EXPECT_EQ(plan->commands, c.commands);
+        }
+    }
+}
+
+command line(std::string text, window_style style) {
+    return {{std::move(text)}, style};
+}
+
+TEST(copy_commands, windows_lines_for_every_edge_case) {
+    const std::vector<destination_case> cases = {
+        {"folder with date",
+         R"(C:\Docs)",
+         2,
+         R"(D:\Backup)",
+         1,
+         0,
+         "",
+         "rar",
+         R"(D:\Backup\Docs_08.04.2021)",
+         {line(R"(cmd /c md "D:\Backup\Docs_08.04.2021")", hidden),
+          line(R"(cmd /c xcopy "C:\Docs" "D:\Backup\Docs_08.04.2021"/e/y/k/r/h)", hidden)}},
+        {"base already ends in a backslash",
+         R"(C:\Docs)",
+         2,
+         R"(D:\Backup\)",
+         0,
+         0,
+         "",
+         "rar",
+         R"(D:\Backup\Docs)",
+         {line(R"(cmd /c md "D:\Backup\Docs")", hidden),
+          line(R"(cmd /c xcopy "C:\Docs" "D:\Backup\Docs"/e/y/k/r/h)", hidden)}},
+        {"file lands in a directory of its name",
+         R"(C:\a.txt)",
+         1,
+         R"(D:\Backup)",
+         0,
+         0,
+         "",
+         "rar",
+         R"(D:\Backup\a.txt)",
+         {line(R"(cmd /c md "D:\Backup\a.txt")", hidden),
+          line(R"(cmd /c xcopy "C:\a.txt" "D:\Backup\a.txt"/y/k/r/h)", hidden)}},
+        {"source without a backslash is its own name",
+         "Docs",
+         2,
+         R"(D:\B)",
+         0,
+         0,
+         "",
+         "rar",
+         R"(D:\B\Docs)",
+         {line(R"(cmd /c md "D:\B\Docs")", hidden),
+          line(R"(cmd /c xcopy "Docs" "D:\B\Docs"/e/y/k/r/h)", hidden)}},
+        {"drive root gives an empty name",
+         R"(C:\)",
+         2,
+         R"(D:\B)",
+         0,
+         0,
+         "",
+         "rar",
+         R"(D:\B\)",
+         {line(R"(cmd /c md "D:\B\")", hidden),
+          line(R"(cmd /c xcopy "C:\" "D:\B\"/e/y/k/r/h)", hidden)}},
+        {"drive root with date",
+         R"(C:\)",
+         2,
+         R"(D:\B)",
+         1,
+         0,
+         "",
+         "rar",
+         R"(D:\B\_08.04.2021)",
+         {line(R"(cmd /c md "D:\B\_08.04.2021")", hidden),
+          line(R"(cmd /c xcopy "C:\" "D:\B\_08.04.2021"/e/y/k/r/h)", hidden)}},
+        {"archive command ignored while the archive flag is off",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         0,
+         0,
+         R"(C:\RAR\rar.exe a)",
+         "rar",
+         R"(D:\B\Docs)",
+         {line(R"(cmd /c md "D:\B\Docs")", hidden),
+          line(R"(cmd /c xcopy "C:\Docs" "D:\B\Docs"/e/y/k/r/h)", hidden)}},
+        {"winrar with its parameters",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         0,
+         1,
+         R"(C:\RAR\winrar.exe a -r)",
+         "rar",
+         R"(D:\B\Docs.rar)",
+         {line(R"("C:\RAR\winrar.exe" a -r "D:\B\Docs.rar" "C:\Docs")", minimized)}},
+        {"mixed-case WinRAR is not rar",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         0,
+         1,
+         R"(C:\WinRAR\WinRAR.exe a)",
+         "rar",
+         R"(D:\B\Docs.7z)",
+         {line(R"("C:\WinRAR\WinRAR.exe" a "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+        {"rar.exe with token rar",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         0,
+         1,
+         R"(C:\Tools\rar.exe a)",
+         "rar",
+         R"(D:\B\Docs.rar)",
+         {line(R"("C:\Tools\rar.exe" a "D:\B\Docs.rar" "C:\Docs")", minimized)}},
+        {"rar.exe with token winrar",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         0,
+         1,
+         R"(C:\Tools\rar.exe a)",
+         "winrar",
+         R"(D:\B\Docs.7z)",
+         {line(R"("C:\Tools\rar.exe" a "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+        {"no .exe cuts after three characters",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         0,
+         1,
+         R"(C:\7-Zip\7z a)",
+         "rar",
+         R"(D:\B\Docs.7z)",
+         {line(R"("C:\"7-Zip\7z a "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+        {"upper-case .EXE is not found",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         0,
+         1,
+         R"(C:\RAR\RAR.EXE a)",
+         "rar",
+         R"(D:\B\Docs.7z)",
+         {line(R"("C:\"RAR\RAR.EXE a "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+        {"archive command shorter than three characters",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         0,
+         1,
+         "7z",
+         "rar",
+         R"(D:\B\Docs.7z)",
+         {line(R"("7z" "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+        {"only the first .exe counts",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         0,
+         1,
+         R"(C:\a.exe x C:\b.exe)",
+         "rar",
+         R"(D:\B\Docs.7z)",
+         {line(R"("C:\a.exe" x C:\b.exe "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+        {"archive named after the dated copy path",
+         R"(C:\Docs)",
+         2,
+         R"(D:\B)",
+         1,
+         1,
+         R"(C:\RAR\rar.exe a)",
+         "rar",
+         R"(D:\B\Docs_08.04.2021.rar)",
+         {line(R"("C:\RAR\rar.exe" a "D:\B\Docs_08.04.2021.rar" "C:\Docs")", minimized)}},
+    };
+    expect_plans(cases, platform_profile::windows);
+}
+
+TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
+    const std::string hostile = "/home/u/my $(rm -rf ~) `id`; \"q\" 'a' *\nДокументы";
+    const std::vector<destination_case> cases = {
+        {"folder with date",
+         "/home/u/Docs",
+         2,
+         "/backup",
+         1,
+         0,
+         "",
+         "rar",
+         "/backup/Docs_08.04.2021",
+         {{{"mkdir", "-p", "--", "/backup/Docs_08.04.2021"}, hidden},
+          {{"cp", "-pRf", "--", "/home/u/Docs/.", "/backup/Docs_08.04.2021/"}, hidden}}},
+        {"base already ends in a slash",
+         "/home/u/Docs",
+         2,
+         "/backup/",
+         0,
+         0,
+         "",
+         "rar",
+         "/backup/Docs",
+         {{{"mkdir", "-p", "--", "/backup/Docs"}, hidden},
+          {{"cp", "-pRf", "--", "/home/u/Docs/.", "/backup/Docs/"}, hidden}}},
+        {"file goes into a directory of its name",
+         "/home/u/a.txt",
+         1,
+         "/backup",
+         0,
+         0,
+         "",
+         "rar",
+         "/backup/a.txt",
+         {{{"mkdir", "-p", "--", "/backup/a.txt"}, hidden},
+          {{"cp", "-pf", "--", "/home/u/a.txt", "/backup/a.txt/"}, hidden}}},
+        {"root gives an empty name",
+         "/",
+         2,
+         "/backup",
+         0,
+         0,
+         "",
+         "rar",
+         "/backup/",
+         {{{"mkdir", "-p", "--", "/backup/"}, hidden},
+          {{"cp", "-pRf", "--", "/.", "/backup/"}, hidden}}},
+        {"root with date",
+         "/",
+         2,
+         "/backup",
+         1,
+         0,
+         "",
+         "rar",
+         "/backup/_08.04.2021",
+         {{{"mkdir", "-p", "--", "/backup/_08.04.2021"}, hidden},
+          {{"cp", "-pRf", "--", "/.", "/backup/_08.04.2021/"}, hidden}}},
+        {"hostile names stay single arguments",
+         hostile,
+         2,
+         "/b $x",
+         0,
+         0,
+         "",
+         "rar",
+         "/b $x/my $(rm -rf ~) `id`; \"q\" 'a' *\nДокументы",
+         {{{"mkdir", "-p", "--", "/b $x/my $(rm -rf ~) `id`; \"q\" 'a' *\nДокументы"}, hidden},
+          {{"cp", "-pRf", "--", hostile + "/.",
+            "/b $x/my $(rm -rf ~) `id`; \"q\" 'a' *\nДокументы/"},
+           hidden}}},
+        {"archiver split on blanks",
+         "/home/u/Docs",
+         2,
+         "/backup",
+         0,
+         1,
+         "/usr/bin/7zz a  -t7z",
+         "rar",
+         "/backup/Docs.7z",
+         {{{"/usr/bin/7zz", "a", "-t7z", "/backup/Docs.7z", "/home/u/Docs"}, minimized}}},
+        {"bare archiver",
+         "/home/u/Docs",
+         2,
+         "/backup",
+         0,
+         1,
+         "7zz",
+         "rar",
+         "/backup/Docs.7z",
+         {{{"7zz", "/backup/Docs.7z", "/home/u/Docs"}, minimized}}},
+        {"archiver path with blanks up to .exe",
+         "/home/u/Docs",
+         2,
+         "/backup",
+         0,
+         1,
+         "/opt/my tools/rar.exe a -r",
+         "rar",
+         "/backup/Docs.rar",
+         {{{"/opt/my tools/rar.exe", "a", "-r", "/backup/Docs.rar", "/home/u/Docs"}, minimized}}},
+        {"mixed-case WinRAR is not winrar",
+         "/home/u/Docs",
+         2,
+         "/backup",
+         0,
+         1,
+         "/opt/WinRAR.exe a",
+         "winrar",
+         "/backup/Docs.7z",
+         {{{"/opt/WinRAR.exe", "a", "/backup/Docs.7z", "/home/u/Docs"}, minimized}}},
+        {"archive named after the dated copy path",
+         "/home/u/Docs",
+         2,
+         "/backup",
+         1,
+         1,
+         "/usr/bin/rar a",
+         "rar",
+         "/backup/Docs_08.04.2021.rar",
+         {{{"/usr/bin/rar", "a", "/backup/Docs_08.04.2021.rar", "/home/u/Docs"}, minimized}}},
+    };
+    expect_plans(cases, platform_profile::posix);
+}
+
+TEST(copy_commands, an_empty_destination_is_not_set) {
+    task_item item;
+    item.source = R"(C:\Docs)";
+    item.kind = 2;
+    item.dest1 = R"(D:\B)";
+    item.arc_on2 = 1;
+    item.arc_cmd2 = R"(C:\RAR\rar.exe a)";
+    for (const auto profile : {platform_profile::windows, platform_profile::posix}) {
+        EXPECT_TRUE(build_copy_commands(item, 1, "rar", today, profile));
+        EXPECT_FALSE(build_copy_commands(item, 2, "rar", today, profile));
+        item.dest1.clear();
+        EXPECT_FALSE(build_copy_commands(item, 1, "rar", today, profile));
+        item.dest1 = R"(D:\B)";
+    }
+}
+
+TEST(copy_commands, destination_number_outside_1_and_2_is_refused) {
+    task_item item;
+    item.dest1 = item.dest2 = "/b";
+    EXPECT_THROW(build_copy_commands(item, 0, "rar", today, platform_profile::posix),
+                 std::out_of_range);
+    EXPECT_THROW(build_copy_commands(item, 3, "rar", today, platform_profile::windows),
+                 std::out_of_range);
+}
+
+} // namespace
+} // namespace telmaris::taskstore
