@@ -8,6 +8,7 @@
 #include "tests/support/fake_job_starter.h"
 #include "tests/support/temp_folder.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -54,10 +55,10 @@ public:
         window->start_up();
     }
 
-    template <typename Control> Control* control(const char* name) const {
+    template <typename Control> Control* control(const QByteArray& name) const {
         auto* found = window->findChild<Control*>(QString::fromLatin1(name));
         if (found == nullptr) {
-            throw std::runtime_error(std::string("no control ") + name);
+            throw std::runtime_error("no control " + name.toStdString());
         }
         return found;
     }
