@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <fstream>
 #include <memory>
 #include <stdexcept>

@@ -17,7 +17,9 @@ using telmaris::test::form1_harness;
 
 namespace {
 
-QByteArray name(const char* role, char d) { return QByteArray(role) + d; }
+QByteArray name(const char* role, char d) {
+    return QByteArray(role) + d;
+}
 
 // "all1+" ticks and "all1-" unticks allcopysCheck1 by a click, "date2-" the same for
 // dateCheck2, "count1=7" turns UpDown1 to 7.
@@ -90,19 +92,24 @@ void tst_form1_rules::retention_chains_data() {
     const QString untouched = QStringLiteral("all- date- count=1 echo=1 group+");
 
     QTest::newRow("keep all with the count at 7")
-        << "count1=7 all1+" << "all+ date+ count=1 echo=1 group-" << untouched;
+        << "count1=7 all1+"
+        << "all+ date+ count=1 echo=1 group-" << untouched;
     QTest::newRow("keep all ticked, then unticked")
-        << "count1=7 all1+ all1-" << "all- date+ count=1 echo=1 group+" << untouched;
+        << "count1=7 all1+ all1-"
+        << "all- date+ count=1 echo=1 group+" << untouched;
     QTest::newRow("unticking the date unticks keep all")
-        << "all1+ date1-" << "all- date- count=1 echo=1 group+" << untouched;
+        << "all1+ date1-"
+        << "all- date- count=1 echo=1 group+" << untouched;
     QTest::newRow("a count above 1 ticks the date, lowering it does not untick")
         << "count2=2 count2=1" << untouched << "all- date+ count=1 echo=1 group+";
     QTest::newRow("the date may go with a count of 5")
-        << "count1=5 date1-" << "all- date- count=5 echo=5 group+" << untouched;
+        << "count1=5 date1-"
+        << "all- date- count=5 echo=5 group+" << untouched;
     QTest::newRow("keep all at destination 2 leaves destination 1")
         << "count2=4 all2+" << untouched << "all+ date+ count=1 echo=1 group-";
     QTest::newRow("ticking the date alone changes nothing else")
-        << "date1+" << "all- date+ count=1 echo=1 group+" << untouched;
+        << "date1+"
+        << "all- date+ count=1 echo=1 group+" << untouched;
 }
 
 void tst_form1_rules::retention_chains() {
@@ -178,11 +185,16 @@ void tst_form1_rules::destination_folder_picker_data() {
 
     const int windows = static_cast<int>(platform_profile::windows);
     const int posix = static_cast<int>(platform_profile::posix);
-    QTest::newRow("a drive's root") << windows << "D:\\" << "D:\\";
-    QTest::newRow("a folder") << windows << "D:\\Backup" << "D:\\Backup\\";
-    QTest::newRow("cancelled") << windows << "" << "kept";
-    QTest::newRow("the posix root") << posix << "/" << "/";
-    QTest::newRow("a posix folder") << posix << "/mnt/backup" << "/mnt/backup/";
+    QTest::newRow("a drive's root") << windows << "D:\\"
+                                    << "D:\\";
+    QTest::newRow("a folder") << windows << "D:\\Backup"
+                              << "D:\\Backup\\";
+    QTest::newRow("cancelled") << windows << ""
+                               << "kept";
+    QTest::newRow("the posix root") << posix << "/"
+                                    << "/";
+    QTest::newRow("a posix folder") << posix << "/mnt/backup"
+                                    << "/mnt/backup/";
 }
 
 void tst_form1_rules::destination_folder_picker() {

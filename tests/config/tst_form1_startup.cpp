@@ -35,9 +35,9 @@ void tst_form1_startup::window_and_date_label() {
     QCOMPARE(h.window->size(), QSize(607, 472));
     QVERIFY(!h.window->windowIcon().isNull());
     QVERIFY(!h.control<QToolButton>("Command1")->icon().isNull());
-    QCOMPARE(h.control<QLabel>("DateLabel")->text(),
-             QStringLiteral("  Сейчас:  08.04.2021") + QString(14, QLatin1Char(' ')) +
-                 QStringLiteral("09:05"));
+    QCOMPARE(h.control<QLabel>("DateLabel")->text(), QStringLiteral("  Сейчас:  08.04.2021") +
+                                                         QString(14, QLatin1Char(' ')) +
+                                                         QStringLiteral("09:05"));
     QCOMPARE(h.control<QComboBox>("chastotaCombo2")->count(), 10);
     QCOMPARE(h.control<QComboBox>("chastotaCombo2")->itemText(6), QStringLiteral("кроме Cб и Вс"));
     QVERIFY(!h.control<QWidget>("MonthView1")->isVisibleTo(h.window.get()));
@@ -50,10 +50,14 @@ void tst_form1_startup::loading_stops_data() {
     QTest::addColumn<QString>("date1");
     QTest::addColumn<QString>("time1");
 
-    QTest::newRow("no task files") << "none" << 0 << "08.04.2021" << "09:05";
-    QTest::newRow("a count of 0") << "count 0" << 0 << "" << "";
-    QTest::newRow("settings.ini missing") << "no settings" << 2 << "08.04.2021" << "09:05";
-    QTest::newRow("settings.ini malformed") << "bad settings" << 2 << "" << "";
+    QTest::newRow("no task files") << "none" << 0 << "08.04.2021"
+                                   << "09:05";
+    QTest::newRow("a count of 0") << "count 0" << 0 << ""
+                                  << "";
+    QTest::newRow("settings.ini missing") << "no settings" << 2 << "08.04.2021"
+                                          << "09:05";
+    QTest::newRow("settings.ini malformed") << "bad settings" << 2 << ""
+                                            << "";
 }
 
 void tst_form1_startup::loading_stops() {
