@@ -1,0 +1,198 @@
+// Copy plans of the posix profile run for real: what lands on the disk.
+#include "platform/process.h"
+#include "taskstore/copy_commands.h"
+#include "tests/platform/real_run_support.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+namespace telmaris::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using taskstore::build_copy_commands;
+using taskstore::task_item;
+using test::file_text;
+using test::run_to_end;
+using test::temp_folder;
+using test::write_file;
+
+constexpr taskstore::calendar_date today{2021, 4, 8};
+
+command args(std::vector<std::string> words) {
+    return {std::move(words), window_style::hidden};
+}
+
+task_item item_of(const fs::path& source, std::int16_t kind, const fs::path& dest) {
+    task_item item;
+    item.source = source.string();
+    item.kind = kind;
+    item.dest1 = dest.string();
+    return item;
+}
+
+taskstore::copy_plan plan_of(const task_item& item) {
+    auto plan = build_copy_commands(item, 1, "rar", today, platform_profile::posix);
+    if (!plan) {
+        throw std::logic_error("no copy plan");
+    }
+    return *plan;
+}
+
+// A tree with what a copy most easily gets wrong; every entry gets its own old timestamp.
+void make_tricky_tree(const fs::path& root) {
+    fs::create_directories(root / "sub" / "deeper");
+    fs::create_directories(root / "empty");
+    fs::create_directories(root / "Документы");
+    fs::create_directories(root / "with blank \"quotes\" 'single'");
+    write_file(root / "top.txt", "top\n");
+    write_file(root / ".hidden", "hidden\n");
+    write_file(root / "read-only.txt", "keep me\n");
+    fs::permissions(root / "read-only.txt", fs::perms::owner_read | fs::perms::group_read);
+    write_file(root / "sub" / "deeper" / "bytes.bin", std::string("\0\1\2\xff", 4));
+    write_file(root / "Документы" / "отчёт за год.txt", "отчёт\n");
+    write_file(root / "with blank \"quotes\" 'single'" / "$(touch pwned)", "dollar\n");
+    write_file(root / "`touch pwned`; *?", "backticks\n");
+    write_file(root / "-n", "dash\n");
+
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        entries.push_back(entry.path());
+    }
+    entries.push_back(root);
+    // Deepest first, so that stamping a folder's children does not touch its own time again.
+    auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(24 * 3650);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        fs::last_write_time(*it, stamp);
+        stamp += std::chrono::minutes(7);
+    }
+}
+
+void expect_same_times_and_modes(const fs::path& source, const fs::path& copy) {
+    EXPECT_EQ(fs::last_write_time(copy), fs::last_write_time(source));
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        const fs::path twin = copy / fs::relative(entry.path(), source);
+        SCOPED_TRACE(twin.string());
+        ASSERT_TRUE(fs::exists(twin));
+        EXPECT_EQ(fs::last_write_time(twin), entry.last_write_time());
+        EXPECT_EQ(fs::status(twin).permissions(), entry.status().permissions());
+    }
+}
+
+TEST(copy_job, a_folder_tree_is_copied_exactly_with_its_timestamps) {
+    const temp_folder folder;
+    const fs::path source = folder / "my $(touch pwned) `id` 'q' \"Docs\"; Мои";
+    make_tricky_tree(source);
+    task_item item = item_of(source, 2, folder / "backup dir");
+    item.add_date1 = 1;
+    const auto plan = plan_of(item);
+    const fs::path copy = folder / "backup dir" / (source.filename().string() + "_08.04.2021");
+    ASSERT_EQ(plan.copy_path, copy.string());
+
+    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    EXPECT_EQ(run_to_end({args({"diff", "-r", "--no-dereference", source, copy})}),
+              job_state::succeeded)
+        << "diff -r found a difference";
+    EXPECT_TRUE(fs::is_directory(copy / "empty"));
+    EXPECT_EQ(file_text(copy / ".hidden"), "hidden\n");
+    expect_same_times_and_modes(source, copy);
+    EXPECT_FALSE(fs::exists(folder / "pwned"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+TEST(copy_job, a_file_item_lands_inside_a_folder_of_its_name) {
+    const temp_folder folder;
+    const fs::path source = folder / "отчёт 2021 $x.txt";
+    write_file(source, "report\n");
+    const auto old_time = fs::last_write_time(source) - std::chrono::hours(48);
+    fs::last_write_time(source, old_time);
+    const auto plan = plan_of(item_of(source, 1, folder / "backup"));
+
+    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    const fs::path landed = fs::path(plan.copy_path) / source.filename();
+    EXPECT_EQ(plan.copy_path, (folder / "backup" / source.filename()).string());
+    EXPECT_EQ(file_text(landed), "report\n");
+    EXPECT_EQ(fs::last_write_time(landed), old_time);
+}
+
+TEST(copy_job, an_existing_copy_is_overwritten_in_place) {
+    const temp_folder folder;
+    const fs::path source = folder / "Docs";
+    fs::create_directories(source);
+    write_file(source / "a.txt", "new\n");
+    const auto plan = plan_of(item_of(source, 2, folder / "backup"));
+    fs::create_directories(plan.copy_path);
+    write_file(fs::path(plan.copy_path) / "a.txt", "old, longer text\n");
+    fs::permissions(fs::path(plan.copy_path) / "a.txt", fs::perms::owner_read);
+
+    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    EXPECT_EQ(file_text(fs::path(plan.copy_path) / "a.txt"), "new\n");
+}
+
+TEST(copy_job, an_archive_job_makes_a_real_7z_archive_of_the_source) {
+    if (!test::on_path("7zz")) {
+        GTEST_SKIP() << "7zz is not installed (Debian package 7zip); archive run not tested";
+    }
+    const temp_folder folder;
+    const fs::path source = folder / "Docs 'a' $b";
+    fs::create_directories(source / "sub");
+    write_file(source / "one.txt", "one\n");
+    write_file(source / "sub" / "два.txt", "два\n");
+    task_item item = item_of(source, 2, folder / "backup");
+    item.arc_on1 = 1;
+    item.arc_cmd1 = "7zz a -bd";
+    const auto plan = plan_of(item);
+    ASSERT_EQ(plan.copy_path, (folder / "backup" / "Docs 'a' $b.7z").string());
+
+    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    EXPECT_EQ(file_text(plan.copy_path).substr(0, 6), std::string("7z\xbc\xaf\x27\x1c", 6));
+    const fs::path unpacked = folder / "unpacked";
+    ASSERT_EQ(run_to_end({args({"7zz", "x", "-o" + unpacked.string(), plan.copy_path})}),
+              job_state::succeeded);
+    EXPECT_EQ(run_to_end({args({"diff", "-r", source, unpacked / source.filename()})}),
+              job_state::succeeded)
+        << "the archive does not hold the source's files";
+}
+
+TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {
+    const temp_folder folder;
+    fs::create_directories(folder / "Docs");
+    task_item item = item_of(folder / "Docs", 2, folder / "backup");
+    item.arc_on1 = 1;
+    item.arc_cmd1 = (folder / "no such tools" / "rar.exe a -r").string();
+    EXPECT_EQ(run_to_end(plan_of(item).commands), job_state::not_started);
+}
+
+TEST(copy_job, a_job_outlives_the_program_that_started_it) {
+    const temp_folder folder;
+    const fs::path source = folder / "Docs";
+    fs::create_directories(source / "sub");
+    write_file(source / "sub" / "last.txt", "done\n");
+    const fs::path go = folder / "go";
+    const fs::path copied = folder / "backup" / "Docs" / "sub" / "last.txt";
+
+    const std::string helper = START_JOB_AND_EXIT;
+    std::vector<std::string> words = {helper, go.string(), source.string(),
+                                      (folder / "backup").string()};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the helper could not start it";
+
+    // The job waits for the go file, so nothing is copied before the helper is gone.
+    EXPECT_FALSE(fs::exists(copied));
+    write_file(go, "");
+    EXPECT_TRUE(test::eventually([&] { return file_text(copied) == "done\n"; }))
+        << "the job did not finish after its starter exited";
+}
+
+} // namespace
+} // namespace telmaris::platform

@@ -1,0 +1,112 @@
+#include "platform/file_ops.h"
+#include "tests/platform/real_run_support.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::file_text;
+using test::temp_folder;
+using test::write_file;
+
+std::size_t entries_in(const fs::path& folder) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(file_ops, replace_file_whole_swaps_the_text_and_leaves_no_temporary_file) {
+    const temp_folder folder;
+    const fs::path file = folder / "task.ini";
+    ASSERT_TRUE(replace_file_whole(file, "\"first\"\r\n"));
+    ASSERT_TRUE(replace_file_whole(file, "\"Документы\"\r\n"));
+    EXPECT_EQ(file_text(file), "\"Документы\"\r\n");
+    EXPECT_EQ(entries_in(folder.path()), 1U);
+}
+
+TEST(file_ops, replace_file_whole_into_a_missing_folder_fails_cleanly) {
+    const temp_folder folder;
+    EXPECT_FALSE(replace_file_whole(folder / "gone" / "task.ini", "x"));
+    EXPECT_EQ(entries_in(folder.path()), 0U);
+}
+
+TEST(file_ops, read_text_file_tells_missing_from_read) {
+    const temp_folder folder;
+    write_file(folder / "a.ini", "line\r\n");
+    EXPECT_EQ(read_text_file(folder / "a.ini").outcome, read_outcome::ok);
+    EXPECT_EQ(read_text_file(folder / "a.ini").text, "line\r\n");
+    EXPECT_EQ(read_text_file(folder / "none.ini").outcome, read_outcome::not_found);
+    EXPECT_EQ(read_text_file(folder.path()).outcome, read_outcome::failed);
+}
+
+TEST(file_ops, delete_file_takes_only_a_regular_file_by_its_exact_name) {
+    const temp_folder folder;
+    write_file(folder / "*", "literal star");
+    write_file(folder / "keep.txt", "keep");
+    fs::create_directory(folder / "dir");
+    fs::create_symlink(folder / "keep.txt", folder / "link");
+
+    EXPECT_TRUE(delete_file(folder / "*"));
+    EXPECT_FALSE(delete_file(folder / "*"));
+    EXPECT_FALSE(delete_file(folder / "dir"));
+    EXPECT_FALSE(delete_file(folder / "link"));
+    EXPECT_EQ(file_text(folder / "keep.txt"), "keep");
+    EXPECT_TRUE(fs::is_directory(folder / "dir"));
+}
+
+TEST(file_ops, delete_files_in_leaves_folders_links_and_their_contents) {
+    const temp_folder folder;
+    const temp_folder outside;
+    const fs::path copy = folder / "Docs_08.04.2021";
+    fs::create_directories(copy / "sub");
+    write_file(copy / "a.txt", "a");
+    write_file(copy / ".hidden", "h");
+    write_file(copy / "sub" / "deep.txt", "d");
+    write_file(outside / "target.txt", "t");
+    fs::create_symlink(outside / "target.txt", copy / "link");
+
+    EXPECT_EQ(delete_files_in(copy), 2U);
+    EXPECT_TRUE(fs::exists(copy / "sub" / "deep.txt"));
+    EXPECT_TRUE(fs::is_symlink(copy / "link"));
+    EXPECT_EQ(file_text(outside / "target.txt"), "t");
+    EXPECT_EQ(delete_files_in(folder / "missing"), 0U);
+}
+
+TEST(file_ops, remove_empty_directory_leaves_a_full_one) {
+    const temp_folder folder;
+    fs::create_directories(folder / "full");
+    write_file(folder / "full" / "x", "x");
+    fs::create_directories(folder / "empty");
+    EXPECT_FALSE(remove_empty_directory(folder / "full"));
+    EXPECT_TRUE(fs::exists(folder / "full" / "x"));
+    EXPECT_TRUE(remove_empty_directory(folder / "empty"));
+    EXPECT_FALSE(fs::exists(folder / "empty"));
+}
+
+TEST(file_ops, delete_tree_removes_a_link_but_not_what_it_points_to) {
+    const temp_folder folder;
+    const temp_folder outside;
+    write_file(outside / "precious.txt", "p");
+    fs::create_directories(folder / "copy" / "sub");
+    write_file(folder / "copy" / "sub" / "a", "a");
+    fs::create_directory_symlink(outside.path(), folder / "copy" / "link");
+
+    EXPECT_TRUE(delete_tree(folder / "copy"));
+    EXPECT_FALSE(fs::exists(folder / "copy"));
+    EXPECT_EQ(file_text(outside / "precious.txt"), "p");
+}
+
+TEST(file_ops, program_folder_is_the_folder_of_the_running_program) {
+    EXPECT_EQ(fs::canonical(program_folder()), fs::canonical(PLATFORM_TESTS_FOLDER));
+}
+
+TEST(file_ops, paths_keep_their_utf8_bytes) {
+    const std::string name = "Мои документы/отчёт.txt";
+    EXPECT_EQ(path_text(to_path(name)), name);
+    EXPECT_EQ(to_path(name).filename().string(), "отчёт.txt");
+}
+
+} // namespace
+} // namespace telmaris::platform

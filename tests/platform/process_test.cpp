@@ -1,0 +1,154 @@
+#include "platform/process.h"
+#include "tests/platform/real_run_support.h"
+#include "tests/support/temp_folder.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace telmaris::platform {
+namespace {
+
+using test::file_text;
+using test::run_to_end;
+using test::temp_folder;
+
+command args(std::vector<std::string> words) {
+    return {std::move(words), window_style::hidden};
+}
+
+TEST(system_job_starter, the_outcome_is_that_of_the_last_command) {
+    struct outcome_case {
+        const char* name;
+        std::vector<command> commands;
+        job_state expected;
+    };
+    const outcome_case cases[] = {
+        {"all exit 0", {args({"true"}), args({"true"})}, job_state::succeeded},
+        {"an earlier failure does not count",
+         {args({"false"}), args({"true"})},
+         job_state::succeeded},
+        {"the last exits 1", {args({"true"}), args({"false"})}, job_state::exited_nonzero},
+        {"killed by a signal", {args({"sh", "-c", "kill -9 $$"})}, job_state::exited_nonzero},
+        {"no commands at all", {}, job_state::succeeded},
+    };
+    for (const outcome_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_to_end(c.commands), c.expected);
+    }
+}
+
+TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started) {
+    const temp_folder folder;
+    const std::string not_executable = (folder / "plain.txt").string();
+    test::write_file(not_executable, "text");
+    const std::string after = (folder / "after").string();
+    struct start_case {
+        const char* name;
+        std::vector<command> commands;
+    };
+    const start_case cases[] = {
+        {"archiver not on PATH", {args({"telmaris-no-such-archiver", "a", "x.7z", "src"})}},
+        {"archiver path that does not exist", {args({"/nonexistent/7zz", "a"})}},
+        {"a file that is not executable", {args({not_executable})}},
+        {"an empty argument vector", {args({})}},
+        {"an empty program name", {args({""})}},
+        {"the commands after it never run",
+         {args({"true"}), args({"telmaris-no-such-program"}), args({"touch", after})}},
+    };
+    for (const start_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run_to_end(c.commands), job_state::not_started);
+    }
+    EXPECT_FALSE(std::filesystem::exists(after));
+}
+
+TEST(system_job_starter, commands_run_in_order_each_after_the_last_has_ended) {
+    const temp_folder folder;
+    const std::string log = (folder / "log").string();
+    // Without waiting, the quick second command would write its line before the slow first.
+    EXPECT_EQ(run_to_end({args({"sh", "-c", "sleep 0.3; echo first >> \"$1\"", "sh", log}),
+                          args({"sh", "-c", "echo second >> \"$1\"", "sh", log})}),
+              job_state::succeeded);
+    EXPECT_EQ(file_text(log), "first\nsecond\n");
+}
+
+TEST(system_job_starter, every_argument_arrives_exactly_as_given) {
+    const temp_folder folder;
+    const std::string out = (folder / "args").string();
+    const std::vector<std::string> hostile = {
+        "a b",
+        "\"quoted\"",
+        "'single'",
+        "$(touch pwned)",
+        "`touch pwned`",
+        "; touch pwned",
+        "*",
+        "?",
+        "line\nbreak",
+        "Документы и отчёты",
+        "",
+        "-n",
+        "back\\slash",
+        "$HOME",
+        "a|b&c>d<e",
+    };
+    std::vector<std::string> words = {"sh", "-c", "out=$1; shift; printf '%s\\0' \"$@\" > \"$out\"",
+                                      "sh", out};
+    words.insert(words.end(), hostile.begin(), hostile.end());
+    ASSERT_EQ(run_to_end({args(words)}), job_state::succeeded);
+
+    std::string expected;
+    for (const std::string& word : hostile) {
+        expected += word;
+        expected += '\0';
+    }
+    EXPECT_EQ(file_text(out), expected);
+    EXPECT_FALSE(std::filesystem::exists(folder / "pwned"));
+}
+
+TEST(system_job_starter, a_job_is_detached_from_its_starter) {
+    const temp_folder folder;
+    const std::string go = (folder / "go").string();
+    const std::string pid_file = (folder / "pid").string();
+    // A descriptor the starter leaves open by mistake must not reach the job.
+    const int leaked = ::open(go.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(leaked, 0);
+    ::unlink(go.c_str());
+
+    system_job_starter starter;
+    // The command names itself, then waits for the go file; the test looks at it meanwhile.
+    const auto job = starter.start({args({"sh", "-c",
+                                          "echo $$ > \"$1.new\"; mv \"$1.new\" \"$1\";"
+                                          "while [ ! -e \"$2\" ]; do sleep 0.01; done",
+                                          "sh", pid_file, go})});
+    ::close(leaked);
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(pid_file); }));
+
+    EXPECT_EQ(job->poll(), job_state::running);
+    // Neither the runner nor the first child is left as our child.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+
+    const pid_t pid = std::stoi(file_text(pid_file));
+    EXPECT_NE(::getsid(pid), ::getsid(0)) << "the job shares our session";
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::vector<std::string> open_fds;
+    for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+        open_fds.push_back(entry.path().filename().string());
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_EQ(std::filesystem::read_symlink(entry.path()), "/dev/null");
+    }
+    std::sort(open_fds.begin(), open_fds.end());
+    EXPECT_EQ(open_fds, (std::vector<std::string>{"0", "1", "2"}));
+
+    test::write_file(go, "");
+    EXPECT_EQ(test::wait_for(*job), job_state::succeeded);
+    EXPECT_EQ(job->poll(), job_state::succeeded);
+}
+
+} // namespace
+} // namespace telmaris::platform
