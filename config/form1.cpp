@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -41,8 +42,16 @@ template <typename Control> Control* place(QWidget* container, const char* name,
     return control;
 }
 
-QFont hint_font() {
+// The window's own font: 8 point, narrow enough for the captions to fit their controls.
+QFont window_font() {
     QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
+QFont hint_font() {
+    QFont font = window_font();
     font.setPointSizeF(9.75);
     return font;
 }
@@ -78,6 +87,7 @@ Form1::Form1(form1_services services, QWidget* parent)
     setWindowTitle(QStringLiteral("Telmaris-конфигуратор  v1.2"));
     setWindowIcon(QIcon(QStringLiteral(":/telmaris.xpm")));
     setFixedSize(pixels(9105), pixels(7080));
+    setFont(window_font());
     create_controls();
     connect_handlers();
     if (const QScreen* where = screen()) {
@@ -106,6 +116,7 @@ void Form1::create_controls() {
 
     MonthView1 = place<QCalendarWidget>(this, "MonthView1", twips_rect(3000, 4080, 2490, 2370));
     MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    MonthView1->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     MonthView1->setFirstDayOfWeek(Qt::Monday);
     MonthView1->setAutoFillBackground(true);
     MonthView1->hide();
@@ -219,7 +230,8 @@ void Form1::create_copying_frame() {
                               QStringLiteral("еженедельно"), QStringLiteral("ежемесячно")});
     chastotaCombo2->setCurrentIndex(-1);
 
-    DateLabel = place<QLabel>(Frame6, "DateLabel", twips_rect(3720, 120, 2655, 255));
+    // Wider than first drawn, to the frame's edge, so that the minute after the blanks shows.
+    DateLabel = place<QLabel>(Frame6, "DateLabel", twips_rect(3720, 120, 2850, 255));
     Label15 = place<QLabel>(Frame6, "Label15", twips_rect(3600, 390, 855, 255));
     Label15->setText(QStringLiteral("начиная с:"));
     date1 = place<QLineEdit>(Frame6, "date1", twips_rect(4440, 360, 975, 285));
