@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -25,6 +26,10 @@
 
 namespace telmaris::config {
 namespace {
+
+// Our own pictures, kept as XPM text and compiled in, so that showing them reads no file.
+#include "config/resources/calendar_glyph.xpm"
+#include "config/resources/telmaris.xpm"
 
 // The window was laid out in twips; at 96 dpi a pixel is 15 of them.
 constexpr int pixels(int twips) {
@@ -44,7 +49,7 @@ template <typename Control> Control* place(QWidget* container, const char* name,
 
 // The window's own font: 8 point, narrow enough for the captions to fit their controls.
 QFont window_font() {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
     font.setPointSize(8);
     font.setStretch(QFont::SemiCondensed);
     return font;
@@ -52,6 +57,7 @@ QFont window_font() {
 
 QFont hint_font() {
     QFont font = window_font();
+    font.setFamily(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(9.75);
     return font;
 }
@@ -85,7 +91,7 @@ Form1::Form1(form1_services services, QWidget* parent)
       services_(std::move(services)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris-конфигуратор  v1.2"));
-    setWindowIcon(QIcon(QStringLiteral(":/telmaris.xpm")));
+    setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
     setFixedSize(pixels(9105), pixels(7080));
     setFont(window_font());
     create_controls();
@@ -113,14 +119,6 @@ void Form1::create_controls() {
     save_task = place<QPushButton>(this, "save_task", twips_rect(6840, 6480, 2175, 495));
     save_task->setText(QStringLiteral("Сохранить задание"));
     save_task->setToolTip(QStringLiteral("Сохранение выделенного пункта задания"));
-
-    MonthView1 = place<QCalendarWidget>(this, "MonthView1", twips_rect(3000, 4080, 2490, 2370));
-    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    MonthView1->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
-    MonthView1->setFirstDayOfWeek(Qt::Monday);
-    MonthView1->setAutoFillBackground(true);
-    MonthView1->hide();
-    MonthView1->raise();
 
     destinations_ = {
         {{path1, allcopysCheck1, dateCheck1, label1, UpDown1, copys1, arcCheck1, arc1},
@@ -239,7 +237,7 @@ void Form1::create_copying_frame() {
     Label17->setText(QStringLiteral("дд.мм.гггг"));
     Label17->setFont(hint_font());
     Command1 = place<QToolButton>(Frame6, "Command1", twips_rect(5450, 360, 375, 375));
-    Command1->setIcon(QIcon(QStringLiteral(":/calendar_glyph.xpm")));
+    Command1->setIcon(QIcon(QPixmap(calendar_glyph_xpm)));
     Command1->setIconSize(QSize(16, 17));
     time1 = place<QLineEdit>(Frame6, "time1", twips_rect(5880, 360, 495, 285));
     Label16 = place<QLabel>(Frame6, "Label16", twips_rect(5880, 600, 615, 255));
@@ -252,6 +250,21 @@ void Form1::create_copying_frame() {
                              static_cast<QWidget*>(Command1)}) {
         control->setEnabled(false);
     }
+}
+
+// The calendar is the costliest control to build and is hidden until first asked for, so it is
+// built then: the window opens sooner.
+QCalendarWidget* Form1::month_view() {
+    if (MonthView1 == nullptr) {
+        MonthView1 = place<QCalendarWidget>(this, "MonthView1", twips_rect(3000, 4080, 2490, 2370));
+        MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+        MonthView1->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+        MonthView1->setFirstDayOfWeek(Qt::Monday);
+        MonthView1->setAutoFillBackground(true);
+        connect(MonthView1, &QCalendarWidget::clicked, this,
+                [this](QDate day) { on_MonthView1_date(day); });
+    }
+    return MonthView1;
 }
 
 void Form1::start_up() {
@@ -360,8 +373,6 @@ void Form1::connect_handlers() {
         }
     });
     connect(Command1, &QToolButton::clicked, this, quietly([this] { on_Command1(); }));
-    connect(MonthView1, &QCalendarWidget::clicked, this,
-            [this](QDate day) { on_MonthView1_date(day); });
 }
 
 } // namespace telmaris::config

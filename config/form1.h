@@ -70,6 +70,7 @@ private:
     void create_storage_frame();
     void create_copying_frame();
     void connect_handlers();
+    QCalendarWidget* month_view();
 
     void fill_editor_from_first_item();
     void show_selected_item();

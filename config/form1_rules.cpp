@@ -61,9 +61,11 @@ void Form1::on_mode(bool scheduled) {
 
 void Form1::on_Command1() {
     const taskstore::calendar_date today = services_.clock.today();
-    MonthView1->setSelectedDate(QDate(today.year, today.month, today.day));
-    MonthView1->show();
-    MonthView1->raise();
+    QCalendarWidget* calendar = month_view();
+    calendar->setSelectedDate(QDate(today.year, today.month, today.day));
+    calendar->show();
+    // It lies above the frames it overlaps.
+    calendar->raise();
 }
 
 void Form1::on_MonthView1_date(const QDate& day) {

@@ -158,11 +158,11 @@ void tst_form1_rules::calendar_picks_the_run_date() {
     h.start();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
-    auto* calendar = h.control<QCalendarWidget>("MonthView1");
     h.control<QRadioButton>("modeOption2")->click();
     h.control<QLineEdit>("date1")->setText(QStringLiteral("01.01.2030"));
 
     h.control<QToolButton>("Command1")->click();
+    auto* calendar = h.control<QCalendarWidget>("MonthView1");
     QVERIFY(calendar->isVisible());
     QCOMPARE(calendar->selectedDate(), QDate(2021, 4, 8));
 
@@ -176,6 +176,11 @@ void tst_form1_rules::calendar_picks_the_run_date() {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, calendar_cell(calendar, 3));
     QCOMPARE(h.control<QLineEdit>("date1")->text(), QStringLiteral("03.05.2021"));
     QVERIFY(!calendar->isVisible());
+
+    h.control<QRadioButton>("modeOption2")->click();
+    h.control<QToolButton>("Command1")->click();
+    QVERIFY(calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate(2021, 4, 8));
 }
 
 void tst_form1_rules::destination_folder_picker_data() {

@@ -40,7 +40,8 @@ void tst_form1_startup::window_and_date_label() {
                                                          QStringLiteral("09:05"));
     QCOMPARE(h.control<QComboBox>("chastotaCombo2")->count(), 10);
     QCOMPARE(h.control<QComboBox>("chastotaCombo2")->itemText(6), QStringLiteral("кроме Cб и Вс"));
-    QVERIFY(!h.control<QWidget>("MonthView1")->isVisibleTo(h.window.get()));
+    const auto* calendar = h.window->findChild<QWidget*>(QStringLiteral("MonthView1"));
+    QVERIFY(calendar == nullptr || !calendar->isVisibleTo(h.window.get()));
 }
 
 // A missing file fills today's date and minute; a count of 0 or any other failure does not.
