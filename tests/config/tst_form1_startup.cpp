@@ -50,15 +50,24 @@ void tst_form1_startup::loading_stops_data() {
     QTest::addColumn<int>("entries");
     QTest::addColumn<QString>("date1");
     QTest::addColumn<QString>("time1");
+    QTest::addColumn<QString>("path1");
 
     QTest::newRow("no task files") << "none" << 0 << "08.04.2021"
-                                   << "09:05";
+                                   << "09:05"
+                                   << "";
     QTest::newRow("a count of 0") << "count 0" << 0 << ""
+                                  << ""
                                   << "";
     QTest::newRow("settings.ini missing") << "no settings" << 2 << "08.04.2021"
-                                          << "09:05";
+                                          << "09:05"
+                                          << "";
     QTest::newRow("settings.ini malformed") << "bad settings" << 2 << ""
+                                            << ""
                                             << "";
+    // The frequency list has no position 12: the fill stops there, after the paths were set.
+    QTest::newRow("a frequency the list lacks") << "frequency 12" << 2 << ""
+                                                << ""
+                                                << "D:\\";
 }
 
 void tst_form1_startup::loading_stops() {
@@ -67,13 +76,15 @@ void tst_form1_startup::loading_stops() {
     if (setup == QStringLiteral("count 0")) {
         h.write_file("task.ini", "0\r\n");
     } else if (setup != QStringLiteral("none")) {
+        task_item first = item("C:\\a.txt", 1, "D:\\");
+        first.frequency = setup == QStringLiteral("frequency 12") ? 12 : 0;
         task_item second = item("C:\\b", 2, "E:\\");
         second.keep1 = 6;
         second.add_date1 = 1;
-        h.write_task({item("C:\\a.txt", 1, "D:\\"), second}, 2);
+        h.write_task({first, second}, 2);
         if (setup == QStringLiteral("no settings")) {
             std::filesystem::remove(h.folder / "settings.ini");
-        } else {
+        } else if (setup == QStringLiteral("bad settings")) {
             h.write_file("settings.ini", "1\r\nnot a number\r\n");
         }
     }
@@ -84,8 +95,8 @@ void tst_form1_startup::loading_stops() {
     QCOMPARE(spisok->currentRow(), -1);
     QTEST(h.control<QLineEdit>("date1")->text(), "date1");
     QTEST(h.control<QLineEdit>("time1")->text(), "time1");
-    // The editor stays as it was first built, and the mode is not locked.
-    QCOMPARE(h.control<QLineEdit>("path1")->text(), QString());
+    // The editor's boxes stay as they were first built, and the mode is not locked.
+    QTEST(h.control<QLineEdit>("path1")->text(), "path1");
     QCOMPARE(h.control<QSpinBox>("UpDown1")->value(), 1);
     QVERIFY(!h.control<QCheckBox>("dateCheck1")->isChecked());
     QVERIFY(h.control<QRadioButton>("modeOption1")->isChecked());
