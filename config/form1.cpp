@@ -244,12 +244,13 @@ void Form1::create_copying_frame() {
     Label16->setText(QStringLiteral("чч:мм"));
     Label16->setFont(hint_font());
 
-    for (QWidget* control : {static_cast<QWidget*>(chastotaCombo2), static_cast<QWidget*>(Label15),
-                             static_cast<QWidget*>(date1), static_cast<QWidget*>(time1),
-                             static_cast<QWidget*>(Label16), static_cast<QWidget*>(Label17),
-                             static_cast<QWidget*>(Command1)}) {
+    for (QWidget* control : schedule_controls()) {
         control->setEnabled(false);
     }
+}
+
+std::array<QWidget*, 7> Form1::schedule_controls() const {
+    return {chastotaCombo2, Label15, date1, time1, Label16, Label17, Command1};
 }
 
 // The calendar is the costliest control to build and is hidden until first asked for, so it is

@@ -71,6 +71,8 @@ private:
     void create_copying_frame();
     void connect_handlers();
     QCalendarWidget* month_view();
+    // The controls only scheduled mode enables, in the order the mode rule sets them.
+    std::array<QWidget*, 7> schedule_controls() const;
 
     void fill_editor_from_first_item();
     void show_selected_item();

@@ -51,10 +51,7 @@ void Form1::on_arc(const destination& d) {
 }
 
 void Form1::on_mode(bool scheduled) {
-    for (QWidget* control : {static_cast<QWidget*>(chastotaCombo2), static_cast<QWidget*>(Label15),
-                             static_cast<QWidget*>(date1), static_cast<QWidget*>(time1),
-                             static_cast<QWidget*>(Label16), static_cast<QWidget*>(Label17),
-                             static_cast<QWidget*>(Command1)}) {
+    for (QWidget* control : schedule_controls()) {
         control->setEnabled(scheduled);
     }
 }
