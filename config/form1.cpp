@@ -180,7 +180,7 @@ void Form1::create_storage_frame() {
     arc1->setToolTip(arc_tip);
     arc1->setEnabled(false);
 
-    Line1 = place<QFrame>(Frame2, "Line1", twips_rect(0, 1680, 8640, 15));
+    Line1 = place<QFrame>(Frame2, "Line1", twips_rect(0, 1672, 8640, 30));
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Sunken);
 

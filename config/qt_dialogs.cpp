@@ -19,7 +19,9 @@ QString qt_dialogs::browse_folder(QWidget* owner) {
 }
 
 void qt_dialogs::message(QWidget* owner, const QString& text) {
-    QMessageBox::information(owner, QCoreApplication::applicationName(), text);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    owner);
+    box.exec();
 }
 
 } // namespace telmaris::config
