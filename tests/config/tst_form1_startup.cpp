@@ -48,26 +48,16 @@ void tst_form1_startup::window_and_date_label() {
 void tst_form1_startup::loading_stops_data() {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<int>("entries");
-    QTest::addColumn<QString>("date1");
-    QTest::addColumn<QString>("time1");
+    QTest::addColumn<bool>("defaults");
     QTest::addColumn<QString>("path1");
 
-    QTest::newRow("no task files") << "none" << 0 << "08.04.2021"
-                                   << "09:05"
-                                   << "";
-    QTest::newRow("a count of 0") << "count 0" << 0 << ""
-                                  << ""
-                                  << "";
-    QTest::newRow("settings.ini missing") << "no settings" << 2 << "08.04.2021"
-                                          << "09:05"
-                                          << "";
-    QTest::newRow("settings.ini malformed") << "bad settings" << 2 << ""
-                                            << ""
-                                            << "";
+    QTest::newRow("no task files") << "none" << 0 << true << "";
+    QTest::newRow("a count of 0") << "count 0" << 0 << false << "";
+    QTest::newRow("settings.ini missing") << "no settings" << 2 << true << "";
+    QTest::newRow("settings.ini malformed") << "bad settings" << 2 << false << "";
+    QTest::newRow("a count above 30") << "count 31" << 30 << false << "";
     // The frequency list has no position 12: the fill stops there, after the paths were set.
-    QTest::newRow("a frequency the list lacks") << "frequency 12" << 2 << ""
-                                                << ""
-                                                << "D:\\";
+    QTest::newRow("a frequency the list lacks") << "frequency 12" << 2 << false << "D:\\";
 }
 
 void tst_form1_startup::loading_stops() {
@@ -75,6 +65,13 @@ void tst_form1_startup::loading_stops() {
     form1_harness h;
     if (setup == QStringLiteral("count 0")) {
         h.write_file("task.ini", "0\r\n");
+    } else if (setup == QStringLiteral("count 31")) {
+        std::string lines = "31\r\n";
+        for (int k = 1; k <= 31; ++k) {
+            lines += "\"-\"\r\n\"C:\\f" + std::to_string(k) +
+                     "\"\r\n2\r\n\"D:\\\"\r\n0\r\n\"\"\r\n0\r\n";
+        }
+        h.write_file("task.ini", lines);
     } else if (setup != QStringLiteral("none")) {
         task_item first = item("C:\\a.txt", 1, "D:\\");
         first.frequency = setup == QStringLiteral("frequency 12") ? 12 : 0;
@@ -93,8 +90,10 @@ void tst_form1_startup::loading_stops() {
     const auto* spisok = h.control<QListWidget>("spisok");
     QTEST(spisok->count(), "entries");
     QCOMPARE(spisok->currentRow(), -1);
-    QTEST(h.control<QLineEdit>("date1")->text(), "date1");
-    QTEST(h.control<QLineEdit>("time1")->text(), "time1");
+    QFETCH(bool, defaults);
+    QCOMPARE(h.control<QLineEdit>("date1")->text(),
+             defaults ? QStringLiteral("08.04.2021") : QString());
+    QCOMPARE(h.control<QLineEdit>("time1")->text(), defaults ? QStringLiteral("09:05") : QString());
     // The editor's boxes stay as they were first built, and the mode is not locked.
     QTEST(h.control<QLineEdit>("path1")->text(), "path1");
     QCOMPARE(h.control<QSpinBox>("UpDown1")->value(), 1);
