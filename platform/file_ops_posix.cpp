@@ -1,10 +1,10 @@
 #include "file_ops.h"
 
 #include <cerrno>
-#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace telmaris::platform {
 namespace {
@@ -48,8 +48,12 @@ bool is_plain_file(const std::filesystem::path& path) {
 } // namespace
 
 // Linux systems speak UTF-8, which is also what the programs hold in memory.
-std::string to_file_code_page(std::string_view utf8) { return std::string(utf8); }
-std::string from_file_code_page(std::string_view bytes) { return std::string(bytes); }
+std::string to_file_code_page(std::string_view utf8) {
+    return std::string(utf8);
+}
+std::string from_file_code_page(std::string_view bytes) {
+    return std::string(bytes);
+}
 
 text_file read_text_file(const std::filesystem::path& path) {
     const fd_guard fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

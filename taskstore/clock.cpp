@@ -25,6 +25,8 @@ std::string now_hhmm(std::string_view time_text) {
     return std::string(time_text.substr(0, 5));
 }
 
-std::string now_hhmm(const clock& clock) { return now_hhmm(clock.time_text()); }
+std::string now_hhmm(const clock& clock) {
+    return now_hhmm(clock.time_text());
+}
 
 } // namespace telmaris::taskstore

@@ -66,8 +66,8 @@ std::vector<command> windows_copy(const task_item& item, const std::string& copy
     };
 }
 
-// The archiver's path runs up to and including the first ".exe"; without one it is the first
-// three characters, as the line was always cut.
+// With q the place of the first ".exe" counted from 1 (0 when there is none), the archiver is
+// the first q + 3 characters and its parameters the rest: without ".exe" that is a cut after 3.
 command windows_archive(const task_item& item, const std::string& archive_command,
                         const std::string& archive_path) {
     const auto exe = archive_command.find(".exe");

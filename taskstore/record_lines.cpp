@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view line_end = "\r\n";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::size_t skip_digits(std::string_view s, std::size_t at) {
     while (at < s.size() && is_digit(s[at])) {
@@ -80,7 +82,8 @@ std::optional<std::int16_t> parse_number_line(std::string_view line) {
         number.remove_prefix(1); // from_chars takes no plus sign
     }
     double parsed = 0;
-    const auto [rest, error] = std::from_chars(number.data(), number.data() + number.size(), parsed);
+    const auto [rest, error] =
+        std::from_chars(number.data(), number.data() + number.size(), parsed);
     if (error != std::errc{}) {
         return std::nullopt;
     }
@@ -126,7 +129,9 @@ std::int16_t record_reader::number() {
     return *value;
 }
 
-void record_reader::separator() { line(); }
+void record_reader::separator() {
+    line();
+}
 
 void record_reader::fail_malformed(std::string_view why) const {
     throw malformed_line(file_name_ + ", line " + std::to_string(line_number_) + ": " +

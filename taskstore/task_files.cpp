@@ -48,8 +48,8 @@ std::string runner_run_date(std::string_view line, const record_reader& reader) 
     const std::optional<calendar_date> date =
         day < 0 || month < 0 || year < 0 ? std::nullopt : make_date(year, month, day);
     if (!date) {
-        throw malformed_line(reader.file_name() + ", line " +
-                             std::to_string(reader.line_number()) + ": not a date dd.mm.yyyy");
+        throw malformed_line(reader.file_name() + ", line " + std::to_string(reader.line_number()) +
+                             ": not a date dd.mm.yyyy");
     }
     return date_text(*date);
 }
@@ -74,8 +74,8 @@ void read_items_file(const std::filesystem::path& folder, task_table& table, loa
     }
     for (int j = 1; j <= count; ++j) {
         if (j > max_items) {
-            throw too_many_items(std::string(task_file_name) + " counts " +
-                                 std::to_string(count) + " items; there is room for 30");
+            throw too_many_items(std::string(task_file_name) + " counts " + std::to_string(count) +
+                                 " items; there is room for 30");
         }
         task_item& item = table.item(j);
         reader.separator();

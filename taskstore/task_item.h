@@ -7,11 +7,11 @@ namespace telmaris::taskstore {
 
 /// One file or folder of the task and how it is copied to its one or two destinations.
 struct task_item {
-    std::string source;        ///< full path of the file or folder to copy
-    std::int16_t kind = 0;     ///< 1: a file, 2: a folder
-    std::string dest1;         ///< folder under which copies are made
+    std::string source;    ///< full path of the file or folder to copy
+    std::int16_t kind = 0; ///< 1: a file, 2: a folder
+    std::string dest1;     ///< folder under which copies are made
     std::int16_t add_date1 = 0;
-    std::string dest2;         ///< empty: destination 2 is not used
+    std::string dest2; ///< empty: destination 2 is not used
     std::int16_t add_date2 = 0;
     std::int16_t frequency = 0; ///< schedule code 0 to 9, -1 when none was chosen
     /// The next day the item is due, as date text dd.mm.yyyy. The editor keeps what was typed;

@@ -7,8 +7,8 @@ namespace {
 
 TEST(now_hhmm, always_gives_two_hour_digits) {
     const std::pair<const char*, const char*> cases[] = {
-        {"9:05:07", "09:05"}, {"19:05:07", "19:05"}, {"7:00:00", "07:00"},
-        {"23:59:59", "23:59"}, {"0:00:00", "00:00"}, {"00:01:02", "00:01"},
+        {"9:05:07", "09:05"},  {"19:05:07", "19:05"}, {"7:00:00", "07:00"},
+        {"23:59:59", "23:59"}, {"0:00:00", "00:00"},  {"00:01:02", "00:01"},
     };
     for (const auto& [time_text, expected] : cases) {
         SCOPED_TRACE(time_text);

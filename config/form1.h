@@ -1,0 +1,147 @@
+#pragma once
+
+#include "config/dialogs.h"
+#include "config/item_list.h"
+#include "platform/process.h"
+#include "taskstore/clock.h"
+#include "taskstore/task_table.h"
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QDate;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+
+namespace telmaris::config {
+
+/// What the window works with, handed in so that tests can put their own in its place.
+struct form1_services {
+    std::filesystem::path program_folder; ///< where the task files are
+    const taskstore::clock& clock;
+    config::dialogs& dialogs;
+    platform::job_starter& starter;
+    platform::platform_profile profile;
+};
+
+/// The task editor's window: the item list, the item editor, the task's mode and window
+/// setting, saving and running the selected item now. Each control's objectName is its name.
+class Form1 final : public QWidget {
+public:
+    explicit Form1(form1_services services, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    /// Loads the task files into the table and the window; run once, before the window shows.
+    void start_up();
+
+    const taskstore::task_table& table() const { return table_; }
+
+private:
+    // The controls of one destination, which follow the same rules.
+    struct destination {
+        QLineEdit* path;
+        QCheckBox* allcopysCheck;
+        QCheckBox* dateCheck;
+        QLabel* label;
+        QSpinBox* UpDown;
+        QLineEdit* copys;
+        QCheckBox* arcCheck;
+        QLineEdit* arc;
+    };
+
+    void create_controls();
+    void create_task_frame();
+    void create_storage_frame();
+    void create_copying_frame();
+    void connect_handlers();
+    QCalendarWidget* month_view();
+    // The controls only scheduled mode enables, in the order the mode rule sets them.
+    std::array<QWidget*, 7> schedule_controls() const;
+
+    void fill_editor_from_first_item();
+    void show_selected_item();
+    void select_entry(int row);
+    editor_values editor() const;
+
+    void on_add(std::int16_t kind);
+    void on_del();
+    void on_save_task();
+    void on_Copy_now();
+
+    void on_keep_all(const destination& d);
+    void on_date(const destination& d);
+    void on_count(const destination& d);
+    void on_arc(const destination& d);
+    void on_mode(bool scheduled);
+    void on_Command1();
+    void on_MonthView1_date(const QDate& day);
+    void on_add_path(QLineEdit* path);
+
+    form1_services services_;
+    taskstore::task_table table_;
+    std::string str_probe;
+    // A failure of the selection rule, kept for the handler whose selection ran it.
+    std::exception_ptr selection_failure_;
+    std::vector<std::unique_ptr<platform::job>> started_jobs_;
+
+    QGroupBox* Frame3 = nullptr;
+    QListWidget* spisok = nullptr;
+    QPushButton* add_file = nullptr;
+    QPushButton* add_folder = nullptr;
+    QPushButton* del = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QLineEdit* path1 = nullptr;
+    QPushButton* add1 = nullptr;
+    QLabel* label1 = nullptr;
+    QLineEdit* copys1 = nullptr;
+    QSpinBox* UpDown1 = nullptr;
+    QCheckBox* allcopysCheck1 = nullptr;
+    QCheckBox* dateCheck1 = nullptr;
+    QCheckBox* arcCheck1 = nullptr;
+    QLineEdit* arc1 = nullptr;
+    QFrame* Line1 = nullptr;
+    QLineEdit* path2 = nullptr;
+    QPushButton* add2 = nullptr;
+    QLabel* label2 = nullptr;
+    QLineEdit* copys2 = nullptr;
+    QSpinBox* UpDown2 = nullptr;
+    QCheckBox* allcopysCheck2 = nullptr;
+    QCheckBox* dateCheck2 = nullptr;
+    QCheckBox* arcCheck2 = nullptr;
+    QLineEdit* arc2 = nullptr;
+    QGroupBox* Frame6 = nullptr;
+    QRadioButton* modeOption1 = nullptr;
+    QRadioButton* modeOption2 = nullptr;
+    QComboBox* chastotaCombo2 = nullptr;
+    QLabel* DateLabel = nullptr;
+    QLabel* Label15 = nullptr;
+    QLineEdit* date1 = nullptr;
+    QLabel* Label17 = nullptr;
+    QToolButton* Command1 = nullptr;
+    QLineEdit* time1 = nullptr;
+    QLabel* Label16 = nullptr;
+    QCheckBox* show1 = nullptr;
+    QPushButton* Copy_now = nullptr;
+    QPushButton* save_task = nullptr;
+    QCalendarWidget* MonthView1 = nullptr;
+
+    std::array<destination, 2> destinations_{};
+};
+
+} // namespace telmaris::config

@@ -1,0 +1,19 @@
+#include "config/form1.h"
+#include "config/qt_dialogs.h"
+#include "platform/file_ops.h"
+#include "platform/process.h"
+#include "taskstore/clock.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    const telmaris::taskstore::system_clock clock;
+    telmaris::config::qt_dialogs dialogs;
+    telmaris::platform::system_job_starter starter;
+    telmaris::config::Form1 window({telmaris::platform::program_folder(), clock, dialogs, starter,
+                                    telmaris::platform::native_profile()});
+    window.start_up();
+    window.show();
+    return QApplication::exec();
+}

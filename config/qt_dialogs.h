@@ -1,0 +1,15 @@
+#pragma once
+
+#include "config/dialogs.h"
+
+namespace telmaris::config {
+
+/// The platform's own dialogs, modal to their owner.
+class qt_dialogs final : public dialogs {
+public:
+    QString open_file(QWidget* owner) override;
+    QString browse_folder(QWidget* owner) override;
+    void message(QWidget* owner, const QString& text) override;
+};
+
+} // namespace telmaris::config

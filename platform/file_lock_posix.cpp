@@ -1,0 +1,33 @@
+#include "file_lock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace telmaris::platform {
+
+std::unique_ptr<file_lock> file_lock::acquire(const std::filesystem::path& lock_file,
+                                              std::chrono::milliseconds timeout) {
+    const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::unique_ptr<file_lock>(new file_lock(fd));
+}
+
+file_lock::~file_lock() {
+    ::close(static_cast<int>(handle_));
+}
+
+} // namespace telmaris::platform

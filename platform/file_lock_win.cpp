@@ -1,0 +1,37 @@
+#include "file_lock.h"
+
+#include <thread>
+#include <windows.h>
+
+namespace telmaris::platform {
+
+std::unique_ptr<file_lock> file_lock::acquire(const std::filesystem::path& lock_file,
+                                              std::chrono::milliseconds timeout) {
+    const HANDLE file = ::CreateFileW(lock_file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        OVERLAPPED whole_file{};
+        if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                         MAXDWORD, &whole_file)) {
+            return std::unique_ptr<file_lock>(new file_lock(reinterpret_cast<std::intptr_t>(file)));
+        }
+        if (::GetLastError() != ERROR_LOCK_VIOLATION ||
+            std::chrono::steady_clock::now() >= deadline) {
+            ::CloseHandle(file);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Closing the handle releases the lock.
+file_lock::~file_lock() {
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+} // namespace telmaris::platform

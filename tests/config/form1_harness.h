@@ -1,0 +1,105 @@
+#pragma once
+
+#include "config/dialogs.h"
+#include "config/form1.h"
+#include "taskstore/task_files.h"
+#include "taskstore/task_table.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_job_starter.h"
+#include "tests/support/temp_folder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace telmaris::test {
+
+/// Answers the window's dialogs from queues the test fills; an empty queue answers a cancel.
+class fake_dialogs final : public config::dialogs {
+public:
+    QStringList files;
+    QStringList folders;
+    QStringList messages;
+    int files_asked = 0;
+    int folders_asked = 0;
+
+    QString open_file(QWidget*) override {
+        ++files_asked;
+        return files.isEmpty() ? QString() : files.takeFirst();
+    }
+    QString browse_folder(QWidget*) override {
+        ++folders_asked;
+        return folders.isEmpty() ? QString() : folders.takeFirst();
+    }
+    void message(QWidget*, const QString& text) override { messages.append(text); }
+};
+
+/// A Config window over its own temporary program folder, started on 08.04.2021 at 9:05.
+class form1_harness {
+public:
+    temp_folder folder;
+    fake_clock clock{{2021, 4, 8}, "9:05:07"};
+    fake_dialogs dialogs;
+    fake_job_starter starter;
+    std::unique_ptr<config::Form1> window;
+
+    void start(platform::platform_profile profile = platform::platform_profile::windows) {
+        window = std::make_unique<config::Form1>(
+            config::form1_services{folder.path(), clock, dialogs, starter, profile});
+        window->start_up();
+    }
+
+    template <typename Control> Control* control(const QByteArray& name) const {
+        auto* found = window->findChild<Control*>(QString::fromLatin1(name));
+        if (found == nullptr) {
+            throw std::runtime_error("no control " + name.toStdString());
+        }
+        return found;
+    }
+
+    const taskstore::task_table& table() const { return window->table(); }
+
+    void write_task(const std::vector<taskstore::task_item>& items, std::int16_t mode = 1,
+                    std::int16_t invisible = 0) const {
+        taskstore::task_table table;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            table.slots.at(k) = items[k];
+        }
+        table.kolvo = static_cast<std::int16_t>(items.size());
+        table.mode = mode;
+        table.invisible = invisible;
+        if (!taskstore::save_task_files(folder.path(), table).ok()) {
+            throw std::runtime_error("cannot write the task files");
+        }
+    }
+
+    void write_file(const char* name, const std::string& text) const {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+
+    bool has_file(const char* name) const { return std::filesystem::exists(folder / name); }
+
+    taskstore::task_table load_back() const {
+        taskstore::task_table loaded;
+        taskstore::load_task_for_editor(folder.path(), loaded, [](const std::string&) {});
+        return loaded;
+    }
+};
+
+/// An item as the editor shows it after a save: counts of at least 1.
+inline taskstore::task_item item(std::string source, std::int16_t kind, std::string dest1 = {}) {
+    taskstore::task_item made;
+    made.source = std::move(source);
+    made.kind = kind;
+    made.dest1 = std::move(dest1);
+    made.keep1 = 1;
+    made.keep2 = 1;
+    return made;
+}
+
+} // namespace telmaris::test

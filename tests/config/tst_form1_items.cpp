@@ -1,0 +1,418 @@
+// Config's item list: adding, selecting, deleting, saving, and running the selected item now.
+#include "tests/config/form1_harness.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+
+using telmaris::platform::command;
+using telmaris::platform::window_style;
+using telmaris::taskstore::task_item;
+using telmaris::taskstore::task_table;
+using telmaris::test::form1_harness;
+using telmaris::test::item;
+
+namespace {
+
+// Three items whose settings tell them apart: a file, a folder and a file.
+std::vector<task_item> three_items() {
+    task_item first = item("C:\\a.txt", 1, "D:\\one\\");
+    task_item second = item("C:\\Docs", 2, "D:\\two\\");
+    second.add_date1 = 1;
+    second.keep1 = 3;
+    second.frequency = 1;
+    second.run_date = "09.04.2021";
+    second.arc_cmd2 = "C:\\7z.exe a";
+    task_item third = item("C:\\c.txt", 1, "D:\\three\\");
+    third.made1 = 2;
+    return {first, second, third};
+}
+
+void click(const form1_harness& h, const char* button) {
+    h.control<QPushButton>(button)->click();
+}
+
+QStringList entries(const form1_harness& h) {
+    QStringList texts;
+    const auto* spisok = h.control<QListWidget>("spisok");
+    for (int row = 0; row < spisok->count(); ++row) {
+        texts.append(spisok->item(row)->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+class tst_form1_items : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void first_item_added_after_a_fresh_start();
+    void adding_stores_the_editor_into_the_last_item();
+    void cancelled_dialog_keeps_that_store();
+    void second_item_locks_the_mode();
+    void thirty_items_refuse_another();
+    void deleting_the_first_of_three();
+    void deleting_the_only_item_then_adding();
+    void deleting_or_running_without_items();
+    void switching_items_loses_unstored_edits();
+    void selection_turns_a_keep_count_of_0_into_1();
+    void selection_ticks_the_date_when_the_count_changes();
+    void saved_task_loads_back_in_both_programs();
+    void saving_no_items_deletes_the_task_files();
+    void failed_save_names_the_file();
+    void run_now_data();
+    void run_now();
+    void run_now_uses_the_table_and_writes_nothing();
+};
+
+void tst_form1_items::first_item_added_after_a_fresh_start() {
+    form1_harness h;
+    h.start();
+    h.dialogs.files = {QStringLiteral("C:\\a.txt")};
+    click(h, "add_file");
+
+    QCOMPARE(h.table().kolvo, 1);
+    QCOMPARE(h.table().item(1).source, "C:\\a.txt");
+    QCOMPARE(h.table().item(1).kind, 1);
+    QCOMPARE(entries(h), QStringList{QStringLiteral("C:\\a.txt")});
+    QCOMPARE(h.control<QListWidget>("spisok")->currentRow(), 0);
+    QCOMPARE(h.control<QComboBox>("chastotaCombo2")->currentText(), QStringLiteral("один раз"));
+    QCOMPARE(h.control<QLineEdit>("date1")->text(), QString());
+    QCOMPARE(h.control<QLineEdit>("time1")->text(), QString());
+    QCOMPARE(h.control<QSpinBox>("UpDown2")->value(), 1);
+    QCOMPARE(h.control<QLineEdit>("copys2")->text(), QStringLiteral("1"));
+    QVERIFY(!h.control<QCheckBox>("dateCheck1")->isChecked());
+}
+
+void tst_form1_items::adding_stores_the_editor_into_the_last_item() {
+    form1_harness h;
+    h.write_task(three_items());
+    h.start();
+    h.control<QListWidget>("spisok")->setCurrentRow(1);
+    h.dialogs.folders = {QStringLiteral("C:\\New")};
+    click(h, "add_folder");
+
+    const task_table& table = h.table();
+    QCOMPARE(table.kolvo, 4);
+    task_item expected = three_items()[1];
+    expected.source = "C:\\c.txt";
+    expected.kind = 1;
+    expected.made1 = 2;
+    QCOMPARE(table.item(3), expected);
+    QCOMPARE(table.item(4).source, "C:\\New");
+    QCOMPARE(table.item(4).kind, 2);
+    QCOMPARE(h.control<QListWidget>("spisok")->currentRow(), 3);
+    QCOMPARE(h.control<QLineEdit>("path1")->text(), QString());
+}
+
+void tst_form1_items::cancelled_dialog_keeps_that_store() {
+    form1_harness h;
+    h.write_task(three_items());
+    h.start();
+    h.control<QListWidget>("spisok")->setCurrentRow(1);
+    click(h, "add_file");
+
+    QCOMPARE(h.dialogs.files_asked, 1);
+    QCOMPARE(h.table().kolvo, 3);
+    QCOMPARE(entries(h).size(), 3);
+    QCOMPARE(h.table().item(3).dest1, "D:\\two\\");
+    QCOMPARE(h.table().item(3).keep1, 3);
+    QCOMPARE(h.table().item(3).source, "C:\\c.txt");
+}
+
+void tst_form1_items::second_item_locks_the_mode() {
+    form1_harness h;
+    h.start();
+    h.control<QRadioButton>("modeOption2")->click();
+    h.dialogs.files = {QStringLiteral("C:\\a"), QStringLiteral("C:\\b"), QStringLiteral("C:\\c")};
+    click(h, "add_file");
+    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
+    click(h, "add_file");
+    QVERIFY(!h.control<QRadioButton>("modeOption1")->isEnabled());
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
+    click(h, "add_file");
+    QVERIFY(!h.control<QRadioButton>("modeOption1")->isEnabled());
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isChecked());
+}
+
+void tst_form1_items::thirty_items_refuse_another() {
+    form1_harness h;
+    std::vector<task_item> full;
+    for (int k = 1; k <= 30; ++k) {
+        full.push_back(item("C:\\f" + std::to_string(k), 1, "D:\\" + std::to_string(k)));
+    }
+    h.write_task(full);
+    h.start();
+    const task_table before = h.table();
+    h.dialogs.files = {QStringLiteral("C:\\one too many")};
+    click(h, "add_file");
+
+    QCOMPARE(h.dialogs.files_asked, 0);
+    QCOMPARE(h.dialogs.messages.size(), 1);
+    QVERIFY(h.table() == before);
+    QCOMPARE(entries(h).size(), 30);
+}
+
+void tst_form1_items::deleting_the_first_of_three() {
+    form1_harness h;
+    h.write_task(three_items());
+    h.start();
+    click(h, "del");
+
+    QCOMPARE(entries(h), (QStringList{QStringLiteral("C:\\Docs"), QStringLiteral("C:\\c.txt")}));
+    QCOMPARE(h.table().kolvo, 2);
+    QCOMPARE(h.table().item(1), three_items()[1]);
+    QCOMPARE(h.table().item(1).kind, 2);
+    QVERIFY(h.table().item(3) == task_item{});
+    QCOMPARE(h.control<QListWidget>("spisok")->currentRow(), 0);
+    QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("D:\\two\\"));
+    QVERIFY(!h.control<QRadioButton>("modeOption2")->isEnabled());
+}
+
+void tst_form1_items::deleting_the_only_item_then_adding() {
+    form1_harness h;
+    task_item only = three_items()[2];
+    only.made2 = 5;
+    h.write_task({only}, 2);
+    h.write_file("past_copys.ini", "\"---------1---------\"\r\n");
+    h.start();
+    click(h, "del");
+
+    QVERIFY(entries(h).isEmpty());
+    QCOMPARE(h.table().kolvo, 0);
+    QVERIFY(!h.has_file("past_copys.ini"));
+    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
+    QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("D:\\three\\"));
+
+    h.dialogs.folders = {QStringLiteral("C:\\Next")};
+    click(h, "add_folder");
+    task_item expected = only;
+    expected.source = "C:\\Next";
+    expected.kind = 2;
+    QCOMPARE(h.table().item(1), expected);
+}
+
+void tst_form1_items::deleting_or_running_without_items() {
+    form1_harness h;
+    h.start();
+    click(h, "del");
+    click(h, "Copy_now");
+    QCOMPARE(h.dialogs.messages,
+             (QStringList{QStringLiteral("Нет заданий"), QStringLiteral("Нет заданий")}));
+    QVERIFY(h.starter.jobs.empty());
+}
+
+void tst_form1_items::switching_items_loses_unstored_edits() {
+    form1_harness h;
+    h.write_task(three_items());
+    h.start();
+    h.control<QLineEdit>("path1")->setText(QStringLiteral("X:\\edited"));
+    h.control<QListWidget>("spisok")->setCurrentRow(1);
+    click(h, "save_task");
+
+    const task_table loaded = h.load_back();
+    QCOMPARE(loaded.item(1).dest1, "D:\\one\\");
+    QCOMPARE(loaded.item(2).dest1, "D:\\two\\");
+    QVERIFY(h.dialogs.messages.isEmpty());
+}
+
+void tst_form1_items::selection_turns_a_keep_count_of_0_into_1() {
+    form1_harness h;
+    h.start();
+    h.dialogs.files = {QStringLiteral("C:\\a"), QStringLiteral("C:\\b")};
+    click(h, "add_file");
+    click(h, "add_file");
+    h.control<QListWidget>("spisok")->setCurrentRow(0);
+    click(h, "save_task");
+
+    const task_table loaded = h.load_back();
+    QCOMPARE(loaded.kolvo, 2);
+    QCOMPARE(loaded.item(2).keep1, 1);
+    QCOMPARE(loaded.item(2).keep2, 1);
+}
+
+void tst_form1_items::selection_ticks_the_date_when_the_count_changes() {
+    form1_harness h;
+    task_item five = item("C:\\five", 2, "D:\\");
+    five.keep1 = 5;
+    h.write_task({item("C:\\one", 2, "D:\\"), five, five});
+    h.start();
+    auto* spisok = h.control<QListWidget>("spisok");
+    spisok->setCurrentRow(1);
+    QVERIFY(h.control<QCheckBox>("dateCheck1")->isChecked());
+    spisok->setCurrentRow(2);
+    QVERIFY(!h.control<QCheckBox>("dateCheck1")->isChecked());
+    QCOMPARE(h.control<QLineEdit>("copys1")->text(), QStringLiteral("5"));
+}
+
+void tst_form1_items::saved_task_loads_back_in_both_programs() {
+    form1_harness h;
+    h.start();
+    h.control<QRadioButton>("modeOption2")->click();
+    h.dialogs.folders = {QStringLiteral("C:\\Docs")};
+    click(h, "add_folder");
+    h.control<QLineEdit>("path1")->setText(QStringLiteral("D:\\Backup"));
+    h.control<QSpinBox>("UpDown1")->setValue(3);
+    h.control<QCheckBox>("allcopysCheck2")->click();
+    h.control<QLineEdit>("path2")->setText(QStringLiteral("E:\\"));
+    h.control<QCheckBox>("arcCheck2")->click();
+    h.control<QLineEdit>("arc2")->setText(QStringLiteral("C:\\RAR\\winrar.exe a -r"));
+    h.control<QComboBox>("chastotaCombo2")->setCurrentIndex(1);
+    h.control<QLineEdit>("date1")->setText(QStringLiteral("09.04.2021"));
+    h.control<QLineEdit>("time1")->setText(QStringLiteral("10:30"));
+    h.control<QCheckBox>("show1")->click();
+    click(h, "save_task");
+    QVERIFY(h.dialogs.messages.isEmpty());
+
+    task_item expected;
+    expected.source = "C:\\Docs";
+    expected.kind = 2;
+    expected.dest1 = "D:\\Backup";
+    expected.add_date1 = 1;
+    expected.keep1 = 3;
+    expected.dest2 = "E:\\";
+    expected.add_date2 = 1;
+    expected.keep_all2 = 1;
+    expected.keep2 = 1;
+    expected.arc_cmd2 = "C:\\RAR\\winrar.exe a -r";
+    expected.arc_on2 = 1;
+    expected.frequency = 1;
+    expected.run_date = "09.04.2021";
+    expected.run_time = "10:30";
+
+    const task_table editor = h.load_back();
+    QCOMPARE(editor.kolvo, 1);
+    QCOMPARE(editor.invisible, 1);
+    QCOMPARE(editor.mode, 2);
+    QCOMPARE(editor.item(1), expected);
+
+    task_table runner;
+    telmaris::taskstore::load_task(h.folder.path(), runner);
+    QCOMPARE(runner.item(1), expected);
+    QCOMPARE(runner.mode, 2);
+}
+
+void tst_form1_items::saving_no_items_deletes_the_task_files() {
+    form1_harness h;
+    h.write_task({item("C:\\a.txt", 1, "D:\\")});
+    h.start();
+    click(h, "del");
+    click(h, "save_task");
+    for (const char* file : {"task.ini", "settings.ini", "arc.ini"}) {
+        QVERIFY2(!h.has_file(file), file);
+    }
+    QVERIFY(h.dialogs.messages.isEmpty());
+}
+
+void tst_form1_items::failed_save_names_the_file() {
+    form1_harness h;
+    h.start();
+    h.dialogs.files = {QStringLiteral("C:\\a.txt")};
+    click(h, "add_file");
+    // A folder in the way of arc.ini: that file cannot be written, the other two can.
+    std::filesystem::create_directory(h.folder / "arc.ini");
+    click(h, "save_task");
+
+    QCOMPARE(h.dialogs.messages, QStringList{QStringLiteral("Не удалось сохранить файл: arc.ini")});
+    QVERIFY(h.has_file("task.ini"));
+    QVERIFY(h.has_file("settings.ini"));
+    QVERIFY(std::filesystem::is_directory(h.folder / "arc.ini"));
+}
+
+void tst_form1_items::run_now_data() {
+    QTest::addColumn<QString>("dest1");
+    QTest::addColumn<QString>("dest2");
+    QTest::addColumn<QString>("arc_cmd1");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("jobs");
+
+    const QString md1 = QStringLiteral("cmd /c md \"D:\\Backup\\Docs\"");
+    const QString xcopy1 =
+        QStringLiteral("cmd /c xcopy \"C:\\Docs\" \"D:\\Backup\\Docs\"/e/y/k/r/h");
+    const QString md2 = QStringLiteral("cmd /c md \"E:\\Docs\"");
+    const QString xcopy2 = QStringLiteral("cmd /c xcopy \"C:\\Docs\" \"E:\\Docs\"/e/y/k/r/h");
+    QTest::newRow("destination 1 only") << "D:\\Backup"
+                                        << ""
+                                        << "" << QStringList{md1, xcopy1} << 1;
+    QTest::newRow("both destinations") << "D:\\Backup\\"
+                                       << "E:\\"
+                                       << "" << QStringList{md1, xcopy1, md2, xcopy2} << 2;
+    QTest::newRow("an empty destination 1 is skipped") << ""
+                                                       << "E:\\"
+                                                       << "" << QStringList{md2, xcopy2} << 1;
+    QTest::newRow("rar.exe is not winrar")
+        << "D:\\Backup"
+        << ""
+        << "C:\\Tools\\rar.exe a"
+        << QStringList{QStringLiteral(
+               "\"C:\\Tools\\rar.exe\" a \"D:\\Backup\\Docs.7z\" \"C:\\Docs\"")}
+        << 1;
+    QTest::newRow("winrar.exe") << "D:\\Backup"
+                                << ""
+                                << "C:\\Program Files\\winrar\\winrar.exe a -r"
+                                << QStringList{QStringLiteral(
+                                       "\"C:\\Program Files\\winrar\\winrar.exe\" a -r "
+                                       "\"D:\\Backup\\Docs.rar\" \"C:\\Docs\"")}
+                                << 1;
+}
+
+void tst_form1_items::run_now() {
+    QFETCH(QString, dest1);
+    QFETCH(QString, dest2);
+    QFETCH(QString, arc_cmd1);
+    QFETCH(QStringList, lines);
+    form1_harness h;
+    task_item docs = item("C:\\Docs", 2, dest1.toStdString());
+    docs.dest2 = dest2.toStdString();
+    docs.arc_cmd1 = arc_cmd1.toStdString();
+    docs.arc_on1 = arc_cmd1.isEmpty() ? 0 : 1;
+    h.write_task({item("C:\\other", 2, "F:\\"), docs});
+    h.start();
+    h.control<QListWidget>("spisok")->setCurrentRow(1);
+    click(h, "Copy_now");
+
+    QStringList started;
+    for (const auto& job : h.starter.jobs) {
+        for (const command& line : job.commands) {
+            QCOMPARE(line.args.size(), std::size_t{1});
+            QCOMPARE(line.style,
+                     arc_cmd1.isEmpty() ? window_style::hidden : window_style::minimized_focus);
+            started.append(QString::fromStdString(line.args.front()));
+        }
+    }
+    QCOMPARE(started, lines);
+    QTEST(static_cast<int>(h.starter.jobs.size()), "jobs");
+}
+
+void tst_form1_items::run_now_uses_the_table_and_writes_nothing() {
+    form1_harness h;
+    task_item docs = item("C:\\Docs", 2, "D:\\Backup");
+    docs.made1 = 4;
+    docs.run_date = "09.04.2021";
+    h.write_task({docs}, 2);
+    const auto written = std::filesystem::last_write_time(h.folder / "settings.ini");
+    h.start();
+    h.control<QLineEdit>("path1")->setText(QStringLiteral("X:\\not stored"));
+    click(h, "Copy_now");
+    click(h, "Copy_now");
+
+    QCOMPARE(h.starter.jobs.size(), std::size_t{2});
+    QCOMPARE(h.starter.jobs[1].commands.front().args.front(), "cmd /c md \"D:\\Backup\\Docs\"");
+    QCOMPARE(h.table().item(1).made1, 4);
+    QCOMPARE(h.table().item(1).run_date, "09.04.2021");
+    QCOMPARE(std::filesystem::last_write_time(h.folder / "settings.ini"), written);
+    QVERIFY(!h.has_file("past_copys.ini"));
+    QVERIFY(h.window->isEnabled());
+    QVERIFY(h.dialogs.messages.isEmpty());
+}
+
+QTEST_MAIN(tst_form1_items)
+#include "tst_form1_items.moc"

@@ -1,0 +1,196 @@
+// Config's start-up: what the window shows after loading the task files.
+#include "tests/config/form1_harness.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+using telmaris::taskstore::task_item;
+using telmaris::test::form1_harness;
+using telmaris::test::item;
+
+class tst_form1_startup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void window_and_date_label();
+    void loading_stops_data();
+    void loading_stops();
+    void mode_buttons_data();
+    void mode_buttons();
+    void first_item_shown_data();
+    void first_item_shown();
+};
+
+void tst_form1_startup::window_and_date_label() {
+    form1_harness h;
+    h.start();
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("Telmaris-конфигуратор  v1.2"));
+    QCOMPARE(h.window->size(), QSize(607, 472));
+    QVERIFY(!h.window->windowIcon().isNull());
+    QVERIFY(!h.control<QToolButton>("Command1")->icon().isNull());
+    QCOMPARE(h.control<QLabel>("DateLabel")->text(), QStringLiteral("  Сейчас:  08.04.2021") +
+                                                         QString(14, QLatin1Char(' ')) +
+                                                         QStringLiteral("09:05"));
+    QCOMPARE(h.control<QComboBox>("chastotaCombo2")->count(), 10);
+    QCOMPARE(h.control<QComboBox>("chastotaCombo2")->itemText(6), QStringLiteral("кроме Cб и Вс"));
+    const auto* calendar = h.window->findChild<QWidget*>(QStringLiteral("MonthView1"));
+    QVERIFY(calendar == nullptr || !calendar->isVisibleTo(h.window.get()));
+}
+
+// A missing file fills today's date and minute; a count of 0 or any other failure does not.
+void tst_form1_startup::loading_stops_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("defaults");
+    QTest::addColumn<QString>("path1");
+
+    QTest::newRow("no task files") << "none" << 0 << true << "";
+    QTest::newRow("a count of 0") << "count 0" << 0 << false << "";
+    QTest::newRow("settings.ini missing") << "no settings" << 2 << true << "";
+    QTest::newRow("settings.ini malformed") << "bad settings" << 2 << false << "";
+    QTest::newRow("a count above 30") << "count 31" << 30 << false << "";
+    // The frequency list has no position 12: the fill stops there, after the paths were set.
+    QTest::newRow("a frequency the list lacks") << "frequency 12" << 2 << false << "D:\\";
+}
+
+void tst_form1_startup::loading_stops() {
+    QFETCH(QString, setup);
+    form1_harness h;
+    if (setup == QStringLiteral("count 0")) {
+        h.write_file("task.ini", "0\r\n");
+    } else if (setup == QStringLiteral("count 31")) {
+        std::string lines = "31\r\n";
+        for (int k = 1; k <= 31; ++k) {
+            lines += "\"-\"\r\n\"C:\\f" + std::to_string(k) +
+                     "\"\r\n2\r\n\"D:\\\"\r\n0\r\n\"\"\r\n0\r\n";
+        }
+        h.write_file("task.ini", lines);
+    } else if (setup != QStringLiteral("none")) {
+        task_item first = item("C:\\a.txt", 1, "D:\\");
+        first.frequency = setup == QStringLiteral("frequency 12") ? 12 : 0;
+        task_item second = item("C:\\b", 2, "E:\\");
+        second.keep1 = 6;
+        second.add_date1 = 1;
+        h.write_task({first, second}, 2);
+        if (setup == QStringLiteral("no settings")) {
+            std::filesystem::remove(h.folder / "settings.ini");
+        } else if (setup == QStringLiteral("bad settings")) {
+            h.write_file("settings.ini", "1\r\nnot a number\r\n");
+        }
+    }
+    h.start();
+
+    const auto* spisok = h.control<QListWidget>("spisok");
+    QTEST(spisok->count(), "entries");
+    QCOMPARE(spisok->currentRow(), -1);
+    QFETCH(bool, defaults);
+    QCOMPARE(h.control<QLineEdit>("date1")->text(),
+             defaults ? QStringLiteral("08.04.2021") : QString());
+    QCOMPARE(h.control<QLineEdit>("time1")->text(), defaults ? QStringLiteral("09:05") : QString());
+    // The editor's boxes stay as they were first built, and the mode is not locked.
+    QTEST(h.control<QLineEdit>("path1")->text(), "path1");
+    QCOMPARE(h.control<QSpinBox>("UpDown1")->value(), 1);
+    QVERIFY(!h.control<QCheckBox>("dateCheck1")->isChecked());
+    QVERIFY(h.control<QRadioButton>("modeOption1")->isChecked());
+    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
+    QVERIFY(!h.control<QWidget>("date1")->isEnabled());
+}
+
+void tst_form1_startup::mode_buttons_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<bool>("once_selected");
+    QTest::addColumn<bool>("once_enabled");
+    QTest::addColumn<bool>("scheduled_enabled");
+
+    QTest::newRow("mode 1, three items") << 1 << 3 << true << true << false;
+    QTest::newRow("mode 1, one item") << 1 << 1 << true << true << true;
+    QTest::newRow("mode 2, one item") << 2 << 1 << false << true << true;
+    QTest::newRow("mode 2, two items") << 2 << 2 << false << false << true;
+    QTest::newRow("mode 0 is scheduled") << 0 << 1 << false << true << true;
+    QTest::newRow("mode 3 is scheduled") << 3 << 1 << false << true << true;
+}
+
+void tst_form1_startup::mode_buttons() {
+    QFETCH(int, mode);
+    QFETCH(int, items);
+    QFETCH(bool, once_selected);
+    form1_harness h;
+    std::vector<task_item> task;
+    for (int k = 1; k <= items; ++k) {
+        task.push_back(item("C:\\f" + std::to_string(k), 2, "D:\\"));
+    }
+    h.write_task(task, static_cast<std::int16_t>(mode));
+    h.start();
+
+    QCOMPARE(h.control<QRadioButton>("modeOption1")->isChecked(), once_selected);
+    QCOMPARE(h.control<QRadioButton>("modeOption2")->isChecked(), !once_selected);
+    QTEST(h.control<QRadioButton>("modeOption1")->isEnabled(), "once_enabled");
+    QTEST(h.control<QRadioButton>("modeOption2")->isEnabled(), "scheduled_enabled");
+    for (const char* name :
+         {"chastotaCombo2", "Label15", "date1", "time1", "Label16", "Label17", "Command1"}) {
+        QCOMPARE(h.control<QWidget>(name)->isEnabled(), !once_selected);
+    }
+}
+
+// Item 1 goes through the start-up's fill and then the selection rule; their triggers decide
+// what the boxes show.
+void tst_form1_startup::first_item_shown_data() {
+    QTest::addColumn<int>("keep_all1");
+    QTest::addColumn<int>("keep1");
+    QTest::addColumn<int>("invisible");
+    QTest::addColumn<bool>("date_ticked");
+    QTest::addColumn<bool>("count_enabled");
+    QTest::addColumn<bool>("hidden_ticked");
+
+    QTest::newRow("keep 5 without the date") << 0 << 5 << 0 << false << true << false;
+    QTest::newRow("keep all with 4") << 1 << 4 << 0 << true << false << false;
+    QTest::newRow("invisible 1") << 0 << 1 << 1 << false << true << true;
+    QTest::newRow("invisible 2") << 0 << 1 << 2 << false << true << false;
+}
+
+void tst_form1_startup::first_item_shown() {
+    QFETCH(int, keep_all1);
+    QFETCH(int, keep1);
+    QFETCH(int, invisible);
+    QFETCH(bool, count_enabled);
+    form1_harness h;
+    task_item first = item("C:\\Docs", 2, "D:\\Backup\\");
+    first.keep_all1 = static_cast<std::int16_t>(keep_all1);
+    first.keep1 = static_cast<std::int16_t>(keep1);
+    first.dest2 = "E:\\";
+    first.arc_cmd2 = "C:\\7z.exe a";
+    first.frequency = 8;
+    first.run_date = "10.04.2021";
+    first.run_time = "23:15";
+    h.write_task({first, item("C:\\x.txt", 1)}, 2, static_cast<std::int16_t>(invisible));
+    h.start();
+
+    QCOMPARE(h.control<QListWidget>("spisok")->currentRow(), 0);
+    QCOMPARE(h.control<QCheckBox>("allcopysCheck1")->isChecked(), keep_all1 == 1);
+    QTEST(h.control<QCheckBox>("dateCheck1")->isChecked(), "date_ticked");
+    QCOMPARE(h.control<QSpinBox>("UpDown1")->value(), keep1);
+    QCOMPARE(h.control<QLineEdit>("copys1")->text(), QString::number(keep1));
+    for (const char* name : {"UpDown1", "copys1", "label1"}) {
+        QCOMPARE(h.control<QWidget>(name)->isEnabled(), count_enabled);
+    }
+    QTEST(h.control<QCheckBox>("show1")->isChecked(), "hidden_ticked");
+    QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("D:\\Backup\\"));
+    QCOMPARE(h.control<QLineEdit>("path2")->text(), QStringLiteral("E:\\"));
+    QCOMPARE(h.control<QLineEdit>("arc2")->text(), QStringLiteral("C:\\7z.exe a"));
+    QVERIFY(!h.control<QWidget>("arc2")->isEnabled());
+    QCOMPARE(h.control<QComboBox>("chastotaCombo2")->currentText(), QStringLiteral("еженедельно"));
+    QCOMPARE(h.control<QLineEdit>("date1")->text(), QStringLiteral("10.04.2021"));
+    QCOMPARE(h.control<QLineEdit>("time1")->text(), QStringLiteral("23:15"));
+}
+
+QTEST_MAIN(tst_form1_startup)
+#include "tst_form1_startup.moc"

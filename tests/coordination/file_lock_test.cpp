@@ -1,0 +1,55 @@
+#include "platform/file_lock.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace telmaris::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(file_lock, one_holder_at_a_time_even_within_one_process) {
+    const test::temp_folder folder;
+    const auto lock_file = folder / "telmaris.lock";
+    auto first = file_lock::acquire(lock_file, 0ms);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(file_lock::acquire(lock_file, 30ms));
+    first.reset();
+    EXPECT_TRUE(file_lock::acquire(lock_file, 0ms));
+}
+
+TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
+    const test::temp_folder folder;
+    const auto lock_file = folder / "telmaris.lock";
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    // The child is forked before the lock exists: a forked copy of a held lock would hold it too.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        char byte = 0;
+        const bool told = ::read(go[0], &byte, 1) == 1;
+        const bool refused = !file_lock::acquire(lock_file, 0ms);
+        const bool got_it = file_lock::acquire(lock_file, 5000ms) != nullptr;
+        ::_exit(told && refused && got_it ? 0 : 1);
+    }
+    auto held = file_lock::acquire(lock_file, 0ms);
+    ASSERT_TRUE(held);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    std::this_thread::sleep_for(200ms);
+    held.reset();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(go[0]);
+    ::close(go[1]);
+}
+
+TEST(file_lock, a_lock_file_that_cannot_be_made_gives_no_lock) {
+    EXPECT_FALSE(file_lock::acquire("/nonexistent-folder/telmaris.lock", 0ms));
+}
+
+} // namespace
+} // namespace telmaris::platform
