@@ -1,5 +1,7 @@
 #include "monitor/schedule.h"
 
+#include <optional>
+
 namespace telmaris::monitor {
 namespace {
 

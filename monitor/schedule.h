@@ -5,7 +5,6 @@
 #include "taskstore/task_item.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace telmaris::monitor {
 
