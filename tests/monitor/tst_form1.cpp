@@ -14,6 +14,8 @@
 #include <fstream>
 #include <memory>
 
+Q_DECLARE_METATYPE(telmaris::monitor::Form1::start_outcome)
+
 namespace telmaris::monitor {
 namespace {
 
@@ -160,6 +162,27 @@ private Q_SLOTS:
         QCOMPARE(form.start_up(), Form1::start_outcome::ends);
         QVERIFY(!form.isVisible());
         QCOMPARE(ended.count(), 1);
+    }
+
+    void empty_task_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<Form1::start_outcome>("outcome");
+        QTest::newRow("run once ends at once") << 1 << Form1::start_outcome::ends;
+        QTest::newRow("scheduled stays") << 2 << Form1::start_outcome::shown;
+    }
+
+    void empty_task() {
+        QFETCH(int, mode);
+        QFETCH(Form1::start_outcome, outcome);
+        runner_setup setup(static_cast<std::int16_t>(mode));
+        std::ofstream(setup.folder / taskstore::task_file_name) << "0\r\n";
+        std::ofstream(setup.folder / taskstore::settings_file_name) << "0\r\n" << mode << "\r\n";
+        std::ofstream(setup.folder / taskstore::arc_file_name) << "";
+        Form1& form = setup.window();
+
+        QCOMPARE(form.start_up(), outcome);
+        QCOMPARE(setup.notice.shown, 0);
+        QVERIFY(setup.starter.jobs.jobs.empty());
     }
 
     void run_once_waits_for_its_jobs_with_no_window() {
