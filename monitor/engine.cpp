@@ -1,6 +1,6 @@
 #include "monitor/engine.h"
 
-#include "monitor/copy_ledger.h"
+#include "taskstore/copy_ledger.h"
 #include "monitor/item_run.h"
 #include "monitor/rotation.h"
 #include "monitor/schedule.h"
@@ -92,7 +92,7 @@ int engine::settle_ended_jobs() {
         }
     }
     // One rewrite of the ledger for all the copies that ended together.
-    std::optional<copy_ledger> ledger = read_ledger(folder_);
+    std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
     bool recorded = false;
     std::vector<std::string> old_copies;
     for (const pending_job& job : succeeded) {
@@ -103,7 +103,7 @@ int engine::settle_ended_jobs() {
         }
     }
     // An old copy goes only once the ledger without it is safely on the disk.
-    if (recorded && write_ledger(folder_, *ledger)) {
+    if (recorded && taskstore::write_ledger(folder_, *ledger)) {
         for (const std::string& old_copy : old_copies) {
             delete_copy(old_copy);
         }

@@ -68,7 +68,7 @@ std::vector<pending_job> start_item_run(taskstore::task_table& table, int index,
 }
 
 credit credit_copy(taskstore::task_table& table, const pending_job& ended,
-                   const std::vector<std::string>& paths_in_use, copy_ledger* ledger) {
+                   const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger) {
     if (ended.item_index < 1 || ended.item_index > table.kolvo) {
         return {};
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/copy_ledger.h"
+#include "taskstore/copy_ledger.h"
 #include "monitor/pending_job.h"
 #include "platform/process.h"
 #include "taskstore/calendar_date.h"
@@ -32,6 +32,6 @@ struct credit {
 /// the new copy is recorded. `ledger` is null when it cannot be read: the copy is then counted
 /// but neither recorded nor rotated. `paths_in_use` are the copy paths that must stay.
 credit credit_copy(taskstore::task_table& table, const pending_job& ended,
-                   const std::vector<std::string>& paths_in_use, copy_ledger* ledger);
+                   const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger);
 
 } // namespace telmaris::monitor

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/copy_ledger.h"
+#include "taskstore/copy_ledger.h"
 
 #include <optional>
 #include <string>
@@ -12,12 +12,12 @@ namespace telmaris::monitor {
 /// every copy is made), is not that folder itself, is in none of `paths_in_use`, and no record
 /// left in `ledger` still names it.
 bool safe_to_delete(const std::string& path, const std::string& destination_folder,
-                    const std::vector<std::string>& paths_in_use, const copy_ledger& ledger);
+                    const std::vector<std::string>& paths_in_use, const taskstore::copy_ledger& ledger);
 
 /// Drops the oldest record of `item` at `destination` from `ledger` and returns its copy path
 /// when safe_to_delete allows; a record that fails the checks is dropped all the same. Nothing
 /// when there is no such record (the ledger is then unchanged) or the copy must stay.
-std::optional<std::string> rotate_copies(copy_ledger& ledger, int item, int destination,
+std::optional<std::string> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
                                          const std::string& destination_folder,
                                          const std::vector<std::string>& paths_in_use);
 

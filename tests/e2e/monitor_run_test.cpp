@@ -1,4 +1,4 @@
-#include "monitor/copy_ledger.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/clock.h"
 #include "taskstore/task_files.h"
 #include "tests/support/temp_folder.h"
@@ -73,13 +73,13 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     EXPECT_EQ(file_text(copy2 / "a.txt"), "alpha");
     EXPECT_TRUE(fs::is_regular_file(archive));
 
-    std::optional<monitor::copy_ledger> ledger = monitor::read_ledger(program.path());
+    std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(program.path());
     ASSERT_TRUE(ledger);
     // The jobs run side by side, so their records come in the order they ended.
     std::sort(ledger->begin(), ledger->end(), [](const auto& a, const auto& b) {
         return std::pair(a.item, a.destination) < std::pair(b.item, b.destination);
     });
-    EXPECT_EQ(*ledger, (monitor::copy_ledger{{1, 1, copy1.string()},
+    EXPECT_EQ(*ledger, (taskstore::copy_ledger{{1, 1, copy1.string()},
                                              {1, 2, (disk / "b2").string() + "/docs_" + today},
                                              {2, 1, archive.string()}}));
     taskstore::task_table saved;

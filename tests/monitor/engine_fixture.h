@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/copy_ledger.h"
+#include "taskstore/copy_ledger.h"
 #include "monitor/engine.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
@@ -87,13 +87,13 @@ protected:
     }
 
     std::vector<std::string> ledger_paths() const {
-        const std::optional<copy_ledger> ledger = read_ledger(folder.path());
+        const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder.path());
         if (!ledger) {
             ADD_FAILURE() << "the ledger cannot be read";
             return {};
         }
         std::vector<std::string> paths;
-        for (const ledger_record& record : *ledger) {
+        for (const taskstore::ledger_record& record : *ledger) {
             paths.push_back(record.path);
         }
         return paths;

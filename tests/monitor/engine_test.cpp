@@ -158,8 +158,8 @@ TEST_F(item_run_test, a_failed_destination_does_not_hold_back_the_other) {
     starter.finish(1, job_state::succeeded);
     runner.poll_jobs();
 
-    const copy_ledger ledger = read_ledger(folder.path()).value();
-    EXPECT_EQ(ledger, (copy_ledger{{1, 2, on_disk("b2/docs_08.04.2021")}}));
+    const taskstore::copy_ledger ledger = taskstore::read_ledger(folder.path()).value();
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 2, on_disk("b2/docs_08.04.2021")}}));
     EXPECT_EQ(runner.table().item(1).made1, 0);
     EXPECT_EQ(runner.table().item(1).made2, 1);
 }
@@ -233,7 +233,7 @@ TEST_F(rotation_safety_test, record_outside_the_destination_is_dropped_and_kept)
     add_daily_item(1).made1 = 1;
     make_copy(disk / "elsewhere");
     make_copy(disk / "b1");
-    ASSERT_TRUE(write_ledger(
+    ASSERT_TRUE(taskstore::write_ledger(
         folder.path(),
         {{1, 1, on_disk("elsewhere")}, {1, 1, on_disk("b1")}, {1, 1, on_disk("b1/../elsewhere")}}));
     engine runner = loaded_engine();

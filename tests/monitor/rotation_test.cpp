@@ -7,39 +7,39 @@ namespace {
 
 TEST(rotate_copies, takes_the_oldest_record_of_the_item_and_destination) {
     // Records for items 1, 2, 1, 2: item 2 loses its first record only.
-    copy_ledger ledger = {
+    taskstore::copy_ledger ledger = {
         {1, 1, "/b/one_a"}, {2, 1, "/b/two_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}};
     EXPECT_EQ(rotate_copies(ledger, 2, 1, "/b", {}), "/b/two_a");
-    EXPECT_EQ(ledger, (copy_ledger{{1, 1, "/b/one_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b/one_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}}));
 }
 
 TEST(rotate_copies, pairs_lose_one_record_per_destination) {
-    copy_ledger ledger = {
+    taskstore::copy_ledger ledger = {
         {1, 1, "/b1/d_1"}, {1, 2, "/b2/d_1"}, {1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}};
     EXPECT_EQ(rotate_copies(ledger, 1, 1, "/b1", {}), "/b1/d_1");
     EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), "/b2/d_1");
-    EXPECT_EQ(ledger, (copy_ledger{{1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}}));
 }
 
 TEST(rotate_copies, destination_2_record_out_of_pair_order_is_still_its_own) {
     // Destination 2 failed once, so the item's records no longer come in pairs.
-    copy_ledger ledger = {{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}};
+    taskstore::copy_ledger ledger = {{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}};
     EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), "/b2/d_2");
-    EXPECT_EQ(ledger, (copy_ledger{{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}}));
 }
 
 TEST(rotate_copies, no_record_changes_nothing) {
-    copy_ledger ledger = {{1, 1, "/b/x"}, {2, 2, "/b/y"}};
-    const copy_ledger before = ledger;
+    taskstore::copy_ledger ledger = {{1, 1, "/b/x"}, {2, 2, "/b/y"}};
+    const taskstore::copy_ledger before = ledger;
     EXPECT_FALSE(rotate_copies(ledger, 3, 1, "/b", {}));
     EXPECT_FALSE(rotate_copies(ledger, 2, 1, "/b", {}));
     EXPECT_EQ(ledger, before);
 }
 
 TEST(rotate_copies, record_failing_the_checks_is_dropped_with_nothing_to_delete) {
-    copy_ledger ledger = {{1, 1, "/etc"}, {1, 1, "/b/x"}};
+    taskstore::copy_ledger ledger = {{1, 1, "/etc"}, {1, 1, "/b/x"}};
     EXPECT_FALSE(rotate_copies(ledger, 1, 1, "/b", {}));
-    EXPECT_EQ(ledger, (copy_ledger{{1, 1, "/b/x"}}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b/x"}}));
 }
 
 struct safety_case {

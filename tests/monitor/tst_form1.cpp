@@ -1,4 +1,4 @@
-#include "monitor/copy_ledger.h"
+#include "taskstore/copy_ledger.h"
 #include "monitor/form1.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
@@ -199,7 +199,7 @@ private Q_SLOTS:
 
         setup.starter.jobs.finish(0, platform::job_state::succeeded);
         QTRY_COMPARE(ended.count(), 1);
-        const std::optional<copy_ledger> ledger = read_ledger(setup.folder.path());
+        const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(setup.folder.path());
         QVERIFY(ledger && ledger->size() == 1);
     }
 

@@ -7,7 +7,7 @@
 
 // past_copys.ini: every recorded copy, oldest first, three lines each (item index, destination
 // number, copy path).
-namespace telmaris::monitor {
+namespace telmaris::taskstore {
 
 struct ledger_record {
     int item = 0;
@@ -31,4 +31,4 @@ std::optional<copy_ledger> read_ledger(const std::filesystem::path& folder);
 /// whole ledger is always on the disk. False when the old ledger stayed.
 bool write_ledger(const std::filesystem::path& folder, const copy_ledger& ledger);
 
-} // namespace telmaris::monitor
+} // namespace telmaris::taskstore

@@ -1,14 +1,14 @@
-#include "monitor/copy_ledger.h"
+#include "taskstore/copy_ledger.h"
 
 #include "platform/file_ops.h"
 #include "taskstore/record_lines.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
 
-namespace telmaris::monitor {
+namespace telmaris::taskstore {
 
 std::optional<copy_ledger> parse_ledger(std::string text) {
-    taskstore::record_reader reader(std::move(text), taskstore::ledger_file_name);
+    record_reader reader(std::move(text), ledger_file_name);
     copy_ledger ledger;
     try {
         while (!reader.at_end()) {
@@ -18,14 +18,14 @@ std::optional<copy_ledger> parse_ledger(std::string text) {
             record.path = reader.text();
             ledger.push_back(std::move(record));
         }
-    } catch (const taskstore::task_file_error&) {
+    } catch (const task_file_error&) {
         return std::nullopt;
     }
     return ledger;
 }
 
 std::string ledger_text(const copy_ledger& ledger) {
-    taskstore::record_writer writer;
+    record_writer writer;
     for (const ledger_record& record : ledger) {
         writer.number(static_cast<std::int16_t>(record.item));
         writer.number(static_cast<std::int16_t>(record.destination));
@@ -35,7 +35,7 @@ std::string ledger_text(const copy_ledger& ledger) {
 }
 
 std::optional<copy_ledger> read_ledger(const std::filesystem::path& folder) {
-    platform::text_file file = platform::read_text_file(folder / taskstore::ledger_file_name);
+    platform::text_file file = platform::read_text_file(folder / ledger_file_name);
     switch (file.outcome) {
     case platform::read_outcome::ok:
         return parse_ledger(std::move(file.text));
@@ -48,13 +48,13 @@ std::optional<copy_ledger> read_ledger(const std::filesystem::path& folder) {
 }
 
 bool write_ledger(const std::filesystem::path& folder, const copy_ledger& ledger) {
-    const std::filesystem::path fresh = folder / taskstore::new_ledger_file_name;
+    const std::filesystem::path fresh = folder / new_ledger_file_name;
     if (!platform::replace_file_whole(fresh, ledger_text(ledger))) {
         return false;
     }
     std::error_code error;
-    std::filesystem::rename(fresh, folder / taskstore::ledger_file_name, error);
+    std::filesystem::rename(fresh, folder / ledger_file_name, error);
     return !error;
 }
 
-} // namespace telmaris::monitor
+} // namespace telmaris::taskstore

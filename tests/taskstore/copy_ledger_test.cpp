@@ -1,4 +1,4 @@
-#include "monitor/copy_ledger.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_names.h"
 #include "tests/support/temp_folder.h"
 
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-namespace telmaris::monitor {
+namespace telmaris::taskstore {
 namespace {
 
 std::string file_text(const std::filesystem::path& path) {
@@ -55,4 +55,4 @@ TEST(copy_ledger, failed_write_keeps_the_old_ledger) {
 }
 
 } // namespace
-} // namespace telmaris::monitor
+} // namespace telmaris::taskstore
