@@ -294,6 +294,8 @@ void Form1::start_up() {
     } catch (const std::exception&) {
         // Any other failure stops the start-up quietly; the window shows what was filled so far.
     }
+    baseline_ = table_;
+    origins_.reset(spisok->count());
 }
 
 // The start-up's own order, which differs from the selection rule's: its triggers tick boxes

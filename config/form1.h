@@ -4,6 +4,7 @@
 #include "config/item_list.h"
 #include "platform/process.h"
 #include "taskstore/clock.h"
+#include "taskstore/item_origins.h"
 #include "taskstore/task_table.h"
 
 #include <QWidget>
@@ -95,6 +96,10 @@ private:
 
     form1_services services_;
     taskstore::task_table table_;
+    // The task as last loaded or saved, and where each item of the table stood in it, so that a
+    // save keeps what Monitor wrote since and its ledger follows the items.
+    taskstore::task_table baseline_;
+    taskstore::item_origins origins_;
     std::string str_probe;
     // A failure of the selection rule, kept for the handler whose selection ran it.
     std::exception_ptr selection_failure_;

@@ -3,8 +3,10 @@
 #include "config/form1.h"
 #include "config/run_now.h"
 #include "platform/file_ops.h"
+#include "taskstore/shared_save.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
+#include "taskstore/task_lock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +120,7 @@ void Form1::on_add(std::int16_t kind) {
         }
     }
     add_item(table_, task_text(chosen), kind);
+    origins_.added(table_.kolvo);
     spisok->addItem(chosen);
     select_entry(spisok->count() - 1);
 }
@@ -137,6 +140,7 @@ void Form1::on_del() {
         delete spisok->takeItem(j);
         spisok->setCurrentRow(-1);
     }
+    origins_.deleted(j + 1, table_.kolvo);
     delete_item(table_, j + 1);
     if (table_.kolvo == 0) {
         modeOption1->setEnabled(true);
@@ -149,6 +153,7 @@ void Form1::on_del() {
         modeOption2->setEnabled(true);
     }
     if (table_.kolvo == 0) {
+        const auto lock = taskstore::lock_task_files(services_.program_folder);
         platform::delete_file(services_.program_folder / taskstore::ledger_file_name);
     }
 }
@@ -163,7 +168,16 @@ void Form1::on_save_task() {
         table_.mode = modeOption1->isChecked() ? 1 : 2;
     }
     const taskstore::write_report report =
-        taskstore::save_task_files(services_.program_folder, table_);
+        taskstore::save_task_shared(services_.program_folder, table_, baseline_, origins_);
+    if (std::find(report.failed_files.begin(), report.failed_files.end(),
+                  taskstore::task_file_name) == report.failed_files.end()) {
+        baseline_ = table_;
+        origins_.reset(table_.kolvo);
+    }
+    // The save may have taken in a run date Monitor moved on; the editor shows it from now on.
+    if (const int i = spisok->currentRow() + 1; i >= 1 && i <= table_.kolvo) {
+        date1->setText(qt_text(table_.item(i).run_date));
+    }
     if (!report.ok()) {
         services_.dialogs.message(this, save_failed_text(report.failed_files));
     }

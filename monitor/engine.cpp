@@ -1,14 +1,16 @@
 #include "monitor/engine.h"
 
-#include "taskstore/copy_ledger.h"
 #include "monitor/item_run.h"
 #include "monitor/rotation.h"
 #include "monitor/schedule.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_files.h"
+#include "taskstore/task_lock.h"
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace telmaris::monitor {
 
@@ -17,24 +19,51 @@ engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
     : folder_(std::move(folder)), clock_(clock), starter_(starter), profile_(profile) {}
 
 void engine::load() {
+    const auto lock = taskstore::lock_task_files(folder_);
+    seen_ = taskstore::take_snapshot(folder_);
     taskstore::load_task(folder_, table_);
 }
 
 bool engine::reread() {
+    const auto lock = taskstore::lock_task_files(folder_);
+    return lock && load_over_copy();
+}
+
+bool engine::load_over_copy() {
     // Loaded over a copy, so that items are overwritten in place as a load does, yet a failed
     // read leaves the task that was running.
     taskstore::task_table fresh = table_;
+    const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     try {
         taskstore::load_task(folder_, fresh);
     } catch (const taskstore::task_file_error&) {
         return false;
     }
     table_ = std::move(fresh);
+    seen_ = read;
     return true;
+}
+
+bool engine::take_in_changes() {
+    return taskstore::take_snapshot(folder_) == seen_ || load_over_copy();
 }
 
 tick_result engine::tick(const std::function<void()>& before_first_run) {
     tick_result result;
+    {
+        // Held from the look at the files to the last write, so that no save falls in between.
+        const auto lock = taskstore::lock_task_files(folder_);
+        if (lock && take_in_changes()) {
+            run_due_items(result, before_first_run);
+        }
+    }
+    // Copies that ended at once are credited together, with one ledger rewrite.
+    poll_jobs();
+    result.end_program = table_.mode == 1;
+    return result;
+}
+
+void engine::run_due_items(tick_result& result, const std::function<void()>& before_first_run) {
     const bool run_once = table_.mode == 1;
     for (int j = 1; j <= std::min<int>(table_.kolvo, taskstore::max_items); ++j) {
         if (!run_once && !take_if_due(table_.item(j), clock_)) {
@@ -46,15 +75,25 @@ tick_result engine::tick(const std::function<void()>& before_first_run) {
         run_item(j);
         ++result.items_run;
     }
-    // Copies that ended at once are credited together, with one ledger rewrite.
-    poll_jobs();
-    result.end_program = run_once;
-    return result;
 }
 
 void engine::poll_jobs() {
-    if (settle_ended_jobs() > 0) {
+    std::vector<pending_job> succeeded = take_ended_jobs();
+    if (succeeded.empty()) {
+        return;
+    }
+    std::vector<std::string> old_copies;
+    {
+        const auto lock = taskstore::lock_task_files(folder_);
+        // Credited only to a table in step with the files; otherwise the copies stay uncounted.
+        if (!lock || !take_in_changes()) {
+            return;
+        }
+        old_copies = credit_copies(succeeded);
         write_settings();
+    }
+    for (const std::string& old_copy : old_copies) {
+        delete_copy(old_copy);
     }
 }
 
@@ -66,9 +105,9 @@ void engine::run_item(int index) {
     write_settings();
 }
 
-int engine::settle_ended_jobs() {
+std::vector<pending_job> engine::take_ended_jobs() {
     std::vector<pending_job> succeeded;
-    int ended = 0;
+    bool any_ended = false;
     for (std::size_t i = 0; i < pending_.size();) {
         const platform::job_state state = pending_[i].job->poll();
         if (state == platform::job_state::running) {
@@ -79,14 +118,22 @@ int engine::settle_ended_jobs() {
             succeeded.push_back(std::move(pending_[i]));
         }
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-        ++ended;
+        any_ended = true;
     }
-    if (succeeded.empty()) {
-        return ended;
+    if (any_ended && succeeded.empty()) {
+        // A failed copy changes no count, yet settings.ini is written when a watched job ends.
+        const auto lock = taskstore::lock_task_files(folder_);
+        if (lock && take_in_changes()) {
+            write_settings();
+        }
     }
+    return succeeded;
+}
+
+std::vector<std::string> engine::credit_copies(const std::vector<pending_job>& succeeded) {
     // No copy that is still being written, or was just made, is ever rotated out.
     std::vector<std::string> in_use;
-    for (const auto* jobs : {&pending_, &succeeded}) {
+    for (const std::vector<pending_job>* jobs : {&std::as_const(pending_), &succeeded}) {
         for (const pending_job& job : *jobs) {
             in_use.push_back(job.copy_path);
         }
@@ -103,16 +150,17 @@ int engine::settle_ended_jobs() {
         }
     }
     // An old copy goes only once the ledger without it is safely on the disk.
-    if (recorded && taskstore::write_ledger(folder_, *ledger)) {
-        for (const std::string& old_copy : old_copies) {
-            delete_copy(old_copy);
-        }
+    if (!recorded || !taskstore::write_ledger(folder_, *ledger)) {
+        return {};
     }
-    return ended;
+    return old_copies;
 }
 
 void engine::write_settings() {
-    taskstore::write_settings(folder_, table_);
+    const std::string text = taskstore::settings_file_text(table_);
+    if (taskstore::write_settings(folder_, table_).ok()) {
+        seen_.settings = text;
+    }
 }
 
 } // namespace telmaris::monitor

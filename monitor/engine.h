@@ -3,6 +3,7 @@
 #include "monitor/pending_job.h"
 #include "platform/process.h"
 #include "taskstore/clock.h"
+#include "taskstore/task_snapshot.h"
 #include "taskstore/task_table.h"
 
 #include <filesystem>
@@ -35,10 +36,12 @@ public:
     /// One pass over the items: in run-once mode every item runs, otherwise every item that is
     /// due. `before_first_run` is called once, before the tick's first item run. Never throws
     /// for a failed copy or file; returns at once without waiting for the jobs it started.
+    /// Task files another program wrote since they were last read or written are read first;
+    /// while they cannot be read, or their lock cannot be had, no item runs.
     tick_result tick(const std::function<void()>& before_first_run = {});
 
-    /// Credits the jobs that have ended since the last look, and writes settings.ini when any
-    /// did. Never blocks.
+    /// Credits the jobs that have ended since the last look to the items they copied, found by
+    /// source and destination, and writes settings.ini when any did. Never blocks on a job.
     void poll_jobs();
 
     bool jobs_pending() const { return !pending_.empty(); }
@@ -46,9 +49,17 @@ public:
     const taskstore::task_table& table() const { return table_; }
 
 private:
+    void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
     void run_item(int index);
-    /// How many watched jobs had ended.
-    int settle_ended_jobs();
+    /// Reads the task files again when another program wrote them since this one last read or
+    /// wrote them. False when the table is not in step with them. Called with the lock held.
+    bool take_in_changes();
+    bool load_over_copy();
+    /// Lets go of the watched jobs that have ended; returns those that succeeded.
+    std::vector<pending_job> take_ended_jobs();
+    /// Counts, records and rotates the copies; returns the old copies to delete, whose records
+    /// are already gone from the ledger on the disk.
+    std::vector<std::string> credit_copies(const std::vector<pending_job>& succeeded);
     void write_settings();
 
     std::filesystem::path folder_;
@@ -57,6 +68,8 @@ private:
     platform::platform_profile profile_;
     taskstore::task_table table_;
     std::vector<pending_job> pending_;
+    /// The task files as this program last read or wrote them.
+    taskstore::task_snapshot seen_;
 };
 
 } // namespace telmaris::monitor

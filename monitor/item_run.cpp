@@ -3,6 +3,7 @@
 #include "monitor/rotation.h"
 #include "taskstore/copy_commands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -31,6 +32,27 @@ void count_one_more(std::int16_t& made) {
     if (made < std::numeric_limits<std::int16_t>::max()) {
         ++made;
     }
+}
+
+bool copied_by(taskstore::task_item& item, const pending_job& job) {
+    return item.source == job.source &&
+           fields_of(item, job.destination_number).folder == job.destination;
+}
+
+// The item a job copied, by what it is: its index may have changed when the task was saved
+// while the job ran. 0 when no item has that source and destination any more.
+int item_of(taskstore::task_table& table, const pending_job& job) {
+    const int count = std::min<int>(table.kolvo, taskstore::max_items);
+    if (job.item_index >= 1 && job.item_index <= count &&
+        copied_by(table.item(job.item_index), job)) {
+        return job.item_index;
+    }
+    for (int k = 1; k <= count; ++k) {
+        if (copied_by(table.item(k), job)) {
+            return k;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -69,14 +91,12 @@ std::vector<pending_job> start_item_run(taskstore::task_table& table, int index,
 
 credit credit_copy(taskstore::task_table& table, const pending_job& ended,
                    const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger) {
-    if (ended.item_index < 1 || ended.item_index > table.kolvo) {
+    const int index = item_of(table, ended);
+    if (index == 0) {
         return {};
     }
-    taskstore::task_item& item = table.item(ended.item_index);
+    taskstore::task_item& item = table.item(index);
     destination_fields dest = fields_of(item, ended.destination_number);
-    if (item.source != ended.source || dest.folder != ended.destination) {
-        return {};
-    }
     count_one_more(dest.made);
     if (dest.keep_all) {
         return {};
@@ -90,10 +110,10 @@ credit credit_copy(taskstore::task_table& table, const pending_job& ended,
     }
     credit result{true, std::nullopt};
     if (rotate) {
-        result.old_copy = rotate_copies(*ledger, ended.item_index, ended.destination_number,
-                                        dest.folder, paths_in_use);
+        result.old_copy =
+            rotate_copies(*ledger, index, ended.destination_number, dest.folder, paths_in_use);
     }
-    ledger->push_back({ended.item_index, ended.destination_number, ended.copy_path});
+    ledger->push_back({index, ended.destination_number, ended.copy_path});
     return result;
 }
 

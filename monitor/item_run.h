@@ -1,9 +1,9 @@
 #pragma once
 
-#include "taskstore/copy_ledger.h"
 #include "monitor/pending_job.h"
 #include "platform/process.h"
 #include "taskstore/calendar_date.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_table.h"
 
 #include <optional>
@@ -26,11 +26,11 @@ struct credit {
     std::optional<std::string> old_copy; ///< to delete once the new ledger is on the disk
 };
 
-/// Credits a job that ended with success to its item, when the item still has the job's source
-/// and destination: the destination's count goes up and, unless it keeps every copy, its
-/// oldest recorded copy is rotated out of `ledger` when the count is above its keep count, and
-/// the new copy is recorded. `ledger` is null when it cannot be read: the copy is then counted
-/// but neither recorded nor rotated. `paths_in_use` are the copy paths that must stay.
+/// Credits a job that ended with success to the item that has the job's source and destination,
+/// wherever it now stands in the table: the destination's count goes up and, unless it keeps every
+/// copy, its oldest recorded copy is rotated out of `ledger` when the count is above its keep
+/// count, and the new copy is recorded. `ledger` is null when it cannot be read: the copy is then
+/// counted but neither recorded nor rotated. `paths_in_use` are the copy paths that must stay.
 credit credit_copy(taskstore::task_table& table, const pending_job& ended,
                    const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger);
 
