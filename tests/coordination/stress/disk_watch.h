@@ -25,6 +25,10 @@ class disk_watch {
 public:
     disk_watch(std::filesystem::path program_folder, std::filesystem::path destination);
 
+    /// Just before an edit and its save, so that a run date Monitor moved on is seen before a
+    /// save could take it back.
+    void before_edit(const std::vector<expected_item>& task) { look(task, {}, {}); }
+
     /// After a save: `task` is what the driver saved, `set_dates` the sources whose run date it
     /// set in this save, `deleted` the sources it deleted.
     void after_save(const std::vector<expected_item>& task, const std::set<std::string>& set_dates,

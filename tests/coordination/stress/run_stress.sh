@@ -24,6 +24,9 @@ if [[ -z "$clock_library" ]]; then
   exit 2
 fi
 
+# libfaketime is preloaded ahead of the sanitizer runtime in a sanitizer build.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # Monitor's program folder is the folder of its executable: a fresh one of its own.

@@ -90,6 +90,7 @@ private:
     }
 
     void one_edit_and_save() {
+        watch_.before_edit(task_);
         // A fresh window now and then; otherwise the open one goes on with its older table.
         if (!editor_.window_open() || pick(1, 4) == 1) {
             editor_.open_fresh_window();
