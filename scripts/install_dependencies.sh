@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgtest-dev libgmock-dev
   7zip fonts-dejavu-core
+  faketime
 )
 
 missing=()
