@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <utility>
 
 namespace telmaris::test::stress {
 namespace {
@@ -91,16 +92,21 @@ void disk_watch::look(const std::vector<expected_item>& task,
         last->second = *date;
     }
     see_copies();
-    for (const std::string& source : deleted) {
-        for (const std::string& copy : seen_copies_[name_of(source)]) {
-            if (std::filesystem::exists(copy)) {
-                orphaned_copies_.insert(copy);
-            }
-        }
-    }
     for (const std::string& copy : orphaned_copies_) {
         if (!std::filesystem::exists(copy)) {
             violation("a copy of a deleted item was deleted: " + copy);
+        }
+    }
+    for (const std::string& copy : std::exchange(orphans_to_confirm_, {})) {
+        if (std::filesystem::exists(copy)) {
+            orphaned_copies_.insert(copy);
+        }
+    }
+    for (const std::string& source : deleted) {
+        for (const std::string& copy : seen_copies_[name_of(source)]) {
+            if (std::filesystem::exists(copy)) {
+                orphans_to_confirm_.insert(copy);
+            }
         }
     }
     check_ledger(table);
@@ -151,6 +157,7 @@ void disk_watch::check_ledger(const taskstore::task_table& table) {
 
 void disk_watch::finish(const std::vector<expected_item>& task) {
     look(task, {}, {});
+    look(task, {}, {});
     for (const auto& [name, copies] : seen_copies_) {
         for (const std::string& copy : copies) {
             if (std::filesystem::exists(copy)) {
@@ -160,6 +167,9 @@ void disk_watch::finish(const std::vector<expected_item>& task) {
     }
     // Rotation takes an item's oldest copies only: at least its newest `keep` copies remain.
     for (const expected_item& item : task) {
+        if (!item.counts_from_zero) {
+            continue;
+        }
         const std::set<std::string>& seen = seen_copies_[name_of(item.source)];
         const auto kept = static_cast<std::size_t>(
             std::count_if(seen.begin(), seen.end(), [this](const std::string& copy) {

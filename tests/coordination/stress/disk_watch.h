@@ -15,6 +15,9 @@ namespace telmaris::test::stress {
 struct expected_item {
     std::string source;
     int keep = 1;
+    /// False for an item added to a task just emptied in the same window: it takes over the
+    /// deleted item's copy counts, so its first rotation may take a copy early.
+    bool counts_from_zero = true;
 };
 
 /// Looks at the program folder and the shared destination after every save, and at the end
@@ -57,8 +60,10 @@ private:
     int date_advances_ = 0;
     /// Every copy path ever seen in the destination, by the name of the source it copies.
     std::map<std::string, std::set<std::string>> seen_copies_;
-    /// Copies that were on the disk when their item was deleted; none may go afterwards.
+    /// Copies that were on the disk when their item was deleted and still at the next look, when
+    /// any rotation decided before the deletion is done; none may go afterwards.
     std::set<std::string> orphaned_copies_;
+    std::set<std::string> orphans_to_confirm_;
     std::set<std::string> copies_at_end_;
     std::size_t ledger_records_at_end_ = 0;
     taskstore::calendar_date last_copy_day_{};

@@ -83,9 +83,10 @@ private:
         std::snprintf(time, sizeof time, "%02d:%02d", pick(0, 23), pick(0, 59));
         const calendar_date past = telmaris::taskstore::add_days(first_day, -pick(1, 5));
         const int keep = pick(1, 3);
+        const bool task_emptied = task_.empty() && sources_made_ > 1;
         editor_.add_folder(source.string(), destination_.string(),
                            telmaris::taskstore::date_text(past), time, keep);
-        task_.push_back({source.string(), keep});
+        task_.push_back({source.string(), keep, !task_emptied});
         set_dates_.insert(source.string());
     }
 
