@@ -143,7 +143,12 @@ void disk_watch::check_ledger(const taskstore::task_table& table) {
         return;
     }
     ledger_records_at_end_ = ledger->size();
+    // A copy recorded twice is a run made twice in one day, or a copy credited twice.
+    std::set<std::string> recorded;
     for (const taskstore::ledger_record& record : *ledger) {
+        if (!recorded.insert(record.path).second) {
+            violation("the ledger names one copy twice: " + record.path);
+        }
         if (!std::filesystem::exists(record.path)) {
             violation("the ledger names a copy that is gone: " + record.path);
         }
