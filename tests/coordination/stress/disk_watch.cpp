@@ -170,7 +170,7 @@ void disk_watch::finish(const std::vector<expected_item>& task) {
             }
         }
     }
-    // Rotation takes an item's oldest copies only: at least its newest `keep` copies remain.
+    // Rotation takes an item's oldest copies only: at least its newest `least_keep` remain.
     for (const expected_item& item : task) {
         if (!item.counts_from_zero) {
             continue;
@@ -180,11 +180,11 @@ void disk_watch::finish(const std::vector<expected_item>& task) {
             std::count_if(seen.begin(), seen.end(), [this](const std::string& copy) {
                 return copies_at_end_.contains(copy);
             }));
-        const std::size_t due = std::min(seen.size(), static_cast<std::size_t>(item.keep));
+        const std::size_t due = std::min(seen.size(), static_cast<std::size_t>(item.least_keep));
         if (kept < due) {
             violation(item.source + " keeps " + std::to_string(kept) + " copies of " +
-                      std::to_string(seen.size()) + " made, fewer than its " +
-                      std::to_string(item.keep));
+                      std::to_string(seen.size()) + " made, fewer than its least keep count " +
+                      std::to_string(item.least_keep));
         }
     }
 }

@@ -15,6 +15,9 @@ namespace telmaris::test::stress {
 struct expected_item {
     std::string source;
     int keep = 1;
+    /// The lowest keep count the item had: raising it makes no copies, so only this many of
+    /// its newest copies must be there.
+    int least_keep = 1;
     /// False for an item added to a task just emptied in the same window: it takes over the
     /// deleted item's copy counts, so its first rotation may take a copy early.
     bool counts_from_zero = true;

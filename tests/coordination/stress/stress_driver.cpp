@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -86,7 +87,7 @@ private:
         const bool task_emptied = task_.empty() && sources_made_ > 1;
         editor_.add_folder(source.string(), destination_.string(),
                            telmaris::taskstore::date_text(past), time, keep);
-        task_.push_back({source.string(), keep, !task_emptied});
+        task_.push_back({source.string(), keep, keep, !task_emptied});
         set_dates_.insert(source.string());
     }
 
@@ -109,7 +110,9 @@ private:
         } else if (edit <= 7) {
             const int keep = pick(1, 3);
             editor_.set_keep(index, keep);
-            task_[static_cast<std::size_t>(index - 1)].keep = keep;
+            stress::expected_item& item = task_[static_cast<std::size_t>(index - 1)];
+            item.keep = keep;
+            item.least_keep = std::min(item.least_keep, keep);
         } else if (edit <= 8) {
             move_run_date_on(index);
         }
