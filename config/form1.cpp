@@ -29,7 +29,7 @@ namespace {
 
 // Our own pictures, kept as XPM text and compiled in, so that showing them reads no file.
 #include "config/resources/calendar_glyph.xpm"
-#include "config/resources/telmaris.xpm"
+#include "resources/telmaris.xpm"
 
 // The window was laid out in twips; at 96 dpi a pixel is 15 of them.
 constexpr int pixels(int twips) {

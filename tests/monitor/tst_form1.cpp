@@ -86,6 +86,7 @@ private Q_SLOTS:
         QCOMPARE(form.start_up(), Form1::start_outcome::shown);
 
         QCOMPARE(form.windowTitle(), QStringLiteral("Telmaris - монитор v 1.2"));
+        QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.size(), QSize(368, 139));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(form.windowFlags().testFlag(Qt::Tool));
