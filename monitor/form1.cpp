@@ -1,6 +1,7 @@
 #include "monitor/form1.h"
 
 #include "monitor/minute_alignment.h"
+#include "resources/telmaris.xpm"
 #include "taskstore/task_file_error.h"
 
 #include <QCloseEvent>
@@ -12,8 +13,6 @@
 #include <QString>
 #include <QTime>
 #include <QTimer>
-
-#include "resources/telmaris.xpm"
 
 namespace telmaris::monitor {
 namespace {

@@ -1,5 +1,5 @@
-#include "taskstore/copy_ledger.h"
 #include "monitor/form1.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
@@ -200,7 +200,8 @@ private Q_SLOTS:
 
         setup.starter.jobs.finish(0, platform::job_state::succeeded);
         QTRY_COMPARE(ended.count(), 1);
-        const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(setup.folder.path());
+        const std::optional<taskstore::copy_ledger> ledger =
+            taskstore::read_ledger(setup.folder.path());
         QVERIFY(ledger && ledger->size() == 1);
     }
 
