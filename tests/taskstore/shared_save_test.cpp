@@ -108,6 +108,10 @@ TEST_F(shared_save, a_run_date_that_is_no_date_is_not_taken) {
 
 TEST_F(shared_save, deleting_renumbers_the_ledger_and_drops_the_deleted_items_records) {
     load_editor(table_of({"/a", "/b", "/c"}));
+    task_table ran = baseline;
+    ran.item(2).made1 = 2;
+    ran.item(2).run_date = "09.04.2021";
+    runner_writes(ran);
     ASSERT_TRUE(write_ledger(folder.path(), {{1, 1, "/dest/a1"},
                                              {2, 1, "/dest/b1"},
                                              {3, 2, "/dest/c1"},
@@ -121,6 +125,8 @@ TEST_F(shared_save, deleting_renumbers_the_ledger_and_drops_the_deleted_items_re
     ASSERT_TRUE(save_task_shared(folder.path(), editor, baseline, origins).ok());
     EXPECT_EQ(read_ledger(folder.path()),
               (copy_ledger{{1, 1, "/dest/b1"}, {2, 2, "/dest/c1"}, {1, 2, "/dest/b2"}}));
+    EXPECT_EQ(saved().item(1).made1, 2) << "the item that moved up keeps what the runner counted";
+    EXPECT_EQ(saved().item(1).run_date, "09.04.2021");
 }
 
 TEST_F(shared_save, an_item_added_in_a_deleted_items_place_inherits_nothing) {
