@@ -20,8 +20,9 @@ engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
 
 void engine::load() {
     const auto lock = taskstore::lock_task_files(folder_);
-    seen_ = taskstore::take_snapshot(folder_);
+    const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     taskstore::load_task(folder_, table_);
+    seen_ = read;
 }
 
 bool engine::reread() {
@@ -45,7 +46,7 @@ bool engine::load_over_copy() {
 }
 
 bool engine::take_in_changes() {
-    return taskstore::take_snapshot(folder_) == seen_ || load_over_copy();
+    return (seen_ && taskstore::take_snapshot(folder_) == *seen_) || load_over_copy();
 }
 
 tick_result engine::tick(const std::function<void()>& before_first_run) {
@@ -159,7 +160,9 @@ std::vector<std::string> engine::credit_copies(const std::vector<pending_job>& s
 void engine::write_settings() {
     const std::string text = taskstore::settings_file_text(table_);
     if (taskstore::write_settings(folder_, table_).ok()) {
-        seen_.settings = text;
+        if (seen_) {
+            seen_->settings = text;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace telmaris::monitor {
@@ -68,8 +69,9 @@ private:
     platform::platform_profile profile_;
     taskstore::task_table table_;
     std::vector<pending_job> pending_;
-    /// The task files as this program last read or wrote them.
-    taskstore::task_snapshot seen_;
+    /// The task files as this program last read whole or wrote them; nothing while the table
+    /// holds a part of them only (a load that failed), which is never written back.
+    std::optional<taskstore::task_snapshot> seen_;
 };
 
 } // namespace telmaris::monitor

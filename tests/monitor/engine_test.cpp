@@ -1,4 +1,5 @@
 #include "platform/file_ops.h"
+#include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
 #include "tests/monitor/engine_fixture.h"
 
@@ -345,6 +346,27 @@ TEST_F(tick_test, reread_overwrites_items_in_place) {
     ASSERT_TRUE(runner.reread());
     EXPECT_EQ(runner.table().kolvo, 2);
     EXPECT_EQ(runner.table().item(1).source, on_disk("other"));
+}
+
+// A table loaded only in part is never run or written back: the item whose date did not read
+// would lose its schedule. Once the files read whole again, the runner goes on.
+TEST_F(tick_test, after_a_load_that_failed_nothing_runs_until_the_files_read_whole) {
+    add_daily_item(2);
+    add_daily_item(2).run_date = "8.4.2021";
+    save();
+    const std::string settings_before =
+        platform::read_text_file(folder / taskstore::settings_file_name).text;
+    engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
+    EXPECT_THROW(runner.load(), taskstore::malformed_line);
+
+    EXPECT_EQ(runner.tick().items_run, 0);
+    EXPECT_TRUE(starter.jobs.empty());
+    EXPECT_EQ(platform::read_text_file(folder / taskstore::settings_file_name).text,
+              settings_before);
+
+    table.item(2).run_date = "08.04.2021";
+    save();
+    EXPECT_EQ(runner.tick().items_run, 2);
 }
 
 } // namespace
