@@ -4,6 +4,7 @@
 #include "taskstore/calendar_date.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_files.h"
+#include "taskstore/task_lock.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -274,9 +275,13 @@ void Form1::start_up() {
     DateLabel->setText(QStringLiteral("  Сейчас:  ") + qt_text(taskstore::date_text(today)) +
                        QString(14, QLatin1Char(' ')) + qt_text(str_probe));
     try {
-        taskstore::load_task_for_editor(
-            services_.program_folder, table_,
-            [this](const std::string& source) { spisok->addItem(qt_text(source)); });
+        {
+            // Read under the lock, so that a save or a write-back in progress is seen whole.
+            const auto lock = taskstore::lock_task_files(services_.program_folder);
+            taskstore::load_task_for_editor(
+                services_.program_folder, table_,
+                [this](const std::string& source) { spisok->addItem(qt_text(source)); });
+        }
         if (table_.kolvo == 0) {
             return;
         }
