@@ -51,16 +51,20 @@ bool engine::take_in_changes() {
 
 tick_result engine::tick(const std::function<void()>& before_first_run) {
     tick_result result;
+    bool in_step = false;
     {
         // Held from the look at the files to the last write, so that no save falls in between.
         const auto lock = taskstore::lock_task_files(folder_);
-        if (lock && take_in_changes()) {
+        in_step = lock && take_in_changes();
+        if (in_step) {
             run_due_items(result, before_first_run);
         }
     }
     // Copies that ended at once are credited together, with one ledger rewrite.
     poll_jobs();
-    result.end_program = table_.mode == 1;
+    // A run-once task that could not be read has not been copied: the program stays for a
+    // later tick or a re-read rather than end as if it had done its work.
+    result.end_program = in_step && table_.mode == 1;
     return result;
 }
 
@@ -86,8 +90,10 @@ void engine::poll_jobs() {
     std::vector<std::string> old_copies;
     {
         const auto lock = taskstore::lock_task_files(folder_);
-        // Credited only to a table in step with the files; otherwise the copies stay uncounted.
+        // Credited only to a table in step with the files; until then they wait to be.
         if (!lock || !take_in_changes()) {
+            pending_.insert(pending_.end(), std::make_move_iterator(succeeded.begin()),
+                            std::make_move_iterator(succeeded.end()));
             return;
         }
         old_copies = credit_copies(succeeded);

@@ -15,7 +15,8 @@ namespace telmaris::monitor {
 
 struct tick_result {
     int items_run = 0;
-    bool end_program = false; ///< run-once mode: the program ends once its jobs have ended
+    /// Run-once mode, and the task was read: the program ends once its jobs have ended.
+    bool end_program = false;
 };
 
 /// The runner without its window: the task table, the tick over its items and the copy jobs
