@@ -67,27 +67,35 @@ void read_items_file(const std::filesystem::path& folder, task_table& table, loa
                      const std::function<void(const std::string&)>& on_source) {
     record_reader reader = open_reader(folder, task_file_name);
     const int count = read_count(reader);
-    // Only the slots that exist are ever in use, even when the file counts more.
     table.kolvo = static_cast<std::int16_t>(std::min(count, max_items));
     if (kind == loader::editor && count == 0) {
         return;
     }
-    for (int j = 1; j <= count; ++j) {
-        if (j > max_items) {
-            throw too_many_items(std::string(task_file_name) + " counts " + std::to_string(count) +
-                                 " items; there is room for 30");
+    int sources_read = 0;
+    try {
+        for (int j = 1; j <= count; ++j) {
+            if (j > max_items) {
+                throw too_many_items(std::string(task_file_name) + " counts " +
+                                     std::to_string(count) + " items; there is room for 30");
+            }
+            task_item& item = table.item(j);
+            reader.separator();
+            item.source = reader.text();
+            ++sources_read;
+            if (on_source) {
+                on_source(item.source);
+            }
+            item.kind = reader.number();
+            item.dest1 = reader.text();
+            item.add_date1 = reader.number();
+            item.dest2 = reader.text();
+            item.add_date2 = reader.number();
         }
-        task_item& item = table.item(j);
-        reader.separator();
-        item.source = reader.text();
-        if (on_source) {
-            on_source(item.source);
-        }
-        item.kind = reader.number();
-        item.dest1 = reader.text();
-        item.add_date1 = reader.number();
-        item.dest2 = reader.text();
-        item.add_date2 = reader.number();
+    } catch (const task_file_error&) {
+        // The items in use are those the file gave, so that the table and the editor's list
+        // never disagree on how many there are.
+        table.kolvo = static_cast<std::int16_t>(sources_read);
+        throw;
     }
 }
 

@@ -300,6 +300,24 @@ TEST_F(task_files, a_count_above_30_fails_at_item_31_after_reading_30) {
     EXPECT_THROW(load_task_for_editor(folder.path(), editor, {}), too_many_items);
 }
 
+// A count above the blocks the file holds leaves as many items in use as it gave.
+TEST_F(task_files, a_task_ini_that_ends_early_keeps_the_items_it_gave) {
+    std::string task = task_file_text(sample_table(2));
+    task.replace(0, 1, "3");
+    write(folder / task_file_name, task + "\"---------3---------\"\r\n\"/third\"\r\n");
+    task_table editor;
+    std::vector<std::string> sources;
+    EXPECT_THROW(load_task_for_editor(folder.path(), editor,
+                                      [&](const std::string& s) { sources.push_back(s); }),
+                 ended_early);
+    EXPECT_EQ(editor.kolvo, 3);
+    EXPECT_EQ(sources.size(), 3u);
+    write(folder / task_file_name, task);
+    task_table runner;
+    EXPECT_THROW(load_task(folder.path(), runner), ended_early);
+    EXPECT_EQ(runner.kolvo, 2);
+}
+
 struct bad_file_case {
     const char* name;
     std::string task;
