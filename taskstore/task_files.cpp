@@ -154,11 +154,42 @@ int items_in_use(const task_table& table) {
     return std::clamp(static_cast<int>(table.kolvo), 0, max_items);
 }
 
-void write_file(const std::filesystem::path& folder, const char* name, const std::string& text,
-                write_report& report) {
-    if (!platform::replace_file_whole(folder / name, text)) {
-        report.failed_files.emplace_back(name);
+struct file_text {
+    const char* name;
+    std::string text;
+};
+
+// Every file is written beside its place first; only when all of them were written are they
+// moved into place, so that a failure leaves the old set whole and in step.
+write_report write_files(const std::filesystem::path& folder, const std::vector<file_text>& files) {
+    write_report report;
+    std::vector<std::filesystem::path> written;
+    for (const file_text& file : files) {
+        std::error_code error;
+        const auto kind = std::filesystem::symlink_status(folder / file.name, error).type();
+        // Something other than a file in a file's place could never be replaced.
+        const bool replaceable = kind == std::filesystem::file_type::not_found ||
+                                 kind == std::filesystem::file_type::regular;
+        if (std::optional<std::filesystem::path> temporary =
+                replaceable ? platform::write_beside(folder / file.name, file.text)
+                            : std::nullopt) {
+            written.push_back(std::move(*temporary));
+        } else {
+            report.failed_files.emplace_back(file.name);
+        }
     }
+    if (!report.ok()) {
+        for (const std::filesystem::path& temporary : written) {
+            platform::delete_file(temporary);
+        }
+        return report;
+    }
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (!platform::move_into_place(written[k], folder / files[k].name)) {
+            report.failed_files.emplace_back(files[k].name);
+        }
+    }
+    return report;
 }
 
 } // namespace
@@ -233,16 +264,13 @@ write_report save_task_files(const std::filesystem::path& folder, const task_tab
         }
         return report;
     }
-    write_file(folder, task_file_name, task_file_text(table), report);
-    write_file(folder, arc_file_name, arc_file_text(table), report);
-    write_file(folder, settings_file_name, settings_file_text(table), report);
-    return report;
+    return write_files(folder, {{task_file_name, task_file_text(table)},
+                                {arc_file_name, arc_file_text(table)},
+                                {settings_file_name, settings_file_text(table)}});
 }
 
 write_report write_settings(const std::filesystem::path& folder, const task_table& table) {
-    write_report report;
-    write_file(folder, settings_file_name, settings_file_text(table), report);
-    return report;
+    return write_files(folder, {{settings_file_name, settings_file_text(table)}});
 }
 
 } // namespace telmaris::taskstore

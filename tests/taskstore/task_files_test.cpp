@@ -180,6 +180,22 @@ TEST_F(task_files, a_failed_write_keeps_the_old_file_and_reports_it) {
         << "no temporary file may stay behind";
 }
 
+TEST_F(task_files, one_file_that_cannot_be_written_keeps_all_three_old_ones) {
+    ASSERT_TRUE(save_task_files(folder.path(), sample_table(2)).ok());
+    const std::string task_before = read(folder / task_file_name);
+    const std::string settings_before = read(folder / settings_file_name);
+    std::filesystem::remove(folder / arc_file_name);
+    std::filesystem::create_directory(folder / arc_file_name);
+
+    const write_report report = save_task_files(folder.path(), sample_table(1));
+    EXPECT_EQ(report.failed_files, std::vector<std::string>{arc_file_name});
+    EXPECT_EQ(read(folder / task_file_name), task_before);
+    EXPECT_EQ(read(folder / settings_file_name), settings_before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
 struct date_case {
     const char* line_text;
     const char* loaded;
