@@ -5,7 +5,9 @@
 #include "taskstore/task_lock.h"
 #include "tests/support/temp_folder.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace telmaris::taskstore {
 namespace {
@@ -60,6 +62,10 @@ protected:
         ASSERT_TRUE(save_task_files(folder.path(), table).ok());
     }
 
+    void runner_writes_settings(const task_table& table) {
+        ASSERT_TRUE(write_settings(folder.path(), table).ok());
+    }
+
     task_table saved() const {
         task_table loaded;
         load_task_for_editor(folder.path(), loaded, {});
@@ -92,6 +98,45 @@ TEST_F(shared_save, unchanged_items_keep_the_runners_dates_and_counts_unless_the
     EXPECT_EQ(after.item(2).run_date, "30.04.2021");
     EXPECT_EQ(after.item(2).made2, 1);
     EXPECT_EQ(editor, after) << "the editor's table takes in what was saved";
+}
+
+// A new frequency wants the run date the editor shows, not one the old frequency gave.
+TEST_F(shared_save, an_item_whose_schedule_was_edited_keeps_its_date_but_takes_the_counts) {
+    load_editor(table_of({"/a"}));
+    task_table ran = baseline;
+    ran.item(1).run_date = "08.05.2021";
+    ran.item(1).made1 = 2;
+    runner_writes(ran);
+    editor.item(1).frequency = 1;
+    ASSERT_TRUE(save_task_shared(folder.path(), editor, baseline, origins).ok());
+    EXPECT_EQ(saved().item(1).run_date, "08.04.2021");
+    EXPECT_EQ(saved().item(1).made1, 2);
+}
+
+TEST_F(shared_save, a_save_that_failed_leaves_the_taken_date_as_found) {
+    load_editor(table_of({"/a"}));
+    task_table ran = baseline;
+    ran.item(1).run_date = "09.04.2021";
+    runner_writes(ran);
+    {
+        // No file longer than 16 bytes can be written: the save fails, the files stay readable.
+        rlimit old_limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old_limit;
+        small.rlim_cur = 16;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved_ok = save_task_shared(folder.path(), editor, baseline, origins).ok();
+        ::setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        ASSERT_FALSE(saved_ok);
+    }
+    EXPECT_EQ(editor.item(1).run_date, "09.04.2021");
+
+    ran.item(1).run_date = "10.04.2021"; // the runner moves on meanwhile
+    runner_writes_settings(ran);
+    ASSERT_TRUE(save_task_shared(folder.path(), editor, baseline, origins).ok());
+    EXPECT_EQ(saved().item(1).run_date, "10.04.2021");
 }
 
 TEST_F(shared_save, a_run_date_that_is_no_date_is_not_taken) {
