@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test through ctest.
+# Builds everything with warnings as errors and runs every test through ctest, then does the
+# same under AddressSanitizer and UndefinedBehaviorSanitizer.
 # Exits non-zero on any failure, and when no test ran.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install_dependencies.sh
-cmake --preset ci
-cmake --build --preset ci
-ctest --preset ci
+for preset in ci asan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done

@@ -4,6 +4,7 @@
 #include "taskstore/calendar_date.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_files.h"
+#include "taskstore/task_lock.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -29,7 +30,7 @@ namespace {
 
 // Our own pictures, kept as XPM text and compiled in, so that showing them reads no file.
 #include "config/resources/calendar_glyph.xpm"
-#include "config/resources/telmaris.xpm"
+#include "resources/telmaris.xpm"
 
 // The window was laid out in twips; at 96 dpi a pixel is 15 of them.
 constexpr int pixels(int twips) {
@@ -274,9 +275,13 @@ void Form1::start_up() {
     DateLabel->setText(QStringLiteral("  Сейчас:  ") + qt_text(taskstore::date_text(today)) +
                        QString(14, QLatin1Char(' ')) + qt_text(str_probe));
     try {
-        taskstore::load_task_for_editor(
-            services_.program_folder, table_,
-            [this](const std::string& source) { spisok->addItem(qt_text(source)); });
+        {
+            // Read under the lock, so that a save or a write-back in progress is seen whole.
+            const auto lock = taskstore::lock_task_files(services_.program_folder);
+            taskstore::load_task_for_editor(
+                services_.program_folder, table_,
+                [this](const std::string& source) { spisok->addItem(qt_text(source)); });
+        }
         if (table_.kolvo == 0) {
             return;
         }

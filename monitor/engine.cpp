@@ -20,8 +20,9 @@ engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
 
 void engine::load() {
     const auto lock = taskstore::lock_task_files(folder_);
-    seen_ = taskstore::take_snapshot(folder_);
+    const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     taskstore::load_task(folder_, table_);
+    seen_ = read;
 }
 
 bool engine::reread() {
@@ -45,21 +46,25 @@ bool engine::load_over_copy() {
 }
 
 bool engine::take_in_changes() {
-    return taskstore::take_snapshot(folder_) == seen_ || load_over_copy();
+    return (seen_ && taskstore::take_snapshot(folder_) == *seen_) || load_over_copy();
 }
 
 tick_result engine::tick(const std::function<void()>& before_first_run) {
     tick_result result;
+    bool in_step = false;
     {
         // Held from the look at the files to the last write, so that no save falls in between.
         const auto lock = taskstore::lock_task_files(folder_);
-        if (lock && take_in_changes()) {
+        in_step = lock && take_in_changes();
+        if (in_step) {
             run_due_items(result, before_first_run);
         }
     }
     // Copies that ended at once are credited together, with one ledger rewrite.
     poll_jobs();
-    result.end_program = table_.mode == 1;
+    // A run-once task that could not be read has not been copied: the program stays for a
+    // later tick or a re-read rather than end as if it had done its work.
+    result.end_program = in_step && table_.mode == 1;
     return result;
 }
 
@@ -85,8 +90,10 @@ void engine::poll_jobs() {
     std::vector<std::string> old_copies;
     {
         const auto lock = taskstore::lock_task_files(folder_);
-        // Credited only to a table in step with the files; otherwise the copies stay uncounted.
+        // Credited only to a table in step with the files; until then they wait to be.
         if (!lock || !take_in_changes()) {
+            pending_.insert(pending_.end(), std::make_move_iterator(succeeded.begin()),
+                            std::make_move_iterator(succeeded.end()));
             return;
         }
         old_copies = credit_copies(succeeded);
@@ -159,7 +166,9 @@ std::vector<std::string> engine::credit_copies(const std::vector<pending_job>& s
 void engine::write_settings() {
     const std::string text = taskstore::settings_file_text(table_);
     if (taskstore::write_settings(folder_, table_).ok()) {
-        seen_.settings = text;
+        if (seen_) {
+            seen_->settings = text;
+        }
     }
 }
 

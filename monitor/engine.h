@@ -8,13 +8,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace telmaris::monitor {
 
 struct tick_result {
     int items_run = 0;
-    bool end_program = false; ///< run-once mode: the program ends once its jobs have ended
+    /// Run-once mode, and the task was read: the program ends once its jobs have ended.
+    bool end_program = false;
 };
 
 /// The runner without its window: the task table, the tick over its items and the copy jobs
@@ -68,8 +70,9 @@ private:
     platform::platform_profile profile_;
     taskstore::task_table table_;
     std::vector<pending_job> pending_;
-    /// The task files as this program last read or wrote them.
-    taskstore::task_snapshot seen_;
+    /// The task files as this program last read whole or wrote them; nothing while the table
+    /// holds a part of them only (a load that failed), which is never written back.
+    std::optional<taskstore::task_snapshot> seen_;
 };
 
 } // namespace telmaris::monitor

@@ -1,11 +1,14 @@
 #include "monitor/form1.h"
 
 #include "monitor/minute_alignment.h"
+#include "resources/telmaris.xpm"
 #include "taskstore/task_file_error.h"
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QTime>
@@ -32,6 +35,7 @@ Form1::Form1(engine& engine, no_tasks_notice& notice, QWidget* parent)
       Timer1(new QTimer(this)), engine_(engine), notice_(notice), job_watch_(new QTimer(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
+    setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
     setFixedSize(px(5520), px(2085));
 
     dejur->setObjectName(QStringLiteral("dejur"));

@@ -20,7 +20,8 @@ std::filesystem::path normal(const std::string& text) {
 } // namespace
 
 bool safe_to_delete(const std::string& path, const std::string& destination_folder,
-                    const std::vector<std::string>& paths_in_use, const taskstore::copy_ledger& ledger) {
+                    const std::vector<std::string>& paths_in_use,
+                    const taskstore::copy_ledger& ledger) {
     if (destination_folder.empty()) {
         return false;
     }
@@ -36,16 +37,18 @@ bool safe_to_delete(const std::string& path, const std::string& destination_fold
         return other.find(name_text) != std::string::npos && normal(other) == copy;
     };
     return std::none_of(paths_in_use.begin(), paths_in_use.end(), names_copy) &&
-           std::none_of(ledger.begin(), ledger.end(),
-                        [&](const taskstore::ledger_record& record) { return names_copy(record.path); });
+           std::none_of(ledger.begin(), ledger.end(), [&](const taskstore::ledger_record& record) {
+               return names_copy(record.path);
+           });
 }
 
 std::optional<std::string> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
                                          const std::string& destination_folder,
                                          const std::vector<std::string>& paths_in_use) {
-    const auto oldest = std::find_if(ledger.begin(), ledger.end(), [&](const taskstore::ledger_record& r) {
-        return r.item == item && r.destination == destination;
-    });
+    const auto oldest =
+        std::find_if(ledger.begin(), ledger.end(), [&](const taskstore::ledger_record& r) {
+            return r.item == item && r.destination == destination;
+        });
     if (oldest == ledger.end()) {
         return std::nullopt;
     }

@@ -12,7 +12,8 @@ namespace telmaris::monitor {
 /// every copy is made), is not that folder itself, is in none of `paths_in_use`, and no record
 /// left in `ledger` still names it.
 bool safe_to_delete(const std::string& path, const std::string& destination_folder,
-                    const std::vector<std::string>& paths_in_use, const taskstore::copy_ledger& ledger);
+                    const std::vector<std::string>& paths_in_use,
+                    const taskstore::copy_ledger& ledger);
 
 /// Drops the oldest record of `item` at `destination` from `ledger` and returns its copy path
 /// when safe_to_delete allows; a record that fails the checks is dropped all the same. Nothing

@@ -7,13 +7,23 @@
 
 namespace telmaris::platform {
 
+class file_lock;
+
+/// What taking a lock came to: held, held by another past the wait, or no lock file to be had
+/// (it cannot be opened or made there).
+struct lock_attempt {
+    enum class outcome { held, busy, no_lock_file };
+    outcome result = outcome::no_lock_file;
+    std::unique_ptr<file_lock> lock; ///< set when held
+};
+
 /// An exclusive advisory lock on a lock file, shared by every process that takes the same file
 /// (flock on POSIX, LockFileEx on Windows). Released when the object goes.
 class file_lock {
 public:
-    /// Takes the lock, waiting at most `timeout` for another holder; nullptr when it could not.
-    static std::unique_ptr<file_lock> acquire(const std::filesystem::path& lock_file,
-                                              std::chrono::milliseconds timeout);
+    /// Takes the lock, waiting at most `timeout` for another holder.
+    static lock_attempt acquire(const std::filesystem::path& lock_file,
+                                std::chrono::milliseconds timeout);
 
     file_lock(const file_lock&) = delete;
     file_lock& operator=(const file_lock&) = delete;

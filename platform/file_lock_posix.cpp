@@ -8,22 +8,24 @@
 
 namespace telmaris::platform {
 
-std::unique_ptr<file_lock> file_lock::acquire(const std::filesystem::path& lock_file,
-                                              std::chrono::milliseconds timeout) {
+lock_attempt file_lock::acquire(const std::filesystem::path& lock_file,
+                                std::chrono::milliseconds timeout) {
     const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return nullptr;
+        return {lock_attempt::outcome::no_lock_file, nullptr};
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) ||
-            std::chrono::steady_clock::now() >= deadline) {
+        const bool held_elsewhere = errno == EWOULDBLOCK || errno == EINTR;
+        if (!held_elsewhere || std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
-            return nullptr;
+            return {held_elsewhere ? lock_attempt::outcome::busy
+                                   : lock_attempt::outcome::no_lock_file,
+                    nullptr};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return std::unique_ptr<file_lock>(new file_lock(fd));
+    return {lock_attempt::outcome::held, std::unique_ptr<file_lock>(new file_lock(fd))};
 }
 
 file_lock::~file_lock() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,14 @@ text_file read_text_file(const std::filesystem::path& path);
 /// Writes UTF-8 text in the system's code page to a temporary file beside `path`, flushes it to
 /// the disk and renames it over `path`. On failure the old file stays as it was.
 bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text);
+
+/// The first half of replace_file_whole, for files that must change together: the text written
+/// and flushed to a temporary file beside `path`, whose name is returned; nothing on failure.
+std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
+                                                  std::string_view utf8_text);
+
+/// The second half: renames `temporary` over `path`; on failure removes `temporary`.
+bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path);
 
 /// Deletes one regular file by its exact name. False when there was none or it could not go.
 bool delete_file(const std::filesystem::path& path);

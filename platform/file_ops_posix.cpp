@@ -82,18 +82,27 @@ text_file read_text_file(const std::filesystem::path& path) {
     return {read_outcome::ok, from_file_code_page(bytes)};
 }
 
-bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
+std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
+                                                  std::string_view utf8_text) {
     std::string temp = path.string() + ".XXXXXX";
     fd_guard fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
-        return false;
+        return std::nullopt;
     }
     const bool written = ::fchmod(fd.get(), 0644) == 0 &&
                          write_all(fd.get(), to_file_code_page(utf8_text)) &&
                          ::fsync(fd.get()) == 0;
     const bool closed = ::close(fd.release()) == 0;
-    if (!written || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!written || !closed) {
         ::unlink(temp.c_str());
+        return std::nullopt;
+    }
+    return std::filesystem::path(temp);
+}
+
+bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
         return false;
     }
     // The rename itself reaches the disk only with its folder.
@@ -103,6 +112,11 @@ bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8
         ::fsync(dir.get());
     }
     return true;
+}
+
+bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
+    const std::optional<std::filesystem::path> temporary = write_beside(path, utf8_text);
+    return temporary && move_into_place(*temporary, path);
 }
 
 bool delete_file(const std::filesystem::path& path) {

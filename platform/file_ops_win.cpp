@@ -119,24 +119,37 @@ text_file read_text_file(const std::filesystem::path& path) {
     return {read_outcome::failed, {}};
 }
 
-bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
+std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
+                                                  std::string_view utf8_text) {
     const std::wstring temp =
         path.wstring() + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
     handle_guard file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        return false;
+        return std::nullopt;
     }
     const bool written =
         write_all(file.get(), to_file_code_page(utf8_text)) && ::FlushFileBuffers(file.get()) != 0;
     const bool closed = file.close();
-    if (!written || !closed ||
-        ::MoveFileExW(temp.c_str(), path.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    if (!written || !closed) {
         ::DeleteFileW(temp.c_str());
+        return std::nullopt;
+    }
+    return std::filesystem::path(temp);
+}
+
+bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+    if (::MoveFileExW(temporary.c_str(), path.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        ::DeleteFileW(temporary.c_str());
         return false;
     }
     return true;
+}
+
+bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
+    const std::optional<std::filesystem::path> temporary = write_beside(path, utf8_text);
+    return temporary && move_into_place(*temporary, path);
 }
 
 bool delete_file(const std::filesystem::path& path) {

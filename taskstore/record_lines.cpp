@@ -84,6 +84,12 @@ std::optional<std::int16_t> parse_number_line(std::string_view line) {
     double parsed = 0;
     const auto [rest, error] =
         std::from_chars(number.data(), number.data() + number.size(), parsed);
+    const std::size_t exponent = number.find_first_of("eE");
+    const bool negative_exponent = exponent != std::string_view::npos &&
+                                   exponent + 1 < number.size() && number[exponent + 1] == '-';
+    if (error == std::errc::result_out_of_range && negative_exponent) {
+        return 0; // too small to tell from 0, as 1e-400 is
+    }
     if (error != std::errc{}) {
         return std::nullopt;
     }

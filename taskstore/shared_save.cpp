@@ -62,7 +62,9 @@ index_map map_file_items(const task_table& table, const item_origins& origins,
     return now;
 }
 
-void take_progress(task_table& table, const task_table& baseline, const item_origins& origins,
+// The counts always follow their item, as its ledger records do; the run date only when the
+// item's schedule is as the editor found it, and the file holds a date the runner parsed.
+void take_progress(task_table& table, task_table& baseline, const item_origins& origins,
                    const task_table& on_disk, const index_map& now) {
     for (int i = 1; i <= on_disk.kolvo; ++i) {
         const int k = now[static_cast<std::size_t>(i)];
@@ -70,13 +72,16 @@ void take_progress(task_table& table, const task_table& baseline, const item_ori
             continue;
         }
         task_item& item = table.item(k);
+        task_item& found = baseline.item(origins.of(k));
         const task_item& written = on_disk.item(i);
         item.made1 = written.made1;
         item.made2 = written.made2;
-        // The runner writes a real date only once it has parsed one; anything else is no news.
-        if (item.run_date == baseline.item(origins.of(k)).run_date &&
-            parse_date_text(written.run_date)) {
+        const bool schedule_as_found = item.frequency == found.frequency &&
+                                       item.run_date == found.run_date &&
+                                       item.run_time == found.run_time;
+        if (schedule_as_found && parse_date_text(written.run_date)) {
             item.run_date = written.run_date;
+            found.run_date = written.run_date; // still "as found" should this save fail
         }
     }
 }
@@ -111,7 +116,7 @@ void renumber_ledger(const std::filesystem::path& folder, const index_map& now) 
 } // namespace
 
 write_report save_task_shared(const std::filesystem::path& folder, task_table& table,
-                              const task_table& baseline, const item_origins& origins) {
+                              task_table& baseline, const item_origins& origins) {
     const auto lock = lock_task_files(folder);
     if (!lock) {
         return {{task_file_name, arc_file_name, settings_file_name}};

@@ -10,14 +10,15 @@ namespace telmaris::taskstore {
 
 /// The editor's save while the runner may be at work on the same files, in one locked step:
 /// - each item that came from the files and is still the same item (source and kind) takes
-///   run_date, made1 and made2 from the files as the runner last wrote them, the run date only
-///   when the editor left it as `baseline` had it;
+///   made1 and made2 from the files as the runner last wrote them, and its run_date too when
+///   its schedule (frequency, run date, run time) is still as `baseline` had it;
 /// - the three task files are written (save_task_files);
 /// - when items were deleted or moved, the ledger's records follow their items to their new
 ///   indices, and the records of deleted items are dropped (their copies stay on the disk).
-/// `table` takes in the runner's progress. When the lock cannot be had nothing is written and
-/// every file is reported.
+/// `table` takes in the runner's progress, and `baseline` the run dates taken, so that a save
+/// that fails does not make them look edited. When the lock is held elsewhere nothing is
+/// written and every file is reported.
 write_report save_task_shared(const std::filesystem::path& folder, task_table& table,
-                              const task_table& baseline, const item_origins& origins);
+                              task_table& baseline, const item_origins& origins);
 
 } // namespace telmaris::taskstore

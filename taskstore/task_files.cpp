@@ -67,27 +67,35 @@ void read_items_file(const std::filesystem::path& folder, task_table& table, loa
                      const std::function<void(const std::string&)>& on_source) {
     record_reader reader = open_reader(folder, task_file_name);
     const int count = read_count(reader);
-    // Only the slots that exist are ever in use, even when the file counts more.
     table.kolvo = static_cast<std::int16_t>(std::min(count, max_items));
     if (kind == loader::editor && count == 0) {
         return;
     }
-    for (int j = 1; j <= count; ++j) {
-        if (j > max_items) {
-            throw too_many_items(std::string(task_file_name) + " counts " + std::to_string(count) +
-                                 " items; there is room for 30");
+    int sources_read = 0;
+    try {
+        for (int j = 1; j <= count; ++j) {
+            if (j > max_items) {
+                throw too_many_items(std::string(task_file_name) + " counts " +
+                                     std::to_string(count) + " items; there is room for 30");
+            }
+            task_item& item = table.item(j);
+            reader.separator();
+            item.source = reader.text();
+            ++sources_read;
+            if (on_source) {
+                on_source(item.source);
+            }
+            item.kind = reader.number();
+            item.dest1 = reader.text();
+            item.add_date1 = reader.number();
+            item.dest2 = reader.text();
+            item.add_date2 = reader.number();
         }
-        task_item& item = table.item(j);
-        reader.separator();
-        item.source = reader.text();
-        if (on_source) {
-            on_source(item.source);
-        }
-        item.kind = reader.number();
-        item.dest1 = reader.text();
-        item.add_date1 = reader.number();
-        item.dest2 = reader.text();
-        item.add_date2 = reader.number();
+    } catch (const task_file_error&) {
+        // The items in use are those the file gave, so that the table and the editor's list
+        // never disagree on how many there are.
+        table.kolvo = static_cast<std::int16_t>(sources_read);
+        throw;
     }
 }
 
@@ -146,11 +154,42 @@ int items_in_use(const task_table& table) {
     return std::clamp(static_cast<int>(table.kolvo), 0, max_items);
 }
 
-void write_file(const std::filesystem::path& folder, const char* name, const std::string& text,
-                write_report& report) {
-    if (!platform::replace_file_whole(folder / name, text)) {
-        report.failed_files.emplace_back(name);
+struct file_text {
+    const char* name;
+    std::string text;
+};
+
+// Every file is written beside its place first; only when all of them were written are they
+// moved into place, so that a failure leaves the old set whole and in step.
+write_report write_files(const std::filesystem::path& folder, const std::vector<file_text>& files) {
+    write_report report;
+    std::vector<std::filesystem::path> written;
+    for (const file_text& file : files) {
+        std::error_code error;
+        const auto kind = std::filesystem::symlink_status(folder / file.name, error).type();
+        // Something other than a file in a file's place could never be replaced.
+        const bool replaceable = kind == std::filesystem::file_type::not_found ||
+                                 kind == std::filesystem::file_type::regular;
+        if (std::optional<std::filesystem::path> temporary =
+                replaceable ? platform::write_beside(folder / file.name, file.text)
+                            : std::nullopt) {
+            written.push_back(std::move(*temporary));
+        } else {
+            report.failed_files.emplace_back(file.name);
+        }
     }
+    if (!report.ok()) {
+        for (const std::filesystem::path& temporary : written) {
+            platform::delete_file(temporary);
+        }
+        return report;
+    }
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (!platform::move_into_place(written[k], folder / files[k].name)) {
+            report.failed_files.emplace_back(files[k].name);
+        }
+    }
+    return report;
 }
 
 } // namespace
@@ -225,16 +264,13 @@ write_report save_task_files(const std::filesystem::path& folder, const task_tab
         }
         return report;
     }
-    write_file(folder, task_file_name, task_file_text(table), report);
-    write_file(folder, arc_file_name, arc_file_text(table), report);
-    write_file(folder, settings_file_name, settings_file_text(table), report);
-    return report;
+    return write_files(folder, {{task_file_name, task_file_text(table)},
+                                {arc_file_name, arc_file_text(table)},
+                                {settings_file_name, settings_file_text(table)}});
 }
 
 write_report write_settings(const std::filesystem::path& folder, const task_table& table) {
-    write_report report;
-    write_file(folder, settings_file_name, settings_file_text(table), report);
-    return report;
+    return write_files(folder, {{settings_file_name, settings_file_text(table)}});
 }
 
 } // namespace telmaris::taskstore

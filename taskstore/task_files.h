@@ -28,8 +28,9 @@ struct write_report {
     bool ok() const { return failed_files.empty(); }
 };
 
-/// The editor's save: writes task.ini, arc.ini and settings.ini in that order, each whole or not
-/// at all. With no items it deletes the three files instead.
+/// The editor's save: writes task.ini, arc.ini and settings.ini in that order, all three whole
+/// or none of them, so that they always describe the same items. With no items it deletes the
+/// three files instead.
 write_report save_task_files(const std::filesystem::path& folder, const task_table& table);
 
 /// The runner's write-back of settings.ini, whole or not at all.

@@ -317,13 +317,14 @@ void tst_form1_items::failed_save_names_the_file() {
     h.start();
     h.dialogs.files = {QStringLiteral("C:\\a.txt")};
     click(h, "add_file");
-    // A folder in the way of arc.ini: that file cannot be written, the other two can.
+    // A folder in the way of arc.ini: that file cannot be written.
     std::filesystem::create_directory(h.folder / "arc.ini");
     click(h, "save_task");
 
     QCOMPARE(h.dialogs.messages, QStringList{QStringLiteral("Не удалось сохранить файл: arc.ini")});
-    QVERIFY(h.has_file("task.ini"));
-    QVERIFY(h.has_file("settings.ini"));
+    // The three files change together or not at all.
+    QVERIFY(!h.has_file("task.ini"));
+    QVERIFY(!h.has_file("settings.ini"));
     QVERIFY(std::filesystem::is_directory(h.folder / "arc.ini"));
 }
 

@@ -15,10 +15,12 @@ TEST(file_lock, one_holder_at_a_time_even_within_one_process) {
     const test::temp_folder folder;
     const auto lock_file = folder / "telmaris.lock";
     auto first = file_lock::acquire(lock_file, 0ms);
-    ASSERT_TRUE(first);
-    EXPECT_FALSE(file_lock::acquire(lock_file, 30ms));
-    first.reset();
-    EXPECT_TRUE(file_lock::acquire(lock_file, 0ms));
+    ASSERT_TRUE(first.lock);
+    const lock_attempt second = file_lock::acquire(lock_file, 30ms);
+    EXPECT_EQ(second.result, lock_attempt::outcome::busy);
+    EXPECT_FALSE(second.lock);
+    first.lock.reset();
+    EXPECT_EQ(file_lock::acquire(lock_file, 0ms).result, lock_attempt::outcome::held);
 }
 
 TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
@@ -31,11 +33,11 @@ TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
     if (child == 0) {
         char byte = 0;
         const bool told = ::read(go[0], &byte, 1) == 1;
-        const bool refused = !file_lock::acquire(lock_file, 0ms);
-        const bool got_it = file_lock::acquire(lock_file, 5000ms) != nullptr;
+        const bool refused = !file_lock::acquire(lock_file, 0ms).lock;
+        const bool got_it = file_lock::acquire(lock_file, 5000ms).lock != nullptr;
         ::_exit(told && refused && got_it ? 0 : 1);
     }
-    auto held = file_lock::acquire(lock_file, 0ms);
+    auto held = file_lock::acquire(lock_file, 0ms).lock;
     ASSERT_TRUE(held);
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     std::this_thread::sleep_for(200ms);
@@ -48,7 +50,9 @@ TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
 }
 
 TEST(file_lock, a_lock_file_that_cannot_be_made_gives_no_lock) {
-    EXPECT_FALSE(file_lock::acquire("/nonexistent-folder/telmaris.lock", 0ms));
+    const lock_attempt attempt = file_lock::acquire("/nonexistent-folder/telmaris.lock", 0ms);
+    EXPECT_EQ(attempt.result, lock_attempt::outcome::no_lock_file);
+    EXPECT_FALSE(attempt.lock);
 }
 
 } // namespace

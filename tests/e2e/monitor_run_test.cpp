@@ -1,5 +1,5 @@
-#include "taskstore/copy_ledger.h"
 #include "taskstore/clock.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -80,8 +80,8 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
         return std::pair(a.item, a.destination) < std::pair(b.item, b.destination);
     });
     EXPECT_EQ(*ledger, (taskstore::copy_ledger{{1, 1, copy1.string()},
-                                             {1, 2, (disk / "b2").string() + "/docs_" + today},
-                                             {2, 1, archive.string()}}));
+                                               {1, 2, (disk / "b2").string() + "/docs_" + today},
+                                               {2, 1, archive.string()}}));
     taskstore::task_table saved;
     taskstore::load_task(program.path(), saved);
     EXPECT_EQ(saved.item(1).made1, 1);

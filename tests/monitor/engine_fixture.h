@@ -1,7 +1,7 @@
 #pragma once
 
-#include "taskstore/copy_ledger.h"
 #include "monitor/engine.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"

@@ -1,4 +1,5 @@
 #include "platform/file_ops.h"
+#include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
 #include "tests/monitor/engine_fixture.h"
 
@@ -345,6 +346,71 @@ TEST_F(tick_test, reread_overwrites_items_in_place) {
     ASSERT_TRUE(runner.reread());
     EXPECT_EQ(runner.table().kolvo, 2);
     EXPECT_EQ(runner.table().item(1).source, on_disk("other"));
+}
+
+// A table loaded only in part is never run or written back: the item whose date did not read
+// would lose its schedule. Once the files read whole again, the runner goes on.
+TEST_F(tick_test, after_a_load_that_failed_nothing_runs_until_the_files_read_whole) {
+    add_daily_item(2);
+    add_daily_item(2).run_date = "8.4.2021";
+    save();
+    const std::string settings_before =
+        platform::read_text_file(folder / taskstore::settings_file_name).text;
+    engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
+    EXPECT_THROW(runner.load(), taskstore::malformed_line);
+
+    EXPECT_EQ(runner.tick().items_run, 0);
+    EXPECT_TRUE(starter.jobs.empty());
+    EXPECT_EQ(platform::read_text_file(folder / taskstore::settings_file_name).text,
+              settings_before);
+
+    table.item(2).run_date = "08.04.2021";
+    save();
+    EXPECT_EQ(runner.tick().items_run, 2);
+}
+
+TEST_F(tick_test, a_run_once_task_that_cannot_be_read_does_not_end_the_program) {
+    add_daily_item(2).run_date = "8.4.2021";
+    table.mode = 1;
+    save();
+    ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::arc_file_name, ""));
+    engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
+    EXPECT_THROW(runner.load(), taskstore::ended_early);
+    const tick_result result = runner.tick();
+    EXPECT_FALSE(result.end_program);
+    EXPECT_EQ(result.items_run, 0);
+}
+
+// Where no lock file can be made there is nobody to coordinate with: the copies are made.
+TEST_F(tick_test, without_a_lock_file_to_be_had_the_task_still_runs) {
+    add_daily_item(2);
+    table.mode = 1;
+    fs::create_directory(folder / taskstore::lock_file_name);
+    engine runner = loaded_engine();
+    const tick_result result = runner.tick();
+    EXPECT_TRUE(result.end_program);
+    EXPECT_EQ(result.items_run, 1);
+    EXPECT_EQ(saved_settings().item(1).made1, 1);
+}
+
+TEST_F(item_run_test, a_copy_that_ends_while_the_task_cannot_be_read_is_credited_later) {
+    add_daily_item(2);
+    engine runner = loaded_engine();
+    starter.next_state = job_state::running;
+    runner.tick();
+    const std::string settings =
+        platform::read_text_file(folder / taskstore::settings_file_name).text;
+    ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::settings_file_name, "x"));
+
+    starter.finish(0, job_state::succeeded);
+    runner.poll_jobs();
+    EXPECT_TRUE(runner.jobs_pending());
+    EXPECT_EQ(platform::read_text_file(folder / taskstore::settings_file_name).text, "x");
+
+    ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::settings_file_name, settings));
+    runner.poll_jobs();
+    EXPECT_FALSE(runner.jobs_pending());
+    EXPECT_EQ(saved_settings().item(1).made1, 1);
 }
 
 } // namespace

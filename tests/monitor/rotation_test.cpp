@@ -10,7 +10,8 @@ TEST(rotate_copies, takes_the_oldest_record_of_the_item_and_destination) {
     taskstore::copy_ledger ledger = {
         {1, 1, "/b/one_a"}, {2, 1, "/b/two_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}};
     EXPECT_EQ(rotate_copies(ledger, 2, 1, "/b", {}), "/b/two_a");
-    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b/one_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}}));
+    EXPECT_EQ(ledger,
+              (taskstore::copy_ledger{{1, 1, "/b/one_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}}));
 }
 
 TEST(rotate_copies, pairs_lose_one_record_per_destination) {

@@ -1,5 +1,5 @@
-#include "taskstore/copy_ledger.h"
 #include "monitor/form1.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
@@ -86,6 +86,7 @@ private Q_SLOTS:
         QCOMPARE(form.start_up(), Form1::start_outcome::shown);
 
         QCOMPARE(form.windowTitle(), QStringLiteral("Telmaris - монитор v 1.2"));
+        QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.size(), QSize(368, 139));
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(form.windowFlags().testFlag(Qt::Tool));
@@ -199,7 +200,8 @@ private Q_SLOTS:
 
         setup.starter.jobs.finish(0, platform::job_state::succeeded);
         QTRY_COMPARE(ended.count(), 1);
-        const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(setup.folder.path());
+        const std::optional<taskstore::copy_ledger> ledger =
+            taskstore::read_ledger(setup.folder.path());
         QVERIFY(ledger && ledger->size() == 1);
     }
 

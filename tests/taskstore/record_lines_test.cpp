@@ -51,6 +51,9 @@ TEST(record_reader, number_lines_read_their_leading_number_rounded_half_to_even)
         {"1e9", std::nullopt},
         {"1e400", std::nullopt},
         {"-32768.5", -32768},
+        {"1e-400", 0},
+        {"-1E-400", 0},
+        {"-2E-5", 0},
     };
     for (const number_case& c : cases) {
         SCOPED_TRACE(std::string("line \"") + c.line + "\"");

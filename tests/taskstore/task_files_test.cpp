@@ -180,6 +180,22 @@ TEST_F(task_files, a_failed_write_keeps_the_old_file_and_reports_it) {
         << "no temporary file may stay behind";
 }
 
+TEST_F(task_files, one_file_that_cannot_be_written_keeps_all_three_old_ones) {
+    ASSERT_TRUE(save_task_files(folder.path(), sample_table(2)).ok());
+    const std::string task_before = read(folder / task_file_name);
+    const std::string settings_before = read(folder / settings_file_name);
+    std::filesystem::remove(folder / arc_file_name);
+    std::filesystem::create_directory(folder / arc_file_name);
+
+    const write_report report = save_task_files(folder.path(), sample_table(1));
+    EXPECT_EQ(report.failed_files, std::vector<std::string>{arc_file_name});
+    EXPECT_EQ(read(folder / task_file_name), task_before);
+    EXPECT_EQ(read(folder / settings_file_name), settings_before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
 struct date_case {
     const char* line_text;
     const char* loaded;
@@ -298,6 +314,24 @@ TEST_F(task_files, a_count_above_30_fails_at_item_31_after_reading_30) {
 
     task_table editor;
     EXPECT_THROW(load_task_for_editor(folder.path(), editor, {}), too_many_items);
+}
+
+// A count above the blocks the file holds leaves as many items in use as it gave.
+TEST_F(task_files, a_task_ini_that_ends_early_keeps_the_items_it_gave) {
+    std::string task = task_file_text(sample_table(2));
+    task.replace(0, 1, "3");
+    write(folder / task_file_name, task + "\"---------3---------\"\r\n\"/third\"\r\n");
+    task_table editor;
+    std::vector<std::string> sources;
+    EXPECT_THROW(load_task_for_editor(folder.path(), editor,
+                                      [&](const std::string& s) { sources.push_back(s); }),
+                 ended_early);
+    EXPECT_EQ(editor.kolvo, 3);
+    EXPECT_EQ(sources.size(), 3u);
+    write(folder / task_file_name, task);
+    task_table runner;
+    EXPECT_THROW(load_task(folder.path(), runner), ended_early);
+    EXPECT_EQ(runner.kolvo, 2);
 }
 
 struct bad_file_case {

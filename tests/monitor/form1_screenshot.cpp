@@ -1,0 +1,53 @@
+// Writes the README's picture of the Monitor window waiting in scheduled mode.
+// Usage: form1_screenshot <output folder>
+#include "monitor/engine.h"
+#include "monitor/form1.h"
+#include "platform/file_ops.h"
+#include "taskstore/task_file_names.h"
+#include "taskstore/task_files.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_job_starter.h"
+#include "tests/support/temp_folder.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <iostream>
+
+namespace {
+
+class no_notice final : public telmaris::monitor::no_tasks_notice {
+public:
+    void show(QWidget*) override {}
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::cerr << "usage: form1_screenshot <output folder>\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const telmaris::test::temp_folder folder;
+    telmaris::taskstore::task_table table;
+    table.mode = 2;
+    // A task of no items in scheduled mode: the window stays and waits.
+    using namespace telmaris::taskstore;
+    const bool written =
+        telmaris::platform::replace_file_whole(folder / task_file_name, task_file_text(table)) &&
+        telmaris::platform::replace_file_whole(folder / settings_file_name,
+                                               settings_file_text(table)) &&
+        telmaris::platform::replace_file_whole(folder / arc_file_name, arc_file_text(table));
+    if (!written) {
+        return 1;
+    }
+    const telmaris::test::fake_clock clock{{2021, 4, 8}, "9:05:07"};
+    telmaris::test::fake_job_starter starter;
+    telmaris::monitor::engine engine(folder.path(), clock, starter);
+    no_notice notice;
+    telmaris::monitor::Form1 form(engine, notice);
+    form.start_up();
+    QApplication::processEvents();
+    const QString file = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/monitor-window.png");
+    return form.grab().save(file) ? 0 : 1;
+}
