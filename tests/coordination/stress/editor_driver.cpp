@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <stdexcept>
+#include <utility>
 
 namespace telmaris::test::stress {
 namespace {

@@ -3,6 +3,7 @@
 // undid the other's work. Usage: stress_driver <program folder> <work folder> <libfaketime>
 // <faketime spec> <saves> <seed>
 #include "taskstore/calendar_date.h"
+#include "taskstore/task_files.h"
 #include "taskstore/task_lock.h"
 #include "tests/coordination/stress/disk_watch.h"
 #include "tests/coordination/stress/editor_driver.h"
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <random>
