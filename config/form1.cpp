@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <utility>
@@ -358,6 +359,14 @@ void Form1::connect_handlers() {
             show_selected_item();
         } catch (const std::exception&) {
             selection_failure_ = std::current_exception();
+        }
+    });
+    // The shown item is always the selected one: a Ctrl+click may not leave the list without a
+    // selection while its current entry stays.
+    connect(spisok, &QListWidget::itemSelectionChanged, this, [this] {
+        if (spisok->selectedItems().isEmpty() && spisok->currentItem() != nullptr) {
+            const QSignalBlocker quiet(spisok);
+            spisok->currentItem()->setSelected(true);
         }
     });
 

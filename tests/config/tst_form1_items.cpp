@@ -60,6 +60,8 @@ private Q_SLOTS:
     void thirty_items_refuse_another();
     void deleting_the_first_of_three();
     void deleting_the_only_item_then_adding();
+    void deleting_down_to_one_item_unlocks_the_mode();
+    void a_ctrl_click_never_leaves_the_list_without_a_selection();
     void deleting_or_running_without_items();
     void switching_items_loses_unstored_edits();
     void selection_turns_a_keep_count_of_0_into_1();
@@ -174,6 +176,30 @@ void tst_form1_items::deleting_the_first_of_three() {
     QCOMPARE(h.control<QListWidget>("spisok")->currentRow(), 0);
     QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("D:\\two\\"));
     QVERIFY(!h.control<QRadioButton>("modeOption2")->isEnabled());
+}
+
+void tst_form1_items::deleting_down_to_one_item_unlocks_the_mode() {
+    form1_harness h;
+    h.write_task({three_items()[0], three_items()[1]}, 2);
+    h.start();
+    QVERIFY(!h.control<QRadioButton>("modeOption1")->isEnabled());
+    click(h, "del");
+    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isChecked());
+}
+
+void tst_form1_items::a_ctrl_click_never_leaves_the_list_without_a_selection() {
+    form1_harness h;
+    h.write_task(three_items());
+    h.start();
+    auto* spisok = h.control<QListWidget>("spisok");
+    spisok->setCurrentRow(1);
+    const QRect entry = spisok->visualItemRect(spisok->item(1));
+    QTest::mouseClick(spisok->viewport(), Qt::LeftButton, Qt::ControlModifier, entry.center());
+    QCOMPARE(spisok->selectedItems().size(), 1);
+    QCOMPARE(spisok->currentRow(), 1);
+    QVERIFY(spisok->item(1)->isSelected());
 }
 
 void tst_form1_items::deleting_the_only_item_then_adding() {
