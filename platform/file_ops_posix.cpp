@@ -134,9 +134,33 @@ std::size_t delete_files_in(const std::filesystem::path& folder) {
     return deleted;
 }
 
-bool delete_tree(const std::filesystem::path& path) {
+namespace {
+
+// cp -p keeps a read-only folder read-only, and nothing can be taken out of it as it is.
+void open_folders_for_removal(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
+        return;
+    }
+    ::chmod(path.c_str(), S_IRWXU);
+    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+        open_folders_for_removal(entry.path());
+    }
+}
+
+bool remove_whole(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::remove_all(path, error) != static_cast<std::uintmax_t>(-1) && !error;
+}
+
+} // namespace
+
+bool delete_tree(const std::filesystem::path& path) {
+    if (remove_whole(path)) {
+        return true;
+    }
+    open_folders_for_removal(path);
+    return remove_whole(path);
 }
 
 bool remove_empty_directory(const std::filesystem::path& path) {

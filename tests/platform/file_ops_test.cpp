@@ -3,6 +3,9 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace telmaris::platform {
 namespace {
@@ -83,6 +86,31 @@ TEST(file_ops, remove_empty_directory_leaves_a_full_one) {
     EXPECT_TRUE(fs::exists(folder / "full" / "x"));
     EXPECT_TRUE(remove_empty_directory(folder / "empty"));
     EXPECT_FALSE(fs::exists(folder / "empty"));
+}
+
+// A copy keeps its source's read-only folders. Root may remove anything, and the case is a
+// user's, so when the test runs as root the work is done by a child running as nobody.
+TEST(file_ops, delete_tree_removes_read_only_folders_too) {
+    const temp_folder folder;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::chown(folder.path().c_str(), nobody, nobody) != 0 ||
+                                 ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+            ::_exit(2);
+        }
+        std::error_code error;
+        fs::create_directories(folder / "copy" / "locked" / "inner", error);
+        write_file(folder / "copy" / "locked" / "inner" / "a.txt", "a");
+        ::chmod((folder / "copy" / "locked" / "inner").c_str(), 0555);
+        ::chmod((folder / "copy" / "locked").c_str(), 0555);
+        const bool gone = delete_tree(folder / "copy") && !fs::exists(folder / "copy", error);
+        ::_exit(gone ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(file_ops, delete_tree_removes_a_link_but_not_what_it_points_to) {
