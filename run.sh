@@ -8,9 +8,4 @@ scripts/install_dependencies.sh
 cmake --preset default
 cmake --build --preset default
 
-program_folder=build/default/program
-if [[ ! -x $program_folder/Monitor ]]; then
-  echo "Built into $program_folder. Monitor is not part of the build yet, so there is no sample run."
-  exit 0
-fi
-exec scripts/sample_backup.sh "$program_folder"
+exec scripts/sample_backup.sh build/default/program

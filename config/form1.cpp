@@ -289,9 +289,9 @@ void Form1::start_up() {
         fill_editor_from_first_item();
         select_entry(0);
         if (table_.kolvo > 1) {
-            (table_.mode == 1 ? modeOption2 : modeOption1)->setEnabled(false);
+            (table_.runs_once() ? modeOption2 : modeOption1)->setEnabled(false);
         }
-        if (table_.invisible == 1) {
+        if (table_.hides_window()) {
             show1->setChecked(true);
         }
     } catch (const taskstore::file_not_found&) {
@@ -327,7 +327,7 @@ void Form1::fill_editor_from_first_item() {
     date1->setText(qt_text(item.run_date));
     time1->setText(qt_text(item.run_time));
     select_position(chastotaCombo2, item.frequency);
-    (table_.mode == 1 ? modeOption1 : modeOption2)->setChecked(true);
+    (table_.runs_once() ? modeOption1 : modeOption2)->setChecked(true);
     copys1->setText(QString::number(item.keep1));
     copys2->setText(QString::number(item.keep2));
     set_spinner(UpDown1, item.keep1);

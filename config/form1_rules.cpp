@@ -1,6 +1,5 @@
 // The item editor's rules: each runs when its control's value changes, whoever changes it.
 #include "config/control_values.h"
-#include "config/destination_path.h"
 #include "config/form1.h"
 #include "taskstore/calendar_date.h"
 
@@ -75,7 +74,7 @@ void Form1::on_add_path(QLineEdit* path) {
     if (folder.isEmpty()) {
         return;
     }
-    path->setText(qt_text(with_trailing_separator(task_text(folder), services_.profile)));
+    path->setText(qt_text(platform::with_trailing_separator(task_text(folder), services_.profile)));
 }
 
 } // namespace telmaris::config

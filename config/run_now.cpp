@@ -1,8 +1,6 @@
 #include "config/run_now.h"
 
-#include "taskstore/copy_commands.h"
-
-#include <optional>
+#include "taskstore/item_copies.h"
 
 namespace telmaris::config {
 
@@ -11,11 +9,10 @@ std::vector<std::unique_ptr<platform::job>> run_item_now(const taskstore::task_i
                                                          platform::platform_profile profile,
                                                          platform::job_starter& starter) {
     std::vector<std::unique_ptr<platform::job>> jobs;
-    for (const int d : {1, 2}) {
-        std::optional<taskstore::copy_plan> plan =
-            taskstore::build_copy_commands(item, d, archive_token, today, profile);
-        if (plan) {
-            jobs.push_back(starter.start(std::move(plan->commands)));
+    for (taskstore::started_copy& copy :
+         taskstore::start_item_copies(item, archive_token, today, profile, starter)) {
+        if (copy.job) {
+            jobs.push_back(std::move(copy.job));
         }
     }
     return jobs;

@@ -49,28 +49,30 @@ bool engine::take_in_changes() {
     return (seen_ && taskstore::take_snapshot(folder_) == *seen_) || load_over_copy();
 }
 
+bool engine::in_step_with_files(const std::function<void()>& work) {
+    // Held from the look at the files to the last write, so that no save falls in between.
+    const auto lock = taskstore::lock_task_files(folder_);
+    if (!lock || !take_in_changes()) {
+        return false;
+    }
+    work();
+    return true;
+}
+
 tick_result engine::tick(const std::function<void()>& before_first_run) {
     tick_result result;
-    bool in_step = false;
-    {
-        // Held from the look at the files to the last write, so that no save falls in between.
-        const auto lock = taskstore::lock_task_files(folder_);
-        in_step = lock && take_in_changes();
-        if (in_step) {
-            run_due_items(result, before_first_run);
-        }
-    }
+    const bool in_step = in_step_with_files([&] { run_due_items(result, before_first_run); });
     // Copies that ended at once are credited together, with one ledger rewrite.
     poll_jobs();
     // A run-once task that could not be read has not been copied: the program stays for a
     // later tick or a re-read rather than end as if it had done its work.
-    result.end_program = in_step && table_.mode == 1;
+    result.end_program = in_step && table_.runs_once();
     return result;
 }
 
 void engine::run_due_items(tick_result& result, const std::function<void()>& before_first_run) {
-    const bool run_once = table_.mode == 1;
-    for (int j = 1; j <= std::min<int>(table_.kolvo, taskstore::max_items); ++j) {
+    const bool run_once = table_.runs_once();
+    for (int j = 1; j <= table_.item_count(); ++j) {
         if (!run_once && !take_if_due(table_.item(j), clock_)) {
             continue;
         }
@@ -83,21 +85,21 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
 }
 
 void engine::poll_jobs() {
-    std::vector<pending_job> succeeded = take_ended_jobs();
-    if (succeeded.empty()) {
+    ended_jobs ended = take_ended_jobs();
+    if (ended.count == 0) {
         return;
     }
+    // settings.ini is written whenever a watched job ends, even one that changed no count.
     std::vector<std::string> old_copies;
-    {
-        const auto lock = taskstore::lock_task_files(folder_);
-        // Credited only to a table in step with the files; until then they wait to be.
-        if (!lock || !take_in_changes()) {
-            pending_.insert(pending_.end(), std::make_move_iterator(succeeded.begin()),
-                            std::make_move_iterator(succeeded.end()));
-            return;
-        }
-        old_copies = credit_copies(succeeded);
+    const bool credited = in_step_with_files([&] {
+        old_copies = credit_copies(ended.succeeded);
         write_settings();
+    });
+    if (!credited) {
+        // Credited only to a table in step with the files; until then they wait to be.
+        pending_.insert(pending_.end(), std::make_move_iterator(ended.succeeded.begin()),
+                        std::make_move_iterator(ended.succeeded.end()));
+        return;
     }
     for (const std::string& old_copy : old_copies) {
         delete_copy(old_copy);
@@ -112,9 +114,8 @@ void engine::run_item(int index) {
     write_settings();
 }
 
-std::vector<pending_job> engine::take_ended_jobs() {
-    std::vector<pending_job> succeeded;
-    bool any_ended = false;
+engine::ended_jobs engine::take_ended_jobs() {
+    ended_jobs ended;
     for (std::size_t i = 0; i < pending_.size();) {
         const platform::job_state state = pending_[i].job->poll();
         if (state == platform::job_state::running) {
@@ -122,19 +123,12 @@ std::vector<pending_job> engine::take_ended_jobs() {
             continue;
         }
         if (state == platform::job_state::succeeded) {
-            succeeded.push_back(std::move(pending_[i]));
+            ended.succeeded.push_back(std::move(pending_[i]));
         }
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-        any_ended = true;
+        ++ended.count;
     }
-    if (any_ended && succeeded.empty()) {
-        // A failed copy changes no count, yet settings.ini is written when a watched job ends.
-        const auto lock = taskstore::lock_task_files(folder_);
-        if (lock && take_in_changes()) {
-            write_settings();
-        }
-    }
-    return succeeded;
+    return ended;
 }
 
 std::vector<std::string> engine::credit_copies(const std::vector<pending_job>& succeeded) {

@@ -57,8 +57,15 @@ private:
     /// wrote them. False when the table is not in step with them. Called with the lock held.
     bool take_in_changes();
     bool load_over_copy();
-    /// Lets go of the watched jobs that have ended; returns those that succeeded.
-    std::vector<pending_job> take_ended_jobs();
+    /// Runs `work` with the lock held and the table in step with the task files; false, and
+    /// `work` not run, when the lock cannot be had or the files cannot be read whole.
+    bool in_step_with_files(const std::function<void()>& work);
+    struct ended_jobs {
+        std::size_t count = 0;
+        std::vector<pending_job> succeeded;
+    };
+    /// Lets go of the watched jobs that have ended: how many, and those that succeeded.
+    ended_jobs take_ended_jobs();
     /// Counts, records and rotates the copies; returns the old copies to delete, whose records
     /// are already gone from the ledger on the disk.
     std::vector<std::string> credit_copies(const std::vector<pending_job>& succeeded);

@@ -74,7 +74,7 @@ Form1::start_outcome Form1::start_up() {
     if (ending_) {
         return engine_.jobs_pending() ? start_outcome::waits_for_end : start_outcome::ends;
     }
-    if (engine_.table().invisible == 1) {
+    if (engine_.table().hides_window()) {
         hide();
         return start_outcome::hidden;
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,14 +42,8 @@ bool move_into_place(const std::filesystem::path& temporary, const std::filesyst
 /// Deletes one regular file by its exact name. False when there was none or it could not go.
 bool delete_file(const std::filesystem::path& path);
 
-/// Deletes the regular files lying directly in `folder`; returns how many went.
-std::size_t delete_files_in(const std::filesystem::path& folder);
-
 /// Removes `path` with everything in it; a symbolic link is removed, never followed.
 bool delete_tree(const std::filesystem::path& path);
-
-/// Removes `path` when it is an empty directory.
-bool remove_empty_directory(const std::filesystem::path& path);
 
 /// The folder of the running program, where the task files live.
 std::filesystem::path program_folder();

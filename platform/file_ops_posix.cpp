@@ -123,17 +123,6 @@ bool delete_file(const std::filesystem::path& path) {
     return is_plain_file(path) && ::unlink(path.c_str()) == 0;
 }
 
-std::size_t delete_files_in(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::size_t deleted = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (delete_file(entry.path())) {
-            ++deleted;
-        }
-    }
-    return deleted;
-}
-
 namespace {
 
 // cp -p keeps a read-only folder read-only, and nothing can be taken out of it as it is.
@@ -161,10 +150,6 @@ bool delete_tree(const std::filesystem::path& path) {
     }
     open_folders_for_removal(path);
     return remove_whole(path);
-}
-
-bool remove_empty_directory(const std::filesystem::path& path) {
-    return ::rmdir(path.c_str()) == 0;
 }
 
 std::filesystem::path program_folder() {

@@ -157,16 +157,6 @@ bool delete_file(const std::filesystem::path& path) {
     return is_plain_file(attributes) && delete_plain_file(path.wstring(), attributes);
 }
 
-std::size_t delete_files_in(const std::filesystem::path& folder) {
-    std::size_t deleted = 0;
-    for_each_entry(folder, [&](const std::wstring& path, DWORD attributes) {
-        if (is_plain_file(attributes) && delete_plain_file(path, attributes)) {
-            ++deleted;
-        }
-    });
-    return deleted;
-}
-
 bool delete_tree(const std::filesystem::path& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -184,10 +174,6 @@ bool delete_tree(const std::filesystem::path& path) {
     }
     return folder ? ::RemoveDirectoryW(path.c_str()) != 0
                   : delete_plain_file(path.wstring(), attributes);
-}
-
-bool remove_empty_directory(const std::filesystem::path& path) {
-    return ::RemoveDirectoryW(path.c_str()) != 0;
 }
 
 std::filesystem::path program_folder() {

@@ -1,28 +1,12 @@
 #pragma once
 
+#include "platform/command.h"
+
 #include <memory>
-#include <string>
 #include <vector>
 
 // Starting the outside commands that make the copies.
 namespace telmaris::platform {
-
-/// The two forms copy commands are built in.
-enum class platform_profile { windows, posix };
-
-/// The profile of the system this program was built for.
-platform_profile native_profile();
-
-enum class window_style { hidden, minimized_focus };
-
-/// One command to start. On the posix profile `args` is the argument vector, program first, each
-/// element passed as one exact argument. On the windows profile `args` holds one element, the
-/// whole command line as CreateProcessW takes it.
-struct command {
-    std::vector<std::string> args;
-    window_style style = window_style::hidden;
-    bool operator==(const command&) const = default;
-};
 
 enum class job_state {
     running,

@@ -1,7 +1,9 @@
 #include "copy_commands.h"
 
+#include "taskstore/destination.h"
+
 #include <algorithm>
-#include <stdexcept>
+#include <utility>
 
 namespace telmaris::taskstore {
 namespace {
@@ -10,38 +12,12 @@ using platform::command;
 using platform::platform_profile;
 using platform::window_style;
 
-struct destination {
-    const std::string& path;
-    bool add_date;
-    bool archive;
-    const std::string& archive_command;
-};
-
-destination destination_of(const task_item& item, int d) {
-    switch (d) {
-    case 1:
-        return {item.dest1, item.add_date1 == 1, item.arc_on1 == 1, item.arc_cmd1};
-    case 2:
-        return {item.dest2, item.add_date2 == 1, item.arc_on2 == 1, item.arc_cmd2};
-    default:
-        throw std::out_of_range("destination number must be 1 or 2");
-    }
-}
-
-char separator(platform_profile profile) {
-    return profile == platform_profile::windows ? '\\' : '/';
-}
-
-std::string copy_path_of(const task_item& item, const destination& dest, calendar_date today,
-                         char sep) {
-    const auto last = item.source.rfind(sep);
+std::string copy_path_of(const task_item& item, const const_destination& dest, calendar_date today,
+                         platform_profile profile) {
+    const auto last = item.source.rfind(platform::path_separator(profile));
     const std::string nam = last == std::string::npos ? item.source : item.source.substr(last + 1);
-    std::string path = dest.path;
-    if (path.back() != sep) {
-        path += sep;
-    }
-    path += nam;
-    if (dest.add_date) {
+    std::string path = platform::with_trailing_separator(dest.path, profile) + nam;
+    if (dest.adds_date()) {
         path += '_';
         path += date_text(today);
     }
@@ -58,7 +34,7 @@ std::string quoted(std::string_view text) {
 }
 
 std::vector<command> windows_copy(const task_item& item, const std::string& copy_path) {
-    const char* switches = item.kind == 1 ? "/y/k/r/h" : "/e/y/k/r/h";
+    const char* switches = item.is_file() ? "/y/k/r/h" : "/e/y/k/r/h";
     return {
         {{"cmd /c md " + quoted(copy_path)}, window_style::hidden},
         {{"cmd /c xcopy " + quoted(item.source) + ' ' + quoted(copy_path) + switches},
@@ -80,16 +56,13 @@ command windows_archive(const task_item& item, const std::string& archive_comman
 }
 
 std::string with_trailing_slash(std::string path) {
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    return path;
+    return platform::with_trailing_separator(std::move(path), platform_profile::posix);
 }
 
 std::vector<command> posix_copy(const task_item& item, const std::string& copy_path) {
     const std::string into = with_trailing_slash(copy_path);
     command copy{{"cp"}, window_style::hidden};
-    if (item.kind == 1) {
+    if (item.is_file()) {
         copy.args.insert(copy.args.end(), {"-pf", "--", item.source, into});
     } else {
         // "S/." copies the folder's contents, hidden entries included, into the copy folder.
@@ -132,21 +105,21 @@ command posix_archive(const task_item& item, const std::string& archive_command,
 std::optional<copy_plan> build_copy_commands(const task_item& item, int d,
                                              std::string_view archive_token, calendar_date today,
                                              platform::platform_profile profile) {
-    const destination dest = destination_of(item, d);
-    if (dest.path.empty()) {
+    const const_destination dest = destination_of(item, d);
+    if (!dest.is_set()) {
         return std::nullopt;
     }
-    const std::string copy_path = copy_path_of(item, dest, today, separator(profile));
+    const std::string copy_path = copy_path_of(item, dest, today, profile);
     const bool windows = profile == platform_profile::windows;
-    if (!dest.archive) {
+    if (!dest.archives()) {
         return copy_plan{copy_path,
                          windows ? windows_copy(item, copy_path) : posix_copy(item, copy_path)};
     }
-    const bool rar = dest.archive_command.find(archive_token) != std::string::npos;
+    const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;
     const std::string archive_path = copy_path + (rar ? ".rar" : ".7z");
     return copy_plan{archive_path,
-                     {windows ? windows_archive(item, dest.archive_command, archive_path)
-                              : posix_archive(item, dest.archive_command, archive_path)}};
+                     {windows ? windows_archive(item, dest.arc_cmd, archive_path)
+                              : posix_archive(item, dest.arc_cmd, archive_path)}};
 }
 
 } // namespace telmaris::taskstore

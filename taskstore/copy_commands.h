@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/process.h"
+#include "platform/command.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/task_item.h"
 

@@ -150,10 +150,6 @@ void load(const std::filesystem::path& folder, task_table& table, loader kind,
     read_arc_file(folder, table);
 }
 
-int items_in_use(const task_table& table) {
-    return std::clamp(static_cast<int>(table.kolvo), 0, max_items);
-}
-
 struct file_text {
     const char* name;
     std::string text;
@@ -205,8 +201,8 @@ void load_task_for_editor(const std::filesystem::path& folder, task_table& table
 
 std::string task_file_text(const task_table& table) {
     record_writer writer;
-    writer.number(static_cast<std::int16_t>(items_in_use(table)));
-    for (int j = 1; j <= items_in_use(table); ++j) {
+    writer.number(static_cast<std::int16_t>(table.item_count()));
+    for (int j = 1; j <= table.item_count(); ++j) {
         const task_item& item = table.item(j);
         writer.separator(j);
         writer.text(item.source);
@@ -223,7 +219,7 @@ std::string settings_file_text(const task_table& table) {
     record_writer writer;
     writer.number(table.invisible);
     writer.number(table.mode);
-    for (int j = 1; j <= items_in_use(table); ++j) {
+    for (int j = 1; j <= table.item_count(); ++j) {
         const task_item& item = table.item(j);
         writer.separator(j);
         writer.number(item.frequency);
@@ -241,7 +237,7 @@ std::string settings_file_text(const task_table& table) {
 
 std::string arc_file_text(const task_table& table) {
     record_writer writer;
-    for (int j = 1; j <= items_in_use(table); ++j) {
+    for (int j = 1; j <= table.item_count(); ++j) {
         const task_item& item = table.item(j);
         writer.separator(j);
         writer.text(item.arc_cmd1);
@@ -254,7 +250,7 @@ std::string arc_file_text(const task_table& table) {
 
 write_report save_task_files(const std::filesystem::path& folder, const task_table& table) {
     write_report report;
-    if (items_in_use(table) == 0) {
+    if (table.item_count() == 0) {
         for (const char* name : {task_file_name, settings_file_name, arc_file_name}) {
             std::error_code error;
             std::filesystem::remove(folder / name, error);

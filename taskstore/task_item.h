@@ -29,6 +29,9 @@ struct task_item {
     std::string arc_cmd2;
     std::int16_t arc_on2 = 0;
 
+    /// Kind 1; any other kind is copied as a folder.
+    bool is_file() const { return kind == 1; }
+
     bool operator==(const task_item&) const = default;
 };
 

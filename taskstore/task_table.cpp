@@ -1,8 +1,13 @@
 #include "taskstore/task_table.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace telmaris::taskstore {
+
+int task_table::item_count() const {
+    return std::clamp(static_cast<int>(kolvo), 0, max_items);
+}
 
 task_item& task_table::item(int index) {
     return const_cast<task_item&>(static_cast<const task_table&>(*this).item(index));

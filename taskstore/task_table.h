@@ -17,6 +17,12 @@ struct task_table {
     std::int16_t invisible = 0; ///< 1: the runner's window is hidden
     std::int16_t mode = 0;      ///< 1: run once; 2 (and any other value): by schedule
 
+    /// The items in use, 1 to item_count(); never more than the 30 slots.
+    int item_count() const;
+    /// Run-once mode; any other mode value is the scheduled one.
+    bool runs_once() const { return mode == 1; }
+    bool hides_window() const { return invisible == 1; }
+
     /// Slot `index`, 1 to 30; any other index throws std::out_of_range.
     task_item& item(int index);
     const task_item& item(int index) const;

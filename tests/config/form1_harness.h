@@ -6,6 +6,7 @@
 #include "taskstore/task_table.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
+#include "tests/support/task_items.h"
 #include "tests/support/temp_folder.h"
 
 #include <QByteArray>
@@ -90,16 +91,5 @@ public:
         return loaded;
     }
 };
-
-/// An item as the editor shows it after a save: counts of at least 1.
-inline taskstore::task_item item(std::string source, std::int16_t kind, std::string dest1 = {}) {
-    taskstore::task_item made;
-    made.source = std::move(source);
-    made.kind = kind;
-    made.dest1 = std::move(dest1);
-    made.keep1 = 1;
-    made.keep2 = 1;
-    return made;
-}
 
 } // namespace telmaris::test

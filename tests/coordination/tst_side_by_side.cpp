@@ -29,16 +29,6 @@ struct runner_beside {
     telmaris::monitor::engine runner;
 };
 
-task_item daily(std::string source, std::string dest, std::int16_t keep) {
-    task_item made = telmaris::test::item(std::move(source), 2, std::move(dest));
-    made.add_date1 = 1;
-    made.keep1 = keep;
-    made.frequency = 1;
-    made.run_date = "08.04.2021";
-    made.run_time = "10:30";
-    return made;
-}
-
 void click(const form1_harness& h, const char* button) {
     h.control<QPushButton>(button)->click();
 }
@@ -65,7 +55,9 @@ private Q_SLOTS:
 // back its own older task, which with fewer item blocks would not even load.
 void tst_side_by_side::monitor_takes_in_a_save_before_it_writes() {
     form1_harness h;
-    h.write_task({daily("/src/a", "/dest", 2), daily("/src/b", "/dest", 2)}, 2);
+    h.write_task({telmaris::test::daily_folder_item("/src/a", "/dest", 2),
+                  telmaris::test::daily_folder_item("/src/b", "/dest", 2)},
+                 2);
     runner_beside monitor(h);
     h.start(telmaris::platform::platform_profile::posix);
 
@@ -91,7 +83,7 @@ void tst_side_by_side::monitor_takes_in_a_save_before_it_writes() {
 // both, unless the user typed a new date.
 void tst_side_by_side::config_keeps_the_progress_monitor_wrote() {
     form1_harness h;
-    h.write_task({daily("/src/a", "/dest", 3)}, 2);
+    h.write_task({telmaris::test::daily_folder_item("/src/a", "/dest", 3)}, 2);
     h.start(telmaris::platform::platform_profile::posix);
     runner_beside monitor(h);
     monitor.runner.tick();
@@ -114,8 +106,8 @@ void tst_side_by_side::the_ledger_follows_its_items_when_one_is_deleted() {
     form1_harness h;
     const telmaris::test::temp_folder disk;
     const std::string dest = (disk / "dest").string();
-    task_item first = daily("/src/a", dest, 2);
-    task_item second = daily("/src/b", dest, 2);
+    task_item first = telmaris::test::daily_folder_item("/src/a", dest, 2);
+    task_item second = telmaris::test::daily_folder_item("/src/b", dest, 2);
     first.made1 = 2;
     second.made1 = 2;
     h.write_task({first, second}, 2);
@@ -149,7 +141,9 @@ void tst_side_by_side::the_ledger_follows_its_items_when_one_is_deleted() {
 // at its new index.
 void tst_side_by_side::a_job_that_ends_after_a_save_is_credited_to_its_item() {
     form1_harness h;
-    h.write_task({daily("/src/a", "/dest", 3), daily("/src/b", "/dest", 3)}, 2);
+    h.write_task({telmaris::test::daily_folder_item("/src/a", "/dest", 3),
+                  telmaris::test::daily_folder_item("/src/b", "/dest", 3)},
+                 2);
     runner_beside monitor(h);
     monitor.starter.next_state = telmaris::platform::job_state::running;
     monitor.runner.tick();

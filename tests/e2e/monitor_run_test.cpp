@@ -1,6 +1,7 @@
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
@@ -15,19 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool have_7zz() {
-    return std::system("command -v 7zz >/dev/null 2>&1") == 0;
-}
-
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::file_text;
 
 // The built Monitor, copied into a fresh program folder, backs up a folder to two destinations
 // and archives a file, in run-once mode, with the real mkdir, cp and 7zz.
 TEST(monitor_program, run_once_copies_archives_records_and_ends) {
-    if (!have_7zz()) {
+    if (!test::on_path("7zz")) {
         GTEST_SKIP() << "7zz is not installed; the archive item needs it";
     }
     const test::temp_folder program;

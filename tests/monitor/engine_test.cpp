@@ -2,8 +2,7 @@
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
 #include "tests/monitor/engine_fixture.h"
-
-#include <iterator>
+#include "tests/support/files.h"
 
 namespace telmaris::monitor {
 namespace {
@@ -257,8 +256,7 @@ TEST_F(rotation_safety_test, damaged_ledger_is_left_alone_and_nothing_deleted) {
     engine runner = loaded_engine();
     run_day(runner, 0);
 
-    std::ifstream in(folder / taskstore::ledger_file_name, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged);
+    EXPECT_EQ(test::file_text(folder / taskstore::ledger_file_name), damaged);
     EXPECT_TRUE(fs::exists(on_disk("b1/docs_01.04.2021")));
 }
 

@@ -59,35 +59,6 @@ TEST(file_ops, delete_file_takes_only_a_regular_file_by_its_exact_name) {
     EXPECT_TRUE(fs::is_directory(folder / "dir"));
 }
 
-TEST(file_ops, delete_files_in_leaves_folders_links_and_their_contents) {
-    const temp_folder folder;
-    const temp_folder outside;
-    const fs::path copy = folder / "Docs_08.04.2021";
-    fs::create_directories(copy / "sub");
-    write_file(copy / "a.txt", "a");
-    write_file(copy / ".hidden", "h");
-    write_file(copy / "sub" / "deep.txt", "d");
-    write_file(outside / "target.txt", "t");
-    fs::create_symlink(outside / "target.txt", copy / "link");
-
-    EXPECT_EQ(delete_files_in(copy), 2U);
-    EXPECT_TRUE(fs::exists(copy / "sub" / "deep.txt"));
-    EXPECT_TRUE(fs::is_symlink(copy / "link"));
-    EXPECT_EQ(file_text(outside / "target.txt"), "t");
-    EXPECT_EQ(delete_files_in(folder / "missing"), 0U);
-}
-
-TEST(file_ops, remove_empty_directory_leaves_a_full_one) {
-    const temp_folder folder;
-    fs::create_directories(folder / "full");
-    write_file(folder / "full" / "x", "x");
-    fs::create_directories(folder / "empty");
-    EXPECT_FALSE(remove_empty_directory(folder / "full"));
-    EXPECT_TRUE(fs::exists(folder / "full" / "x"));
-    EXPECT_TRUE(remove_empty_directory(folder / "empty"));
-    EXPECT_FALSE(fs::exists(folder / "empty"));
-}
-
 // A copy keeps its source's read-only folders. Root may remove anything, and the case is a
 // user's, so when the test runs as root the work is done by a child running as nobody.
 TEST(file_ops, delete_tree_removes_read_only_folders_too) {

@@ -1,15 +1,9 @@
 #pragma once
 
 #include "platform/process.h"
+#include "tests/support/files.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
-#include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,27 +34,6 @@ inline platform::job_state wait_for(platform::job& job) {
 inline platform::job_state run_to_end(std::vector<platform::command> commands) {
     platform::system_job_starter starter;
     return wait_for(*starter.start(std::move(commands)));
-}
-
-inline std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-/// Whether `program` is found on PATH, as the job starter would look for it.
-inline bool on_path(std::string_view program) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path != nullptr ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace telmaris::test

@@ -1,20 +1,14 @@
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_names.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace telmaris::taskstore {
 namespace {
 
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::file_text;
 
 TEST(copy_ledger, three_lines_per_record_round_trip) {
     const copy_ledger ledger = {{1, 1, "/b1/docs_01.04.2021"}, {1, 2, "/b2/docs_01.04.2021.7z"}};

@@ -71,7 +71,7 @@ void disk_watch::look(const std::vector<expected_item>& task,
         return;
     }
     check_task(table, task);
-    for (int k = 1; k <= std::min<int>(table.kolvo, taskstore::max_items); ++k) {
+    for (int k = 1; k <= table.item_count(); ++k) {
         const taskstore::task_item& item = table.item(k);
         const auto date = taskstore::parse_date_text(item.run_date);
         if (!date) {
