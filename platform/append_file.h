@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+// A file that several processes add lines to at once, such as a journal.
+namespace telmaris::platform {
+
+/// Appends `text` to the file at `path` in one write, making the file when there is none, so that
+/// the texts of two writers never interleave. When the file already holds `limit` bytes or more,
+/// it first becomes `older` (replacing it): once, by whichever writer sees it first. False when
+/// the text could not be written whole.
+bool append_whole(const std::filesystem::path& path, std::string_view text, std::uintmax_t limit,
+                  const std::filesystem::path& older);
+
+} // namespace telmaris::platform

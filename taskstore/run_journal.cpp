@@ -1,0 +1,195 @@
+#include "taskstore/run_journal.h"
+
+#include "platform/append_file.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace telmaris::taskstore {
+namespace {
+
+constexpr std::array<std::pair<journal_event, std::string_view>, 11> event_names{{
+    {journal_event::item_started, "item-started"},
+    {journal_event::job_succeeded, "job-succeeded"},
+    {journal_event::job_failed, "job-failed"},
+    {journal_event::job_not_started, "job-not-started"},
+    {journal_event::copy_recorded, "copy-recorded"},
+    {journal_event::copy_deleted, "copy-deleted"},
+    {journal_event::destination_skipped, "destination-skipped"},
+    {journal_event::item_never_runs, "item-never-runs"},
+    {journal_event::task_unreadable, "task-unreadable"},
+    {journal_event::monitor_started, "monitor-started"},
+    {journal_event::monitor_ended, "monitor-ended"},
+}};
+
+void append_escaped(std::string& line, std::string_view field) {
+    for (const char c : field) {
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') {
+                char hex[5];
+                std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+                line += hex;
+            } else {
+                line += c;
+            }
+        }
+    }
+}
+
+std::optional<std::string> unescaped(std::string_view field) {
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\') {
+            text += field[i];
+            continue;
+        }
+        if (++i == field.size()) {
+            return std::nullopt;
+        }
+        switch (field[i]) {
+        case '\\':
+            text += '\\';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 'x': {
+            unsigned value = 0;
+            const char* first = field.data() + i + 1;
+            if (field.size() - i < 3 ||
+                std::from_chars(first, first + 2, value, 16).ptr != first + 2) {
+                return std::nullopt;
+            }
+            text += static_cast<char>(value);
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+std::string number_field(int number) {
+    return number == 0 ? std::string() : std::to_string(number);
+}
+
+std::optional<int> number_of(std::string_view field) {
+    if (field.empty()) {
+        return 0;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc() || end != field.data() + field.size() || value < 1) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string journal_time(calendar_date day, std::string_view time_text) {
+    char text[32];
+    const std::string hhmm = now_hhmm(time_text);
+    const std::string_view seconds =
+        time_text.size() >= 3 ? time_text.substr(time_text.size() - 3) : std::string_view(":00");
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %s%.*s", day.year, day.month, day.day,
+                  hhmm.c_str(), static_cast<int>(seconds.size()), seconds.data());
+    return text;
+}
+
+} // namespace
+
+std::string_view event_name(journal_event event) {
+    for (const auto& [known, name] : event_names) {
+        if (known == event) {
+            return name;
+        }
+    }
+    return {};
+}
+
+std::optional<journal_event> event_named(std::string_view name) {
+    for (const auto& [event, known] : event_names) {
+        if (known == name) {
+            return event;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string journal_line(const journal_entry& entry, calendar_date day,
+                         std::string_view time_text) {
+    std::string line = journal_time(day, time_text);
+    const std::array<std::string, 6> fields{std::string(event_name(entry.event)),
+                                            number_field(entry.item),
+                                            number_field(entry.destination),
+                                            entry.source,
+                                            entry.copy_path,
+                                            entry.detail};
+    for (const std::string& field : fields) {
+        line += '\t';
+        append_escaped(line, field);
+    }
+    line += '\n';
+    return line;
+}
+
+std::optional<journal_record> parse_journal_line(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::string_view::npos) {
+            break;
+        }
+        start = tab + 1;
+    }
+    if (fields.size() != 7) {
+        return std::nullopt;
+    }
+    const std::optional<journal_event> event = event_named(fields[1]);
+    const std::optional<int> item = number_of(fields[2]);
+    const std::optional<int> destination = number_of(fields[3]);
+    std::optional<std::string> source = unescaped(fields[4]);
+    std::optional<std::string> copy_path = unescaped(fields[5]);
+    std::optional<std::string> detail = unescaped(fields[6]);
+    if (!event || !item || !destination || !source || !copy_path || !detail) {
+        return std::nullopt;
+    }
+    return journal_record{std::string(fields[0]),
+                          {*event, *item, *destination, std::move(*source), std::move(*copy_path),
+                           std::move(*detail)}};
+}
+
+run_journal::run_journal(std::filesystem::path folder, const clock& clock)
+    : folder_(std::move(folder)), clock_(clock) {}
+
+bool run_journal::write(const journal_entry& entry) const {
+    return platform::append_whole(folder_ / journal_file_name,
+                                  journal_line(entry, clock_.today(), clock_.time_text()),
+                                  journal_limit, folder_ / older_journal_file_name);
+}
+
+} // namespace telmaris::taskstore

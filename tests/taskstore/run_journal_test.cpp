@@ -1,0 +1,151 @@
+#include "platform/append_file.h"
+#include "taskstore/run_journal.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace telmaris::taskstore {
+namespace {
+
+std::vector<std::string> lines_of(const std::filesystem::path& path) {
+    std::istringstream text(test::file_text(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct line_case {
+    const char* name;
+    journal_entry entry;
+    const char* line;
+};
+
+const line_case line_cases[] = {
+    {"an item run",
+     {journal_event::item_started, 3, 0, "/home/u/Docs", "", "due"},
+     "item-started\t3\t\t/home/u/Docs\t\tdue"},
+    {"a success",
+     {journal_event::job_succeeded, 1, 2, "/s", "/b/s_08.04.2021", "1.25 s"},
+     "job-succeeded\t1\t2\t/s\t/b/s_08.04.2021\t1.25 s"},
+    {"a failure",
+     {journal_event::job_failed, 1, 1, "/s", "/b/s", "cp -pRf -- /s/. /b/s/: exit 1: No space"},
+     "job-failed\t1\t1\t/s\t/b/s\tcp -pRf -- /s/. /b/s/: exit 1: No space"},
+    {"a job not started",
+     {journal_event::job_not_started, 2, 1, "/s", "/b/s", "no 7zz"},
+     "job-not-started\t2\t1\t/s\t/b/s\tno 7zz"},
+    {"a record",
+     {journal_event::copy_recorded, 1, 1, "/s", "/b/s", ""},
+     "copy-recorded\t1\t1\t/s\t/b/s\t"},
+    {"a deletion",
+     {journal_event::copy_deleted, 1, 1, "/s", "/b/s_01.04.2021", ""},
+     "copy-deleted\t1\t1\t/s\t/b/s_01.04.2021\t"},
+    {"a skip",
+     {journal_event::destination_skipped, 4, 2, "/s", "/b/s", "taken by item 3"},
+     "destination-skipped\t4\t2\t/s\t/b/s\ttaken by item 3"},
+    {"an item that never runs",
+     {journal_event::item_never_runs, 5, 0, "/s", "", "25:99"},
+     "item-never-runs\t5\t\t/s\t\t25:99"},
+    {"an unreadable task",
+     {journal_event::task_unreadable, 0, 0, "", "", "task.ini: ended early"},
+     "task-unreadable\t\t\t\t\ttask.ini: ended early"},
+    {"a start",
+     {journal_event::monitor_started, 0, 0, "", "", "scheduled"},
+     "monitor-started\t\t\t\t\tscheduled"},
+    {"an end", {journal_event::monitor_ended, 0, 0, "", "", ""}, "monitor-ended\t\t\t\t\t"},
+    {"fields that hold the separators",
+     {journal_event::job_failed, 1, 1, "/a\tb", "/b/new\nline", "back\\slash \x01 \r"},
+     "job-failed\t1\t1\t/a\\tb\t/b/new\\nline\tback\\\\slash \\x01 \\r"},
+};
+
+TEST(run_journal, every_event_is_one_line_of_seven_fields_that_reads_back) {
+    for (const line_case& c : line_cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = journal_line(c.entry, {2026, 12, 2}, "9:05:07");
+        EXPECT_EQ(line, std::string("2026-12-02 09:05:07\t") + c.line + "\n");
+        const std::optional<journal_record> back =
+            parse_journal_line(std::string_view(line).substr(0, line.size() - 1));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->time, "2026-12-02 09:05:07");
+        EXPECT_EQ(back->entry, c.entry);
+    }
+}
+
+TEST(run_journal, lines_that_are_not_the_journal_s_are_refused) {
+    for (const char* line : {"", "2026-12-02 09:05:07", "x\tno-such-event\t\t\t\t\t",
+                             "x\tcopy-recorded\tone\t\t\t\t", "x\tcopy-recorded\t\t\t\\q\t\t",
+                             "x\tcopy-recorded\t\t\t\\x4\t\t", "x\tcopy-recorded\t\t\t\t\t\t"}) {
+        EXPECT_FALSE(parse_journal_line(line)) << line;
+    }
+}
+
+// Two writers at once, the file moved aside many times over: every line lands whole, in one of
+// the two generations or in a generation that was itself moved aside later.
+TEST(run_journal, two_writers_never_tear_a_line_and_the_file_stays_bounded) {
+    const test::temp_folder folder;
+    const std::filesystem::path log = folder / "runs.log";
+    const std::filesystem::path older = folder / "runs.1.log";
+    constexpr int lines_each = 3000;
+    constexpr std::uintmax_t limit = 64 * 1024;
+    std::vector<std::thread> writers;
+    std::vector<int> failures(2, 0);
+    for (int w = 0; w < 2; ++w) {
+        writers.emplace_back([&, w] {
+            for (int n = 0; n < lines_each; ++n) {
+                journal_entry entry{journal_event::copy_recorded,
+                                    w + 1,
+                                    1,
+                                    std::string(200, static_cast<char>('a' + w)),
+                                    std::to_string(n),
+                                    ""};
+                if (!platform::append_whole(log, journal_line(entry, {2026, 1, 1}, "1:02:03"),
+                                            limit, older)) {
+                    ++failures[static_cast<std::size_t>(w)];
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(failures, std::vector<int>(2, 0));
+    EXPECT_LE(std::filesystem::file_size(log), limit + 300);
+    EXPECT_LE(std::filesystem::file_size(older), limit + 300 * 2);
+    for (const std::filesystem::path& file : {log, older}) {
+        for (const std::string& line : lines_of(file)) {
+            const std::optional<journal_record> record = parse_journal_line(line);
+            ASSERT_TRUE(record) << line.substr(0, 80);
+            EXPECT_EQ(record->entry.source,
+                      std::string(200, static_cast<char>('a' + record->entry.item - 1)));
+        }
+    }
+}
+
+TEST(run_journal, writes_the_clock_s_time_into_the_program_folder) {
+    const test::temp_folder folder;
+    const test::fake_clock clock{{2026, 12, 22}, "23:59:58"};
+    const run_journal journal(folder.path(), clock);
+    ASSERT_TRUE(journal.write({journal_event::monitor_started, 0, 0, "", "", "run-once"}));
+    ASSERT_TRUE(journal.write({journal_event::monitor_ended, 0, 0, "", "", ""}));
+    EXPECT_EQ(lines_of(folder / journal_file_name),
+              (std::vector<std::string>{"2026-12-22 23:59:58\tmonitor-started\t\t\t\t\trun-once",
+                                        "2026-12-22 23:59:58\tmonitor-ended\t\t\t\t\t"}));
+}
+
+TEST(run_journal, a_journal_that_cannot_be_written_says_so) {
+    const test::temp_folder folder;
+    const test::fake_clock clock{{2026, 12, 22}, "10:00:00"};
+    std::filesystem::create_directory(folder / journal_file_name);
+    EXPECT_FALSE(
+        run_journal(folder.path(), clock).write({journal_event::monitor_ended, 0, 0, "", "", ""}));
+}
+
+} // namespace
+} // namespace telmaris::taskstore
