@@ -72,8 +72,9 @@ tick_result engine::tick(const std::function<void()>& before_first_run) {
 
 void engine::run_due_items(tick_result& result, const std::function<void()>& before_first_run) {
     const bool run_once = table_.runs_once();
+    const tick_minute minute = minute_now(clock_);
     for (int j = 1; j <= table_.item_count(); ++j) {
-        if (!run_once && !take_if_due(table_.item(j), clock_)) {
+        if (!run_once && !take_if_due(table_.item(j), minute).due) {
             continue;
         }
         if (result.items_run == 0 && before_first_run) {

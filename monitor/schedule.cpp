@@ -12,30 +12,40 @@ using taskstore::weekday;
 constexpr int saturday = 7;
 constexpr int sunday = 1;
 
+constexpr calendar_date last_day{9999, 12, 31};
+
 // The same day number one month on, taken from the date's own day, month and year.
-calendar_date one_month_on(calendar_date run_date) {
+std::optional<calendar_date> one_month_on(calendar_date run_date) {
     const bool december = run_date.month == 12;
     const int year = december ? run_date.year + 1 : run_date.year;
     const int month = december ? 1 : run_date.month + 1;
-    return taskstore::make_date(year, month, run_date.day).value_or(run_date);
+    return taskstore::make_date(year, month, run_date.day);
+}
+
+std::optional<calendar_date> days_on(calendar_date today, int days) {
+    if (taskstore::add_days(last_day, -days) < today) {
+        return std::nullopt;
+    }
+    return add_days(today, days);
 }
 
 } // namespace
 
-calendar_date next_run_date(std::int16_t frequency, calendar_date run_date, calendar_date today) {
+std::optional<calendar_date> next_run_date(std::int16_t frequency, calendar_date run_date,
+                                           calendar_date today) {
     switch (frequency) {
     case 1:
     case 2:
     case 3:
     case 4:
     case 5:
-        return add_days(today, frequency);
+        return days_on(today, frequency);
     case 6:
-        return add_days(today, weekday(add_days(today, 1)) == saturday ? 3 : 1);
+        return days_on(today, weekday(add_days(today, 1)) == saturday ? 3 : 1);
     case 7:
-        return add_days(today, weekday(add_days(today, 1)) == sunday ? 2 : 1);
+        return days_on(today, weekday(add_days(today, 1)) == sunday ? 2 : 1);
     case 8:
-        return add_days(today, 7);
+        return days_on(today, 7);
     case 9:
         return one_month_on(run_date);
     default:
@@ -43,17 +53,23 @@ calendar_date next_run_date(std::int16_t frequency, calendar_date run_date, cale
     }
 }
 
-bool take_if_due(taskstore::task_item& item, const taskstore::clock& clock) {
+tick_minute minute_now(const taskstore::clock& clock) {
+    const std::string time_text = clock.time_text();
+    return {clock.today(), taskstore::now_hhmm(time_text)};
+}
+
+due_answer take_if_due(taskstore::task_item& item, const tick_minute& minute) {
     const std::optional<calendar_date> run_date = taskstore::parse_date_text(item.run_date);
-    if (!run_date) {
-        return false;
+    if (!run_date || minute.today < *run_date || minute.hhmm != item.run_time) {
+        return {};
     }
-    const calendar_date today = clock.today();
-    if (today < *run_date || taskstore::now_hhmm(clock) != item.run_time) {
-        return false;
+    const std::optional<calendar_date> next =
+        next_run_date(item.frequency, *run_date, minute.today);
+    if (!next) {
+        return {true, true};
     }
-    item.run_date = taskstore::date_text(next_run_date(item.frequency, *run_date, today));
-    return true;
+    item.run_date = taskstore::date_text(*next);
+    return {true, false};
 }
 
 } // namespace telmaris::monitor

@@ -5,18 +5,36 @@
 #include "taskstore/task_item.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace telmaris::monitor {
 
 /// The run date after a run on `today` of an item with schedule code `frequency` whose run date
 /// was `run_date`. Codes 1 to 8 count from today, code 9 moves `run_date` on by one month (a day
-/// beyond the month's end carries into the next), any other code keeps `run_date`.
-taskstore::calendar_date next_run_date(std::int16_t frequency, taskstore::calendar_date run_date,
-                                       taskstore::calendar_date today);
+/// beyond the month's end carries into the next), any other code keeps `run_date`. Nothing when
+/// the next run date would pass 31.12.9999.
+std::optional<taskstore::calendar_date> next_run_date(std::int16_t frequency,
+                                                      taskstore::calendar_date run_date,
+                                                      taskstore::calendar_date today);
 
-/// Whether `item` is due now: today is on or after its run date and the current minute is its
+/// The minute a tick runs in, read from the clock once, so that a tick that takes long still
+/// tests every item against the minute it started in.
+struct tick_minute {
+    taskstore::calendar_date today;
+    std::string hhmm;
+};
+tick_minute minute_now(const taskstore::clock& clock);
+
+struct due_answer {
+    bool due = false;
+    /// Due, but its run date stays: the next one would pass 31.12.9999.
+    bool date_kept = false;
+};
+
+/// Whether `item` is due in `minute`: its day is on or after its run date and the minute is its
 /// run time, as exact text. When due, its run date has been advanced. A run date that does not
 /// read as dd.mm.yyyy is never due.
-bool take_if_due(taskstore::task_item& item, const taskstore::clock& clock);
+due_answer take_if_due(taskstore::task_item& item, const tick_minute& minute);
 
 } // namespace telmaris::monitor

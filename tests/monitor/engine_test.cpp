@@ -303,6 +303,19 @@ TEST_F(tick_test, scheduled_mode_runs_only_due_items_and_says_so_once) {
     EXPECT_EQ(calls, 1);
 }
 
+// The first item's work takes the tick past the minute's end; the later items are still tested
+// against the minute the tick began in.
+TEST_F(tick_test, a_tick_that_runs_past_its_minute_still_runs_every_item_due_in_it) {
+    add_daily_item(2);
+    add_daily_item(2);
+    add_daily_item(2).run_time = "10:31";
+    engine runner = loaded_engine();
+    const tick_result result = runner.tick([&] { clock.set({2021, 4, 8}, "10:31:02"); });
+    EXPECT_EQ(result.items_run, 2);
+    EXPECT_EQ(runner.table().item(2).run_date, "09.04.2021");
+    EXPECT_EQ(runner.table().item(3).run_date, "08.04.2021");
+}
+
 TEST_F(tick_test, run_once_mode_runs_every_item_without_a_test_and_ends) {
     add_daily_item(2).run_date = "garbage";
     add_daily_item(2).run_time = "";

@@ -243,12 +243,38 @@ TEST_P(due_test, answers_and_advances) {
     item.run_time = c.run_time;
     const test::fake_clock clock(c.today, c.time_text);
 
-    EXPECT_EQ(take_if_due(item, clock), c.due);
+    EXPECT_EQ(take_if_due(item, minute_now(clock)).due, c.due);
     EXPECT_EQ(item.run_date, c.next_run_date);
 }
 
 INSTANTIATE_TEST_SUITE_P(codes, due_test, testing::ValuesIn(due_cases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A run date past 31.12.9999 would be written as a five-digit year that reads back as another.
+TEST(due_test, a_run_date_that_would_pass_the_last_year_stays) {
+    struct {
+        std::int16_t frequency;
+        const char* run_date;
+        bool date_kept;
+        const char* after;
+    } const cases[] = {
+        {1, "30.12.9999", false, "31.12.9999"}, {1, "31.12.9999", true, "31.12.9999"},
+        {5, "27.12.9999", true, "27.12.9999"},  {6, "31.12.9999", true, "31.12.9999"},
+        {8, "24.12.9999", false, "31.12.9999"}, {8, "25.12.9999", true, "25.12.9999"},
+        {9, "30.11.9999", false, "30.12.9999"}, {9, "15.12.9999", true, "15.12.9999"},
+    };
+    for (const auto& c : cases) {
+        taskstore::task_item item;
+        item.frequency = c.frequency;
+        item.run_date = c.run_date;
+        item.run_time = "10:30";
+        const calendar_date day = *taskstore::parse_date_text(c.run_date);
+        const due_answer answer = take_if_due(item, {day, "10:30"});
+        EXPECT_TRUE(answer.due) << c.run_date;
+        EXPECT_EQ(answer.date_kept, c.date_kept) << c.frequency << " " << c.run_date;
+        EXPECT_EQ(item.run_date, c.after) << c.frequency << " " << c.run_date;
+    }
+}
 
 } // namespace
 } // namespace telmaris::monitor
