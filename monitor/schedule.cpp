@@ -1,5 +1,8 @@
 #include "monitor/schedule.h"
 
+#include "taskstore/run_time.h"
+
+#include <algorithm>
 #include <optional>
 
 namespace telmaris::monitor {
@@ -70,6 +73,39 @@ due_answer take_if_due(taskstore::task_item& item, const tick_minute& minute) {
     }
     item.run_date = taskstore::date_text(*next);
     return {true, false};
+}
+
+std::optional<std::string> never_due_reason(const taskstore::task_item& item) {
+    if (!taskstore::is_run_time(item.run_time)) {
+        return "время запуска \"" + item.run_time + "\" никогда не наступает";
+    }
+    if (!taskstore::parse_date_text(item.run_date)) {
+        return "дата запуска \"" + item.run_date + "\" не читается как дд.мм.гггг";
+    }
+    return std::nullopt;
+}
+
+std::optional<due_time> next_due(const taskstore::task_item& item, const tick_minute& now) {
+    if (never_due_reason(item)) {
+        return std::nullopt;
+    }
+    calendar_date day = std::max(*taskstore::parse_date_text(item.run_date), now.today);
+    // A time of today already past, or this very minute's, which its tick has had, is tomorrow's.
+    if (day == now.today && item.run_time <= now.hhmm) {
+        day = add_days(day, 1);
+    }
+    return due_time{day, item.run_time};
+}
+
+std::optional<next_item> next_due_item(const taskstore::task_table& table, const tick_minute& now) {
+    std::optional<next_item> soonest;
+    for (int j = 1; j <= table.item_count(); ++j) {
+        const std::optional<due_time> when = next_due(table.item(j), now);
+        if (when && (!soonest || *when < soonest->when)) {
+            soonest = next_item{j, *when};
+        }
+    }
+    return soonest;
 }
 
 } // namespace telmaris::monitor

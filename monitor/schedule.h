@@ -3,6 +3,7 @@
 #include "taskstore/calendar_date.h"
 #include "taskstore/clock.h"
 #include "taskstore/task_item.h"
+#include "taskstore/task_table.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,5 +37,28 @@ struct due_answer {
 /// run time, as exact text. When due, its run date has been advanced. A run date that does not
 /// read as dd.mm.yyyy is never due.
 due_answer take_if_due(taskstore::task_item& item, const tick_minute& minute);
+
+/// Why an item in scheduled mode can never be due (its run time or run date can never match), in
+/// the window's words; nothing when it can be.
+std::optional<std::string> never_due_reason(const taskstore::task_item& item);
+
+/// A minute an item is due in.
+struct due_time {
+    taskstore::calendar_date day;
+    std::string hhmm;
+    auto operator<=>(const due_time&) const = default;
+};
+
+/// The next minute after `now` that `item` is due in; nothing when it can never be due.
+std::optional<due_time> next_due(const taskstore::task_item& item, const tick_minute& now);
+
+struct next_item {
+    int index = 0;
+    due_time when;
+};
+
+/// The item of `table` due soonest after `now` (the first of those due in the same minute);
+/// nothing when no item can ever be due.
+std::optional<next_item> next_due_item(const taskstore::task_table& table, const tick_minute& now);
 
 } // namespace telmaris::monitor

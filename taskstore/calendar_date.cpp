@@ -103,4 +103,12 @@ std::optional<calendar_date> parse_date_text(std::string_view text) {
     return make_date(*year, *month, *day);
 }
 
+std::optional<calendar_date> parse_real_date(std::string_view text) {
+    const std::optional<calendar_date> date = parse_date_text(text);
+    if (!date || date_text(*date) != text) {
+        return std::nullopt;
+    }
+    return date;
+}
+
 } // namespace telmaris::taskstore

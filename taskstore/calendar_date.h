@@ -34,4 +34,7 @@ std::string date_text(calendar_date date);
 /// of that shape.
 std::optional<calendar_date> parse_date_text(std::string_view text);
 
+/// The date of a text dd.mm.yyyy that names a real day (31.02.2021 does not); nothing otherwise.
+std::optional<calendar_date> parse_real_date(std::string_view text);
+
 } // namespace telmaris::taskstore

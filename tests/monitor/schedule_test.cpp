@@ -276,5 +276,55 @@ TEST(due_test, a_run_date_that_would_pass_the_last_year_stays) {
     }
 }
 
+TEST(due_test, what_can_never_be_due_and_when_the_rest_is_next) {
+    const tick_minute now{{2021, 4, 8}, "10:30"};
+    struct {
+        const char* run_date;
+        const char* run_time;
+        bool never;
+        calendar_date day;
+    } const cases[] = {
+        {"08.04.2021", "10:31", false, {2021, 4, 8}},
+        {"08.04.2021", "10:30", false, {2021, 4, 9}},
+        {"01.01.2021", "09:00", false, {2021, 4, 9}},
+        {"20.04.2021", "09:00", false, {2021, 4, 20}},
+        {"08.04.2021", "25:99", true, {}},
+        {"08.04.2021", "9:05", true, {}},
+        {"", "10:31", true, {}},
+        {"8.4.2021", "10:31", true, {}},
+    };
+    for (const auto& c : cases) {
+        taskstore::task_item item;
+        item.frequency = 1;
+        item.run_date = c.run_date;
+        item.run_time = c.run_time;
+        EXPECT_EQ(never_due_reason(item).has_value(), c.never) << c.run_date << " " << c.run_time;
+        const std::optional<due_time> when = next_due(item, now);
+        ASSERT_EQ(when.has_value(), !c.never) << c.run_date << " " << c.run_time;
+        if (when) {
+            EXPECT_EQ(when->day, c.day) << c.run_date << " " << c.run_time;
+            EXPECT_EQ(when->hhmm, c.run_time);
+        }
+    }
+}
+
+TEST(due_test, the_next_item_is_the_soonest_that_can_be_due) {
+    taskstore::task_table table;
+    table.kolvo = 3;
+    table.item(1).run_date = "09.04.2021";
+    table.item(1).run_time = "08:00";
+    table.item(2).run_date = "08.04.2021";
+    table.item(2).run_time = "25:00";
+    table.item(3).run_date = "08.04.2021";
+    table.item(3).run_time = "23:00";
+    const std::optional<next_item> next = next_due_item(table, {{2021, 4, 8}, "10:30"});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->index, 3);
+    EXPECT_EQ(next->when, (due_time{{2021, 4, 8}, "23:00"}));
+    table.kolvo = 2;
+    table.item(1).run_time = "";
+    EXPECT_FALSE(next_due_item(table, {{2021, 4, 8}, "10:30"}));
+}
+
 } // namespace
 } // namespace telmaris::monitor
