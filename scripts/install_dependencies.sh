@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgtest-dev libgmock-dev
-  7zip fonts-dejavu-core
+  7zip fonts-dejavu-core dbus-daemon
   faketime
 )
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "monitor/failure_notices.h"
+
+#include <memory>
+
+class QObject;
+
+namespace telmaris::monitor {
+
+/// Shows a notification on the desktop, even with the window hidden. A seam, so that tests see
+/// what would be shown.
+class desktop_notifier {
+public:
+    virtual ~desktop_notifier() = default;
+    /// Returns at once; a desktop without a notification service shows nothing and never blocks.
+    virtual void show(const failure_notice& notice) = 0;
+};
+
+/// The system's own: the desktop's notification service on Linux, a tray balloon on Windows.
+std::unique_ptr<desktop_notifier> make_system_notifier(QObject* parent);
+
+} // namespace telmaris::monitor

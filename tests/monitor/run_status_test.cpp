@@ -1,0 +1,68 @@
+#include "monitor/failure_notices.h"
+#include "monitor/run_status.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::monitor {
+namespace {
+
+const tick_minute nine{{2026, 12, 22}, "09:00"};
+const tick_minute ten{{2026, 12, 22}, "10:00"};
+
+TEST(run_status, a_failure_shows_until_the_next_success_of_that_item) {
+    run_status status;
+    EXPECT_EQ(status.last_copy_text(), "Копий ещё не было");
+    EXPECT_EQ(status.failures_text(), "Ошибок: 0");
+    EXPECT_EQ(status.next_text(), "Следующее: нет");
+
+    status.copy_ended("/docs", copy_outcome::succeeded, nine);
+    EXPECT_EQ(status.last_copy_text(), "Последнее копирование: 22.12.2026 09:00 — успешно");
+    EXPECT_FALSE(status.shows_failure());
+
+    status.copy_ended("/docs", copy_outcome::failed, ten);
+    EXPECT_EQ(status.last_copy_text(), "Последнее копирование: 22.12.2026 10:00 — с ошибкой");
+    EXPECT_EQ(status.failures_text(), "Ошибок: 1");
+    EXPECT_TRUE(status.shows_failure());
+
+    // Another item's success does not clear the failure; the failed item's own does.
+    status.copy_ended("/photos", copy_outcome::succeeded, ten);
+    EXPECT_TRUE(status.shows_failure());
+    status.copy_ended("/docs", copy_outcome::warning, ten);
+    EXPECT_EQ(status.last_copy_text(),
+              "Последнее копирование: 22.12.2026 10:00 — с предупреждением");
+    EXPECT_FALSE(status.shows_failure());
+    EXPECT_EQ(status.failures_text(), "Ошибок: 1");
+
+    status.set_next(due_time{{2026, 12, 23}, "09:00"});
+    EXPECT_EQ(status.next_text(), "Следующее: 23.12.2026 09:00");
+}
+
+TEST(failure_notices, one_notification_a_minute_the_rest_summed_up) {
+    using std::chrono::seconds;
+    failure_notices notices;
+    const failure_notices::time_point start{seconds(1000)};
+    EXPECT_FALSE(notices.due(start));
+
+    const std::optional<failure_notice> first = notices.failed(2, "/docs", "нет места", start);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first,
+              (failure_notice{"Telmaris: ошибка копирования", "Пункт 2 (/docs): нет места"}));
+
+    EXPECT_FALSE(notices.failed(3, "/photos", "нет папки", start + seconds(10)));
+    EXPECT_FALSE(notices.failed(4, "/mail", "нет места", start + seconds(20)));
+    EXPECT_EQ(notices.next_due(), start + seconds(60));
+    EXPECT_FALSE(notices.due(start + seconds(59)));
+    const std::optional<failure_notice> summed = notices.due(start + seconds(60));
+    ASSERT_TRUE(summed);
+    EXPECT_EQ(*summed, (failure_notice{"Telmaris: ошибки копирования",
+                                       "Пункт 3 (/photos): нет папки\n"
+                                       "Ещё ошибок: 1 (подробно в runs.log)"}));
+    EXPECT_FALSE(notices.next_due());
+    EXPECT_FALSE(notices.due(start + seconds(200)));
+
+    // After a quiet minute the next failure is told at once.
+    EXPECT_TRUE(notices.failed(2, "/docs", "нет места", start + seconds(200)));
+}
+
+} // namespace
+} // namespace telmaris::monitor
