@@ -173,15 +173,17 @@ void Form1::create_storage_frame() {
     add1 = place<QPushButton>(Frame2, "add1", twips_rect(7080, 240, 1455, 375));
     add1->setText(QStringLiteral("Добавить"));
     add1->setToolTip(add_path_tip);
-    label1 = place<QLabel>(Frame2, "label1", twips_rect(120, 630, 2775, 255));
+    // The count's caption ends before its box, so that the box never covers its colon.
+    label1 = place<QLabel>(Frame2, "label1", twips_rect(60, 630, 2910, 255));
     label1->setText(count_caption);
-    label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    copys1 = place_count_echo(Frame2, "copys1", twips_rect(2880, 600, 375, 285));
-    UpDown1 = place_spinner(Frame2, "UpDown1", twips_rect(3240, 600, 285, 270));
+    label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    copys1 = place_count_echo(Frame2, "copys1", twips_rect(3000, 600, 375, 285));
+    UpDown1 = place_spinner(Frame2, "UpDown1", twips_rect(3360, 600, 285, 270));
     allcopysCheck1 = place<QCheckBox>(Frame2, "allcopysCheck1", twips_rect(3720, 600, 2055, 255));
     allcopysCheck1->setText(keep_all_caption);
     allcopysCheck1->setToolTip(keep_all_tip);
-    dateCheck1 = place<QCheckBox>(Frame2, "dateCheck1", twips_rect(5640, 630, 2895, 195));
+    // As tall as the other check boxes: at 13 pixels the caption's lower edge was cut.
+    dateCheck1 = place<QCheckBox>(Frame2, "dateCheck1", twips_rect(5640, 600, 2895, 255));
     dateCheck1->setText(date_caption);
     arcCheck1 = place<QCheckBox>(Frame2, "arcCheck1", twips_rect(120, 960, 7455, 255));
     arcCheck1->setText(arc_caption);
@@ -198,15 +200,15 @@ void Form1::create_storage_frame() {
     add2 = place<QPushButton>(Frame2, "add2", twips_rect(7080, 1800, 1455, 375));
     add2->setText(QStringLiteral("Добавить"));
     add2->setToolTip(add_path_tip);
-    label2 = place<QLabel>(Frame2, "label2", twips_rect(120, 2190, 2775, 255));
+    label2 = place<QLabel>(Frame2, "label2", twips_rect(60, 2190, 2910, 255));
     label2->setText(count_caption);
-    label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    copys2 = place_count_echo(Frame2, "copys2", twips_rect(2880, 2160, 375, 285));
-    UpDown2 = place_spinner(Frame2, "UpDown2", twips_rect(3240, 2175, 285, 270));
+    label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    copys2 = place_count_echo(Frame2, "copys2", twips_rect(3000, 2160, 375, 285));
+    UpDown2 = place_spinner(Frame2, "UpDown2", twips_rect(3360, 2175, 285, 270));
     allcopysCheck2 = place<QCheckBox>(Frame2, "allcopysCheck2", twips_rect(3720, 2160, 1935, 255));
     allcopysCheck2->setText(keep_all_caption);
     allcopysCheck2->setToolTip(keep_all_tip);
-    dateCheck2 = place<QCheckBox>(Frame2, "dateCheck2", twips_rect(5640, 2190, 2895, 195));
+    dateCheck2 = place<QCheckBox>(Frame2, "dateCheck2", twips_rect(5640, 2160, 2895, 255));
     dateCheck2->setText(date_caption);
     arcCheck2 = place<QCheckBox>(Frame2, "arcCheck2", twips_rect(120, 2520, 7695, 255));
     arcCheck2->setText(arc_caption);
@@ -239,8 +241,10 @@ void Form1::create_copying_frame() {
 
     // Wider than first drawn, to the frame's edge, so that the minute after the blanks shows.
     DateLabel = place<QLabel>(Frame6, "DateLabel", twips_rect(3720, 120, 2850, 255));
-    Label15 = place<QLabel>(Frame6, "Label15", twips_rect(3600, 390, 855, 255));
+    // Ends a little before the date box, so that its colon stands clear of it.
+    Label15 = place<QLabel>(Frame6, "Label15", twips_rect(3480, 390, 900, 255));
     Label15->setText(QStringLiteral("начиная с:"));
+    Label15->setAlignment(Qt::AlignRight | Qt::AlignTop);
     date1 = place<QLineEdit>(Frame6, "date1", twips_rect(4440, 360, 975, 285));
     Label17 = place<QLabel>(Frame6, "Label17", twips_rect(4440, 600, 1095, 255));
     Label17->setText(QStringLiteral("дд.мм.гггг"));

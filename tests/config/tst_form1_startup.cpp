@@ -37,6 +37,10 @@ void tst_form1_startup::window_and_date_label() {
     h.start();
     QCOMPARE(h.window->windowTitle(), QStringLiteral("Telmaris-конфигуратор  v1.2"));
     QCOMPARE(h.window->size(), QSize(607, 472));
+    // Its size is fixed, so it offers no maximize button.
+    QCOMPARE(h.window->minimumSize(), h.window->maximumSize());
+    QVERIFY(h.window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!h.window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!h.window->windowIcon().isNull());
     QVERIFY(!h.control<QToolButton>("Command1")->icon().isNull());
     QCOMPARE(h.control<QLabel>("DateLabel")->text(), QStringLiteral("  Сейчас:  08.04.2021") +
