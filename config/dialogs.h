@@ -6,6 +6,9 @@ class QWidget;
 
 namespace telmaris::config {
 
+/// How the user answers the question about unsaved changes.
+enum class unsaved_answer { save, discard, cancel };
+
 /// The dialogs the editor asks the user through; tests answer them in its place.
 class dialogs {
 public:
@@ -16,6 +19,10 @@ public:
     virtual QString browse_folder(QWidget* owner) = 0;
     /// Shows `text` with only an OK button and returns once it is closed.
     virtual void message(QWidget* owner, const QString& text) = 0;
+    /// Asks `text` with "Да" and "Нет"; true for "Да". "Нет" is the default.
+    virtual bool confirm(QWidget* owner, const QString& text) = 0;
+    /// Asks `text` with "Сохранить", "Не сохранять" and "Отмена".
+    virtual unsaved_answer ask_unsaved(QWidget* owner, const QString& text) = 0;
 };
 
 } // namespace telmaris::config

@@ -2,9 +2,6 @@
 
 #include "config/control_values.h"
 #include "taskstore/calendar_date.h"
-#include "taskstore/task_file_error.h"
-#include "taskstore/task_files.h"
-#include "taskstore/task_lock.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -13,6 +10,9 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,7 +20,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -69,17 +71,21 @@ QSpinBox* place_spinner(QWidget* container, const char* name, QRect geometry) {
     spinner->setRange(1, 30);
     spinner->setValue(1);
     spinner->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    // Only the arrows show: the count is echoed in the read-only box beside them.
+    // Only the arrows show: the count is shown, and typed, in the box beside them. Their own
+    // text stays unseen, its selection after a step included.
     spinner->setFrame(false);
-    spinner->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
+    spinner->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; "
+                                          "selection-color: transparent; "
+                                          "selection-background-color: transparent; }"));
     spinner->setContextMenuPolicy(Qt::NoContextMenu);
     spinner->setFocusPolicy(Qt::NoFocus);
     return spinner;
 }
 
+// The count's box takes digits; the arrow keys step the spinner as its arrows do.
 QLineEdit* place_count_echo(QWidget* container, const char* name, QRect geometry) {
     auto* echo = place<QLineEdit>(container, name, geometry);
-    echo->setReadOnly(true);
+    echo->setValidator(new QIntValidator(0, 99, echo));
     echo->setText(QStringLiteral("1"));
     return echo;
 }
@@ -90,7 +96,8 @@ Form1::Form1(form1_services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      model_({services_.program_folder, services_.clock, services_.starter, services_.profile}) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris-конфигуратор  v1.2"));
     setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
@@ -166,15 +173,17 @@ void Form1::create_storage_frame() {
     add1 = place<QPushButton>(Frame2, "add1", twips_rect(7080, 240, 1455, 375));
     add1->setText(QStringLiteral("Добавить"));
     add1->setToolTip(add_path_tip);
-    label1 = place<QLabel>(Frame2, "label1", twips_rect(120, 630, 2775, 255));
+    // The count's caption ends before its box, so that the box never covers its colon.
+    label1 = place<QLabel>(Frame2, "label1", twips_rect(60, 630, 2910, 255));
     label1->setText(count_caption);
-    label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    copys1 = place_count_echo(Frame2, "copys1", twips_rect(2880, 600, 375, 285));
-    UpDown1 = place_spinner(Frame2, "UpDown1", twips_rect(3240, 600, 285, 270));
+    label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    copys1 = place_count_echo(Frame2, "copys1", twips_rect(3000, 600, 375, 285));
+    UpDown1 = place_spinner(Frame2, "UpDown1", twips_rect(3360, 600, 285, 270));
     allcopysCheck1 = place<QCheckBox>(Frame2, "allcopysCheck1", twips_rect(3720, 600, 2055, 255));
     allcopysCheck1->setText(keep_all_caption);
     allcopysCheck1->setToolTip(keep_all_tip);
-    dateCheck1 = place<QCheckBox>(Frame2, "dateCheck1", twips_rect(5640, 630, 2895, 195));
+    // As tall as the other check boxes: at 13 pixels the caption's lower edge was cut.
+    dateCheck1 = place<QCheckBox>(Frame2, "dateCheck1", twips_rect(5640, 600, 2895, 255));
     dateCheck1->setText(date_caption);
     arcCheck1 = place<QCheckBox>(Frame2, "arcCheck1", twips_rect(120, 960, 7455, 255));
     arcCheck1->setText(arc_caption);
@@ -191,15 +200,15 @@ void Form1::create_storage_frame() {
     add2 = place<QPushButton>(Frame2, "add2", twips_rect(7080, 1800, 1455, 375));
     add2->setText(QStringLiteral("Добавить"));
     add2->setToolTip(add_path_tip);
-    label2 = place<QLabel>(Frame2, "label2", twips_rect(120, 2190, 2775, 255));
+    label2 = place<QLabel>(Frame2, "label2", twips_rect(60, 2190, 2910, 255));
     label2->setText(count_caption);
-    label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    copys2 = place_count_echo(Frame2, "copys2", twips_rect(2880, 2160, 375, 285));
-    UpDown2 = place_spinner(Frame2, "UpDown2", twips_rect(3240, 2175, 285, 270));
+    label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    copys2 = place_count_echo(Frame2, "copys2", twips_rect(3000, 2160, 375, 285));
+    UpDown2 = place_spinner(Frame2, "UpDown2", twips_rect(3360, 2175, 285, 270));
     allcopysCheck2 = place<QCheckBox>(Frame2, "allcopysCheck2", twips_rect(3720, 2160, 1935, 255));
     allcopysCheck2->setText(keep_all_caption);
     allcopysCheck2->setToolTip(keep_all_tip);
-    dateCheck2 = place<QCheckBox>(Frame2, "dateCheck2", twips_rect(5640, 2190, 2895, 195));
+    dateCheck2 = place<QCheckBox>(Frame2, "dateCheck2", twips_rect(5640, 2160, 2895, 255));
     dateCheck2->setText(date_caption);
     arcCheck2 = place<QCheckBox>(Frame2, "arcCheck2", twips_rect(120, 2520, 7695, 255));
     arcCheck2->setText(arc_caption);
@@ -232,8 +241,10 @@ void Form1::create_copying_frame() {
 
     // Wider than first drawn, to the frame's edge, so that the minute after the blanks shows.
     DateLabel = place<QLabel>(Frame6, "DateLabel", twips_rect(3720, 120, 2850, 255));
-    Label15 = place<QLabel>(Frame6, "Label15", twips_rect(3600, 390, 855, 255));
+    // Ends a little before the date box, so that its colon stands clear of it.
+    Label15 = place<QLabel>(Frame6, "Label15", twips_rect(3480, 390, 900, 255));
     Label15->setText(QStringLiteral("начиная с:"));
+    Label15->setAlignment(Qt::AlignRight | Qt::AlignTop);
     date1 = place<QLineEdit>(Frame6, "date1", twips_rect(4440, 360, 975, 285));
     Label17 = place<QLabel>(Frame6, "Label17", twips_rect(4440, 600, 1095, 255));
     Label17->setText(QStringLiteral("дд.мм.гггг"));
@@ -266,6 +277,12 @@ QCalendarWidget* Form1::month_view() {
         MonthView1->setAutoFillBackground(true);
         connect(MonthView1, &QCalendarWidget::clicked, this,
                 [this](QDate day) { on_MonthView1_date(day); });
+        // From the keyboard: Enter takes the day, Escape closes the calendar as it was.
+        connect(MonthView1, &QCalendarWidget::activated, this,
+                [this](QDate day) { on_MonthView1_date(day); });
+        auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), MonthView1);
+        close->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(close, &QShortcut::activated, MonthView1, &QWidget::hide);
     }
     return MonthView1;
 }
@@ -275,39 +292,38 @@ void Form1::start_up() {
     str_probe = taskstore::now_hhmm(services_.clock);
     DateLabel->setText(QStringLiteral("  Сейчас:  ") + qt_text(taskstore::date_text(today)) +
                        QString(14, QLatin1Char(' ')) + qt_text(str_probe));
-    try {
-        {
-            // Read under the lock, so that a save or a write-back in progress is seen whole.
-            const auto lock = taskstore::lock_task_files(services_.program_folder);
-            taskstore::load_task_for_editor(
-                services_.program_folder, table_,
-                [this](const std::string& source) { spisok->addItem(qt_text(source)); });
+    {
+        const QScopedValueRollback<bool> showing(showing_, true);
+        const load_outcome outcome = model_.load();
+        for (const std::string& source : model_.entries()) {
+            spisok->addItem(qt_text(source));
         }
-        if (table_.kolvo == 0) {
-            return;
+        if (outcome == load_outcome::file_missing) {
+            date1->setText(qt_text(taskstore::date_text(services_.clock.today())));
+            time1->setText(qt_text(taskstore::now_hhmm(services_.clock)));
+        } else if (outcome == load_outcome::items) {
+            try {
+                fill_editor_from_first_item();
+                select_entry(0);
+                if (model_.item_count() > 1) {
+                    (model_.runs_once() ? modeOption2 : modeOption1)->setEnabled(false);
+                }
+                if (model_.hides_window()) {
+                    show1->setChecked(true);
+                }
+            } catch (const std::exception&) {
+                // A value a control cannot show stops the start-up quietly; the window shows
+                // what was filled so far.
+            }
         }
-        fill_editor_from_first_item();
-        select_entry(0);
-        if (table_.kolvo > 1) {
-            (table_.runs_once() ? modeOption2 : modeOption1)->setEnabled(false);
-        }
-        if (table_.hides_window()) {
-            show1->setChecked(true);
-        }
-    } catch (const taskstore::file_not_found&) {
-        date1->setText(qt_text(taskstore::date_text(services_.clock.today())));
-        time1->setText(qt_text(taskstore::now_hhmm(services_.clock)));
-    } catch (const std::exception&) {
-        // Any other failure stops the start-up quietly; the window shows what was filled so far.
     }
-    baseline_ = table_;
-    origins_.reset(spisok->count());
+    on_editor_changed();
 }
 
 // The start-up's own order, which differs from the selection rule's: its triggers tick boxes
 // the selection rule would leave alone (a count above 1 set from 1 ticks the date box).
 void Form1::fill_editor_from_first_item() {
-    const taskstore::task_item& item = table_.item(1);
+    const taskstore::task_item& item = model_.table().item(1);
     if (item.arc_on1 == 1) {
         arcCheck1->setChecked(true);
     }
@@ -327,7 +343,7 @@ void Form1::fill_editor_from_first_item() {
     date1->setText(qt_text(item.run_date));
     time1->setText(qt_text(item.run_time));
     select_position(chastotaCombo2, item.frequency);
-    (table_.runs_once() ? modeOption1 : modeOption2)->setChecked(true);
+    (model_.runs_once() ? modeOption1 : modeOption2)->setChecked(true);
     copys1->setText(QString::number(item.keep1));
     copys2->setText(QString::number(item.keep2));
     set_spinner(UpDown1, item.keep1);
@@ -390,6 +406,48 @@ void Form1::connect_handlers() {
         }
     });
     connect(Command1, &QToolButton::clicked, this, quietly([this] { on_Command1(); }));
+
+    // Connected after the rules, so that what they changed is kept too.
+    const auto changed = quietly([this] { on_editor_changed(); });
+    for (const destination& d : destinations_) {
+        connect(d.path, &QLineEdit::textChanged, this, changed);
+        connect(d.allcopysCheck, &QCheckBox::toggled, this, changed);
+        connect(d.dateCheck, &QCheckBox::toggled, this, changed);
+        connect(d.UpDown, &QSpinBox::valueChanged, this, changed);
+        connect(d.arcCheck, &QCheckBox::toggled, this, changed);
+        connect(d.arc, &QLineEdit::textChanged, this, changed);
+        connect(d.copys, &QLineEdit::textEdited, this, quietly([this, &d] { on_count_typed(d); }));
+        connect(d.copys, &QLineEdit::editingFinished, this,
+                [&d] { d.copys->setText(QString::number(d.UpDown->value())); });
+        d.copys->installEventFilter(this);
+    }
+    connect(chastotaCombo2, &QComboBox::currentIndexChanged, this, changed);
+    connect(date1, &QLineEdit::textChanged, this, changed);
+    connect(time1, &QLineEdit::textChanged, this, changed);
+    connect(modeOption1, &QRadioButton::toggled, this, changed);
+    connect(show1, &QCheckBox::toggled, this, changed);
+}
+
+// The arrow keys in a count's box step its spinner.
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        for (const destination& d : destinations_) {
+            if (watched != d.copys) {
+                continue;
+            }
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Up:
+                d.UpDown->stepUp();
+                return true;
+            case Qt::Key_Down:
+                d.UpDown->stepDown();
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace telmaris::config

@@ -2,9 +2,9 @@
 
 #include "config/dialogs.h"
 #include "config/item_list.h"
+#include "config/task_editor.h"
 #include "platform/process.h"
 #include "taskstore/clock.h"
-#include "taskstore/item_origins.h"
 #include "taskstore/task_table.h"
 
 #include <QWidget>
@@ -12,11 +12,10 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 class QCalendarWidget;
+class QCloseEvent;
 class QCheckBox;
 class QComboBox;
 class QDate;
@@ -41,17 +40,22 @@ struct form1_services {
     platform::platform_profile profile;
 };
 
-/// The task editor's window: the item list, the item editor, the task's mode and window
-/// setting, saving and running the selected item now. Each control's objectName is its name.
+/// The task editor's window over its task_editor: the item list, the item editor, the task's
+/// mode and window setting, saving and running the selected item now. It turns events into
+/// calls on the editor and shows the results. Each control's objectName is its name.
 class Form1 final : public QWidget {
 public:
     explicit Form1(form1_services services, QWidget* parent = nullptr);
     ~Form1() override;
 
-    /// Loads the task files into the table and the window; run once, before the window shows.
+    /// Loads the task files into the editor and the window; run once, before the window shows.
     void start_up();
 
-    const taskstore::task_table& table() const { return table_; }
+    const taskstore::task_table& table() const { return model_.table(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The controls of one destination, which follow the same rules.
@@ -79,11 +83,17 @@ private:
     void show_selected_item();
     void select_entry(int row);
     editor_values editor() const;
+    void on_editor_changed();
+    void show_modified();
+    void show_schedule_validity();
+    void point_at(const schedule_problem& problem);
 
     void on_add(std::int16_t kind);
     void on_del();
-    void on_save_task();
+    // True when the task was saved whole.
+    bool on_save_task();
     void on_Copy_now();
+    void on_count_typed(const destination& d);
 
     void on_keep_all(const destination& d);
     void on_date(const destination& d);
@@ -95,15 +105,12 @@ private:
     void on_add_path(QLineEdit* path);
 
     form1_services services_;
-    taskstore::task_table table_;
-    // The task as last loaded or saved, and where each item of the table stood in it, so that a
-    // save keeps what Monitor wrote since and its ledger follows the items.
-    taskstore::task_table baseline_;
-    taskstore::item_origins origins_;
+    task_editor model_;
     std::string str_probe;
     // A failure of the selection rule, kept for the handler whose selection ran it.
     std::exception_ptr selection_failure_;
-    std::vector<std::unique_ptr<platform::job>> started_jobs_;
+    // While the window itself fills the editor, its changes are no edits of the user's.
+    bool showing_ = false;
 
     QGroupBox* Frame3 = nullptr;
     QListWidget* spisok = nullptr;

@@ -1,42 +1,20 @@
 // The item list: adding, selecting, deleting, saving and running the selected item now.
 #include "config/control_values.h"
 #include "config/form1.h"
-#include "config/run_now.h"
-#include "platform/file_ops.h"
-#include "taskstore/shared_save.h"
-#include "taskstore/task_file_names.h"
-#include "taskstore/task_files.h"
-#include "taskstore/task_lock.h"
+#include "config/form1_texts.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStringList>
-#include <algorithm>
+#include <utility>
 
 namespace telmaris::config {
-namespace {
-
-QString no_items_text() {
-    return QStringLiteral("Нет заданий");
-}
-
-QString save_failed_text(const std::vector<std::string>& files) {
-    QStringList names;
-    for (const std::string& file : files) {
-        names.append(qt_text(file));
-    }
-    const QString lead = files.size() == 1 ? QStringLiteral("Не удалось сохранить файл: ")
-                                           : QStringLiteral("Не удалось сохранить файлы: ");
-    return lead + names.join(QStringLiteral(", "));
-}
-
-} // namespace
-
 // Selecting an entry runs the selection rule through the list's signal; a failure there is
 // the failure of the handler that selected it.
 void Form1::select_entry(int row) {
@@ -48,29 +26,32 @@ void Form1::select_entry(int row) {
 }
 
 void Form1::show_selected_item() {
-    if (table_.kolvo == 0) {
+    if (model_.item_count() == 0) {
         return;
     }
-    const int i = spisok->currentRow() + 1;
-    taskstore::task_item& item = table_.item(i);
-    path1->setText(qt_text(item.dest1));
-    path2->setText(qt_text(item.dest2));
-    dateCheck1->setChecked(item.add_date1 == 1);
-    dateCheck2->setChecked(item.add_date2 == 1);
-    arc1->setText(qt_text(item.arc_cmd1));
-    arc2->setText(qt_text(item.arc_cmd2));
-    arcCheck1->setChecked(item.arc_on1 == 1);
-    arcCheck2->setChecked(item.arc_on2 == 1);
-    select_position(chastotaCombo2, item.frequency);
-    date1->setText(qt_text(item.run_date));
-    time1->setText(qt_text(item.run_time));
-    allcopysCheck1->setChecked(item.keep_all1 == 1);
-    allcopysCheck2->setChecked(item.keep_all2 == 1);
-    settle_keep_counts(item);
-    copys1->setText(QString::number(item.keep1));
-    copys2->setText(QString::number(item.keep2));
-    set_spinner(UpDown1, item.keep1);
-    set_spinner(UpDown2, item.keep2);
+    {
+        const QScopedValueRollback<bool> showing(showing_, true);
+        const editor_values item = model_.select(spisok->currentRow() + 1);
+        path1->setText(qt_text(item.dest1));
+        path2->setText(qt_text(item.dest2));
+        dateCheck1->setChecked(item.add_date1 == 1);
+        dateCheck2->setChecked(item.add_date2 == 1);
+        arc1->setText(qt_text(item.arc_cmd1));
+        arc2->setText(qt_text(item.arc_cmd2));
+        arcCheck1->setChecked(item.arc_on1 == 1);
+        arcCheck2->setChecked(item.arc_on2 == 1);
+        select_position(chastotaCombo2, item.frequency);
+        date1->setText(qt_text(item.run_date));
+        time1->setText(qt_text(item.run_time));
+        allcopysCheck1->setChecked(item.keep_all1 == 1);
+        allcopysCheck2->setChecked(item.keep_all2 == 1);
+        copys1->setText(QString::number(item.keep1));
+        copys2->setText(QString::number(item.keep2));
+        set_spinner(UpDown1, item.keep1);
+        set_spinner(UpDown2, item.keep2);
+    }
+    // What the rules changed while the item was shown is the editor's now.
+    on_editor_changed();
 }
 
 editor_values Form1::editor() const {
@@ -93,25 +74,35 @@ editor_values Form1::editor() const {
     return values;
 }
 
-void Form1::on_add(std::int16_t kind) {
-    if (table_.kolvo >= taskstore::max_items) {
-        services_.dialogs.message(this,
-                                  QStringLiteral("В задании уже 30 путей: больше добавить нельзя"));
+// Every change in the editor is kept with the selected item at once, so that choosing another
+// item loses nothing.
+void Form1::on_editor_changed() {
+    show_schedule_validity();
+    if (showing_) {
         return;
     }
-    // The editor's values go into the last item, whichever item it shows.
-    if (table_.kolvo != 0) {
-        taskstore::task_item& last = table_.item(table_.kolvo);
-        store_editor(last, editor());
-        const QListWidgetItem* last_entry = spisok->item(spisok->count() - 1);
-        last.source = last_entry != nullptr ? task_text(last_entry->text()) : std::string();
+    model_.edit(editor());
+    model_.set_runs_once(modeOption1->isChecked());
+    model_.set_hides_window(show1->isChecked());
+    show_modified();
+}
+
+void Form1::show_modified() {
+    const QString title = QStringLiteral("Telmaris-конфигуратор  v1.2");
+    setWindowTitle(model_.modified() ? QStringLiteral("*") + title : title);
+}
+
+void Form1::on_add(std::int16_t kind) {
+    if (!model_.can_add()) {
+        services_.dialogs.message(this, full_task_text());
+        return;
     }
     const QString chosen =
         kind == 1 ? services_.dialogs.open_file(this) : services_.dialogs.browse_folder(this);
     if (chosen.isEmpty()) {
         return;
     }
-    if (table_.kolvo == 1) {
+    if (model_.item_count() == 1) {
         if (modeOption1->isChecked()) {
             modeOption2->setEnabled(false);
         }
@@ -119,19 +110,19 @@ void Form1::on_add(std::int16_t kind) {
             modeOption1->setEnabled(false);
         }
     }
-    add_item(table_, task_text(chosen), kind);
-    origins_.added(table_.kolvo);
+    const int index = model_.add(task_text(chosen), kind);
     spisok->addItem(chosen);
-    select_entry(spisok->count() - 1);
+    show_modified();
+    select_entry(index - 1);
 }
 
 void Form1::on_del() {
-    if (table_.kolvo == 0) {
+    if (model_.item_count() == 0) {
         services_.dialogs.message(this, no_items_text());
         return;
     }
     const int j = spisok->currentRow();
-    if (j < 0) {
+    if (j < 0 || !services_.dialogs.confirm(this, delete_question(spisok->item(j)->text()))) {
         return;
     }
     {
@@ -140,65 +131,83 @@ void Form1::on_del() {
         delete spisok->takeItem(j);
         spisok->setCurrentRow(-1);
     }
-    origins_.deleted(j + 1, table_.kolvo);
-    delete_item(table_, j + 1);
-    if (table_.kolvo == 0) {
+    model_.remove(j + 1);
+    show_modified();
+    if (model_.item_count() <= 1) {
         modeOption1->setEnabled(true);
         modeOption2->setEnabled(true);
-    } else {
+    }
+    if (model_.item_count() != 0) {
         select_entry(0);
-    }
-    if (table_.kolvo == 1) {
-        modeOption1->setEnabled(true);
-        modeOption2->setEnabled(true);
-    }
-    if (table_.kolvo == 0) {
-        const auto lock = taskstore::lock_task_files(services_.program_folder);
-        platform::delete_file(services_.program_folder / taskstore::ledger_file_name);
     }
 }
 
-void Form1::on_save_task() {
-    if (table_.kolvo != 0) {
-        const int i = spisok->currentRow() + 1;
-        if (i >= 1 && i <= table_.kolvo) {
-            store_editor(table_.item(i), editor());
-        }
-        table_.invisible = show1->isChecked() ? 1 : 0;
-        table_.mode = modeOption1->isChecked() ? 1 : 2;
+bool Form1::on_save_task() {
+    if (const std::vector<schedule_problem> problems = model_.schedule_problems();
+        !problems.empty()) {
+        services_.dialogs.message(this, schedule_problems_text(problems, model_.entries()));
+        point_at(problems.front());
+        return false;
     }
-    const taskstore::write_report report =
-        taskstore::save_task_shared(services_.program_folder, table_, baseline_, origins_);
-    if (std::find(report.failed_files.begin(), report.failed_files.end(),
-                  taskstore::task_file_name) == report.failed_files.end()) {
-        baseline_ = table_;
-        origins_.reset(table_.kolvo);
+    if (const std::vector<copy_path_clash> clashes = model_.copy_path_clashes();
+        !clashes.empty() &&
+        !services_.dialogs.confirm(this, copy_path_clashes_text(clashes, model_.entries()))) {
+        return false;
     }
+    const save_result result = model_.save();
     // The save may have taken in a run date Monitor moved on; the editor shows it from now on.
-    if (const int i = spisok->currentRow() + 1; i >= 1 && i <= table_.kolvo) {
-        date1->setText(qt_text(table_.item(i).run_date));
+    if (const int i = model_.selected(); i != 0) {
+        date1->setText(qt_text(model_.shown(i).run_date));
     }
-    if (!report.ok()) {
-        services_.dialogs.message(this, save_failed_text(report.failed_files));
+    show_modified();
+    if (!result.failed_files.empty()) {
+        services_.dialogs.message(this, save_failed_text(result.failed_files));
     }
+    return result.saved();
+}
+
+// The user is taken to the first field that keeps an item from running.
+void Form1::point_at(const schedule_problem& problem) {
+    if (spisok->currentRow() != problem.item - 1) {
+        select_entry(problem.item - 1);
+    }
+    QLineEdit* field = problem.field == schedule_field::run_date ? date1 : time1;
+    field->setFocus();
+    field->selectAll();
 }
 
 void Form1::on_Copy_now() {
-    if (table_.kolvo == 0) {
+    const run_result result = model_.run_selected();
+    if (result.outcome == run_outcome::no_items) {
         services_.dialogs.message(this, no_items_text());
-        return;
+    } else if (!result.not_started.empty()) {
+        services_.dialogs.message(this, not_started_text(result.not_started));
     }
-    const int j = spisok->currentRow() + 1;
-    if (j < 1 || j > table_.kolvo) {
-        return;
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    bool may_close = true;
+    try {
+        if (model_.modified()) {
+            switch (services_.dialogs.ask_unsaved(this, unsaved_question())) {
+            case unsaved_answer::save:
+                may_close = on_save_task();
+                break;
+            case unsaved_answer::discard:
+                break;
+            case unsaved_answer::cancel:
+                may_close = false;
+                break;
+            }
+        }
+    } catch (const std::exception&) {
+        // A save that failed on the way keeps the window open with the edits in it.
+        may_close = false;
     }
-    // Ended jobs are let go; the running ones are held until they end.
-    std::erase_if(started_jobs_, [](const std::unique_ptr<platform::job>& job) {
-        return job->poll() != platform::job_state::running;
-    });
-    for (std::unique_ptr<platform::job>& job : run_item_now(table_.item(j), services_.clock.today(),
-                                                            services_.profile, services_.starter)) {
-        started_jobs_.push_back(std::move(job));
+    if (may_close) {
+        event->accept();
+    } else {
+        event->ignore();
     }
 }
 

@@ -1,6 +1,8 @@
 // The item editor's rules: each runs when its control's value changes, whoever changes it.
 #include "config/control_values.h"
 #include "config/form1.h"
+#include "config/form1_texts.h"
+#include "config/schedule_fields.h"
 #include "taskstore/calendar_date.h"
 
 #include <QCalendarWidget>
@@ -9,6 +11,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -45,6 +48,16 @@ void Form1::on_count(const destination& d) {
     }
 }
 
+// A count typed in the box moves the spinner, whose rule then runs; a count outside 1 to 30 is
+// not taken, and the box shows the spinner's count again once it is left.
+void Form1::on_count_typed(const destination& d) {
+    bool number = false;
+    const int value = d.copys->text().toInt(&number);
+    if (number && value >= d.UpDown->minimum() && value <= d.UpDown->maximum()) {
+        d.UpDown->setValue(value);
+    }
+}
+
 void Form1::on_arc(const destination& d) {
     d.arc->setEnabled(d.arcCheck->isChecked());
 }
@@ -60,13 +73,28 @@ void Form1::on_Command1() {
     QCalendarWidget* calendar = month_view();
     calendar->setSelectedDate(QDate(today.year, today.month, today.day));
     calendar->show();
-    // It lies above the frames it overlaps.
+    // It lies above the frames it overlaps, and takes the keyboard.
     calendar->raise();
+    calendar->setFocus();
 }
 
 void Form1::on_MonthView1_date(const QDate& day) {
     date1->setText(qt_text(taskstore::date_text({day.year(), day.month(), day.day()})));
     MonthView1->hide();
+}
+
+// A date or time the runner could never find due shows in red as it is typed, with its format.
+void Form1::show_schedule_validity() {
+    const auto mark = [](QLineEdit* box, bool valid, const QString& hint) {
+        QPalette colours = box->palette();
+        colours.setColor(QPalette::Text, valid ? QPalette().color(QPalette::Text) : Qt::red);
+        box->setPalette(colours);
+        box->setToolTip(valid ? QString() : hint);
+    };
+    const QString date = date1->text();
+    const QString time = time1->text();
+    mark(date1, date.isEmpty() || is_real_date(task_text(date)), run_date_hint());
+    mark(time1, time.isEmpty() || is_run_time(task_text(time)), run_time_hint());
 }
 
 void Form1::on_add_path(QLineEdit* path) {

@@ -22,6 +22,12 @@ void store_editor(taskstore::task_item& item, const editor_values& values) {
     item.keep2 = values.keep2;
 }
 
+editor_values values_of(const taskstore::task_item& item) {
+    return {item.dest1,    item.dest2,     item.add_date1, item.add_date2, item.arc_cmd1,
+            item.arc_cmd2, item.arc_on1,   item.arc_on2,   item.frequency, item.run_date,
+            item.run_time, item.keep_all1, item.keep_all2, item.keep1,     item.keep2};
+}
+
 bool add_item(taskstore::task_table& table, const std::string& source, std::int16_t kind) {
     if (table.kolvo >= taskstore::max_items) {
         return false;

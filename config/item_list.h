@@ -25,7 +25,12 @@ struct editor_values {
     std::int16_t keep_all2 = 0;
     std::int16_t keep1 = 1;
     std::int16_t keep2 = 1;
+
+    bool operator==(const editor_values&) const = default;
 };
+
+/// What the editor shows of `item`.
+editor_values values_of(const taskstore::task_item& item);
 
 /// Stores the editor into `item`; source, kind and the copy counters are not the editor's.
 void store_editor(taskstore::task_item& item, const editor_values& values);

@@ -1,5 +1,6 @@
 #include "config/form1.h"
 #include "config/qt_dialogs.h"
+#include "config/qt_translation.h"
 #include "platform/file_ops.h"
 #include "platform/process.h"
 #include "taskstore/clock.h"
@@ -8,11 +9,15 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    const std::filesystem::path folder = telmaris::platform::program_folder();
+    telmaris::config::load_qt_translation(
+        application,
+        telmaris::config::qt_translation_folders(QString::fromStdU16String(folder.u16string())));
     const telmaris::taskstore::system_clock clock;
     telmaris::config::qt_dialogs dialogs;
     telmaris::platform::system_job_starter starter;
-    telmaris::config::Form1 window({telmaris::platform::program_folder(), clock, dialogs, starter,
-                                    telmaris::platform::native_profile()});
+    telmaris::config::Form1 window(
+        {folder, clock, dialogs, starter, telmaris::platform::native_profile()});
     window.start_up();
     window.show();
     return QApplication::exec();

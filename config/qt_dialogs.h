@@ -10,6 +10,8 @@ public:
     QString open_file(QWidget* owner) override;
     QString browse_folder(QWidget* owner) override;
     void message(QWidget* owner, const QString& text) override;
+    bool confirm(QWidget* owner, const QString& text) override;
+    unsaved_answer ask_unsaved(QWidget* owner, const QString& text) override;
 };
 
 } // namespace telmaris::config

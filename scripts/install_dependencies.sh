@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgtest-dev libgmock-dev
-  7zip fonts-dejavu-core dbus-daemon
+  qt6-translations-l10n
+  7zip fonts-dejavu-core xvfb xauth dbus-daemon
   faketime
 )
 

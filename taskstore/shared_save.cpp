@@ -116,7 +116,7 @@ void renumber_ledger(const std::filesystem::path& folder, const index_map& now) 
 } // namespace
 
 write_report save_task_shared(const std::filesystem::path& folder, task_table& table,
-                              task_table& baseline, const item_origins& origins) {
+                              task_table& baseline, item_origins& origins) {
     const auto lock = lock_task_files(folder);
     if (!lock) {
         return {{task_file_name, arc_file_name, settings_file_name}};
@@ -130,8 +130,13 @@ write_report save_task_shared(const std::filesystem::path& folder, task_table& t
     const bool task_written = std::find(report.failed_files.begin(), report.failed_files.end(),
                                         task_file_name) == report.failed_files.end();
     const int old_count = on_disk ? on_disk->kolvo : baseline.kolvo;
-    if (task_written && renumbered(now, old_count)) {
-        renumber_ledger(folder, now);
+    if (task_written) {
+        if (renumbered(now, old_count)) {
+            renumber_ledger(folder, now);
+        }
+        // The files now hold the table's items, in its order.
+        baseline = table;
+        origins.reset(table.kolvo);
     }
     return report;
 }

@@ -15,10 +15,11 @@ namespace telmaris::taskstore {
 /// - the three task files are written (save_task_files);
 /// - when items were deleted or moved, the ledger's records follow their items to their new
 ///   indices, and the records of deleted items are dropped (their copies stay on the disk).
-/// `table` takes in the runner's progress, and `baseline` the run dates taken, so that a save
-/// that fails does not make them look edited. When the lock is held elsewhere nothing is
-/// written and every file is reported.
+/// `table` takes in the runner's progress. Once task.ini is written, `baseline` becomes `table`
+/// and `origins` start afresh from it; otherwise `baseline` takes only the run dates taken, so
+/// that a save that fails does not make them look edited. When the lock is held elsewhere
+/// nothing is written and every file is reported.
 write_report save_task_shared(const std::filesystem::path& folder, task_table& table,
-                              task_table& baseline, const item_origins& origins);
+                              task_table& baseline, item_origins& origins);
 
 } // namespace telmaris::taskstore

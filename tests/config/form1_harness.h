@@ -1,44 +1,23 @@
 #pragma once
 
-#include "config/dialogs.h"
 #include "config/form1.h"
 #include "taskstore/task_files.h"
 #include "taskstore/task_table.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_job_starter.h"
+#include "tests/support/files.h"
 #include "tests/support/task_items.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/window_controls.h"
 
 #include <QByteArray>
-#include <QString>
-#include <QStringList>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace telmaris::test {
-
-/// Answers the window's dialogs from queues the test fills; an empty queue answers a cancel.
-class fake_dialogs final : public config::dialogs {
-public:
-    QStringList files;
-    QStringList folders;
-    QStringList messages;
-    int files_asked = 0;
-    int folders_asked = 0;
-
-    QString open_file(QWidget*) override {
-        ++files_asked;
-        return files.isEmpty() ? QString() : files.takeFirst();
-    }
-    QString browse_folder(QWidget*) override {
-        ++folders_asked;
-        return folders.isEmpty() ? QString() : folders.takeFirst();
-    }
-    void message(QWidget*, const QString& text) override { messages.append(text); }
-};
 
 /// A Config window over its own temporary program folder, started on 08.04.2021 at 9:05.
 class form1_harness {
@@ -56,12 +35,10 @@ public:
     }
 
     template <typename Control> Control* control(const QByteArray& name) const {
-        auto* found = window->findChild<Control*>(QString::fromLatin1(name));
-        if (found == nullptr) {
-            throw std::runtime_error("no control " + name.toStdString());
-        }
-        return found;
+        return test::control<Control>(*window, name.constData());
     }
+
+    void click(const char* button) const { test::click(*window, button); }
 
     const taskstore::task_table& table() const { return window->table(); }
 
@@ -80,7 +57,7 @@ public:
     }
 
     void write_file(const char* name, const std::string& text) const {
-        std::ofstream(folder / name, std::ios::binary) << text;
+        test::write_file(folder / name, text);
     }
 
     bool has_file(const char* name) const { return std::filesystem::exists(folder / name); }

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -34,10 +33,6 @@ std::vector<task_item> three_items() {
     return {first, second, third};
 }
 
-void click(const form1_harness& h, const char* button) {
-    h.control<QPushButton>(button)->click();
-}
-
 QStringList entries(const form1_harness& h) {
     QStringList texts;
     const auto* spisok = h.control<QListWidget>("spisok");
@@ -54,16 +49,17 @@ class tst_form1_items : public QObject {
 
 private Q_SLOTS:
     void first_item_added_after_a_fresh_start();
-    void adding_stores_the_editor_into_the_last_item();
-    void cancelled_dialog_keeps_that_store();
+    void adding_keeps_the_shown_items_edits_with_it();
+    void a_cancelled_dialog_adds_nothing();
     void second_item_locks_the_mode();
     void thirty_items_refuse_another();
     void deleting_the_first_of_three();
     void deleting_the_only_item_then_adding();
+    void deleting_asks_first();
     void deleting_down_to_one_item_unlocks_the_mode();
     void a_ctrl_click_never_leaves_the_list_without_a_selection();
     void deleting_or_running_without_items();
-    void switching_items_loses_unstored_edits();
+    void switching_items_keeps_their_edits();
     void selection_turns_a_keep_count_of_0_into_1();
     void selection_ticks_the_date_when_the_count_changes();
     void saved_task_loads_back_in_both_programs();
@@ -78,7 +74,7 @@ void tst_form1_items::first_item_added_after_a_fresh_start() {
     form1_harness h;
     h.start();
     h.dialogs.files = {QStringLiteral("C:\\a.txt")};
-    click(h, "add_file");
+    h.click("add_file");
 
     QCOMPARE(h.table().kolvo, 1);
     QCOMPARE(h.table().item(1).source, "C:\\a.txt");
@@ -86,47 +82,47 @@ void tst_form1_items::first_item_added_after_a_fresh_start() {
     QCOMPARE(entries(h), QStringList{QStringLiteral("C:\\a.txt")});
     QCOMPARE(h.control<QListWidget>("spisok")->currentRow(), 0);
     QCOMPARE(h.control<QComboBox>("chastotaCombo2")->currentText(), QStringLiteral("один раз"));
-    QCOMPARE(h.control<QLineEdit>("date1")->text(), QString());
-    QCOMPARE(h.control<QLineEdit>("time1")->text(), QString());
+    // A new item is due from now on, not never.
+    QCOMPARE(h.control<QLineEdit>("date1")->text(), QStringLiteral("08.04.2021"));
+    QCOMPARE(h.control<QLineEdit>("time1")->text(), QStringLiteral("09:05"));
     QCOMPARE(h.control<QSpinBox>("UpDown2")->value(), 1);
     QCOMPARE(h.control<QLineEdit>("copys2")->text(), QStringLiteral("1"));
     QVERIFY(!h.control<QCheckBox>("dateCheck1")->isChecked());
 }
 
-void tst_form1_items::adding_stores_the_editor_into_the_last_item() {
+// The editor's values belong to the item it shows; adding takes nothing from them.
+void tst_form1_items::adding_keeps_the_shown_items_edits_with_it() {
     form1_harness h;
     h.write_task(three_items());
     h.start();
-    h.control<QListWidget>("spisok")->setCurrentRow(1);
+    auto* spisok = h.control<QListWidget>("spisok");
+    spisok->setCurrentRow(1);
+    h.control<QLineEdit>("path1")->setText(QStringLiteral("X:\\edited"));
     h.dialogs.folders = {QStringLiteral("C:\\New")};
-    click(h, "add_folder");
+    h.click("add_folder");
 
     const task_table& table = h.table();
     QCOMPARE(table.kolvo, 4);
-    task_item expected = three_items()[1];
-    expected.source = "C:\\c.txt";
-    expected.kind = 1;
-    expected.made1 = 2;
-    QCOMPARE(table.item(3), expected);
+    QCOMPARE(table.item(3), three_items()[2]);
     QCOMPARE(table.item(4).source, "C:\\New");
     QCOMPARE(table.item(4).kind, 2);
-    QCOMPARE(h.control<QListWidget>("spisok")->currentRow(), 3);
+    QCOMPARE(spisok->currentRow(), 3);
     QCOMPARE(h.control<QLineEdit>("path1")->text(), QString());
+    spisok->setCurrentRow(1);
+    QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("X:\\edited"));
 }
 
-void tst_form1_items::cancelled_dialog_keeps_that_store() {
+void tst_form1_items::a_cancelled_dialog_adds_nothing() {
     form1_harness h;
     h.write_task(three_items());
     h.start();
+    const task_table before = h.table();
     h.control<QListWidget>("spisok")->setCurrentRow(1);
-    click(h, "add_file");
+    h.click("add_file");
 
     QCOMPARE(h.dialogs.files_asked, 1);
-    QCOMPARE(h.table().kolvo, 3);
+    QVERIFY(h.table() == before);
     QCOMPARE(entries(h).size(), 3);
-    QCOMPARE(h.table().item(3).dest1, "D:\\two\\");
-    QCOMPARE(h.table().item(3).keep1, 3);
-    QCOMPARE(h.table().item(3).source, "C:\\c.txt");
 }
 
 void tst_form1_items::second_item_locks_the_mode() {
@@ -134,12 +130,12 @@ void tst_form1_items::second_item_locks_the_mode() {
     h.start();
     h.control<QRadioButton>("modeOption2")->click();
     h.dialogs.files = {QStringLiteral("C:\\a"), QStringLiteral("C:\\b"), QStringLiteral("C:\\c")};
-    click(h, "add_file");
+    h.click("add_file");
     QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
-    click(h, "add_file");
+    h.click("add_file");
     QVERIFY(!h.control<QRadioButton>("modeOption1")->isEnabled());
     QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
-    click(h, "add_file");
+    h.click("add_file");
     QVERIFY(!h.control<QRadioButton>("modeOption1")->isEnabled());
     QVERIFY(h.control<QRadioButton>("modeOption2")->isChecked());
 }
@@ -154,7 +150,7 @@ void tst_form1_items::thirty_items_refuse_another() {
     h.start();
     const task_table before = h.table();
     h.dialogs.files = {QStringLiteral("C:\\one too many")};
-    click(h, "add_file");
+    h.click("add_file");
 
     QCOMPARE(h.dialogs.files_asked, 0);
     QCOMPARE(h.dialogs.messages.size(), 1);
@@ -166,7 +162,7 @@ void tst_form1_items::deleting_the_first_of_three() {
     form1_harness h;
     h.write_task(three_items());
     h.start();
-    click(h, "del");
+    h.click("del");
 
     QCOMPARE(entries(h), (QStringList{QStringLiteral("C:\\Docs"), QStringLiteral("C:\\c.txt")}));
     QCOMPARE(h.table().kolvo, 2);
@@ -183,7 +179,7 @@ void tst_form1_items::deleting_down_to_one_item_unlocks_the_mode() {
     h.write_task({three_items()[0], three_items()[1]}, 2);
     h.start();
     QVERIFY(!h.control<QRadioButton>("modeOption1")->isEnabled());
-    click(h, "del");
+    h.click("del");
     QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
     QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
     QVERIFY(h.control<QRadioButton>("modeOption2")->isChecked());
@@ -209,7 +205,7 @@ void tst_form1_items::deleting_the_only_item_then_adding() {
     h.write_task({only}, 2);
     h.write_file("past_copys.ini", "\"---------1---------\"\r\n");
     h.start();
-    click(h, "del");
+    h.click("del");
 
     QVERIFY(entries(h).isEmpty());
     QCOMPARE(h.table().kolvo, 0);
@@ -219,34 +215,63 @@ void tst_form1_items::deleting_the_only_item_then_adding() {
     QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("D:\\three\\"));
 
     h.dialogs.folders = {QStringLiteral("C:\\Next")};
-    click(h, "add_folder");
+    h.click("add_folder");
     task_item expected = only;
     expected.source = "C:\\Next";
     expected.kind = 2;
+    // It had no schedule: the new item's starts now.
+    expected.run_date = "08.04.2021";
+    expected.run_time = "09:05";
     QCOMPARE(h.table().item(1), expected);
+}
+
+void tst_form1_items::deleting_asks_first() {
+    form1_harness h;
+    h.write_task(three_items());
+    h.start();
+    h.control<QListWidget>("spisok")->setCurrentRow(1);
+    h.dialogs.confirmations = {false, true};
+    h.click("del");
+    QCOMPARE(h.dialogs.questions,
+             QStringList{QStringLiteral("Удалить путь «C:\\Docs» из задания?")});
+    QCOMPARE(h.table().kolvo, 3);
+    QCOMPARE(entries(h).size(), 3);
+    QVERIFY(!h.window->windowTitle().startsWith(QLatin1Char('*')));
+
+    h.click("del");
+    QCOMPARE(entries(h), (QStringList{QStringLiteral("C:\\a.txt"), QStringLiteral("C:\\c.txt")}));
+    QVERIFY(h.window->windowTitle().startsWith(QLatin1Char('*')));
 }
 
 void tst_form1_items::deleting_or_running_without_items() {
     form1_harness h;
     h.start();
-    click(h, "del");
-    click(h, "Copy_now");
+    h.click("del");
+    h.click("Copy_now");
     QCOMPARE(h.dialogs.messages,
              (QStringList{QStringLiteral("Нет заданий"), QStringLiteral("Нет заданий")}));
     QVERIFY(h.starter.jobs.empty());
 }
 
-void tst_form1_items::switching_items_loses_unstored_edits() {
+void tst_form1_items::switching_items_keeps_their_edits() {
     form1_harness h;
     h.write_task(three_items());
     h.start();
+    auto* spisok = h.control<QListWidget>("spisok");
     h.control<QLineEdit>("path1")->setText(QStringLiteral("X:\\edited"));
-    h.control<QListWidget>("spisok")->setCurrentRow(1);
-    click(h, "save_task");
+    spisok->setCurrentRow(1);
+    QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("D:\\two\\"));
+    h.control<QSpinBox>("UpDown1")->setValue(7);
+    spisok->setCurrentRow(0);
+    QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("X:\\edited"));
+    spisok->setCurrentRow(2);
+    h.click("save_task");
 
     const task_table loaded = h.load_back();
-    QCOMPARE(loaded.item(1).dest1, "D:\\one\\");
+    QCOMPARE(loaded.item(1).dest1, "X:\\edited");
     QCOMPARE(loaded.item(2).dest1, "D:\\two\\");
+    QCOMPARE(loaded.item(2).keep1, 7);
+    QCOMPARE(loaded.item(3), three_items()[2]);
     QVERIFY(h.dialogs.messages.isEmpty());
 }
 
@@ -254,10 +279,10 @@ void tst_form1_items::selection_turns_a_keep_count_of_0_into_1() {
     form1_harness h;
     h.start();
     h.dialogs.files = {QStringLiteral("C:\\a"), QStringLiteral("C:\\b")};
-    click(h, "add_file");
-    click(h, "add_file");
+    h.click("add_file");
+    h.click("add_file");
     h.control<QListWidget>("spisok")->setCurrentRow(0);
-    click(h, "save_task");
+    h.click("save_task");
 
     const task_table loaded = h.load_back();
     QCOMPARE(loaded.kolvo, 2);
@@ -284,7 +309,7 @@ void tst_form1_items::saved_task_loads_back_in_both_programs() {
     h.start();
     h.control<QRadioButton>("modeOption2")->click();
     h.dialogs.folders = {QStringLiteral("C:\\Docs")};
-    click(h, "add_folder");
+    h.click("add_folder");
     h.control<QLineEdit>("path1")->setText(QStringLiteral("D:\\Backup"));
     h.control<QSpinBox>("UpDown1")->setValue(3);
     h.control<QCheckBox>("allcopysCheck2")->click();
@@ -295,7 +320,7 @@ void tst_form1_items::saved_task_loads_back_in_both_programs() {
     h.control<QLineEdit>("date1")->setText(QStringLiteral("09.04.2021"));
     h.control<QLineEdit>("time1")->setText(QStringLiteral("10:30"));
     h.control<QCheckBox>("show1")->click();
-    click(h, "save_task");
+    h.click("save_task");
     QVERIFY(h.dialogs.messages.isEmpty());
 
     task_item expected;
@@ -330,8 +355,8 @@ void tst_form1_items::saving_no_items_deletes_the_task_files() {
     form1_harness h;
     h.write_task({item("C:\\a.txt", 1, "D:\\")});
     h.start();
-    click(h, "del");
-    click(h, "save_task");
+    h.click("del");
+    h.click("save_task");
     for (const char* file : {"task.ini", "settings.ini", "arc.ini"}) {
         QVERIFY2(!h.has_file(file), file);
     }
@@ -342,10 +367,10 @@ void tst_form1_items::failed_save_names_the_file() {
     form1_harness h;
     h.start();
     h.dialogs.files = {QStringLiteral("C:\\a.txt")};
-    click(h, "add_file");
+    h.click("add_file");
     // A folder in the way of arc.ini: that file cannot be written.
     std::filesystem::create_directory(h.folder / "arc.ini");
-    click(h, "save_task");
+    h.click("save_task");
 
     QCOMPARE(h.dialogs.messages, QStringList{QStringLiteral("Не удалось сохранить файл: arc.ini")});
     // The three files change together or not at all.
@@ -404,7 +429,7 @@ void tst_form1_items::run_now() {
     h.write_task({item("C:\\other", 2, "F:\\"), docs});
     h.start();
     h.control<QListWidget>("spisok")->setCurrentRow(1);
-    click(h, "Copy_now");
+    h.click("Copy_now");
 
     QStringList started;
     for (const auto& job : h.starter.jobs) {
@@ -428,8 +453,8 @@ void tst_form1_items::run_now_uses_the_table_and_writes_nothing() {
     const auto written = std::filesystem::last_write_time(h.folder / "settings.ini");
     h.start();
     h.control<QLineEdit>("path1")->setText(QStringLiteral("X:\\not stored"));
-    click(h, "Copy_now");
-    click(h, "Copy_now");
+    h.click("Copy_now");
+    h.click("Copy_now");
 
     QCOMPARE(h.starter.jobs.size(), std::size_t{2});
     QCOMPARE(h.starter.jobs[1].commands.front().args.front(), "cmd /c md \"D:\\Backup\\Docs\"");

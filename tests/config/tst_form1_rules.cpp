@@ -2,6 +2,7 @@
 #include "tests/config/form1_harness.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void calendar_picks_the_run_date();
     void destination_folder_picker_data();
     void destination_folder_picker();
+    void the_count_from_the_keyboard();
+    void the_calendar_from_the_keyboard();
 };
 
 void tst_form1_rules::retention_chains_data() {
@@ -214,6 +217,63 @@ void tst_form1_rules::destination_folder_picker() {
         QTEST(h.control<QLineEdit>(name("path", d))->text(), "path");
     }
     QCOMPARE(h.dialogs.folders_asked, 2);
+}
+
+void tst_form1_rules::the_count_from_the_keyboard() {
+    form1_harness h;
+    h.start();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    auto* copys1 = h.control<QLineEdit>("copys1");
+    auto* spinner = h.control<QSpinBox>("UpDown1");
+    copys1->setFocus();
+    QVERIFY(copys1->hasFocus());
+
+    QTest::keyClick(copys1, Qt::Key_Up);
+    QCOMPARE(spinner->value(), 2);
+    QCOMPARE(copys1->text(), QStringLiteral("2"));
+    QVERIFY(h.control<QCheckBox>("dateCheck1")->isChecked());
+    QTest::keyClick(copys1, Qt::Key_Down);
+    QCOMPARE(spinner->value(), 1);
+
+    copys1->selectAll();
+    QTest::keyClicks(copys1, QStringLiteral("15"));
+    QCOMPARE(spinner->value(), 15);
+    // Out of range is not taken, and the box shows the count again once left; a letter is not
+    // even typed.
+    copys1->selectAll();
+    QTest::keyClicks(copys1, QStringLiteral("0"));
+    QCOMPARE(spinner->value(), 15);
+    QTest::keyClick(copys1, Qt::Key_Return);
+    QCOMPARE(copys1->text(), QStringLiteral("15"));
+    QTest::keyClicks(copys1, QStringLiteral("x"));
+    QCOMPARE(copys1->text(), QStringLiteral("15"));
+}
+
+void tst_form1_rules::the_calendar_from_the_keyboard() {
+    form1_harness h;
+    h.start();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    h.control<QRadioButton>("modeOption2")->click();
+    auto* date1 = h.control<QLineEdit>("date1");
+
+    h.control<QToolButton>("Command1")->click();
+    auto* calendar = h.control<QCalendarWidget>("MonthView1");
+    QVERIFY(calendar->isVisible());
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused != nullptr && (focused == calendar || calendar->isAncestorOf(focused)));
+    QTest::keyClick(focused, Qt::Key_Right);
+    QTest::keyClick(focused, Qt::Key_Return);
+    QCOMPARE(date1->text(), QStringLiteral("09.04.2021"));
+    QVERIFY(!calendar->isVisible());
+
+    h.control<QToolButton>("Command1")->click();
+    QVERIFY(calendar->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!calendar->isVisible());
+    QCOMPARE(date1->text(), QStringLiteral("09.04.2021"));
 }
 
 QTEST_MAIN(tst_form1_rules)

@@ -1,8 +1,11 @@
 // Config's start-up: what the window shows after loading the task files.
+#include "config/qt_translation.h"
 #include "tests/config/form1_harness.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void mode_buttons();
     void first_item_shown_data();
     void first_item_shown();
+    void qt_speaks_russian();
 };
 
 void tst_form1_startup::window_and_date_label() {
@@ -33,6 +37,10 @@ void tst_form1_startup::window_and_date_label() {
     h.start();
     QCOMPARE(h.window->windowTitle(), QStringLiteral("Telmaris-конфигуратор  v1.2"));
     QCOMPARE(h.window->size(), QSize(607, 472));
+    // Its size is fixed, so it offers no maximize button.
+    QCOMPARE(h.window->minimumSize(), h.window->maximumSize());
+    QVERIFY(h.window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!h.window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!h.window->windowIcon().isNull());
     QVERIFY(!h.control<QToolButton>("Command1")->icon().isNull());
     QCOMPARE(h.control<QLabel>("DateLabel")->text(), QStringLiteral("  Сейчас:  08.04.2021") +
@@ -190,6 +198,35 @@ void tst_form1_startup::first_item_shown() {
     QCOMPARE(h.control<QComboBox>("chastotaCombo2")->currentText(), QStringLiteral("еженедельно"));
     QCOMPARE(h.control<QLineEdit>("date1")->text(), QStringLiteral("10.04.2021"));
     QCOMPARE(h.control<QLineEdit>("time1")->text(), QStringLiteral("23:15"));
+}
+
+// Qt's own buttons and dialogs in the window's language: from the system's Qt, or from the
+// copy the install puts beside the program.
+void tst_form1_startup::qt_speaks_russian() {
+    const QString cancel = QStringLiteral("Cancel");
+    const auto translated = [&] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    QCOMPARE(translated(), cancel);
+
+    telmaris::test::temp_folder nowhere;
+    QVERIFY(!telmaris::config::load_qt_translation(
+        *QCoreApplication::instance(), {QString::fromStdString(nowhere.path().string())}));
+    QCOMPARE(translated(), cancel);
+
+    const QStringList folders = telmaris::config::qt_translation_folders(QStringLiteral("/none"));
+    QCOMPARE(folders.size(), 2);
+    QCOMPARE(folders.back(), QStringLiteral("/none/translations"));
+    const QString system_file = folders.front() + QStringLiteral("/qtbase_ru.qm");
+    QVERIFY2(QFile::exists(system_file), "qt6-translations-l10n is not installed");
+
+    telmaris::test::temp_folder program;
+    std::filesystem::create_directory(program / "translations");
+    QVERIFY(QFile::copy(system_file,
+                        QString::fromStdString((program / "translations/qtbase_ru.qm").string())));
+    QVERIFY(telmaris::config::load_qt_translation(
+        *QCoreApplication::instance(),
+        {QString::fromStdString(nowhere.path().string()),
+         QString::fromStdString((program / "translations").string())}));
+    QCOMPARE(translated(), QStringLiteral("Отмена"));
 }
 
 QTEST_MAIN(tst_form1_startup)

@@ -6,7 +6,6 @@
 
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <filesystem>
@@ -28,10 +27,6 @@ struct runner_beside {
     telmaris::test::fake_job_starter starter;
     telmaris::monitor::engine runner;
 };
-
-void click(const form1_harness& h, const char* button) {
-    h.control<QPushButton>(button)->click();
-}
 
 task_table on_disk(const form1_harness& h) {
     task_table loaded;
@@ -62,12 +57,12 @@ void tst_side_by_side::monitor_takes_in_a_save_before_it_writes() {
     h.start(telmaris::platform::platform_profile::posix);
 
     h.dialogs.folders = {QStringLiteral("/src/c")};
-    click(h, "add_folder");
+    h.click("add_folder");
     h.control<QLineEdit>("date1")->setText(QStringLiteral("10.04.2021"));
-    click(h, "save_task");
+    h.click("save_task");
     h.control<QListWidget>("spisok")->setCurrentRow(0);
     h.control<QSpinBox>("UpDown1")->setValue(5);
-    click(h, "save_task");
+    h.click("save_task");
 
     monitor.runner.tick();
 
@@ -89,13 +84,13 @@ void tst_side_by_side::config_keeps_the_progress_monitor_wrote() {
     monitor.runner.tick();
     QCOMPARE(on_disk(h).item(1).made1, 1);
 
-    click(h, "save_task");
+    h.click("save_task");
     QCOMPARE(on_disk(h).item(1).run_date, std::string("09.04.2021"));
     QCOMPARE(on_disk(h).item(1).made1, 1);
     QCOMPARE(h.control<QLineEdit>("date1")->text(), QStringLiteral("09.04.2021"));
 
     h.control<QLineEdit>("date1")->setText(QStringLiteral("20.04.2021"));
-    click(h, "save_task");
+    h.click("save_task");
     QCOMPARE(on_disk(h).item(1).run_date, std::string("20.04.2021"));
     QCOMPARE(on_disk(h).item(1).made1, 1);
 }
@@ -121,8 +116,8 @@ void tst_side_by_side::the_ledger_follows_its_items_when_one_is_deleted() {
     h.start(telmaris::platform::platform_profile::posix);
 
     h.control<QListWidget>("spisok")->setCurrentRow(0);
-    click(h, "del");
-    click(h, "save_task");
+    h.click("del");
+    h.click("save_task");
 
     runner_beside monitor(h);
     monitor.runner.tick();
@@ -151,8 +146,8 @@ void tst_side_by_side::a_job_that_ends_after_a_save_is_credited_to_its_item() {
 
     h.start(telmaris::platform::platform_profile::posix);
     h.control<QListWidget>("spisok")->setCurrentRow(0);
-    click(h, "del");
-    click(h, "save_task");
+    h.click("del");
+    h.click("save_task");
 
     monitor.starter.finish(1, telmaris::platform::job_state::succeeded);
     monitor.runner.poll_jobs();

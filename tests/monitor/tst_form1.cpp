@@ -5,6 +5,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/window_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -93,17 +94,14 @@ private Q_SLOTS:
         QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
-        auto* dejur = form.findChild<QLabel*>(QStringLiteral("dejur"));
-        QVERIFY(dejur != nullptr);
+        auto* dejur = test::control<QLabel>(form, "dejur");
         QCOMPARE(dejur->text(), QStringLiteral("Программа находится в режиме ожидания"));
         QCOMPARE(dejur->geometry(), QRect(48, 16, 305, 25));
         QCOMPARE(dejur->font().pointSizeF(), 9.75);
-        auto* command1 = form.findChild<QPushButton*>(QStringLiteral("Command1"));
-        QVERIFY(command1 != nullptr);
+        auto* command1 = test::control<QPushButton>(form, "Command1");
         QCOMPARE(command1->text(), QStringLiteral("Перечитать задание"));
         QCOMPARE(command1->geometry(), QRect(80, 96, 209, 25));
-        auto* timer1 = form.findChild<QTimer*>(QStringLiteral("Timer1"));
-        QVERIFY(timer1 != nullptr);
+        auto* timer1 = test::control<QTimer>(form, "Timer1");
         QVERIFY(timer1->isActive());
         QVERIFY(timer1->interval() <= 60000 + 250);
     }

@@ -215,6 +215,28 @@ TEST_F(shared_save, a_damaged_ledger_is_left_as_it_is) {
     EXPECT_EQ(platform::read_text_file(folder / ledger_file_name).text, "1\r\n1\r\nx\r\n");
 }
 
+// The next save starts from what this one wrote: its items are the files' items, in order.
+TEST_F(shared_save, a_written_save_becomes_the_baseline_and_a_refused_one_does_not) {
+    load_editor(table_of({"/a", "/b", "/c"}));
+    origins.deleted(1, 3);
+    editor.item(1) = editor.item(2);
+    editor.item(2) = editor.item(3);
+    editor.item(3) = {};
+    editor.kolvo = 2;
+    {
+        const auto held = lock_task_files(folder.path());
+        ASSERT_TRUE(held);
+        ASSERT_FALSE(save_task_shared(folder.path(), editor, baseline, origins).ok());
+    }
+    EXPECT_EQ(baseline.kolvo, 3);
+    EXPECT_EQ(origins.of(1), 2);
+
+    ASSERT_TRUE(save_task_shared(folder.path(), editor, baseline, origins).ok());
+    EXPECT_EQ(baseline, editor);
+    EXPECT_EQ(origins.of(1), 1);
+    EXPECT_EQ(origins.of(2), 2);
+}
+
 TEST_F(shared_save, without_the_lock_nothing_is_written_and_every_file_is_named) {
     load_editor(table_of({"/a"}));
     const std::string before = platform::read_text_file(folder / settings_file_name).text;

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <stdexcept>
 #include <utility>
 
 namespace telmaris::test::stress {
@@ -30,11 +29,7 @@ void editor_driver::open_fresh_window() {
 }
 
 template <typename Control> Control* editor_driver::control(const char* name) const {
-    auto* found = window_->findChild<Control*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        throw std::runtime_error(std::string("no control ") + name);
-    }
-    return found;
+    return test::control<Control>(*window_, name);
 }
 
 void editor_driver::select(int index) {
@@ -47,11 +42,6 @@ int editor_driver::item_count() const {
 
 void editor_driver::add_folder(const std::string& source, const std::string& destination,
                                const std::string& run_date, const std::string& run_time, int keep) {
-    // The window puts the editor's values into the last item before it adds, so the user looks
-    // at the last item first, as any other item would take its settings.
-    if (item_count() > 0) {
-        select(item_count());
-    }
     dialogs_.folders = {QString::fromStdString(source)};
     control<QPushButton>("add_folder")->click();
     control<QRadioButton>("modeOption2")->setChecked(true);
@@ -66,6 +56,7 @@ void editor_driver::add_folder(const std::string& source, const std::string& des
 
 void editor_driver::delete_item(int index) {
     select(index);
+    // The window asks first; the fake dialogs answer yes.
     control<QPushButton>("del")->click();
 }
 

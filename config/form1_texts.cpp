@@ -1,0 +1,90 @@
+#include "config/form1_texts.h"
+
+#include "config/control_values.h"
+
+#include <QStringList>
+
+namespace telmaris::config {
+namespace {
+
+QString item_name(int index, const std::vector<std::string>& sources) {
+    const auto at = static_cast<std::size_t>(index - 1);
+    const QString source = at < sources.size() ? qt_text(sources[at]) : QString();
+    return QStringLiteral("%1 «%2»").arg(index).arg(source);
+}
+
+} // namespace
+
+QString no_items_text() {
+    return QStringLiteral("Нет заданий");
+}
+
+QString full_task_text() {
+    return QStringLiteral("В задании уже 30 путей: больше добавить нельзя");
+}
+
+QString delete_question(const QString& source) {
+    return QStringLiteral("Удалить путь «%1» из задания?").arg(source);
+}
+
+QString unsaved_question() {
+    return QStringLiteral("Задание изменено. Сохранить изменения?");
+}
+
+QString run_date_hint() {
+    return QStringLiteral("Дата первого запуска: дд.мм.гггг, существующий день");
+}
+
+QString run_time_hint() {
+    return QStringLiteral("Время запуска: чч:мм, часы от 00 до 23, минуты от 00 до 59");
+}
+
+QString schedule_problems_text(const std::vector<schedule_problem>& problems,
+                               const std::vector<std::string>& sources) {
+    QStringList lines;
+    for (const schedule_problem& problem : problems) {
+        const QString field = problem.field == schedule_field::run_date
+                                  ? QStringLiteral("дата «начиная с» (дд.мм.гггг)")
+                                  : QStringLiteral("время запуска (чч:мм)");
+        lines.append(QStringLiteral("Пункт %1: неверно указано поле %2.")
+                         .arg(item_name(problem.item, sources), field));
+    }
+    lines.append(QStringLiteral("По расписанию такой пункт не выполнится никогда. "
+                                "Задание не сохранено."));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString copy_path_clashes_text(const std::vector<copy_path_clash>& clashes,
+                               const std::vector<std::string>& sources) {
+    QStringList lines;
+    for (const copy_path_clash& clash : clashes) {
+        lines.append(QStringLiteral("Пункты %1 и %2 сохраняют копии в одно место: %3")
+                         .arg(item_name(clash.first, sources), item_name(clash.second, sources),
+                              qt_text(clash.copy_path)));
+    }
+    lines.append(QStringLiteral("Копия одного пункта затрёт копию другого, а удаление старых "
+                                "копий одного удалит копии другого."));
+    lines.append(QStringLiteral("Сохранить задание всё равно?"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString save_failed_text(const std::vector<std::string>& files) {
+    QStringList names;
+    for (const std::string& file : files) {
+        names.append(qt_text(file));
+    }
+    const QString lead = files.size() == 1 ? QStringLiteral("Не удалось сохранить файл: ")
+                                           : QStringLiteral("Не удалось сохранить файлы: ");
+    return lead + names.join(QStringLiteral(", "));
+}
+
+QString not_started_text(const std::vector<int>& destinations) {
+    QStringList numbers;
+    for (const int d : destinations) {
+        numbers.append(QStringLiteral("№%1").arg(d));
+    }
+    return QStringLiteral("Не удалось начать копирование в хранилище %1")
+        .arg(numbers.join(QStringLiteral(" и ")));
+}
+
+} // namespace telmaris::config

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "config/copy_path_clashes.h"
+#include "config/task_editor.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+// What the editor's window says to the user, in its own words.
+namespace telmaris::config {
+
+QString no_items_text();
+QString full_task_text();
+QString delete_question(const QString& source);
+QString unsaved_question();
+/// One line per problem, naming the item by number and source and the field by its caption.
+QString schedule_problems_text(const std::vector<schedule_problem>& problems,
+                               const std::vector<std::string>& sources);
+QString copy_path_clashes_text(const std::vector<copy_path_clash>& clashes,
+                               const std::vector<std::string>& sources);
+QString save_failed_text(const std::vector<std::string>& files);
+QString not_started_text(const std::vector<int>& destinations);
+
+/// The hint a date or time box shows while its text is not a valid one.
+QString run_date_hint();
+QString run_time_hint();
+
+} // namespace telmaris::config

@@ -1,0 +1,203 @@
+#include "config/task_editor.h"
+
+#include "config/schedule_fields.h"
+#include "platform/file_ops.h"
+#include "taskstore/item_copies.h"
+#include "taskstore/shared_save.h"
+#include "taskstore/task_file_error.h"
+#include "taskstore/task_file_names.h"
+#include "taskstore/task_files.h"
+#include "taskstore/task_lock.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace telmaris::config {
+
+task_editor::task_editor(editor_services services) : services_(std::move(services)) {
+    clean_ = current();
+}
+
+task_editor::~task_editor() = default;
+
+load_outcome task_editor::load() {
+    load_outcome outcome = load_outcome::items;
+    try {
+        // Read under the lock, so that a save or a write-back in progress is seen whole.
+        const auto lock = taskstore::lock_task_files(services_.program_folder);
+        taskstore::load_task_for_editor(
+            services_.program_folder, table_,
+            [this](const std::string& source) { entries_.push_back(source); });
+        if (table_.kolvo == 0) {
+            outcome = load_outcome::no_items;
+        } else {
+            runs_once_ = table_.runs_once();
+            hides_window_ = table_.hides_window();
+        }
+    } catch (const taskstore::file_not_found&) {
+        outcome = load_outcome::file_missing;
+    } catch (const std::exception&) {
+        outcome = load_outcome::failed;
+    }
+    baseline_ = table_;
+    origins_.reset(static_cast<int>(entries_.size()));
+    clean_ = current();
+    return outcome;
+}
+
+editor_values task_editor::select(int index) {
+    if (index < 1 || index > std::min<int>(table_.kolvo, static_cast<int>(entries_.size()))) {
+        throw std::out_of_range("no item " + std::to_string(index) + " to select");
+    }
+    settle_keep_counts(table_.item(index));
+    selected_ = index;
+    return shown(index);
+}
+
+editor_values task_editor::shown(int index) const {
+    const std::optional<editor_values>& edit = edits_.at(static_cast<std::size_t>(index - 1));
+    return edit ? *edit : values_of(table_.item(index));
+}
+
+void task_editor::edit(const editor_values& values) {
+    if (selected_ == 0) {
+        return;
+    }
+    std::optional<editor_values>& edit = edits_.at(static_cast<std::size_t>(selected_ - 1));
+    if (values == values_of(table_.item(selected_))) {
+        edit.reset();
+    } else {
+        edit = values;
+    }
+}
+
+int task_editor::add(const std::string& source, std::int16_t kind) {
+    if (!add_item(table_, source, kind)) {
+        return 0;
+    }
+    const int index = table_.kolvo;
+    taskstore::task_item& item = table_.item(index);
+    if (item.run_date.empty()) {
+        item.run_date = taskstore::date_text(services_.clock.today());
+    }
+    if (item.run_time.empty()) {
+        item.run_time = taskstore::now_hhmm(services_.clock);
+    }
+    edits_.at(static_cast<std::size_t>(index - 1)).reset();
+    origins_.added(index);
+    entries_.push_back(source);
+    return index;
+}
+
+void task_editor::remove(int index) {
+    const int count = table_.kolvo;
+    delete_item(table_, index);
+    origins_.deleted(index, count);
+    std::move(edits_.begin() + index, edits_.begin() + count, edits_.begin() + index - 1);
+    edits_.at(static_cast<std::size_t>(count - 1)).reset();
+    if (static_cast<std::size_t>(index) <= entries_.size()) {
+        entries_.erase(entries_.begin() + index - 1);
+    }
+    selected_ = 0;
+    if (table_.kolvo == 0) {
+        // The ledger's records name items by number; with no items they name nothing.
+        const auto lock = taskstore::lock_task_files(services_.program_folder);
+        platform::delete_file(services_.program_folder / taskstore::ledger_file_name);
+    }
+}
+
+taskstore::task_table task_editor::with_edits() const {
+    taskstore::task_table edited = table_;
+    for (int k = 1; k <= edited.kolvo; ++k) {
+        if (const std::optional<editor_values>& edit = edits_.at(static_cast<std::size_t>(k - 1))) {
+            store_editor(edited.item(k), *edit);
+        }
+    }
+    return edited;
+}
+
+task_editor::state task_editor::current() const {
+    const taskstore::task_table edited = with_edits();
+    state now{{}, runs_once_, hides_window_};
+    for (int k = 1; k <= edited.item_count(); ++k) {
+        taskstore::task_item item = edited.item(k);
+        // Showing an item makes its counts 1; that is no change of the user's.
+        settle_keep_counts(item);
+        now.items.push_back(std::move(item));
+    }
+    return now;
+}
+
+bool task_editor::modified() const {
+    return current() != clean_;
+}
+
+std::vector<schedule_problem> task_editor::schedule_problems() const {
+    std::vector<schedule_problem> problems;
+    if (runs_once_) {
+        return problems;
+    }
+    const taskstore::task_table edited = with_edits();
+    for (int k = 1; k <= edited.item_count(); ++k) {
+        if (!is_real_date(edited.item(k).run_date)) {
+            problems.push_back({k, schedule_field::run_date});
+        }
+        if (!is_run_time(edited.item(k).run_time)) {
+            problems.push_back({k, schedule_field::run_time});
+        }
+    }
+    return problems;
+}
+
+std::vector<copy_path_clash> task_editor::copy_path_clashes() const {
+    return find_copy_path_clashes(with_edits(), services_.clock.today(), services_.profile);
+}
+
+save_result task_editor::save() {
+    save_result result;
+    result.refused = schedule_problems();
+    if (!result.refused.empty()) {
+        return result;
+    }
+    table_ = with_edits();
+    edits_ = {};
+    if (table_.kolvo != 0) {
+        table_.invisible = hides_window_ ? 1 : 0;
+        table_.mode = runs_once_ ? 1 : 2;
+    }
+    result.failed_files =
+        taskstore::save_task_shared(services_.program_folder, table_, baseline_, origins_)
+            .failed_files;
+    if (result.failed_files.empty()) {
+        clean_ = current();
+    }
+    return result;
+}
+
+run_result task_editor::run_selected() {
+    if (table_.kolvo == 0) {
+        return {run_outcome::no_items, {}};
+    }
+    if (selected_ == 0) {
+        return {run_outcome::no_selection, {}};
+    }
+    // Ended jobs are let go; the running ones are held until they end.
+    std::erase_if(started_jobs_, [](const std::unique_ptr<platform::job>& job) {
+        return job->poll() != platform::job_state::running;
+    });
+    run_result result;
+    for (taskstore::started_copy& copy : taskstore::start_item_copies(
+             table_.item(selected_), archive_token, services_.clock.today(), services_.profile,
+             services_.starter)) {
+        if (copy.job) {
+            started_jobs_.push_back(std::move(copy.job));
+        } else {
+            result.not_started.push_back(copy.destination);
+        }
+    }
+    return result;
+}
+
+} // namespace telmaris::config

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "config/copy_path_clashes.h"
+#include "config/item_list.h"
+#include "platform/process.h"
+#include "taskstore/clock.h"
+#include "taskstore/item_origins.h"
+#include "taskstore/task_table.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telmaris::config {
+
+/// The editor names an archive ".rar" only when its command holds this, lower case.
+inline constexpr const char* archive_token = "winrar";
+
+/// What the editor works with, handed in so that tests can put their own in its place.
+struct editor_services {
+    std::filesystem::path program_folder; ///< where the task files are
+    const taskstore::clock& clock;
+    platform::job_starter& starter;
+    platform::platform_profile profile;
+};
+
+enum class load_outcome {
+    items,        ///< the task was read whole and has items
+    no_items,     ///< the task has no items (a count of 0)
+    file_missing, ///< a task file is missing; what was read before stays
+    failed,       ///< a file is damaged; what was read before stays
+};
+
+enum class schedule_field { run_date, run_time };
+
+/// A scheduled item the runner would never find due, and the field that keeps it from running.
+struct schedule_problem {
+    int item = 0;
+    schedule_field field = schedule_field::run_date;
+    bool operator==(const schedule_problem&) const = default;
+};
+
+struct save_result {
+    /// Nothing written: these scheduled items could never run.
+    std::vector<schedule_problem> refused;
+    /// The task files that could not be written; each was left as it was.
+    std::vector<std::string> failed_files;
+    bool saved() const { return refused.empty() && failed_files.empty(); }
+};
+
+enum class run_outcome { no_items, no_selection, started };
+
+struct run_result {
+    run_outcome outcome = run_outcome::started;
+    /// Destinations (1, 2) whose copy could not be started.
+    std::vector<int> not_started;
+};
+
+/// The task editor without its window: the task as loaded and edited, the selected item, the
+/// edits kept with their items until a save, and the copies run now. The window shows it.
+class task_editor {
+public:
+    explicit task_editor(editor_services services);
+    ~task_editor();
+    task_editor(const task_editor&) = delete;
+    task_editor& operator=(const task_editor&) = delete;
+
+    /// Reads the task files under the lock. On a failure what was read stays, and the item list
+    /// holds the sources read so far.
+    load_outcome load();
+
+    const taskstore::task_table& table() const { return table_; }
+    int item_count() const { return table_.kolvo; }
+    /// The sources the item list shows, in item order.
+    const std::vector<std::string>& entries() const { return entries_; }
+
+    /// 0 when no item is selected.
+    int selected() const { return selected_; }
+    /// Selects item `index` (1 to the entries' count) and returns what the editor shows: the
+    /// edit kept for it, or its stored values. A keep count of 0 becomes 1 in the table.
+    editor_values select(int index);
+    /// What the editor shows for item `index`: its kept edit, or its stored values.
+    editor_values shown(int index) const;
+    /// The editor now holds `values` for the selected item; they stay with it until a save.
+    void edit(const editor_values& values);
+
+    bool runs_once() const { return runs_once_; }
+    void set_runs_once(bool once) { runs_once_ = once; }
+    bool hides_window() const { return hides_window_; }
+    void set_hides_window(bool hides) { hides_window_ = hides; }
+
+    bool can_add() const { return table_.kolvo < taskstore::max_items; }
+    /// Adds `source` as the last item and returns its index, 0 when all 30 slots are in use. The
+    /// slot keeps its other fields, but an empty run date and time become today and now, so
+    /// that a new item never waits on a schedule it does not have.
+    int add(const std::string& source, std::int16_t kind);
+    /// Deletes item `index`; the items after it move up and nothing is selected. Deleting the
+    /// last one also deletes the runner's ledger, under the lock.
+    void remove(int index);
+
+    /// Whether anything differs from the task as last loaded or saved.
+    bool modified() const;
+
+    /// In scheduled mode, the items (with their kept edits) that the runner could never find due.
+    std::vector<schedule_problem> schedule_problems() const;
+    /// Pairs of items (with their kept edits) whose copies would land on the same path.
+    std::vector<copy_path_clash> copy_path_clashes() const;
+
+    /// Stores every kept edit and the task's settings, then writes the task files beside a
+    /// runner that may be at work on them. Refused, and nothing written, while schedule_problems
+    /// has any.
+    save_result save();
+
+    /// Starts the copies of the selected item as the table holds it, without its unsaved edits;
+    /// a destination that cannot start does not keep the next from starting.
+    run_result run_selected();
+
+private:
+    // What a save would write, to tell whether anything was changed.
+    struct state {
+        std::vector<taskstore::task_item> items;
+        bool runs_once = true;
+        bool hides_window = false;
+        bool operator==(const state&) const = default;
+    };
+    state current() const;
+    taskstore::task_table with_edits() const;
+
+    editor_services services_;
+    taskstore::task_table table_;
+    // The task as last loaded or saved, and where each item stood in it, so that a save keeps
+    // what the runner wrote since and its ledger follows the items.
+    taskstore::task_table baseline_;
+    taskstore::item_origins origins_;
+    std::vector<std::string> entries_;
+    std::array<std::optional<editor_values>, taskstore::max_items> edits_{};
+    int selected_ = 0;
+    bool runs_once_ = true;
+    bool hides_window_ = false;
+    state clean_;
+    std::vector<std::unique_ptr<platform::job>> started_jobs_;
+};
+
+} // namespace telmaris::config

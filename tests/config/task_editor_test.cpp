@@ -1,0 +1,282 @@
+#include "config/task_editor.h"
+#include "taskstore/task_file_names.h"
+#include "taskstore/task_files.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_job_starter.h"
+#include "tests/support/files.h"
+#include "tests/support/task_items.h"
+#include "tests/support/temp_folder.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+namespace telmaris::config {
+namespace {
+
+using taskstore::task_item;
+using taskstore::task_table;
+using test::item;
+
+// Refuses the first job it is asked for, as a starter does whose program cannot be run.
+class first_start_fails final : public platform::job_starter {
+public:
+    std::unique_ptr<platform::job> start(std::vector<platform::command> commands) override {
+        if (++asked == 1) {
+            throw std::runtime_error("cannot start");
+        }
+        return jobs.start(std::move(commands));
+    }
+    int asked = 0;
+    test::fake_job_starter jobs;
+};
+
+class task_editor_test : public ::testing::Test {
+protected:
+    void write_task(const std::vector<task_item>& items, std::int16_t mode = 1,
+                    std::int16_t invisible = 0) {
+        task_table table;
+        for (const task_item& made : items) {
+            ++table.kolvo;
+            table.item(table.kolvo) = made;
+        }
+        table.mode = mode;
+        table.invisible = invisible;
+        ASSERT_TRUE(taskstore::save_task_files(folder.path(), table).ok());
+    }
+
+    task_table on_disk() const {
+        task_table loaded;
+        taskstore::load_task_for_editor(folder.path(), loaded, {});
+        return loaded;
+    }
+
+    task_editor& editor(platform::job_starter& with) {
+        model = std::make_unique<task_editor>(
+            editor_services{folder.path(), clock, with, platform::platform_profile::windows});
+        return *model;
+    }
+    task_editor& editor() { return editor(starter); }
+
+    static task_item scheduled(std::string source, std::string date, std::string time) {
+        task_item made = item(std::move(source), 2, "D:\\Backup\\");
+        made.frequency = 1;
+        made.run_date = std::move(date);
+        made.run_time = std::move(time);
+        return made;
+    }
+
+    test::temp_folder folder;
+    test::fake_clock clock{{2021, 4, 8}, "9:05:07"};
+    test::fake_job_starter starter;
+    std::unique_ptr<task_editor> model;
+};
+
+TEST_F(task_editor_test, load_reads_the_task_and_lists_its_sources) {
+    write_task({item("C:\\a.txt", 1, "D:\\"), item("C:\\Docs", 2, "E:\\")}, 2, 1);
+    task_editor& e = editor();
+    EXPECT_EQ(e.load(), load_outcome::items);
+    EXPECT_EQ(e.entries(), (std::vector<std::string>{"C:\\a.txt", "C:\\Docs"}));
+    EXPECT_EQ(e.item_count(), 2);
+    EXPECT_FALSE(e.runs_once());
+    EXPECT_TRUE(e.hides_window());
+    EXPECT_EQ(e.selected(), 0);
+    EXPECT_FALSE(e.modified());
+}
+
+TEST_F(task_editor_test, load_tells_how_it_stopped_and_keeps_what_it_read) {
+    task_editor& missing = editor();
+    EXPECT_EQ(missing.load(), load_outcome::file_missing);
+    EXPECT_TRUE(missing.runs_once());
+
+    test::write_file(folder / taskstore::task_file_name, "0\r\n");
+    EXPECT_EQ(editor().load(), load_outcome::no_items);
+
+    write_task({item("C:\\a", 2, "D:\\"), item("C:\\b", 2, "D:\\")}, 2);
+    test::write_file(folder / taskstore::settings_file_name, "1\r\nnot a number\r\n");
+    task_editor& e = editor();
+    EXPECT_EQ(e.load(), load_outcome::failed);
+    EXPECT_EQ(e.entries().size(), 2U);
+    EXPECT_TRUE(e.runs_once()) << "the window shows run-once until a task is read whole";
+    EXPECT_FALSE(e.modified());
+}
+
+TEST_F(task_editor_test, a_new_item_starts_now_and_the_31st_is_refused) {
+    task_editor& e = editor();
+    e.load();
+    EXPECT_EQ(e.add("C:\\a.txt", 1), 1);
+    EXPECT_EQ(e.table().item(1).run_date, "08.04.2021");
+    EXPECT_EQ(e.table().item(1).run_time, "09:05");
+    EXPECT_EQ(e.table().item(1).kind, 1);
+    EXPECT_TRUE(e.modified());
+    for (int k = 2; k <= 30; ++k) {
+        EXPECT_EQ(e.add("C:\\f" + std::to_string(k), 2), k);
+    }
+    EXPECT_FALSE(e.can_add());
+    EXPECT_EQ(e.add("C:\\one too many", 2), 0);
+    EXPECT_EQ(e.item_count(), 30);
+    EXPECT_EQ(e.entries().size(), 30U);
+}
+
+TEST_F(task_editor_test, an_edit_stays_with_its_item_across_a_switch_until_saved) {
+    write_task({item("C:\\a", 2, "D:\\one\\"), item("C:\\b", 2, "D:\\two\\")});
+    task_editor& e = editor();
+    e.load();
+    editor_values edited = e.select(1);
+    edited.dest1 = "X:\\edited";
+    e.edit(edited);
+    EXPECT_TRUE(e.modified());
+
+    EXPECT_EQ(e.select(2).dest1, "D:\\two\\");
+    EXPECT_EQ(e.select(1).dest1, "X:\\edited");
+    EXPECT_EQ(e.table().item(1).dest1, "D:\\one\\") << "stored only by a save";
+
+    edited.dest1 = "D:\\one\\";
+    e.edit(edited);
+    EXPECT_FALSE(e.modified()) << "an edit undone is no change";
+}
+
+TEST_F(task_editor_test, deleting_moves_the_edits_with_their_items_and_the_last_takes_the_ledger) {
+    write_task({item("C:\\a", 2, "D:\\"), item("C:\\b", 2, "D:\\"), item("C:\\c", 2, "D:\\")});
+    test::write_file(folder / taskstore::ledger_file_name, "\"---------1---------\"\r\n");
+    task_editor& e = editor();
+    e.load();
+    editor_values edited = e.select(3);
+    edited.keep1 = 9;
+    e.edit(edited);
+
+    e.remove(1);
+    EXPECT_EQ(e.selected(), 0);
+    EXPECT_EQ(e.entries(), (std::vector<std::string>{"C:\\b", "C:\\c"}));
+    EXPECT_EQ(e.select(2).keep1, 9);
+    EXPECT_EQ(e.select(1).keep1, 1);
+    e.remove(1);
+    EXPECT_TRUE(std::filesystem::exists(folder / taskstore::ledger_file_name));
+    e.remove(1);
+    EXPECT_EQ(e.item_count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / taskstore::ledger_file_name));
+}
+
+TEST_F(task_editor_test, a_save_stores_every_kept_edit_and_the_tasks_settings) {
+    write_task({item("C:\\a", 2, "D:\\one\\"), item("C:\\b", 2, "D:\\two\\")});
+    task_editor& e = editor();
+    e.load();
+    editor_values first = e.select(1);
+    first.dest2 = "E:\\";
+    e.edit(first);
+    editor_values second = e.select(2);
+    second.keep_all1 = 1;
+    second.add_date1 = 1;
+    e.edit(second);
+    e.set_hides_window(true);
+
+    EXPECT_TRUE(e.save().saved());
+    EXPECT_FALSE(e.modified());
+    const task_table saved = on_disk();
+    EXPECT_EQ(saved.item(1).dest2, "E:\\");
+    EXPECT_EQ(saved.item(2).keep_all1, 1);
+    EXPECT_EQ(saved.invisible, 1);
+    EXPECT_EQ(saved.mode, 1);
+    EXPECT_EQ(e.table(), saved);
+}
+
+TEST_F(task_editor_test, a_save_is_refused_while_a_scheduled_item_could_never_run) {
+    write_task(
+        {scheduled("C:\\a", "08.04.2021", "10:30"), scheduled("C:\\b", "08.04.2021", "10:30")}, 2);
+    const std::string before = test::file_text(folder / taskstore::settings_file_name);
+    task_editor& e = editor();
+    e.load();
+    editor_values edited = e.select(2);
+    edited.run_date = "31.02.2021";
+    edited.run_time = "9:05";
+    e.edit(edited);
+
+    const save_result result = e.save();
+    EXPECT_EQ(result.refused, (std::vector<schedule_problem>{{2, schedule_field::run_date},
+                                                             {2, schedule_field::run_time}}));
+    EXPECT_FALSE(result.saved());
+    EXPECT_EQ(test::file_text(folder / taskstore::settings_file_name), before);
+    EXPECT_TRUE(e.modified());
+
+    e.set_runs_once(true);
+    EXPECT_TRUE(e.schedule_problems().empty()) << "run-once mode copies whatever the schedule";
+    EXPECT_TRUE(e.save().saved());
+}
+
+TEST_F(task_editor_test, schedule_problems_name_each_item_and_field) {
+    struct schedule_case {
+        const char* run_date;
+        const char* run_time;
+        std::vector<schedule_field> fields;
+    };
+    const schedule_case cases[] = {
+        {"08.04.2021", "23:59", {}},
+        {"08.04.2021", "25:99", {schedule_field::run_time}},
+        {"08.04.2021", "", {schedule_field::run_time}},
+        {"", "10:30", {schedule_field::run_date}},
+        {"29.02.2021", "10:30", {schedule_field::run_date}},
+        {"xx", "x", {schedule_field::run_date, schedule_field::run_time}},
+    };
+    for (const schedule_case& c : cases) {
+        write_task({scheduled("C:\\ok", "08.04.2021", "10:30"),
+                    scheduled("C:\\b", c.run_date, c.run_time)},
+                   2);
+        task_editor& e = editor();
+        e.load();
+        std::vector<schedule_problem> expected;
+        for (const schedule_field field : c.fields) {
+            expected.push_back({2, field});
+        }
+        EXPECT_EQ(e.schedule_problems(), expected) << c.run_date << ' ' << c.run_time;
+    }
+}
+
+TEST_F(task_editor_test, clashing_copy_paths_are_found_with_the_kept_edits) {
+    write_task({item("C:\\Home\\Docs", 2, "D:\\Backup\\"), item("C:\\Work\\Docs", 2, "E:\\")});
+    task_editor& e = editor();
+    e.load();
+    EXPECT_TRUE(e.copy_path_clashes().empty());
+    editor_values edited = e.select(2);
+    edited.dest1 = "D:\\Backup";
+    e.edit(edited);
+    EXPECT_EQ(e.copy_path_clashes(), (std::vector<copy_path_clash>{{1, 2, "D:\\Backup\\Docs"}}));
+}
+
+TEST_F(task_editor_test, run_now_starts_the_second_destination_when_the_first_cannot_start) {
+    task_item both = item("C:\\Docs", 2, "D:\\Backup\\");
+    both.dest2 = "E:\\";
+    write_task({both});
+    first_start_fails failing;
+    task_editor& e = editor(failing);
+    e.load();
+    e.select(1);
+    const run_result result = e.run_selected();
+    EXPECT_EQ(result.outcome, run_outcome::started);
+    EXPECT_EQ(result.not_started, std::vector<int>{1});
+    ASSERT_EQ(failing.jobs.jobs.size(), 1U);
+    EXPECT_EQ(failing.jobs.jobs[0].commands.front().args.front(), "cmd /c md \"E:\\Docs\"");
+}
+
+TEST_F(task_editor_test, run_now_uses_the_item_as_saved_and_changes_nothing) {
+    write_task({item("C:\\Docs", 2, "D:\\Backup\\")});
+    task_editor& e = editor();
+    EXPECT_EQ(e.load(), load_outcome::items);
+    EXPECT_EQ(e.run_selected().outcome, run_outcome::no_selection);
+    editor_values edited = e.select(1);
+    edited.dest1 = "X:\\";
+    e.edit(edited);
+    const task_table before = e.table();
+    EXPECT_TRUE(e.run_selected().not_started.empty());
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(starter.jobs[0].commands.front().args.front(), "cmd /c md \"D:\\Backup\\Docs\"");
+    EXPECT_EQ(e.table(), before);
+
+    task_editor& empty = editor();
+    std::filesystem::remove(folder / taskstore::task_file_name);
+    empty.load();
+    EXPECT_EQ(empty.run_selected().outcome, run_outcome::no_items);
+}
+
+} // namespace
+} // namespace telmaris::config

@@ -1,0 +1,202 @@
+// What Config's window tells and asks before it saves, deletes or closes.
+#include "tests/config/form1_harness.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTest>
+
+using telmaris::config::unsaved_answer;
+using telmaris::taskstore::task_item;
+using telmaris::test::form1_harness;
+using telmaris::test::item;
+
+namespace {
+
+task_item scheduled(std::string source, std::string dest) {
+    task_item made = item(std::move(source), 2, std::move(dest));
+    made.frequency = 1;
+    made.run_date = "09.04.2021";
+    made.run_time = "10:30";
+    return made;
+}
+
+// Closes the window as its close button does; true when it let itself be closed.
+bool close_window(const form1_harness& h) {
+    QCloseEvent event;
+    QCoreApplication::sendEvent(h.window.get(), &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+class tst_form1_questions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void a_schedule_that_cannot_run_is_not_saved_data();
+    void a_schedule_that_cannot_run_is_not_saved();
+    void run_once_saves_whatever_the_schedule_says();
+    void wrong_text_shows_as_it_is_typed();
+    void copies_on_one_path_are_saved_only_when_confirmed();
+    void the_title_marks_unsaved_changes();
+    void closing_with_unsaved_changes_asks_data();
+    void closing_with_unsaved_changes_asks();
+    void closing_without_changes_asks_nothing();
+};
+
+void tst_form1_questions::a_schedule_that_cannot_run_is_not_saved_data() {
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focused");
+
+    const QString date_line =
+        QStringLiteral("Пункт 2 «C:\\b»: неверно указано поле дата «начиная с» (дд.мм.гггг).");
+    const QString time_line =
+        QStringLiteral("Пункт 2 «C:\\b»: неверно указано поле время запуска (чч:мм).");
+    const QString tail =
+        QStringLiteral("По расписанию такой пункт не выполнится никогда. Задание не сохранено.");
+    const auto lines = [&](const QStringList& first) {
+        return (first + QStringList{tail}).join(QLatin1Char('\n'));
+    };
+    QTest::newRow("hour 25") << "09.04.2021"
+                             << "25:99" << lines({time_line}) << "time1";
+    QTest::newRow("one digit of hours") << "09.04.2021"
+                                        << "9:05" << lines({time_line}) << "time1";
+    QTest::newRow("31 February") << "31.02.2021"
+                                 << "10:30" << lines({date_line}) << "date1";
+    QTest::newRow("no date, no time") << ""
+                                      << "" << lines({date_line, time_line}) << "date1";
+}
+
+void tst_form1_questions::a_schedule_that_cannot_run_is_not_saved() {
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(QString, focused);
+    form1_harness h;
+    h.write_task({scheduled("C:\\a", "D:\\"), scheduled("C:\\b", "E:\\")}, 2);
+    const std::string before = telmaris::test::file_text(h.folder / "settings.ini");
+    h.start();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    h.control<QListWidget>("spisok")->setCurrentRow(1);
+    h.control<QLineEdit>("date1")->setText(date);
+    h.control<QLineEdit>("time1")->setText(time);
+    h.control<QListWidget>("spisok")->setCurrentRow(0);
+    h.click("save_task");
+
+    QCOMPARE(h.dialogs.messages.size(), 1);
+    QTEST(h.dialogs.messages.front(), "message");
+    QCOMPARE(telmaris::test::file_text(h.folder / "settings.ini"), before);
+    // The user is taken to the field to mend.
+    QCOMPARE(h.control<QListWidget>("spisok")->currentRow(), 1);
+    QCOMPARE(QApplication::focusWidget(), h.control<QWidget>(focused.toLatin1()));
+}
+
+void tst_form1_questions::run_once_saves_whatever_the_schedule_says() {
+    form1_harness h;
+    h.write_task({scheduled("C:\\a", "D:\\")}, 2);
+    h.start();
+    h.control<QLineEdit>("time1")->setText(QStringLiteral("25:99"));
+    h.control<QRadioButton>("modeOption1")->click();
+    h.click("save_task");
+    QVERIFY(h.dialogs.messages.isEmpty());
+    QCOMPARE(h.load_back().item(1).run_time, "25:99");
+}
+
+void tst_form1_questions::wrong_text_shows_as_it_is_typed() {
+    form1_harness h;
+    h.start();
+    h.control<QRadioButton>("modeOption2")->click();
+    auto* date1 = h.control<QLineEdit>("date1");
+    auto* time1 = h.control<QLineEdit>("time1");
+    const QColor normal = date1->palette().color(QPalette::Text);
+    date1->clear();
+    QTest::keyClicks(date1, QStringLiteral("31.02.2021"));
+    QCOMPARE(date1->palette().color(QPalette::Text), QColor(Qt::red));
+    QVERIFY(!date1->toolTip().isEmpty());
+    date1->clear();
+    QTest::keyClicks(date1, QStringLiteral("28.02.2021"));
+    QCOMPARE(date1->palette().color(QPalette::Text), normal);
+    QVERIFY(date1->toolTip().isEmpty());
+    time1->clear();
+    QTest::keyClicks(time1, QStringLiteral("23:60"));
+    QCOMPARE(time1->palette().color(QPalette::Text), QColor(Qt::red));
+}
+
+void tst_form1_questions::copies_on_one_path_are_saved_only_when_confirmed() {
+    form1_harness h;
+    h.write_task({item("C:\\Home\\Docs", 2, "D:\\Backup\\"), item("C:\\Work\\Docs", 2, "E:\\")});
+    h.start();
+    h.control<QListWidget>("spisok")->setCurrentRow(1);
+    h.control<QLineEdit>("path1")->setText(QStringLiteral("D:\\Backup\\"));
+    h.dialogs.confirmations = {false, true};
+    h.click("save_task");
+
+    QCOMPARE(h.dialogs.questions.size(), 1);
+    QVERIFY(h.dialogs.questions.front().startsWith(QStringLiteral(
+        "Пункты 1 «C:\\Home\\Docs» и 2 «C:\\Work\\Docs» сохраняют копии в одно место: "
+        "D:\\Backup\\Docs\n")));
+    QCOMPARE(h.load_back().item(2).dest1, "E:\\");
+    h.click("save_task");
+    QCOMPARE(h.dialogs.questions.size(), 2);
+    QCOMPARE(h.load_back().item(2).dest1, "D:\\Backup\\");
+}
+
+void tst_form1_questions::the_title_marks_unsaved_changes() {
+    form1_harness h;
+    h.write_task({item("C:\\a", 2, "D:\\")});
+    h.start();
+    const QString title = QStringLiteral("Telmaris-конфигуратор  v1.2");
+    QCOMPARE(h.window->windowTitle(), title);
+    auto* path1 = h.control<QLineEdit>("path1");
+    QTest::keyClicks(path1, QStringLiteral("x"));
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("*") + title);
+    QTest::keyClick(path1, Qt::Key_Backspace);
+    QCOMPARE(h.window->windowTitle(), title);
+    h.control<QRadioButton>("modeOption2")->click();
+    QCOMPARE(h.window->windowTitle(), QStringLiteral("*") + title);
+    h.control<QLineEdit>("date1")->setText(QStringLiteral("09.04.2021"));
+    h.control<QLineEdit>("time1")->setText(QStringLiteral("10:30"));
+    h.click("save_task");
+    QCOMPARE(h.window->windowTitle(), title);
+}
+
+void tst_form1_questions::closing_with_unsaved_changes_asks_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("saved_dest");
+
+    QTest::newRow("Сохранить") << static_cast<int>(unsaved_answer::save) << true << "X:\\";
+    QTest::newRow("Не сохранять") << static_cast<int>(unsaved_answer::discard) << true << "D:\\";
+    QTest::newRow("Отмена") << static_cast<int>(unsaved_answer::cancel) << false << "D:\\";
+}
+
+void tst_form1_questions::closing_with_unsaved_changes_asks() {
+    QFETCH(int, answer);
+    form1_harness h;
+    h.write_task({item("C:\\a", 2, "D:\\")});
+    h.start();
+    h.control<QLineEdit>("path1")->setText(QStringLiteral("X:\\"));
+    h.dialogs.unsaved_answers = {static_cast<unsaved_answer>(answer)};
+
+    QTEST(close_window(h), "closed");
+    QCOMPARE(h.dialogs.questions,
+             QStringList{QStringLiteral("Задание изменено. Сохранить изменения?")});
+    QFETCH(QString, saved_dest);
+    QCOMPARE(QString::fromStdString(h.load_back().item(1).dest1), saved_dest);
+}
+
+void tst_form1_questions::closing_without_changes_asks_nothing() {
+    form1_harness h;
+    h.write_task({item("C:\\a", 2, "D:\\")});
+    h.start();
+    h.control<QListWidget>("spisok")->setCurrentRow(0);
+    QVERIFY(close_window(h));
+    QVERIFY(h.dialogs.questions.isEmpty());
+}
+
+QTEST_MAIN(tst_form1_questions)
+#include "tst_form1_questions.moc"
