@@ -2,7 +2,8 @@
 #include "config/control_values.h"
 #include "config/form1.h"
 #include "config/form1_texts.h"
-#include "config/schedule_fields.h"
+#include "taskstore/calendar_date.h"
+#include "taskstore/run_time.h"
 #include "taskstore/calendar_date.h"
 
 #include <QCalendarWidget>
@@ -93,8 +94,8 @@ void Form1::show_schedule_validity() {
     };
     const QString date = date1->text();
     const QString time = time1->text();
-    mark(date1, date.isEmpty() || is_real_date(task_text(date)), run_date_hint());
-    mark(time1, time.isEmpty() || is_run_time(task_text(time)), run_time_hint());
+    mark(date1, date.isEmpty() || taskstore::parse_real_date(task_text(date)).has_value(), run_date_hint());
+    mark(time1, time.isEmpty() || taskstore::is_run_time(task_text(time)), run_time_hint());
 }
 
 void Form1::on_add_path(QLineEdit* path) {

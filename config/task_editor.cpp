@@ -1,6 +1,7 @@
 #include "config/task_editor.h"
 
-#include "config/schedule_fields.h"
+#include "taskstore/calendar_date.h"
+#include "taskstore/run_time.h"
 #include "platform/file_ops.h"
 #include "taskstore/item_copies.h"
 #include "taskstore/shared_save.h"
@@ -141,10 +142,10 @@ std::vector<schedule_problem> task_editor::schedule_problems() const {
     }
     const taskstore::task_table edited = with_edits();
     for (int k = 1; k <= edited.item_count(); ++k) {
-        if (!is_real_date(edited.item(k).run_date)) {
+        if (!taskstore::parse_real_date(edited.item(k).run_date)) {
             problems.push_back({k, schedule_field::run_date});
         }
-        if (!is_run_time(edited.item(k).run_time)) {
+        if (!taskstore::is_run_time(edited.item(k).run_time)) {
             problems.push_back({k, schedule_field::run_time});
         }
     }

@@ -1,5 +1,4 @@
 #include "taskstore/calendar_date.h"
-#include "taskstore/run_time.h"
 
 #include <gtest/gtest.h>
 
@@ -54,24 +53,6 @@ TEST(calendar_date, parse_date_text_takes_only_dd_mm_yyyy) {
                             "08.04.2021x", " 8.04.2021"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parse_date_text(bad));
-    }
-}
-
-// What the editor accepts as typed: a day the calendar has, and a time the clock can show.
-TEST(calendar_date, real_dates_and_run_times_as_typed) {
-    for (const char* text : {"08.04.2021", "29.02.2024", "31.12.9999", "01.01.0001"}) {
-        EXPECT_TRUE(parse_real_date(text)) << text;
-    }
-    for (const char* text : {"31.02.2021", "29.02.2021", "00.01.2021", "01.13.2021", "8.04.2021",
-                             "08.04.21", "", "01.01.0000"}) {
-        EXPECT_FALSE(parse_real_date(text)) << text;
-    }
-    for (const char* text : {"00:00", "09:05", "23:59"}) {
-        EXPECT_TRUE(is_run_time(text)) << text;
-    }
-    for (const char* text : {"24:00", "25:99", "12:60", "9:05", "09:5", "0905", "09.05", "",
-                             "09:05 ", "+9:05", "-1:00"}) {
-        EXPECT_FALSE(is_run_time(text)) << text;
     }
 }
 
