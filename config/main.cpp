@@ -10,7 +10,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const telmaris::taskstore::system_clock clock;
     telmaris::config::qt_dialogs dialogs;
-    telmaris::platform::system_job_starter starter;
+    telmaris::platform::system_job_starter starter(telmaris::platform::program_folder());
     telmaris::config::Form1 window({telmaris::platform::program_folder(), clock, dialogs, starter,
                                     telmaris::platform::native_profile()});
     window.start_up();

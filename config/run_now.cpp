@@ -10,9 +10,10 @@ std::vector<std::unique_ptr<platform::job>> run_item_now(const taskstore::task_i
                                                          platform::job_starter& starter) {
     std::vector<std::unique_ptr<platform::job>> jobs;
     for (taskstore::started_copy& copy :
-         taskstore::start_item_copies(item, archive_token, today, profile, starter)) {
-        if (copy.job) {
-            jobs.push_back(std::move(copy.job));
+         taskstore::start_item_copies(item, {platform::job_origin::run_now, 0}, archive_token,
+                                      today, profile, starter)) {
+        if (copy.handle) {
+            jobs.push_back(std::move(copy.handle));
         }
     }
     return jobs;
