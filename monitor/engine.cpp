@@ -108,11 +108,13 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
     }
 }
 
-void engine::run_item(int index, const std::vector<platform::copy_job>& running) {
+void engine::run_item(int index, std::vector<platform::copy_job>& running) {
     const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
-    for (std::string& id : start_item_run(table_, index, clock_.today(), starter_, profile_,
-                                          ledger ? &*ledger : nullptr, running)) {
-        started_.insert(std::move(id));
+    // The copies started now are running for every later item of this tick.
+    for (platform::copy_job& job : start_item_run(table_, index, clock_.today(), starter_,
+                                                  profile_, ledger ? &*ledger : nullptr, running)) {
+        started_.insert(job.id);
+        running.push_back(std::move(job));
     }
     write_settings();
 }

@@ -64,7 +64,7 @@ std::optional<std::string> shared_path(const platform::copy_job& job,
 
 } // namespace
 
-std::vector<std::string> start_item_run(taskstore::task_table& table, int index,
+std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int index,
                                         taskstore::calendar_date today,
                                         platform::job_starter& starter,
                                         platform::platform_profile profile,
@@ -86,16 +86,16 @@ std::vector<std::string> start_item_run(taskstore::task_table& table, int index,
         }
         return why;
     };
-    std::vector<std::string> ids;
-    for (const taskstore::started_copy& copy : taskstore::start_item_copies(
+    std::vector<platform::copy_job> started;
+    for (taskstore::started_copy& copy : taskstore::start_item_copies(
              item, {platform::job_origin::monitor, index}, archive_token, today, profile, starter,
              refuse)) {
         // A refused copy has its outcome already; nothing is counted or recorded for it.
         if (copy.handle) {
-            ids.push_back(copy.job.id);
+            started.push_back(std::move(copy.job));
         }
     }
-    return ids;
+    return started;
 }
 
 credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,

@@ -16,8 +16,8 @@ namespace telmaris::monitor {
 /// Starts the run of item `index`: brings each destination's count down to its keep count,
 /// then starts the copy job of destination 1 and, when it is set, of destination 2. A copy whose
 /// path is another's copy, recorded in `ledger` (null when it cannot be read) or in `running`,
-/// is not started; its outcome says why. Returns the ids of the jobs started.
-std::vector<std::string> start_item_run(taskstore::task_table& table, int index,
+/// is not started; its outcome says why. Returns the jobs started.
+std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int index,
                                         taskstore::calendar_date today,
                                         platform::job_starter& starter,
                                         platform::platform_profile profile,

@@ -143,9 +143,9 @@ TEST_P(failed_job_test, three_failed_runs_cost_no_good_copy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(kinds, failed_job_test,
-                         testing::Values(job_state::exited_nonzero, job_state::not_started),
+                         testing::Values(job_state::failed, job_state::not_started),
                          [](const auto& row) {
-                             return row.param == job_state::exited_nonzero ? "exited_nonzero"
+                             return row.param == job_state::failed ? "failed"
                                                                            : "not_started";
                          });
 
@@ -154,7 +154,7 @@ TEST_F(item_run_test, a_failed_destination_does_not_hold_back_the_other) {
     engine runner = loaded_engine();
     starter.next_state = job_state::running;
     runner.tick();
-    starter.finish(0, job_state::exited_nonzero);
+    starter.finish(0, job_state::failed);
     starter.finish(1, job_state::succeeded);
     runner.poll_jobs();
 
@@ -172,11 +172,13 @@ TEST_F(item_run_test, watched_job_is_credited_when_it_ends) {
 
     EXPECT_EQ(result.items_run, 1);
     ASSERT_EQ(runner.pending_jobs().size(), 1U);
-    const pending_job& pending = runner.pending_jobs().front();
-    EXPECT_EQ(pending.item_index, 1);
-    EXPECT_EQ(pending.destination_number, 1);
+    EXPECT_EQ(*runner.pending_jobs().begin(), starter.jobs.at(0).job.id);
+    const platform::copy_job& pending = starter.jobs.at(0).job;
+    EXPECT_EQ(pending.item, 1);
+    EXPECT_EQ(pending.destination, 1);
+    EXPECT_EQ(pending.origin, platform::job_origin::monitor);
     EXPECT_EQ(pending.source, on_disk("docs"));
-    EXPECT_EQ(pending.destination, on_disk("b1"));
+    EXPECT_EQ(pending.destination_folder, on_disk("b1"));
     EXPECT_EQ(pending.copy_path, on_disk("b1/docs_08.04.2021"));
     EXPECT_EQ(saved_settings().item(1).run_date, "09.04.2021");
     EXPECT_EQ(saved_settings().item(1).made1, 0);
