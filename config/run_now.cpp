@@ -9,9 +9,8 @@ std::vector<std::unique_ptr<platform::job>> run_item_now(const taskstore::task_i
                                                          platform::platform_profile profile,
                                                          platform::job_starter& starter) {
     std::vector<std::unique_ptr<platform::job>> jobs;
-    for (taskstore::started_copy& copy :
-         taskstore::start_item_copies(item, {platform::job_origin::run_now, 0}, archive_token,
-                                      today, profile, starter)) {
+    for (taskstore::started_copy& copy : taskstore::start_item_copies(
+             item, {platform::job_origin::run_now, 0}, archive_token, today, profile, starter)) {
         if (copy.handle) {
             jobs.push_back(std::move(copy.handle));
         }

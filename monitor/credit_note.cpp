@@ -60,9 +60,9 @@ void finish_change(const std::filesystem::path& file, const file_change& change)
         return;
     }
     const platform::text_file now = platform::read_text_file(file);
-    const bool as_before = change.before ? now.outcome == platform::read_outcome::ok &&
-                                               now.text == *change.before
-                                         : now.outcome == platform::read_outcome::not_found;
+    const bool as_before =
+        change.before ? now.outcome == platform::read_outcome::ok && now.text == *change.before
+                      : now.outcome == platform::read_outcome::not_found;
     if (as_before) {
         platform::replace_file_whole(file, change.after);
     }

@@ -111,8 +111,8 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
 void engine::run_item(int index, std::vector<platform::copy_job>& running) {
     const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
     // The copies started now are running for every later item of this tick.
-    for (platform::copy_job& job : start_item_run(table_, index, clock_.today(), starter_,
-                                                  profile_, ledger ? &*ledger : nullptr, running)) {
+    for (platform::copy_job& job : start_item_run(table_, index, clock_.today(), starter_, profile_,
+                                                  ledger ? &*ledger : nullptr, running)) {
         started_.insert(job.id);
         running.push_back(std::move(job));
     }
@@ -166,7 +166,8 @@ engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::s
 
     // No copy that is still being written, or was just made, is ever rotated out.
     std::vector<std::string> in_use;
-    for (const platform::copy_job& job : platform::running_jobs(platform::jobs_folder_of(folder_))) {
+    for (const platform::copy_job& job :
+         platform::running_jobs(platform::jobs_folder_of(folder_))) {
         in_use.push_back(job.copy_path);
     }
     for (const taken_outcome& taken : outcomes) {

@@ -65,11 +65,11 @@ std::optional<std::string> shared_path(const platform::copy_job& job,
 } // namespace
 
 std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int index,
-                                        taskstore::calendar_date today,
-                                        platform::job_starter& starter,
-                                        platform::platform_profile profile,
-                                        const taskstore::copy_ledger* ledger,
-                                        const std::vector<platform::copy_job>& running) {
+                                               taskstore::calendar_date today,
+                                               platform::job_starter& starter,
+                                               platform::platform_profile profile,
+                                               const taskstore::copy_ledger* ledger,
+                                               const std::vector<platform::copy_job>& running) {
     taskstore::task_item& item = table.item(index);
     for (const int d : {1, 2}) {
         taskstore::destination dest = taskstore::destination_of(item, d);
@@ -87,9 +87,9 @@ std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int
         return why;
     };
     std::vector<platform::copy_job> started;
-    for (taskstore::started_copy& copy : taskstore::start_item_copies(
-             item, {platform::job_origin::monitor, index}, archive_token, today, profile, starter,
-             refuse)) {
+    for (taskstore::started_copy& copy :
+         taskstore::start_item_copies(item, {platform::job_origin::monitor, index}, archive_token,
+                                      today, profile, starter, refuse)) {
         // A refused copy has its outcome already; nothing is counted or recorded for it.
         if (copy.handle) {
             started.push_back(std::move(copy.job));
@@ -119,8 +119,7 @@ credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended
     }
     credit result{true, std::nullopt};
     if (rotate) {
-        result.old_copy =
-            rotate_copies(*ledger, index, ended.destination, dest.path, paths_in_use);
+        result.old_copy = rotate_copies(*ledger, index, ended.destination, dest.path, paths_in_use);
     }
     ledger->push_back({index, ended.destination, ended.copy_path});
     return result;

@@ -18,15 +18,15 @@ namespace telmaris::monitor {
 /// path is another's copy, recorded in `ledger` (null when it cannot be read) or in `running`,
 /// is not started; its outcome says why. Returns the jobs started.
 std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int index,
-                                        taskstore::calendar_date today,
-                                        platform::job_starter& starter,
-                                        platform::platform_profile profile,
-                                        const taskstore::copy_ledger* ledger,
-                                        const std::vector<platform::copy_job>& running);
+                                               taskstore::calendar_date today,
+                                               platform::job_starter& starter,
+                                               platform::platform_profile profile,
+                                               const taskstore::copy_ledger* ledger,
+                                               const std::vector<platform::copy_job>& running);
 
 /// What crediting one copy did to the ledger.
 struct credit {
-    bool recorded = false;             ///< the copy was added to the ledger
+    bool recorded = false;                     ///< the copy was added to the ledger
     std::optional<monitor::old_copy> old_copy; ///< to delete once the new ledger is on the disk
 };
 

@@ -1,6 +1,7 @@
 #include "monitor/leftovers.h"
 
 #include "platform/file_ops.h"
+#include "platform/job_description.h"
 #include "platform/job_files.h"
 #include "taskstore/task_file_names.h"
 
@@ -21,9 +22,15 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(jobs, error)) {
         const std::string name = platform::path_text(entry.path().filename());
+        // A description a killed starter was still writing; a live one holds its own.
+        if (name.ends_with(".job.new") && !platform::description_is_held(entry.path())) {
+            platform::delete_file(entry.path());
+            continue;
+        }
         const auto credit = name.rfind(".credit");
         if (credit != std::string::npos && credit + 7 < name.size()) {
-            platform::remove_temporaries_of(entry.path().parent_path() / name.substr(0, credit + 7));
+            platform::remove_temporaries_of(entry.path().parent_path() /
+                                            name.substr(0, credit + 7));
         }
     }
 }

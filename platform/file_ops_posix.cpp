@@ -1,10 +1,8 @@
 #include "file_ops.h"
-
 #include "platform/tree_removal_posix.h"
 
 #include <algorithm>
 #include <cctype>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,4 @@
 #include "platform/job_description.h"
-
 #include "platform/job_files.h"
 
 #include <cerrno>

@@ -26,10 +26,10 @@ std::filesystem::path outcome_path(const std::filesystem::path& jobs_folder, std
 struct job_outcome {
     copy_job job;
     job_state state = job_state::failed;
-    std::string command;    ///< the command that failed or could not start, as one text
-    int exit_status = 0;    ///< of the failed command
-    std::string error_line; ///< the last line of its error output
-    std::string reason;     ///< why, in words, when it did not succeed
+    std::string command;      ///< the command that failed or could not start, as one text
+    int exit_status = 0;      ///< of the failed command
+    std::string error_line;   ///< the last line of its error output
+    std::string reason;       ///< why, in words, when it did not succeed
     std::int64_t started = 0; ///< seconds since 1970
     std::int64_t ended = 0;
 };

@@ -1,8 +1,7 @@
-#include "process.h"
-
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "platform/job_files.h"
+#include "process.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,5 @@
-#include "runner/run_copy.h"
-
 #include "platform/tree_removal_posix.h"
+#include "runner/run_copy.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -225,8 +224,7 @@ std::optional<std::string> move_archive_into_place(const copy_job& job, int dest
         return "the archiver left something that is not a file";
     }
     if (::renameat(staging_fd, made.front().c_str(), dest_fd, job.final_name.c_str()) != 0) {
-        return "the archive cannot be given its name " + job.final_name + ": " +
-               error_text(errno);
+        return "the archive cannot be given its name " + job.final_name + ": " + error_text(errno);
     }
     ::unlinkat(dest_fd, job.staging_name().c_str(), AT_REMOVEDIR);
     return std::nullopt;
@@ -251,16 +249,16 @@ job_outcome run_copy(const copy_job& job) {
     if (::mkdirat(dest.get(), staging.c_str(), 0777) != 0) {
         const int error = errno;
         ::flock(dest.get(), LOCK_UN);
-        return failure(job, "the staging folder " + staging + " cannot be made: " +
-                                error_text(error));
+        return failure(job,
+                       "the staging folder " + staging + " cannot be made: " + error_text(error));
     }
     const fd_guard staged(
         ::openat(dest.get(), staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (staged.get() < 0 || ::flock(staged.get(), LOCK_EX) != 0) {
         const int error = errno;
         ::flock(dest.get(), LOCK_UN);
-        return failure(job, "the staging folder " + staging + " cannot be opened: " +
-                                error_text(error));
+        return failure(job,
+                       "the staging folder " + staging + " cannot be opened: " + error_text(error));
     }
     ::flock(dest.get(), LOCK_UN);
 

@@ -62,11 +62,10 @@ command posix_copy(const task_item& item) {
     if (item.is_file()) {
         copy.args.insert(copy.args.end(), {"-pf", "--", item.source, "./"});
     } else {
-        copy.args.insert(copy.args.end(),
-                         {"-pRf", "--",
-                          platform::with_trailing_separator(item.source, platform_profile::posix) +
-                              ".",
-                          "./"});
+        copy.args.insert(
+            copy.args.end(),
+            {"-pRf", "--",
+             platform::with_trailing_separator(item.source, platform_profile::posix) + ".", "./"});
     }
     return copy;
 }
@@ -124,11 +123,10 @@ std::optional<platform::copy_job> build_copy_commands(const task_item& item, int
         const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;
         job.final_name += rar ? ".rar" : ".7z";
         job.kind = platform::copy_kind::archive;
-        job.commands = {
-            windows ? windows_archive(item, dest.arc_cmd,
-                                      staging_path + platform::path_separator(profile) +
-                                          job.final_name)
-                    : posix_archive(item, dest.arc_cmd, job.final_name)};
+        job.commands = {windows ? windows_archive(item, dest.arc_cmd,
+                                                  staging_path + platform::path_separator(profile) +
+                                                      job.final_name)
+                                : posix_archive(item, dest.arc_cmd, job.final_name)};
     } else {
         job.kind = item.is_file() ? platform::copy_kind::file : platform::copy_kind::folder;
         job.commands = {windows ? windows_copy(item, staging_path) : posix_copy(item)};

@@ -18,9 +18,8 @@ int main(int argc, char** argv) {
     item.kind = 2;
     item.source = argv[1];
     item.dest1 = argv[2];
-    const auto job = taskstore::build_copy_commands(item, 1, "rar", {2021, 4, 8},
-                                                    platform::platform_profile::posix,
-                                                    platform::new_job_id());
+    const auto job = taskstore::build_copy_commands(
+        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::posix, platform::new_job_id());
     platform::system_job_starter starter(argv[3]);
     const auto started = starter.start(*job);
     platform::job_state state = platform::job_state::running;

@@ -362,8 +362,8 @@ void tst_form1_items::run_now_data() {
     QTest::addColumn<int>("jobs");
 
     // Each job's own id is written as ID: the runner makes the staging folder, xcopy fills it.
-    const QString xcopy1 = QStringLiteral(
-        "xcopy \"C:\\Docs\" \"D:\\Backup\\.telmaris-unfinished-ID\" /e/y/k/r/h");
+    const QString xcopy1 =
+        QStringLiteral("xcopy \"C:\\Docs\" \"D:\\Backup\\.telmaris-unfinished-ID\" /e/y/k/r/h");
     const QString xcopy2 =
         QStringLiteral("xcopy \"C:\\Docs\" \"E:\\.telmaris-unfinished-ID\" /e/y/k/r/h");
     QTest::newRow("destination 1 only") << "D:\\Backup"
@@ -383,13 +383,14 @@ void tst_form1_items::run_now_data() {
                "\"C:\\Tools\\rar.exe\" a "
                "\"D:\\Backup\\.telmaris-unfinished-ID\\Docs.7z\" \"C:\\Docs\"")}
         << 1;
-    QTest::newRow("winrar.exe") << "D:\\Backup"
-                                << ""
-                                << "C:\\Program Files\\winrar\\winrar.exe a -r"
-                                << QStringList{QStringLiteral(
-                                       "\"C:\\Program Files\\winrar\\winrar.exe\" a -r "
-                                       "\"D:\\Backup\\.telmaris-unfinished-ID\\Docs.rar\" \"C:\\Docs\"")}
-                                << 1;
+    QTest::newRow("winrar.exe")
+        << "D:\\Backup"
+        << ""
+        << "C:\\Program Files\\winrar\\winrar.exe a -r"
+        << QStringList{QStringLiteral(
+               "\"C:\\Program Files\\winrar\\winrar.exe\" a -r "
+               "\"D:\\Backup\\.telmaris-unfinished-ID\\Docs.rar\" \"C:\\Docs\"")}
+        << 1;
 }
 
 void tst_form1_items::run_now() {

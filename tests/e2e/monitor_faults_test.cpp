@@ -123,9 +123,12 @@ TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
     item.made1 = 1;
     save({item});
     // Each run rotates out the oldest record: one crafted record per run.
-    const std::vector<std::string> crafted = {
-        (dest / "link" / ".." / "deep").string(), dest.string(), dest.string() + "/",
-        "deep", (dest / "link" / "victim.txt").string(), (dest / "link").string() + "/../x"};
+    const std::vector<std::string> crafted = {(dest / "link" / ".." / "deep").string(),
+                                              dest.string(),
+                                              dest.string() + "/",
+                                              "deep",
+                                              (dest / "link" / "victim.txt").string(),
+                                              (dest / "link").string() + "/../x"};
     taskstore::copy_ledger records;
     for (const std::string& path : crafted) {
         records.push_back({1, 1, path});
@@ -143,8 +146,8 @@ TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
     for (const taskstore::ledger_record& record : left) {
         EXPECT_EQ(record.path, (dest / ("src_" + today)).string());
     }
-    EXPECT_EQ(names_in(dest), (std::vector<std::string>{"link", "src_" + today,
-                                                        "user's own file.txt"}));
+    EXPECT_EQ(names_in(dest),
+              (std::vector<std::string>{"link", "src_" + today, "user's own file.txt"}));
 }
 
 TEST_F(monitor_faults, a_nul_byte_in_the_ledger_leaves_it_unread_and_deletes_nothing) {
@@ -264,7 +267,7 @@ TEST_F(monitor_faults, kill_9_at_random_moments_loses_and_doubles_no_credit) {
     }
     EXPECT_EQ(ledger().size(), made);
     EXPECT_EQ(static_cast<std::size_t>(loaded().item(1).made1), made);
-    EXPECT_TRUE(fs::is_empty(jobs)) << "an outcome, description or note was left";
+    EXPECT_EQ(names_in(jobs), std::vector<std::string>{}) << "left in the jobs folder";
     for (const std::string& name : names_in(program.path())) {
         EXPECT_TRUE(name == "Monitor" || name == "job_runner" || name == "jobs" ||
                     name == "task.ini" || name == "settings.ini" || name == "arc.ini" ||

@@ -77,7 +77,8 @@ TEST(file_ops, delete_child_removes_read_only_folders_too) {
         write_file(folder / "copy" / "locked" / "inner" / "a.txt", "a");
         ::chmod((folder / "copy" / "locked" / "inner").c_str(), 0555);
         ::chmod((folder / "copy" / "locked").c_str(), 0555);
-        const bool gone = delete_child(folder.path(), "copy") && !fs::exists(folder / "copy", error);
+        const bool gone =
+            delete_child(folder.path(), "copy") && !fs::exists(folder / "copy", error);
         ::_exit(gone ? 0 : 1);
     }
     int status = 0;

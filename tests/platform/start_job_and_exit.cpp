@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
     item.kind = 2;
     item.source = argv[2];
     item.dest1 = argv[3];
-    auto job = taskstore::build_copy_commands(item, 1, "rar", {2021, 4, 8},
-                                              platform::platform_profile::posix,
-                                              platform::new_job_id());
-    const std::string copy = "go=$1; shift; while [ ! -e \"$go\" ]; do sleep 0.01; done; exec \"$@\"";
+    auto job = taskstore::build_copy_commands(
+        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::posix, platform::new_job_id());
+    const std::string copy =
+        "go=$1; shift; while [ ! -e \"$go\" ]; do sleep 0.01; done; exec \"$@\"";
     std::vector<std::string> args = {"sh", "-c", copy, "sh", argv[1]};
     args.insert(args.end(), job->commands.front().args.begin(), job->commands.front().args.end());
     job->commands.front().args = std::move(args);
