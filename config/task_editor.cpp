@@ -190,12 +190,12 @@ run_result task_editor::run_selected() {
     });
     run_result result;
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
-             table_.item(selected_), archive_token, services_.clock.today(), services_.profile,
-             services_.starter)) {
-        if (copy.job) {
-            started_jobs_.push_back(std::move(copy.job));
+             table_.item(selected_), {platform::job_origin::run_now, selected_}, archive_token,
+             services_.clock.today(), services_.profile, services_.starter)) {
+        if (copy.handle) {
+            started_jobs_.push_back(std::move(copy.handle));
         } else {
-            result.not_started.push_back(copy.destination);
+            result.not_started.push_back(copy.job.destination);
         }
     }
     return result;

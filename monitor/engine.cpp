@@ -1,18 +1,33 @@
 #include "monitor/engine.h"
 
+#include "monitor/credit_note.h"
 #include "monitor/item_run.h"
-#include "monitor/rotation.h"
+#include "monitor/leftovers.h"
 #include "monitor/schedule.h"
+#include "platform/file_ops.h"
+#include "platform/running_jobs.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_error.h"
+#include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "taskstore/task_lock.h"
 
-#include <algorithm>
-#include <iterator>
+#include <system_error>
 #include <utility>
 
 namespace telmaris::monitor {
+namespace {
+
+std::optional<std::string> text_of(const std::filesystem::path& file, bool& readable) {
+    platform::text_file read = platform::read_text_file(file);
+    readable = read.outcome != platform::read_outcome::failed;
+    if (read.outcome != platform::read_outcome::ok) {
+        return std::nullopt;
+    }
+    return std::move(read.text);
+}
+
+} // namespace
 
 engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
                platform::job_starter& starter, platform::platform_profile profile)
@@ -20,6 +35,11 @@ engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
 
 void engine::load() {
     const auto lock = taskstore::lock_task_files(folder_);
+    // Only at start-up, with the lock held, is nobody else half way through these writes.
+    if (lock) {
+        finish_interrupted_credits(folder_);
+        remove_leftover_temporaries(folder_);
+    }
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     taskstore::load_task(folder_, table_);
     seen_ = read;
@@ -73,6 +93,7 @@ tick_result engine::tick(const std::function<void()>& before_first_run) {
 void engine::run_due_items(tick_result& result, const std::function<void()>& before_first_run) {
     const bool run_once = table_.runs_once();
     const tick_minute minute = minute_now(clock_);
+    std::optional<std::vector<platform::copy_job>> running;
     for (int j = 1; j <= table_.item_count(); ++j) {
         if (!run_once && !take_if_due(table_.item(j), minute).due) {
             continue;
@@ -80,82 +101,123 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
         if (result.items_run == 0 && before_first_run) {
             before_first_run();
         }
-        run_item(j);
+        if (!running) {
+            running = platform::running_jobs(platform::jobs_folder_of(folder_));
+        }
+        run_item(j, *running);
         ++result.items_run;
     }
 }
 
-void engine::poll_jobs() {
-    ended_jobs ended = take_ended_jobs();
-    if (ended.count == 0) {
-        return;
+void engine::run_item(int index, std::vector<platform::copy_job>& running) {
+    const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
+    // The copies started now are running for every later item of this tick.
+    for (platform::copy_job& job : start_item_run(table_, index, clock_.today(), starter_, profile_,
+                                                  ledger ? &*ledger : nullptr, running)) {
+        started_.insert(job.id);
+        running.push_back(std::move(job));
     }
-    // settings.ini is written whenever a watched job ends, even one that changed no count.
-    std::vector<std::string> old_copies;
-    const bool credited = in_step_with_files([&] {
-        old_copies = credit_copies(ended.succeeded);
-        write_settings();
-    });
-    if (!credited) {
-        // Credited only to a table in step with the files; until then they wait to be.
-        pending_.insert(pending_.end(), std::make_move_iterator(ended.succeeded.begin()),
-                        std::make_move_iterator(ended.succeeded.end()));
-        return;
-    }
-    for (const std::string& old_copy : old_copies) {
-        delete_copy(old_copy);
-    }
-}
-
-void engine::run_item(int index) {
-    std::vector<pending_job> started =
-        start_item_run(table_, index, clock_.today(), starter_, profile_);
-    pending_.insert(pending_.end(), std::make_move_iterator(started.begin()),
-                    std::make_move_iterator(started.end()));
     write_settings();
 }
 
-engine::ended_jobs engine::take_ended_jobs() {
-    ended_jobs ended;
-    for (std::size_t i = 0; i < pending_.size();) {
-        const platform::job_state state = pending_[i].job->poll();
-        if (state == platform::job_state::running) {
-            ++i;
+void engine::poll_jobs() {
+    const std::filesystem::path jobs = platform::jobs_folder_of(folder_);
+    platform::settle_abandoned_jobs(jobs);
+    std::vector<taken_outcome> outcomes;
+    for (std::filesystem::path& file : platform::job_files(jobs, platform::outcome_extension)) {
+        const platform::text_file text = platform::read_text_file(file);
+        if (text.outcome != platform::read_outcome::ok) {
             continue;
         }
-        if (state == platform::job_state::succeeded) {
-            ended.succeeded.push_back(std::move(pending_[i]));
+        if (std::optional<platform::job_outcome> outcome = platform::parse_outcome(text.text)) {
+            outcomes.push_back({std::move(file), std::move(*outcome)});
+        } else {
+            // Written whole or not at all, so a damaged one was not written by a job of ours.
+            std::error_code error;
+            std::filesystem::remove(file, error);
         }
-        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-        ++ended.count;
     }
-    return ended;
+    if (outcomes.empty()) {
+        return;
+    }
+    std::optional<std::vector<old_copy>> old_copies;
+    const std::string note_name = platform::job_id_of(outcomes.front().file);
+    in_step_with_files([&] { old_copies = credit_outcomes(outcomes, note_name); });
+    if (!old_copies) {
+        return; // the outcomes stay on the disk for the next look
+    }
+    for (const taken_outcome& taken : outcomes) {
+        started_.erase(taken.outcome.job.id);
+    }
+    for (const old_copy& copy : *old_copies) {
+        delete_copy(copy);
+    }
+    remove_credit_note(jobs, note_name);
 }
 
-std::vector<std::string> engine::credit_copies(const std::vector<pending_job>& succeeded) {
+std::optional<std::vector<old_copy>>
+engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::string& note_name) {
+    const std::filesystem::path ledger_file = folder_ / taskstore::ledger_file_name;
+    const std::filesystem::path settings_file = folder_ / taskstore::settings_file_name;
+    bool ledger_readable = false;
+    bool settings_readable = false;
+    credit_note note;
+    note.ledger.before = text_of(ledger_file, ledger_readable);
+    note.settings.before = text_of(settings_file, settings_readable);
+
     // No copy that is still being written, or was just made, is ever rotated out.
     std::vector<std::string> in_use;
-    for (const std::vector<pending_job>* jobs : {&std::as_const(pending_), &succeeded}) {
-        for (const pending_job& job : *jobs) {
-            in_use.push_back(job.copy_path);
-        }
+    for (const platform::copy_job& job :
+         platform::running_jobs(platform::jobs_folder_of(folder_))) {
+        in_use.push_back(job.copy_path);
     }
-    // One rewrite of the ledger for all the copies that ended together.
-    std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
+    for (const taken_outcome& taken : outcomes) {
+        in_use.push_back(taken.outcome.job.copy_path);
+    }
+    // A ledger that cannot be read is never written over: its copies are counted, not recorded.
+    std::optional<taskstore::copy_ledger> ledger;
+    if (ledger_readable) {
+        ledger = note.ledger.before ? taskstore::parse_ledger(*note.ledger.before)
+                                    : taskstore::copy_ledger{};
+    }
+    taskstore::task_table credited = table_;
     bool recorded = false;
-    std::vector<std::string> old_copies;
-    for (const pending_job& job : succeeded) {
-        credit result = credit_copy(table_, job, in_use, ledger ? &*ledger : nullptr);
+    for (const taken_outcome& taken : outcomes) {
+        note.outcome_ids.push_back(taken.outcome.job.id);
+        const platform::copy_job& job = taken.outcome.job;
+        if (job.origin != platform::job_origin::monitor ||
+            taken.outcome.state != platform::job_state::succeeded) {
+            continue;
+        }
+        credit result = credit_copy(credited, job, in_use, ledger ? &*ledger : nullptr);
         recorded = recorded || result.recorded;
         if (result.old_copy) {
-            old_copies.push_back(std::move(*result.old_copy));
+            note.old_copies.push_back(std::move(*result.old_copy));
         }
     }
-    // An old copy goes only once the ledger without it is safely on the disk.
-    if (!recorded || !taskstore::write_ledger(folder_, *ledger)) {
-        return {};
+    note.ledger.changes = recorded;
+    if (recorded) {
+        note.ledger.after = taskstore::ledger_text(*ledger);
+    } else {
+        note.old_copies.clear();
     }
-    return old_copies;
+    // settings.ini is written whenever a watched job ends, even one that changed no count.
+    note.settings.changes = settings_readable;
+    note.settings.after = taskstore::settings_file_text(credited);
+    if (!write_credit_note(platform::jobs_folder_of(folder_), note_name, note)) {
+        return std::nullopt;
+    }
+    // An old copy goes only once the ledger without it is safely on the disk.
+    if (recorded && !taskstore::write_ledger(folder_, *ledger)) {
+        note.old_copies.clear();
+    }
+    table_ = std::move(credited);
+    write_settings();
+    std::error_code error;
+    for (const taken_outcome& taken : outcomes) {
+        std::filesystem::remove(taken.file, error);
+    }
+    return std::move(note.old_copies);
 }
 
 void engine::write_settings() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "monitor/pending_job.h"
+#include "monitor/rotation.h"
+#include "platform/job_files.h"
 #include "platform/process.h"
 #include "taskstore/clock.h"
 #include "taskstore/task_snapshot.h"
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace telmaris::monitor {
@@ -27,8 +30,9 @@ public:
            platform::job_starter& starter,
            platform::platform_profile profile = platform::native_profile());
 
-    /// The start-up load, in place: the first failure throws its kind from task_file_error.h and
-    /// what was read before it stays in the table.
+    /// The start-up load, in place: a credit a kill interrupted is finished and the temporary
+    /// files of interrupted writes are removed first; then the first failure throws its kind from
+    /// task_file_error.h and what was read before it stays in the table.
     void load();
 
     /// Re-reads the task files. False when they could not be read whole; the table then stays
@@ -42,17 +46,20 @@ public:
     /// while they cannot be read, or their lock cannot be had, no item runs.
     tick_result tick(const std::function<void()>& before_first_run = {});
 
-    /// Credits the jobs that have ended since the last look to the items they copied, found by
-    /// source and destination, and writes settings.ini when any did. Never blocks on a job.
+    /// Takes in the outcomes in the jobs folder, of this program's jobs and of any earlier
+    /// Monitor's: Monitor's copies that succeeded are credited to the items they copied, found by
+    /// source and destination, and settings.ini is written; run-now copies are not credited.
+    /// Each outcome is taken in once. Never blocks on a job.
     void poll_jobs();
 
-    bool jobs_pending() const { return !pending_.empty(); }
-    const std::vector<pending_job>& pending_jobs() const { return pending_; }
+    /// Whether jobs this engine started have not been taken in yet.
+    bool jobs_pending() const { return !started_.empty(); }
+    const std::set<std::string>& pending_jobs() const { return started_; }
     const taskstore::task_table& table() const { return table_; }
 
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
-    void run_item(int index);
+    void run_item(int index, std::vector<platform::copy_job>& running);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table is not in step with them. Called with the lock held.
     bool take_in_changes();
@@ -60,15 +67,16 @@ private:
     /// Runs `work` with the lock held and the table in step with the task files; false, and
     /// `work` not run, when the lock cannot be had or the files cannot be read whole.
     bool in_step_with_files(const std::function<void()>& work);
-    struct ended_jobs {
-        std::size_t count = 0;
-        std::vector<pending_job> succeeded;
+    struct taken_outcome {
+        std::filesystem::path file;
+        platform::job_outcome outcome;
     };
-    /// Lets go of the watched jobs that have ended: how many, and those that succeeded.
-    ended_jobs take_ended_jobs();
-    /// Counts, records and rotates the copies; returns the old copies to delete, whose records
-    /// are already gone from the ledger on the disk.
-    std::vector<std::string> credit_copies(const std::vector<pending_job>& succeeded);
+    /// Counts, records and rotates the copies of `outcomes` and writes the ledger and
+    /// settings.ini under a credit note; returns the old copies to delete, whose records are
+    /// already gone from the ledger on the disk. Nothing is changed when the note cannot be
+    /// written: the outcomes then wait for the next look.
+    std::optional<std::vector<old_copy>> credit_outcomes(const std::vector<taken_outcome>& outcomes,
+                                                         const std::string& note_name);
     void write_settings();
 
     std::filesystem::path folder_;
@@ -76,7 +84,8 @@ private:
     platform::job_starter& starter_;
     platform::platform_profile profile_;
     taskstore::task_table table_;
-    std::vector<pending_job> pending_;
+    /// The ids of the jobs this engine started whose outcomes it has not taken in.
+    std::set<std::string> started_;
     /// The task files as this program last read whole or wrote them; nothing while the table
     /// holds a part of them only (a load that failed), which is never written back.
     std::optional<taskstore::task_snapshot> seen_;

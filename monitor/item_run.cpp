@@ -1,6 +1,5 @@
 #include "monitor/item_run.h"
 
-#include "monitor/rotation.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
 
@@ -20,18 +19,17 @@ void count_one_more(std::int16_t& made) {
     }
 }
 
-bool copied_by(taskstore::task_item& item, const pending_job& job) {
+bool copied_by(taskstore::task_item& item, const platform::copy_job& job) {
     return item.source == job.source &&
-           taskstore::destination_of(item, job.destination_number).path == job.destination;
+           taskstore::destination_of(item, job.destination).path == job.destination_folder;
 }
 
 // The item a job copied, by what it is: its index may have changed when the task was saved
 // while the job ran. 0 when no item has that source and destination any more.
-int item_of(taskstore::task_table& table, const pending_job& job) {
+int item_of(taskstore::task_table& table, const platform::copy_job& job) {
     const int count = table.item_count();
-    if (job.item_index >= 1 && job.item_index <= count &&
-        copied_by(table.item(job.item_index), job)) {
-        return job.item_index;
+    if (job.item >= 1 && job.item <= count && copied_by(table.item(job.item), job)) {
+        return job.item;
     }
     for (int k = 1; k <= count; ++k) {
         if (copied_by(table.item(k), job)) {
@@ -41,38 +39,73 @@ int item_of(taskstore::task_table& table, const pending_job& job) {
     return 0;
 }
 
+// Two copies under one path would mix their files, and the ledger would name one path for both.
+std::optional<std::string> shared_path(const platform::copy_job& job,
+                                       const taskstore::copy_ledger* ledger,
+                                       const std::vector<platform::copy_job>& running) {
+    for (const platform::copy_job& other : running) {
+        if (same_copy_path(other.copy_path, job.copy_path)) {
+            return "the copy path " + job.copy_path + " is being written by another copy now";
+        }
+    }
+    if (ledger == nullptr) {
+        return std::nullopt;
+    }
+    for (const taskstore::ledger_record& record : *ledger) {
+        if ((record.item != job.item || record.destination != job.destination) &&
+            same_copy_path(record.path, job.copy_path)) {
+            return "the copy path " + job.copy_path + " is the recorded copy of item " +
+                   std::to_string(record.item) + ", destination " +
+                   std::to_string(record.destination);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-std::vector<pending_job> start_item_run(taskstore::task_table& table, int index,
-                                        taskstore::calendar_date today,
-                                        platform::job_starter& starter,
-                                        platform::platform_profile profile) {
+std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int index,
+                                               taskstore::calendar_date today,
+                                               platform::job_starter& starter,
+                                               platform::platform_profile profile,
+                                               const taskstore::copy_ledger* ledger,
+                                               const std::vector<platform::copy_job>& running) {
     taskstore::task_item& item = table.item(index);
     for (const int d : {1, 2}) {
         taskstore::destination dest = taskstore::destination_of(item, d);
         dest.made = std::min(dest.made, dest.keep);
     }
-    std::vector<pending_job> started;
+    std::vector<platform::copy_job> started_now;
+    const auto refuse = [&](const platform::copy_job& job) -> std::optional<std::string> {
+        std::optional<std::string> why = shared_path(job, ledger, running);
+        if (!why) {
+            why = shared_path(job, nullptr, started_now);
+        }
+        if (!why) {
+            started_now.push_back(job);
+        }
+        return why;
+    };
+    std::vector<platform::copy_job> started;
     for (taskstore::started_copy& copy :
-         taskstore::start_item_copies(item, archive_token, today, profile, starter)) {
-        // A job that could not be started is a failed copy: nothing is counted or recorded.
-        if (copy.job) {
-            started.push_back({index, copy.destination, item.source,
-                               taskstore::destination_of(item, copy.destination).path,
-                               std::move(copy.copy_path), std::move(copy.job)});
+         taskstore::start_item_copies(item, {platform::job_origin::monitor, index}, archive_token,
+                                      today, profile, starter, refuse)) {
+        // A refused copy has its outcome already; nothing is counted or recorded for it.
+        if (copy.handle) {
+            started.push_back(std::move(copy.job));
         }
     }
     return started;
 }
 
-credit credit_copy(taskstore::task_table& table, const pending_job& ended,
+credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,
                    const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger) {
     const int index = item_of(table, ended);
     if (index == 0) {
         return {};
     }
     taskstore::task_item& item = table.item(index);
-    taskstore::destination dest = taskstore::destination_of(item, ended.destination_number);
+    taskstore::destination dest = taskstore::destination_of(item, ended.destination);
     count_one_more(dest.made);
     if (dest.keeps_all()) {
         return {};
@@ -86,10 +119,9 @@ credit credit_copy(taskstore::task_table& table, const pending_job& ended,
     }
     credit result{true, std::nullopt};
     if (rotate) {
-        result.old_copy =
-            rotate_copies(*ledger, index, ended.destination_number, dest.path, paths_in_use);
+        result.old_copy = rotate_copies(*ledger, index, ended.destination, dest.path, paths_in_use);
     }
-    ledger->push_back({index, ended.destination_number, ended.copy_path});
+    ledger->push_back({index, ended.destination, ended.copy_path});
     return result;
 }
 

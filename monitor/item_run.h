@@ -1,6 +1,7 @@
 #pragma once
 
-#include "monitor/pending_job.h"
+#include "monitor/rotation.h"
+#include "platform/copy_job.h"
 #include "platform/process.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/copy_ledger.h"
@@ -13,17 +14,20 @@
 namespace telmaris::monitor {
 
 /// Starts the run of item `index`: brings each destination's count down to its keep count,
-/// then starts the copy job of destination 1 and, when it is set, of destination 2. Returns the
-/// jobs that started; a destination whose job could not be started has none.
-std::vector<pending_job> start_item_run(taskstore::task_table& table, int index,
-                                        taskstore::calendar_date today,
-                                        platform::job_starter& starter,
-                                        platform::platform_profile profile);
+/// then starts the copy job of destination 1 and, when it is set, of destination 2. A copy whose
+/// path is another's copy, recorded in `ledger` (null when it cannot be read) or in `running`,
+/// is not started; its outcome says why. Returns the jobs started.
+std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int index,
+                                               taskstore::calendar_date today,
+                                               platform::job_starter& starter,
+                                               platform::platform_profile profile,
+                                               const taskstore::copy_ledger* ledger,
+                                               const std::vector<platform::copy_job>& running);
 
 /// What crediting one copy did to the ledger.
 struct credit {
-    bool recorded = false;               ///< the copy was added to the ledger
-    std::optional<std::string> old_copy; ///< to delete once the new ledger is on the disk
+    bool recorded = false;                     ///< the copy was added to the ledger
+    std::optional<monitor::old_copy> old_copy; ///< to delete once the new ledger is on the disk
 };
 
 /// Credits a job that ended with success to the item that has the job's source and destination,
@@ -31,7 +35,7 @@ struct credit {
 /// copy, its oldest recorded copy is rotated out of `ledger` when the count is above its keep
 /// count, and the new copy is recorded. `ledger` is null when it cannot be read: the copy is then
 /// counted but neither recorded nor rotated. `paths_in_use` are the copy paths that must stay.
-credit credit_copy(taskstore::task_table& table, const pending_job& ended,
+credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,
                    const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger);
 
 } // namespace telmaris::monitor

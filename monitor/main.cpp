@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const telmaris::taskstore::system_clock clock;
-    telmaris::platform::system_job_starter starter;
+    telmaris::platform::system_job_starter starter(telmaris::platform::program_folder());
     telmaris::monitor::engine engine(telmaris::platform::program_folder(), clock, starter);
     telmaris::monitor::message_box_notice notice;
     Form1 form(engine, notice);

@@ -17,34 +17,60 @@ std::filesystem::path normal(const std::string& text) {
     return path;
 }
 
+bool holds_control_byte(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+// A path that reaches its place only by steps up or in place could lead anywhere through a link.
+bool plain_absolute(const std::string& text) {
+    if (text.empty() || holds_control_byte(text)) {
+        return false;
+    }
+    const std::filesystem::path path = platform::to_path(text);
+    return path.is_absolute() && std::none_of(path.begin(), path.end(), [](const auto& part) {
+               return part == "." || part == "..";
+           });
+}
+
 } // namespace
 
-bool safe_to_delete(const std::string& path, const std::string& destination_folder,
-                    const std::vector<std::string>& paths_in_use,
-                    const taskstore::copy_ledger& ledger) {
-    if (destination_folder.empty()) {
-        return false;
+bool same_copy_path(const std::string& a, const std::string& b) {
+    return normal(a) == normal(b);
+}
+
+std::optional<old_copy> deletable_copy(const std::string& path,
+                                       const std::string& destination_folder,
+                                       const std::vector<std::string>& paths_in_use,
+                                       const taskstore::copy_ledger& ledger) {
+    if (!plain_absolute(path) || !plain_absolute(destination_folder)) {
+        return std::nullopt;
     }
     const std::filesystem::path copy = normal(path);
     const std::filesystem::path folder = normal(destination_folder);
     const std::filesystem::path name = copy.filename();
-    if (name.empty() || name == "." || name == ".." || copy.parent_path() != folder) {
-        return false;
+    if (name.empty() || copy.parent_path() != folder) {
+        return std::nullopt;
     }
     // Only a text holding the copy's name can name it; the rest need no normalising.
     const std::string name_text = platform::path_text(name);
     const auto names_copy = [&](const std::string& other) {
         return other.find(name_text) != std::string::npos && normal(other) == copy;
     };
-    return std::none_of(paths_in_use.begin(), paths_in_use.end(), names_copy) &&
-           std::none_of(ledger.begin(), ledger.end(), [&](const taskstore::ledger_record& record) {
-               return names_copy(record.path);
-           });
+    if (std::any_of(paths_in_use.begin(), paths_in_use.end(), names_copy) ||
+        std::any_of(ledger.begin(), ledger.end(), [&](const taskstore::ledger_record& record) {
+            return names_copy(record.path);
+        })) {
+        return std::nullopt;
+    }
+    return old_copy{destination_folder, name_text};
 }
 
-std::optional<std::string> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
-                                         const std::string& destination_folder,
-                                         const std::vector<std::string>& paths_in_use) {
+std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
+                                      const std::string& destination_folder,
+                                      const std::vector<std::string>& paths_in_use) {
     const auto oldest =
         std::find_if(ledger.begin(), ledger.end(), [&](const taskstore::ledger_record& r) {
             return r.item == item && r.destination == destination;
@@ -54,14 +80,11 @@ std::optional<std::string> rotate_copies(taskstore::copy_ledger& ledger, int ite
     }
     std::string path = std::move(oldest->path);
     ledger.erase(oldest);
-    if (!safe_to_delete(path, destination_folder, paths_in_use, ledger)) {
-        return std::nullopt;
-    }
-    return path;
+    return deletable_copy(path, destination_folder, paths_in_use, ledger);
 }
 
-void delete_copy(const std::string& path) {
-    platform::delete_tree(platform::to_path(path));
+void delete_copy(const old_copy& copy) {
+    platform::delete_child(platform::to_path(copy.folder), copy.name);
 }
 
 } // namespace telmaris::monitor

@@ -8,21 +8,32 @@
 
 namespace telmaris::monitor {
 
-/// Whether the copy at `path` may be deleted: it lies directly in `destination_folder` (where
-/// every copy is made), is not that folder itself, is in none of `paths_in_use`, and no record
-/// left in `ledger` still names it.
-bool safe_to_delete(const std::string& path, const std::string& destination_folder,
-                    const std::vector<std::string>& paths_in_use,
-                    const taskstore::copy_ledger& ledger);
+/// A copy to delete: one name directly in its destination folder.
+struct old_copy {
+    std::string folder;
+    std::string name;
+    bool operator==(const old_copy&) const = default;
+};
 
-/// Drops the oldest record of `item` at `destination` from `ledger` and returns its copy path
-/// when safe_to_delete allows; a record that fails the checks is dropped all the same. Nothing
-/// when there is no such record (the ledger is then unchanged) or the copy must stay.
-std::optional<std::string> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
-                                         const std::string& destination_folder,
-                                         const std::vector<std::string>& paths_in_use);
+/// The copy at `path` when it may be deleted: an absolute path of no control byte and no "." or
+/// ".." segment, lying directly in `destination_folder` (where every copy is made), not that
+/// folder itself, in none of `paths_in_use`, and named by no record left in `ledger`.
+std::optional<old_copy> deletable_copy(const std::string& path,
+                                       const std::string& destination_folder,
+                                       const std::vector<std::string>& paths_in_use,
+                                       const taskstore::copy_ledger& ledger);
 
-/// Deletes a copy whole: an archive file, or a copy folder with everything in it.
-void delete_copy(const std::string& path);
+/// Whether two copy paths name the same place ("D:/Backup/" and "D:/Backup" do).
+bool same_copy_path(const std::string& a, const std::string& b);
+
+/// Drops the oldest record of `item` at `destination` from `ledger` and returns its copy when
+/// deletable_copy allows; a record that fails the checks is dropped all the same. Nothing when
+/// there is no such record (the ledger is then unchanged) or the copy must stay.
+std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
+                                      const std::string& destination_folder,
+                                      const std::vector<std::string>& paths_in_use);
+
+/// Deletes a copy whole, resolved under its opened destination folder without following a link.
+void delete_copy(const old_copy& copy);
 
 } // namespace telmaris::monitor

@@ -42,8 +42,14 @@ bool move_into_place(const std::filesystem::path& temporary, const std::filesyst
 /// Deletes one regular file by its exact name. False when there was none or it could not go.
 bool delete_file(const std::filesystem::path& path);
 
-/// Removes `path` with everything in it; a symbolic link is removed, never followed.
-bool delete_tree(const std::filesystem::path& path);
+/// Removes the entry `name` lying directly in `folder`, with everything in it, resolved under the
+/// opened folder without following any link: a link is removed as a link. `name` must be one
+/// plain name (no separator, not "." or ".."). True when nothing of that name is left.
+bool delete_child(const std::filesystem::path& folder, std::string_view name);
+
+/// Removes the temporary files replace_file_whole and write_beside leave beside `path` when the
+/// program writing them dies, recognised by their own name pattern only.
+void remove_temporaries_of(const std::filesystem::path& path);
 
 /// The folder of the running program, where the task files live.
 std::filesystem::path program_folder();

@@ -1,5 +1,8 @@
 #include "file_ops.h"
+#include "platform/tree_removal_posix.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,33 +126,28 @@ bool delete_file(const std::filesystem::path& path) {
     return is_plain_file(path) && ::unlink(path.c_str()) == 0;
 }
 
-namespace {
-
-// cp -p keeps a read-only folder read-only, and nothing can be taken out of it as it is.
-void open_folders_for_removal(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
-        return;
+bool delete_child(const std::filesystem::path& folder, std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos) {
+        return false;
     }
-    ::chmod(path.c_str(), S_IRWXU);
-    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
-        open_folders_for_removal(entry.path());
-    }
+    const fd_guard dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.get() >= 0 && remove_entry_at(dir.get(), std::string(name).c_str());
 }
 
-bool remove_whole(const std::filesystem::path& path) {
+void remove_temporaries_of(const std::filesystem::path& path) {
+    // mkostemp's pattern: the name, a dot and six letters or digits.
+    const std::string prefix = path.filename().string() + ".";
     std::error_code error;
-    return std::filesystem::remove_all(path, error) != static_cast<std::uintmax_t>(-1) && !error;
-}
-
-} // namespace
-
-bool delete_tree(const std::filesystem::path& path) {
-    if (remove_whole(path)) {
-        return true;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }) &&
+            is_plain_file(entry.path())) {
+            ::unlink(entry.path().c_str());
+        }
     }
-    open_folders_for_removal(path);
-    return remove_whole(path);
 }
 
 std::filesystem::path program_folder() {

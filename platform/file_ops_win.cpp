@@ -1,6 +1,7 @@
 #include "file_ops.h"
 #include "wide_text_win.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 #include <windows.h>
@@ -88,6 +89,26 @@ template <class Visit> bool for_each_entry(const std::filesystem::path& folder, 
     return true;
 }
 
+// A link or junction goes by itself, never what it points to.
+bool delete_tree(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // A link or junction goes by itself; what it points to stays.
+    if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        bool all_gone = true;
+        for_each_entry(path, [&](const std::wstring& entry, DWORD) {
+            all_gone = delete_tree(entry) && all_gone;
+        });
+        return all_gone && ::RemoveDirectoryW(path.c_str()) != 0;
+    }
+    return folder ? ::RemoveDirectoryW(path.c_str()) != 0
+                  : delete_plain_file(path.wstring(), attributes);
+}
+
 } // namespace
 
 std::string to_file_code_page(std::string_view utf8) {
@@ -157,23 +178,34 @@ bool delete_file(const std::filesystem::path& path) {
     return is_plain_file(attributes) && delete_plain_file(path.wstring(), attributes);
 }
 
-bool delete_tree(const std::filesystem::path& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+bool delete_child(const std::filesystem::path& folder, std::string_view name) {
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("\\/:") != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos) {
+        return false;
     }
-    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    // A link or junction goes by itself; what it points to stays.
-    if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        bool all_gone = true;
-        for_each_entry(path, [&](const std::wstring& entry, DWORD) {
-            all_gone = delete_tree(entry) && all_gone;
-        });
-        return all_gone && ::RemoveDirectoryW(path.c_str()) != 0;
-    }
-    return folder ? ::RemoveDirectoryW(path.c_str()) != 0
-                  : delete_plain_file(path.wstring(), attributes);
+    // Held open without sharing deletion, the folder cannot be renamed or replaced meanwhile.
+    const handle_guard held(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return held.valid() && delete_tree(folder / to_path(name));
+}
+
+void remove_temporaries_of(const std::filesystem::path& path) {
+    // write_beside's pattern: the name, a dot, the writer's process id and ".tmp".
+    const std::wstring prefix = path.filename().wstring() + L".";
+    for_each_entry(path.parent_path(), [&](const std::wstring& entry, DWORD attributes) {
+        const std::wstring name = std::filesystem::path(entry).filename().wstring();
+        if (!is_plain_file(attributes) || !name.starts_with(prefix) || !name.ends_with(L".tmp")) {
+            return;
+        }
+        const std::wstring_view digits =
+            std::wstring_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
+        if (!digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                           [](wchar_t c) { return c >= L'0' && c <= L'9'; })) {
+            ::DeleteFileW(entry.c_str());
+        }
+    });
 }
 
 std::filesystem::path program_folder() {

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "platform/command.h"
+#include "platform/copy_job.h"
 
+#include <filesystem>
 #include <memory>
-#include <vector>
+#include <string_view>
 
-// Starting the outside commands that make the copies.
+// Starting the job runner that makes one destination's copy.
 namespace telmaris::platform {
 
 enum class job_state {
     running,
-    succeeded,      ///< every command started and the last one exited 0
-    not_started,    ///< some command could not be started
-    exited_nonzero, ///< every command started, the last one exited non-zero
+    succeeded,   ///< the command succeeded and the copy stands under its final name
+    failed,      ///< a step or the command failed; nothing stands under the final name
+    not_started, ///< the command could not be started, or the copy was refused
 };
 
-/// A running or ended job: the commands of one destination, run one after the other.
+/// A running or ended job, seen through its outcome file.
 class job {
 public:
     virtual ~job() = default;
@@ -25,16 +26,36 @@ public:
 
 class job_starter {
 public:
+    /// Jobs are described, and write their outcomes, in `program_folder`'s jobs folder.
+    explicit job_starter(std::filesystem::path program_folder);
     virtual ~job_starter() = default;
-    /// Starts the commands in the background, each once the one before has ended, and returns
-    /// at once. The job outlives the program that started it.
-    virtual std::unique_ptr<job> start(std::vector<command> commands) = 0;
+
+    /// Hands `copy` to the job runner in the background and returns at once. The job outlives
+    /// the program that started it and always ends with an outcome file, also when it could not
+    /// be started.
+    virtual std::unique_ptr<job> start(const copy_job& copy) = 0;
+
+    /// Writes the outcome of a copy that is not made at all: not started, and why.
+    void refuse(const copy_job& copy, std::string_view reason) const;
+
+    const std::filesystem::path& jobs_folder() const { return jobs_folder_; }
+
+private:
+    std::filesystem::path jobs_folder_;
 };
 
-/// Starts real processes.
+/// Starts the real job runner, found beside the running program.
 class system_job_starter final : public job_starter {
 public:
-    std::unique_ptr<job> start(std::vector<command> commands) override;
+    explicit system_job_starter(std::filesystem::path program_folder);
+    system_job_starter(std::filesystem::path program_folder, std::filesystem::path runner);
+    std::unique_ptr<job> start(const copy_job& copy) override;
+
+private:
+    std::filesystem::path runner_;
 };
+
+/// The file name of the job runner beside the programs.
+std::filesystem::path job_runner_path();
 
 } // namespace telmaris::platform

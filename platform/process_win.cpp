@@ -1,66 +1,61 @@
+#include "platform/file_ops.h"
+#include "platform/job_description.h"
+#include "platform/job_files.h"
 #include "process.h"
 #include "wide_text_win.h"
 
-#include <atomic>
-#include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
-#include <utility>
-#include <vector>
 #include <windows.h>
 
 namespace telmaris::platform {
 namespace {
 
-using shared_state = std::shared_ptr<std::atomic<job_state>>;
-
-class windows_job final : public job {
-public:
-    explicit windows_job(shared_state state) : state_(std::move(state)) {}
-    job_state poll() override { return state_->load(); }
-
-private:
-    shared_state state_;
-};
-
-// Starts one command line with its window style and waits for it; nothing when it did not start.
-std::optional<DWORD> run_one(std::wstring line, window_style style) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow =
-        static_cast<WORD>(style == window_style::hidden ? SW_HIDE : SW_SHOWMINIMIZED);
-    PROCESS_INFORMATION process{};
-    if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP,
-                         nullptr, nullptr, &startup, &process) == 0) {
-        return std::nullopt;
+// Arguments of our own (folders and an id) never hold a quote; a trailing backslash would
+// escape the closing quote, so none is written.
+std::wstring quoted(std::wstring text) {
+    while (!text.empty() && text.back() == L'\\') {
+        text.pop_back();
     }
-    ::CloseHandle(process.hThread);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exit_code = 1;
-    ::GetExitCodeProcess(process.hProcess, &exit_code);
-    ::CloseHandle(process.hProcess);
-    return exit_code;
+    return L"\"" + text + L"\"";
 }
 
-struct wide_command {
-    std::wstring line;
-    window_style style;
-};
-
-void run_job(const std::vector<wide_command>& commands, const shared_state& state) {
-    job_state outcome = job_state::succeeded;
-    for (const wide_command& c : commands) {
-        const std::optional<DWORD> exit_code = run_one(c.line, c.style);
-        if (!exit_code) {
-            outcome = job_state::not_started;
-            break;
-        }
-        outcome = *exit_code == 0 ? job_state::succeeded : job_state::exited_nonzero;
+// Only the description's handle is inherited, through an explicit list, so that no other
+// handle of this program leaks into the runner.
+bool start_detached(const std::filesystem::path& runner, std::wstring line, HANDLE description) {
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::string storage(size, '\0');
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    if (::InitializeProcThreadAttributeList(attributes, 1, 0, &size) == 0) {
+        return false;
     }
-    state->store(outcome);
+    HANDLE inherited[] = {description};
+    const bool listed =
+        ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                    sizeof inherited, nullptr, nullptr) != 0;
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = attributes;
+    PROCESS_INFORMATION process{};
+    const std::wstring program = runner.wstring();
+    const DWORD detached = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP |
+                           EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT;
+    // A job object that kills its processes with the program would take the runner along:
+    // break away from it where that is allowed.
+    bool started = listed && ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                              detached | CREATE_BREAKAWAY_FROM_JOB, nullptr,
+                                              nullptr, &startup.StartupInfo, &process) != 0;
+    if (listed && !started) {
+        started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, detached,
+                                   nullptr, nullptr, &startup.StartupInfo, &process) != 0;
+    }
+    ::DeleteProcThreadAttributeList(attributes);
+    if (started) {
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    return started;
 }
 
 } // namespace
@@ -69,24 +64,38 @@ platform_profile native_profile() {
     return platform_profile::windows;
 }
 
-// The commands run from a detached thread of this program: each is a process of its own and
-// runs to its end, but commands not yet started when the program exits are never started.
-std::unique_ptr<job> system_job_starter::start(std::vector<command> commands) {
-    std::vector<wide_command> lines;
-    for (const command& c : commands) {
-        if (c.args.size() != 1) {
-            return std::make_unique<windows_job>(
-                std::make_shared<std::atomic<job_state>>(job_state::not_started));
-        }
-        lines.push_back({widen(c.args.front(), CP_UTF8), c.style});
+std::filesystem::path job_runner_path() {
+    return program_folder() / L"job_runner.exe";
+}
+
+// The runner is a process of its own from the start: every step of the copy goes on when this
+// program ends, and this call returns once CreateProcessW has.
+std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
+    auto watch = std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
+    std::error_code error;
+    std::filesystem::create_directories(jobs_folder(), error);
+    const DWORD attributes = ::GetFileAttributesW(runner_.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        refuse(copy, "the job runner " + path_text(runner_) + " is missing");
+        return watch;
     }
-    auto state = std::make_shared<std::atomic<job_state>>(job_state::running);
-    try {
-        std::thread(run_job, std::move(lines), state).detach();
-    } catch (const std::system_error&) {
-        state->store(job_state::not_started);
+    const std::unique_ptr<held_description> description =
+        held_description::create(jobs_folder(), copy);
+    if (!description) {
+        refuse(copy, "the job description cannot be written in " + path_text(jobs_folder()));
+        return watch;
     }
-    return std::make_unique<windows_job>(state);
+    const auto handle = reinterpret_cast<HANDLE>(description->native());
+    ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    const std::wstring line = quoted(runner_.wstring()) + L" " + quoted(jobs_folder().wstring()) +
+                              L" " + widen(copy.id, CP_UTF8) + L" " +
+                              std::to_wstring(reinterpret_cast<std::uintptr_t>(handle));
+    if (!start_detached(runner_, line, handle)) {
+        const DWORD why = ::GetLastError();
+        refuse(copy, "the job runner could not be started: error " + std::to_string(why));
+        ::DeleteFileW(description_path(jobs_folder(), copy.id).c_str());
+    }
+    return watch;
 }
 
 } // namespace telmaris::platform

@@ -3,7 +3,9 @@
 #include "taskstore/destination.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace telmaris::taskstore {
 namespace {
@@ -12,16 +14,15 @@ using platform::command;
 using platform::platform_profile;
 using platform::window_style;
 
-std::string copy_path_of(const task_item& item, const const_destination& dest, calendar_date today,
+std::string copy_name_of(const task_item& item, const const_destination& dest, calendar_date today,
                          platform_profile profile) {
     const auto last = item.source.rfind(platform::path_separator(profile));
-    const std::string nam = last == std::string::npos ? item.source : item.source.substr(last + 1);
-    std::string path = platform::with_trailing_separator(dest.path, profile) + nam;
+    std::string name = last == std::string::npos ? item.source : item.source.substr(last + 1);
     if (dest.adds_date()) {
-        path += '_';
-        path += date_text(today);
+        name += '_';
+        name += date_text(today);
     }
-    return path;
+    return name;
 }
 
 std::string quoted(std::string_view text) {
@@ -33,13 +34,12 @@ std::string quoted(std::string_view text) {
     return result;
 }
 
-std::vector<command> windows_copy(const task_item& item, const std::string& copy_path) {
-    const char* switches = item.is_file() ? "/y/k/r/h" : "/e/y/k/r/h";
-    return {
-        {{"cmd /c md " + quoted(copy_path)}, window_style::hidden},
-        {{"cmd /c xcopy " + quoted(item.source) + ' ' + quoted(copy_path) + switches},
-         window_style::hidden},
-    };
+// The runner has made the staging folder already; xcopy fills it, started without cmd, which
+// would expand %NAME% even inside quotes.
+command windows_copy(const task_item& item, const std::string& staging_path) {
+    const char* switches = item.is_file() ? " /y/k/r/h" : " /e/y/k/r/h";
+    return {{"xcopy " + quoted(item.source) + ' ' + quoted(staging_path) + switches},
+            window_style::hidden};
 }
 
 // With q the place of the first ".exe" counted from 1 (0 when there is none), the archiver is
@@ -55,21 +55,19 @@ command windows_archive(const task_item& item, const std::string& archive_comman
         window_style::minimized_focus};
 }
 
-std::string with_trailing_slash(std::string path) {
-    return platform::with_trailing_separator(std::move(path), platform_profile::posix);
-}
-
-std::vector<command> posix_copy(const task_item& item, const std::string& copy_path) {
-    const std::string into = with_trailing_slash(copy_path);
+// Run inside the staging folder: "./" is that folder, and "S/." the source folder's contents,
+// hidden entries included.
+command posix_copy(const task_item& item) {
     command copy{{"cp"}, window_style::hidden};
     if (item.is_file()) {
-        copy.args.insert(copy.args.end(), {"-pf", "--", item.source, into});
+        copy.args.insert(copy.args.end(), {"-pf", "--", item.source, "./"});
     } else {
-        // "S/." copies the folder's contents, hidden entries included, into the copy folder.
-        copy.args.insert(copy.args.end(),
-                         {"-pRf", "--", with_trailing_slash(item.source) + ".", into});
+        copy.args.insert(
+            copy.args.end(),
+            {"-pRf", "--",
+             platform::with_trailing_separator(item.source, platform_profile::posix) + ".", "./"});
     }
-    return {{{"mkdir", "-p", "--", copy_path}, window_style::hidden}, std::move(copy)};
+    return copy;
 }
 
 std::vector<std::string> split_on_blanks(std::string_view text) {
@@ -86,7 +84,7 @@ std::vector<std::string> split_on_blanks(std::string_view text) {
 }
 
 command posix_archive(const task_item& item, const std::string& archive_command,
-                      const std::string& archive_path) {
+                      const std::string& archive_name) {
     const auto exe = archive_command.find(".exe");
     const std::size_t cut = exe != std::string::npos
                                 ? exe + 4
@@ -95,31 +93,46 @@ command posix_archive(const task_item& item, const std::string& archive_command,
     for (std::string& param : split_on_blanks(std::string_view(archive_command).substr(cut))) {
         archive.args.push_back(std::move(param));
     }
-    archive.args.push_back(archive_path);
+    // "./" keeps a name that begins with '-' from reading as a switch.
+    archive.args.push_back("./" + archive_name);
     archive.args.push_back(item.source);
     return archive;
 }
 
 } // namespace
 
-std::optional<copy_plan> build_copy_commands(const task_item& item, int d,
-                                             std::string_view archive_token, calendar_date today,
-                                             platform::platform_profile profile) {
+std::optional<platform::copy_job> build_copy_commands(const task_item& item, int d,
+                                                      std::string_view archive_token,
+                                                      calendar_date today,
+                                                      platform::platform_profile profile,
+                                                      std::string_view job_id) {
     const const_destination dest = destination_of(item, d);
     if (!dest.is_set()) {
         return std::nullopt;
     }
-    const std::string copy_path = copy_path_of(item, dest, today, profile);
+    platform::copy_job job;
+    job.id = job_id;
+    job.destination = d;
+    job.source = item.source;
+    job.destination_folder = dest.path;
+    job.final_name = copy_name_of(item, dest, today, profile);
+    const std::string base = platform::with_trailing_separator(dest.path, profile);
+    const std::string staging_path = base + job.staging_name();
     const bool windows = profile == platform_profile::windows;
-    if (!dest.archives()) {
-        return copy_plan{copy_path,
-                         windows ? windows_copy(item, copy_path) : posix_copy(item, copy_path)};
+    if (dest.archives()) {
+        const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;
+        job.final_name += rar ? ".rar" : ".7z";
+        job.kind = platform::copy_kind::archive;
+        job.commands = {windows ? windows_archive(item, dest.arc_cmd,
+                                                  staging_path + platform::path_separator(profile) +
+                                                      job.final_name)
+                                : posix_archive(item, dest.arc_cmd, job.final_name)};
+    } else {
+        job.kind = item.is_file() ? platform::copy_kind::file : platform::copy_kind::folder;
+        job.commands = {windows ? windows_copy(item, staging_path) : posix_copy(item)};
     }
-    const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;
-    const std::string archive_path = copy_path + (rar ? ".rar" : ".7z");
-    return copy_plan{archive_path,
-                     {windows ? windows_archive(item, dest.arc_cmd, archive_path)
-                              : posix_archive(item, dest.arc_cmd, archive_path)}};
+    job.copy_path = base + job.final_name;
+    return job;
 }
 
 } // namespace telmaris::taskstore

@@ -3,26 +3,37 @@
 #include "taskstore/copy_commands.h"
 
 #include <exception>
-#include <optional>
+#include <utility>
 
 namespace telmaris::taskstore {
 
-std::vector<started_copy> start_item_copies(const task_item& item, std::string_view archive_token,
-                                            calendar_date today, platform::platform_profile profile,
-                                            platform::job_starter& starter) {
+std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,
+                                            std::string_view archive_token, calendar_date today,
+                                            platform::platform_profile profile,
+                                            platform::job_starter& starter,
+                                            const copy_refusal& refuse) {
     std::vector<started_copy> started;
     for (const int d : {1, 2}) {
-        std::optional<copy_plan> plan = build_copy_commands(item, d, archive_token, today, profile);
-        if (!plan) {
+        std::optional<platform::copy_job> job =
+            build_copy_commands(item, d, archive_token, today, profile, platform::new_job_id());
+        if (!job) {
             continue;
         }
+        job->origin = owner.origin;
+        job->item = owner.item;
         started_copy& copy = started.emplace_back();
-        copy.destination = d;
-        copy.copy_path = std::move(plan->copy_path);
+        copy.job = std::move(*job);
+        if (refuse) {
+            if (const std::optional<std::string> why = refuse(copy.job)) {
+                starter.refuse(copy.job, *why);
+                continue;
+            }
+        }
         try {
-            copy.job = starter.start(std::move(plan->commands));
-        } catch (const std::exception&) {
+            copy.handle = starter.start(copy.job);
+        } catch (const std::exception& error) {
             // A job that cannot be started is a failed copy; the next destination still runs.
+            starter.refuse(copy.job, error.what());
         }
     }
     return started;

@@ -1,28 +1,41 @@
 #pragma once
 
+#include "platform/copy_job.h"
 #include "platform/process.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/task_item.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace telmaris::taskstore {
 
-/// The copy job of one set destination of an item.
-struct started_copy {
-    int destination = 0; ///< 1 or 2
-    std::string copy_path;
-    std::unique_ptr<platform::job> job; ///< null when the job could not be started
+/// Who starts an item's copies, and the item's index then.
+struct copy_owner {
+    platform::job_origin origin = platform::job_origin::monitor;
+    int item = 0;
 };
 
+/// The copy job of one set destination of an item.
+struct started_copy {
+    platform::copy_job job;
+    std::unique_ptr<platform::job> handle; ///< null when the copy was refused
+};
+
+/// Why a copy must not be made; nothing when it may.
+using copy_refusal = std::function<std::optional<std::string>(const platform::copy_job&)>;
+
 /// Starts the copy of `item` to destination 1, then to destination 2, skipping a destination that
-/// is not set, and returns at once. A destination whose job cannot be started is returned without
-/// a job, and the next one is still started. Nothing of the task is counted or written.
-std::vector<started_copy> start_item_copies(const task_item& item, std::string_view archive_token,
-                                            calendar_date today, platform::platform_profile profile,
-                                            platform::job_starter& starter);
+/// is not set, and returns at once. A copy `refuse` gives a reason for is not started: its
+/// outcome says why. Nothing of the task is counted or written.
+std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,
+                                            std::string_view archive_token, calendar_date today,
+                                            platform::platform_profile profile,
+                                            platform::job_starter& starter,
+                                            const copy_refusal& refuse = {});
 
 } // namespace telmaris::taskstore

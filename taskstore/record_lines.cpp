@@ -124,6 +124,10 @@ std::string record_reader::text() {
     if (value.size() < 2) {
         fail_malformed("a text line needs its two quotes");
     }
+    // A path cut short at a NUL byte would name another file than the one written.
+    if (value.find('\0') != std::string_view::npos) {
+        fail_malformed("a text holds a NUL byte");
+    }
     return std::string(value.substr(1, value.size() - 2));
 }
 

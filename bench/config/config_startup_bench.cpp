@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     }
     const telmaris::taskstore::system_clock clock;
     telmaris::config::qt_dialogs dialogs;
-    telmaris::platform::system_job_starter starter;
+    telmaris::platform::system_job_starter starter(telmaris::platform::to_path(argv[1]));
     telmaris::config::Form1 window({telmaris::platform::to_path(argv[1]), clock, dialogs, starter,
                                     telmaris::platform::native_profile()});
     window.start_up();

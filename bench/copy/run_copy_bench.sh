@@ -7,7 +7,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${ROUNDS:-5}
 
-(cd "$repo" && cmake --preset ci >/dev/null && cmake --build --preset ci --target copy_job_bench >/dev/null)
+(cd "$repo" && cmake --preset ci >/dev/null && cmake --build --preset ci --target copy_job_bench job_runner >/dev/null)
 bench="$repo/build/ci/program/copy_job_bench"
 
 work=$(mktemp -d /tmp/telmaris-copy-bench.XXXXXX)
@@ -39,15 +39,15 @@ median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 job_times=()
 cp_times=()
 for round in $(seq 1 "$rounds"); do
-  rm -rf "$work/job" "$work/cp"
-  mkdir -p "$work/job" "$work/cp"
+  rm -rf "$work/job" "$work/cp" "$work/program"
+  mkdir -p "$work/job" "$work/cp" "$work/program"
   # Alternate which one goes first, so neither always meets a warmer cache.
   if ((round % 2)); then
-    job_times+=("$(seconds_of "$bench" "$source" "$work/job")")
+    job_times+=("$(seconds_of "$bench" "$source" "$work/job" "$work/program")")
     cp_times+=("$(seconds_of cp -a "$source" "$work/cp/Docs")")
   else
     cp_times+=("$(seconds_of cp -a "$source" "$work/cp/Docs")")
-    job_times+=("$(seconds_of "$bench" "$source" "$work/job")")
+    job_times+=("$(seconds_of "$bench" "$source" "$work/job" "$work/program")")
   fi
   if ((round == 1)); then
     diff -r "$source" "$work/job/Docs" >/dev/null || { echo "the job's copy differs" >&2; exit 1; }

@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
     }
 
     test::fake_clock clock({2021, 4, 8}, "10:30:00");
-    test::fake_job_starter starter;
+    test::fake_job_starter starter(folder.path());
     monitor::engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
     runner.load();
 

@@ -25,7 +25,7 @@ public:
     temp_folder folder;
     fake_clock clock{{2021, 4, 8}, "9:05:07"};
     fake_dialogs dialogs;
-    fake_job_starter starter;
+    fake_job_starter starter{folder.path()};
     std::unique_ptr<config::Form1> window;
 
     void start(platform::platform_profile profile = platform::platform_profile::windows) {

@@ -22,11 +22,13 @@ using test::item;
 // Refuses the first job it is asked for, as a starter does whose program cannot be run.
 class first_start_fails final : public platform::job_starter {
 public:
-    std::unique_ptr<platform::job> start(std::vector<platform::command> commands) override {
+    explicit first_start_fails(const std::filesystem::path& program_folder)
+        : job_starter(program_folder), jobs(program_folder) {}
+    std::unique_ptr<platform::job> start(const platform::copy_job& copy) override {
         if (++asked == 1) {
             throw std::runtime_error("cannot start");
         }
-        return jobs.start(std::move(commands));
+        return jobs.start(copy);
     }
     int asked = 0;
     test::fake_job_starter jobs;
@@ -69,7 +71,7 @@ protected:
 
     test::temp_folder folder;
     test::fake_clock clock{{2021, 4, 8}, "9:05:07"};
-    test::fake_job_starter starter;
+    test::fake_job_starter starter{folder.path()};
     std::unique_ptr<task_editor> model;
 };
 
@@ -247,7 +249,7 @@ TEST_F(task_editor_test, run_now_starts_the_second_destination_when_the_first_ca
     task_item both = item("C:\\Docs", 2, "D:\\Backup\\");
     both.dest2 = "E:\\";
     write_task({both});
-    first_start_fails failing;
+    first_start_fails failing(folder.path());
     task_editor& e = editor(failing);
     e.load();
     e.select(1);
@@ -255,7 +257,8 @@ TEST_F(task_editor_test, run_now_starts_the_second_destination_when_the_first_ca
     EXPECT_EQ(result.outcome, run_outcome::started);
     EXPECT_EQ(result.not_started, std::vector<int>{1});
     ASSERT_EQ(failing.jobs.jobs.size(), 1U);
-    EXPECT_EQ(failing.jobs.jobs[0].commands.front().args.front(), "cmd /c md \"E:\\Docs\"");
+    EXPECT_EQ(failing.jobs.jobs[0].job.destination, 2);
+    EXPECT_EQ(failing.jobs.jobs[0].job.copy_path, "E:\\Docs");
 }
 
 TEST_F(task_editor_test, run_now_uses_the_item_as_saved_and_changes_nothing) {
@@ -269,7 +272,7 @@ TEST_F(task_editor_test, run_now_uses_the_item_as_saved_and_changes_nothing) {
     const task_table before = e.table();
     EXPECT_TRUE(e.run_selected().not_started.empty());
     ASSERT_EQ(starter.jobs.size(), 1U);
-    EXPECT_EQ(starter.jobs[0].commands.front().args.front(), "cmd /c md \"D:\\Backup\\Docs\"");
+    EXPECT_EQ(starter.jobs[0].job.copy_path, "D:\\Backup\\Docs");
     EXPECT_EQ(e.table(), before);
 
     task_editor& empty = editor();

@@ -386,34 +386,36 @@ void tst_form1_items::run_now_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("jobs");
 
-    const QString md1 = QStringLiteral("cmd /c md \"D:\\Backup\\Docs\"");
+    // Each job's own id is written as ID: the runner makes the staging folder, xcopy fills it.
     const QString xcopy1 =
-        QStringLiteral("cmd /c xcopy \"C:\\Docs\" \"D:\\Backup\\Docs\"/e/y/k/r/h");
-    const QString md2 = QStringLiteral("cmd /c md \"E:\\Docs\"");
-    const QString xcopy2 = QStringLiteral("cmd /c xcopy \"C:\\Docs\" \"E:\\Docs\"/e/y/k/r/h");
+        QStringLiteral("xcopy \"C:\\Docs\" \"D:\\Backup\\.telmaris-unfinished-ID\" /e/y/k/r/h");
+    const QString xcopy2 =
+        QStringLiteral("xcopy \"C:\\Docs\" \"E:\\.telmaris-unfinished-ID\" /e/y/k/r/h");
     QTest::newRow("destination 1 only") << "D:\\Backup"
                                         << ""
-                                        << "" << QStringList{md1, xcopy1} << 1;
+                                        << "" << QStringList{xcopy1} << 1;
     QTest::newRow("both destinations") << "D:\\Backup\\"
                                        << "E:\\"
-                                       << "" << QStringList{md1, xcopy1, md2, xcopy2} << 2;
+                                       << "" << QStringList{xcopy1, xcopy2} << 2;
     QTest::newRow("an empty destination 1 is skipped") << ""
                                                        << "E:\\"
-                                                       << "" << QStringList{md2, xcopy2} << 1;
+                                                       << "" << QStringList{xcopy2} << 1;
     QTest::newRow("rar.exe is not winrar")
         << "D:\\Backup"
         << ""
         << "C:\\Tools\\rar.exe a"
         << QStringList{QStringLiteral(
-               "\"C:\\Tools\\rar.exe\" a \"D:\\Backup\\Docs.7z\" \"C:\\Docs\"")}
+               "\"C:\\Tools\\rar.exe\" a "
+               "\"D:\\Backup\\.telmaris-unfinished-ID\\Docs.7z\" \"C:\\Docs\"")}
         << 1;
-    QTest::newRow("winrar.exe") << "D:\\Backup"
-                                << ""
-                                << "C:\\Program Files\\winrar\\winrar.exe a -r"
-                                << QStringList{QStringLiteral(
-                                       "\"C:\\Program Files\\winrar\\winrar.exe\" a -r "
-                                       "\"D:\\Backup\\Docs.rar\" \"C:\\Docs\"")}
-                                << 1;
+    QTest::newRow("winrar.exe")
+        << "D:\\Backup"
+        << ""
+        << "C:\\Program Files\\winrar\\winrar.exe a -r"
+        << QStringList{QStringLiteral(
+               "\"C:\\Program Files\\winrar\\winrar.exe\" a -r "
+               "\"D:\\Backup\\.telmaris-unfinished-ID\\Docs.rar\" \"C:\\Docs\"")}
+        << 1;
 }
 
 void tst_form1_items::run_now() {
@@ -433,11 +435,13 @@ void tst_form1_items::run_now() {
 
     QStringList started;
     for (const auto& job : h.starter.jobs) {
-        for (const command& line : job.commands) {
+        QCOMPARE(job.job.origin, telmaris::platform::job_origin::run_now);
+        for (const command& line : job.job.commands) {
             QCOMPARE(line.args.size(), std::size_t{1});
             QCOMPARE(line.style,
                      arc_cmd1.isEmpty() ? window_style::hidden : window_style::minimized_focus);
-            started.append(QString::fromStdString(line.args.front()));
+            started.append(QString::fromStdString(line.args.front())
+                               .replace(QString::fromStdString(job.job.id), QStringLiteral("ID")));
         }
     }
     QCOMPARE(started, lines);
@@ -457,7 +461,7 @@ void tst_form1_items::run_now_uses_the_table_and_writes_nothing() {
     h.click("Copy_now");
 
     QCOMPARE(h.starter.jobs.size(), std::size_t{2});
-    QCOMPARE(h.starter.jobs[1].commands.front().args.front(), "cmd /c md \"D:\\Backup\\Docs\"");
+    QCOMPARE(h.starter.jobs[1].job.copy_path, "D:\\Backup\\Docs");
     QCOMPARE(h.table().item(1).made1, 4);
     QCOMPARE(h.table().item(1).run_date, "09.04.2021");
     QCOMPARE(std::filesystem::last_write_time(h.folder / "settings.ini"), written);

@@ -20,7 +20,8 @@ namespace {
 // Monitor beside a Config window, on the window's program folder, at 10:30 on 8 April 2021.
 struct runner_beside {
     explicit runner_beside(const form1_harness& h)
-        : runner(h.folder.path(), clock, starter, telmaris::platform::platform_profile::posix) {
+        : starter(h.folder.path()),
+          runner(h.folder.path(), clock, starter, telmaris::platform::platform_profile::posix) {
         runner.load();
     }
     telmaris::test::fake_clock clock{{2021, 4, 8}, "10:30:00"};

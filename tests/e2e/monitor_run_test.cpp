@@ -27,6 +27,9 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     const test::temp_folder program;
     const test::temp_folder disk;
     fs::copy_file(MONITOR_BINARY, program / "Monitor");
+    fs::copy_file(JOB_RUNNER_BINARY, program / "job_runner");
+    fs::create_directories(disk / "b1");
+    fs::create_directories(disk / "b2");
     fs::create_directories(disk / "docs" / "sub");
     std::ofstream(disk / "docs" / "a.txt") << "alpha";
     std::ofstream(disk / "docs" / "sub" / "b.txt") << "beta";

@@ -62,17 +62,14 @@ protected:
         const std::size_t before = starter.jobs.size();
         runner.tick();
         for (std::size_t i = before; i < starter.jobs.size(); ++i) {
-            if (*starter.jobs[i].state == platform::job_state::succeeded) {
+            if (starter.jobs[i].state == platform::job_state::succeeded) {
                 make_copy(copy_path_of(i));
             }
         }
     }
 
-    /// The path the i-th started job writes: what mkdir makes, or the archiver's archive.
-    std::string copy_path_of(std::size_t i) const {
-        const std::vector<std::string>& args = starter.jobs.at(i).commands.front().args;
-        return args.front() == "mkdir" ? args.back() : args.at(args.size() - 2);
-    }
+    /// The path the i-th started job's copy stands under once it has succeeded.
+    std::string copy_path_of(std::size_t i) const { return starter.jobs.at(i).job.copy_path; }
 
     /// A copy folder with a file and a subfolder, or an archive file when the path says so.
     static void make_copy(const std::filesystem::path& path) {
@@ -108,7 +105,7 @@ protected:
     test::temp_folder folder;
     test::temp_folder disk;
     test::fake_clock clock{{2021, 4, 8}, "10:30:00"};
-    test::fake_job_starter starter;
+    test::fake_job_starter starter{folder.path()};
     taskstore::task_table table;
 };
 

@@ -143,10 +143,9 @@ TEST_P(failed_job_test, three_failed_runs_cost_no_good_copy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(kinds, failed_job_test,
-                         testing::Values(job_state::exited_nonzero, job_state::not_started),
+                         testing::Values(job_state::failed, job_state::not_started),
                          [](const auto& row) {
-                             return row.param == job_state::exited_nonzero ? "exited_nonzero"
-                                                                           : "not_started";
+                             return row.param == job_state::failed ? "failed" : "not_started";
                          });
 
 TEST_F(item_run_test, a_failed_destination_does_not_hold_back_the_other) {
@@ -154,7 +153,7 @@ TEST_F(item_run_test, a_failed_destination_does_not_hold_back_the_other) {
     engine runner = loaded_engine();
     starter.next_state = job_state::running;
     runner.tick();
-    starter.finish(0, job_state::exited_nonzero);
+    starter.finish(0, job_state::failed);
     starter.finish(1, job_state::succeeded);
     runner.poll_jobs();
 
@@ -172,11 +171,13 @@ TEST_F(item_run_test, watched_job_is_credited_when_it_ends) {
 
     EXPECT_EQ(result.items_run, 1);
     ASSERT_EQ(runner.pending_jobs().size(), 1U);
-    const pending_job& pending = runner.pending_jobs().front();
-    EXPECT_EQ(pending.item_index, 1);
-    EXPECT_EQ(pending.destination_number, 1);
+    EXPECT_EQ(*runner.pending_jobs().begin(), starter.jobs.at(0).job.id);
+    const platform::copy_job& pending = starter.jobs.at(0).job;
+    EXPECT_EQ(pending.item, 1);
+    EXPECT_EQ(pending.destination, 1);
+    EXPECT_EQ(pending.origin, platform::job_origin::monitor);
     EXPECT_EQ(pending.source, on_disk("docs"));
-    EXPECT_EQ(pending.destination, on_disk("b1"));
+    EXPECT_EQ(pending.destination_folder, on_disk("b1"));
     EXPECT_EQ(pending.copy_path, on_disk("b1/docs_08.04.2021"));
     EXPECT_EQ(saved_settings().item(1).run_date, "09.04.2021");
     EXPECT_EQ(saved_settings().item(1).made1, 0);
@@ -279,13 +280,40 @@ TEST_F(rotation_safety_test, missing_ledger_is_an_empty_one) {
     EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021")}));
 }
 
+TEST_F(item_run_test, a_copy_path_another_item_holds_is_not_copied_and_not_counted) {
+    add_daily_item(2);
+    add_daily_item(2); // the same source name to the same destination on the same day
+    engine runner = loaded_engine();
+    starter.next_state = job_state::running;
+    runner.tick();
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(starter.jobs[0].job.item, 1);
+    starter.finish(0, job_state::succeeded);
+    runner.poll_jobs();
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021")}));
+    EXPECT_EQ(runner.table().item(1).made1, 1);
+    EXPECT_EQ(runner.table().item(2).made1, 0);
+
+    // The next day item 2 still may not take the path item 1 recorded.
+    clock.set({2021, 4, 9}, "10:30:00");
+    table = runner.table();
+    table.item(1).run_date = "10.04.2021";
+    table.item(2).run_date = "08.04.2021";
+    ASSERT_TRUE(taskstore::write_ledger(folder.path(), {{1, 1, on_disk("b1/docs_09.04.2021")}}));
+    save();
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 1U);
+    EXPECT_TRUE(fs::is_empty(folder / "jobs")) << "the refusal's outcome was not taken in";
+}
+
 class tick_test : public engine_fixture {};
 
 TEST_F(tick_test, scheduled_mode_runs_only_due_items_and_says_so_once) {
     add_daily_item(2);
     add_daily_item(2).run_time = "10:31";
     add_daily_item(2).run_date = "09.04.2021";
-    add_daily_item(2);
+    // Its own destination: two items never share a copy.
+    add_daily_item(2).dest1 = on_disk("b2");
     engine runner = loaded_engine();
     int calls = 0;
     const tick_result result = runner.tick([&] { ++calls; });
@@ -318,7 +346,9 @@ TEST_F(tick_test, a_tick_that_runs_past_its_minute_still_runs_every_item_due_in_
 
 TEST_F(tick_test, run_once_mode_runs_every_item_without_a_test_and_ends) {
     add_daily_item(2).run_date = "garbage";
-    add_daily_item(2).run_time = "";
+    taskstore::task_item& second = add_daily_item(2);
+    second.run_time = "";
+    second.dest1 = on_disk("b2");
     table.mode = 1;
     engine runner = loaded_engine();
     const tick_result result = runner.tick();

@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const telmaris::test::fake_clock clock{{2021, 4, 8}, "9:05:07"};
-    telmaris::test::fake_job_starter starter;
+    telmaris::test::fake_job_starter starter(folder.path());
     telmaris::monitor::engine engine(folder.path(), clock, starter);
     no_notice notice;
     telmaris::monitor::Form1 form(engine, notice);

@@ -9,7 +9,7 @@ TEST(rotate_copies, takes_the_oldest_record_of_the_item_and_destination) {
     // Records for items 1, 2, 1, 2: item 2 loses its first record only.
     taskstore::copy_ledger ledger = {
         {1, 1, "/b/one_a"}, {2, 1, "/b/two_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}};
-    EXPECT_EQ(rotate_copies(ledger, 2, 1, "/b", {}), "/b/two_a");
+    EXPECT_EQ(rotate_copies(ledger, 2, 1, "/b", {}), (old_copy{"/b", "two_a"}));
     EXPECT_EQ(ledger,
               (taskstore::copy_ledger{{1, 1, "/b/one_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}}));
 }
@@ -17,15 +17,15 @@ TEST(rotate_copies, takes_the_oldest_record_of_the_item_and_destination) {
 TEST(rotate_copies, pairs_lose_one_record_per_destination) {
     taskstore::copy_ledger ledger = {
         {1, 1, "/b1/d_1"}, {1, 2, "/b2/d_1"}, {1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}};
-    EXPECT_EQ(rotate_copies(ledger, 1, 1, "/b1", {}), "/b1/d_1");
-    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), "/b2/d_1");
+    EXPECT_EQ(rotate_copies(ledger, 1, 1, "/b1", {}), (old_copy{"/b1", "d_1"}));
+    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), (old_copy{"/b2", "d_1"}));
     EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}}));
 }
 
 TEST(rotate_copies, destination_2_record_out_of_pair_order_is_still_its_own) {
     // Destination 2 failed once, so the item's records no longer come in pairs.
     taskstore::copy_ledger ledger = {{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}};
-    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), "/b2/d_2");
+    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), (old_copy{"/b2", "d_2"}));
     EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}}));
 }
 
@@ -63,6 +63,13 @@ const safety_case safety_cases[] = {
     {"deeper_than_a_copy_is_made", "/b/docs/sub", "/b", false},
     {"destination_no_longer_set", "/b/docs", "", false},
     {"record_with_empty_path", "", "/b", false},
+    {"relative_record", "b/docs", "b", false},
+    {"relative_record_in_an_absolute_destination", "docs", "/b", false},
+    {"up_through_a_link_and_back", "/b/link/../victim", "/b", false},
+    {"a_step_in_place", "/b/./docs", "/b", false},
+    {"control_byte_in_the_record", "/b/docs\x01", "/b", false},
+    {"line_break_in_the_record", "/b/do\ncs", "/b", false},
+    {"control_byte_in_the_destination", "/b/docs", "/b\x7f", false},
 };
 
 // Rows print as their names.
@@ -70,21 +77,21 @@ void PrintTo(const safety_case& row, std::ostream* out) {
     *out << row.name;
 }
 
-class safe_to_delete_test : public testing::TestWithParam<safety_case> {};
+class deletable_copy_test : public testing::TestWithParam<safety_case> {};
 
-TEST_P(safe_to_delete_test, only_a_copy_directly_in_its_destination) {
+TEST_P(deletable_copy_test, only_a_copy_directly_in_its_destination) {
     const safety_case& c = GetParam();
-    EXPECT_EQ(safe_to_delete(c.path, c.destination_folder, {}, {}), c.safe);
+    EXPECT_EQ(deletable_copy(c.path, c.destination_folder, {}, {}).has_value(), c.safe);
 }
 
-INSTANTIATE_TEST_SUITE_P(paths, safe_to_delete_test, testing::ValuesIn(safety_cases),
+INSTANTIATE_TEST_SUITE_P(paths, deletable_copy_test, testing::ValuesIn(safety_cases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(safe_to_delete, never_a_path_being_written_or_still_recorded) {
-    EXPECT_FALSE(safe_to_delete("/b/docs", "/b", {"/b/docs"}, {}));
-    EXPECT_FALSE(safe_to_delete("/b/docs", "/b", {"/b//docs"}, {}));
-    EXPECT_FALSE(safe_to_delete("/b/docs", "/b", {}, {{2, 1, "/b/docs"}}));
-    EXPECT_TRUE(safe_to_delete("/b/docs", "/b", {"/b/docs_2"}, {{1, 1, "/b/docs_2"}}));
+TEST(deletable_copy, never_a_path_being_written_or_still_recorded) {
+    EXPECT_FALSE(deletable_copy("/b/docs", "/b", {"/b/docs"}, {}));
+    EXPECT_FALSE(deletable_copy("/b/docs", "/b", {"/b//docs"}, {}));
+    EXPECT_FALSE(deletable_copy("/b/docs", "/b", {}, {{2, 1, "/b/docs"}}));
+    EXPECT_TRUE(deletable_copy("/b/docs", "/b", {"/b/docs_2"}, {{1, 1, "/b/docs_2"}}));
 }
 
 } // namespace

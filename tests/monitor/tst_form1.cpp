@@ -29,9 +29,11 @@ public:
 // Starts jobs as the fake does, and notes whether the window was enabled at each start.
 class window_watching_starter final : public platform::job_starter {
 public:
-    std::unique_ptr<platform::job> start(std::vector<platform::command> commands) override {
+    explicit window_watching_starter(const std::filesystem::path& folder)
+        : job_starter(folder), jobs(folder) {}
+    std::unique_ptr<platform::job> start(const platform::copy_job& copy) override {
         enabled_at_start.push_back(window != nullptr && window->isEnabled());
-        return jobs.start(std::move(commands));
+        return jobs.start(copy);
     }
     test::fake_job_starter jobs;
     QWidget* window = nullptr;
@@ -67,7 +69,7 @@ struct runner_setup {
     test::temp_folder folder;
     test::temp_folder disk;
     test::fake_clock clock{{2021, 4, 8}, "10:30:00"};
-    window_watching_starter starter;
+    window_watching_starter starter{folder.path()};
     recording_notice notice;
     taskstore::task_table table;
     std::unique_ptr<engine> runner;

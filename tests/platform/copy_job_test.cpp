@@ -1,9 +1,11 @@
 // Copy plans of the posix profile run for real: what lands on the disk.
+#include "platform/job_files.h"
 #include "platform/process.h"
 #include "taskstore/copy_commands.h"
 #include "tests/platform/real_run_support.h"
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,12 +35,18 @@ task_item item_of(const fs::path& source, std::int16_t kind, const fs::path& des
     return item;
 }
 
-taskstore::copy_plan plan_of(const task_item& item) {
-    auto plan = build_copy_commands(item, 1, "rar", today, platform_profile::posix);
+// The job of destination 1, whose folder is made first: a job never makes it up.
+copy_job plan_of(const task_item& item) {
+    auto plan = build_copy_commands(item, 1, "rar", today, platform_profile::posix, new_job_id());
     if (!plan) {
         throw std::logic_error("no copy plan");
     }
+    fs::create_directories(item.dest1);
     return *plan;
+}
+
+job_outcome run_plan(const copy_job& job) {
+    return test::run_job(job, fs::path(job.destination_folder).parent_path() / "program");
 }
 
 // A tree with what a copy most easily gets wrong; every entry gets its own old timestamp.
@@ -91,7 +99,7 @@ TEST(copy_job, a_folder_tree_is_copied_exactly_with_its_timestamps) {
     const fs::path copy = folder / "backup dir" / (source.filename().string() + "_08.04.2021");
     ASSERT_EQ(plan.copy_path, copy.string());
 
-    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
     EXPECT_EQ(run_to_end({args({"diff", "-r", "--no-dereference", source, copy})}),
               job_state::succeeded)
         << "diff -r found a difference";
@@ -110,25 +118,86 @@ TEST(copy_job, a_file_item_lands_inside_a_folder_of_its_name) {
     fs::last_write_time(source, old_time);
     const auto plan = plan_of(item_of(source, 1, folder / "backup"));
 
-    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
     const fs::path landed = fs::path(plan.copy_path) / source.filename();
     EXPECT_EQ(plan.copy_path, (folder / "backup" / source.filename()).string());
     EXPECT_EQ(file_text(landed), "report\n");
     EXPECT_EQ(fs::last_write_time(landed), old_time);
 }
 
-TEST(copy_job, an_existing_copy_is_overwritten_in_place) {
+TEST(copy_job, with_the_date_off_the_new_copy_replaces_the_old_one_whole) {
     const temp_folder folder;
     const fs::path source = folder / "Docs";
     fs::create_directories(source);
     write_file(source / "a.txt", "new\n");
     const auto plan = plan_of(item_of(source, 2, folder / "backup"));
-    fs::create_directories(plan.copy_path);
+    fs::create_directories(fs::path(plan.copy_path) / "gone");
     write_file(fs::path(plan.copy_path) / "a.txt", "old, longer text\n");
     fs::permissions(fs::path(plan.copy_path) / "a.txt", fs::perms::owner_read);
 
-    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
     EXPECT_EQ(file_text(fs::path(plan.copy_path) / "a.txt"), "new\n");
+    EXPECT_FALSE(fs::exists(fs::path(plan.copy_path) / "gone"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "backup"), fs::directory_iterator()), 1)
+        << "the old copy or the staging folder was left beside the new copy";
+}
+
+// What bad luck or a planted file does to one job: nothing under the final name but a whole
+// copy, the old copy kept whole, nothing outside the destination touched.
+TEST(copy_job, failures_and_planted_links_leave_no_partial_copy_and_nothing_outside) {
+    const temp_folder folder;
+    const fs::path outside = folder / "outside";
+    fs::create_directories(outside);
+    write_file(outside / "precious.txt", "p");
+    const fs::path source = folder / "Docs";
+    fs::create_directories(source);
+    write_file(source / "a.txt", "new\n");
+
+    {
+        SCOPED_TRACE("a destination folder that does not exist is not made up");
+        task_item item = item_of(source, 2, folder / "unmounted" / "backup");
+        const auto job =
+            build_copy_commands(item, 1, "rar", today, platform_profile::posix, new_job_id());
+        const job_outcome outcome = test::run_job(*job, folder / "program");
+        EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_NE(outcome.reason.find("does not exist"), std::string::npos) << outcome.reason;
+        EXPECT_FALSE(fs::exists(folder / "unmounted"));
+    }
+    {
+        SCOPED_TRACE("a source that vanished fails, and the old copy stays whole");
+        const auto plan = plan_of(item_of(folder / "vanished", 2, folder / "b1"));
+        fs::create_directories(plan.copy_path);
+        write_file(fs::path(plan.copy_path) / "old.txt", "old\n");
+        const job_outcome outcome = run_plan(plan);
+        EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_FALSE(outcome.error_line.empty());
+        EXPECT_EQ(file_text(fs::path(plan.copy_path) / "old.txt"), "old\n");
+        EXPECT_FALSE(fs::exists(folder / "b1" / plan.staging_name()));
+    }
+    {
+        SCOPED_TRACE("a link planted at the copy's name is replaced, never written through");
+        const auto plan = plan_of(item_of(source, 2, folder / "b2"));
+        fs::create_directory_symlink(outside, plan.copy_path);
+        EXPECT_EQ(run_plan(plan).state, job_state::succeeded);
+        EXPECT_FALSE(fs::is_symlink(plan.copy_path));
+        EXPECT_EQ(file_text(fs::path(plan.copy_path) / "a.txt"), "new\n");
+    }
+    {
+        SCOPED_TRACE("leftovers of our own pattern go, links among them as links");
+        const auto plan = plan_of(item_of(source, 2, folder / "b3"));
+        fs::create_directory_symlink(outside, folder / "b3" / ".telmaris-unfinished-planted");
+        fs::create_directories(folder / "b3" / ".telmaris-unfinished-dead" / "half");
+        write_file(folder / "b3" / "user file", "u");
+        EXPECT_EQ(run_plan(plan).state, job_state::succeeded);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder / "b3")) {
+            left.push_back(entry.path().filename().string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"Docs", "user file"}));
+    }
+    EXPECT_EQ(file_text(outside / "precious.txt"), "p");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
 }
 
 TEST(copy_job, an_archive_job_makes_a_real_7z_archive_of_the_source) {
@@ -146,7 +215,7 @@ TEST(copy_job, an_archive_job_makes_a_real_7z_archive_of_the_source) {
     const auto plan = plan_of(item);
     ASSERT_EQ(plan.copy_path, (folder / "backup" / "Docs 'a' $b.7z").string());
 
-    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
     EXPECT_EQ(file_text(plan.copy_path).substr(0, 6), std::string("7z\xbc\xaf\x27\x1c", 6));
     const fs::path unpacked = folder / "unpacked";
     ASSERT_EQ(run_to_end({args({"7zz", "x", "-o" + unpacked.string(), plan.copy_path})}),
@@ -162,7 +231,7 @@ TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {
     task_item item = item_of(folder / "Docs", 2, folder / "backup");
     item.arc_on1 = 1;
     item.arc_cmd1 = (folder / "no such tools" / "rar.exe a -r").string();
-    EXPECT_EQ(run_to_end(plan_of(item).commands), job_state::not_started);
+    EXPECT_EQ(run_plan(plan_of(item)).state, job_state::not_started);
 }
 
 TEST(copy_job, a_job_outlives_the_program_that_started_it) {
@@ -174,8 +243,9 @@ TEST(copy_job, a_job_outlives_the_program_that_started_it) {
     const fs::path copied = folder / "backup" / "Docs" / "sub" / "last.txt";
 
     const std::string helper = START_JOB_AND_EXIT;
+    fs::create_directories(folder / "backup");
     std::vector<std::string> words = {helper, go.string(), source.string(),
-                                      (folder / "backup").string()};
+                                      (folder / "backup").string(), (folder / "program").string()};
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());

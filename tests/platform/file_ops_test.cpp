@@ -2,7 +2,9 @@
 #include "tests/platform/real_run_support.h"
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +63,7 @@ TEST(file_ops, delete_file_takes_only_a_regular_file_by_its_exact_name) {
 
 // A copy keeps its source's read-only folders. Root may remove anything, and the case is a
 // user's, so when the test runs as root the work is done by a child running as nobody.
-TEST(file_ops, delete_tree_removes_read_only_folders_too) {
+TEST(file_ops, delete_child_removes_read_only_folders_too) {
     const temp_folder folder;
     const pid_t child = ::fork();
     if (child == 0) {
@@ -75,7 +77,8 @@ TEST(file_ops, delete_tree_removes_read_only_folders_too) {
         write_file(folder / "copy" / "locked" / "inner" / "a.txt", "a");
         ::chmod((folder / "copy" / "locked" / "inner").c_str(), 0555);
         ::chmod((folder / "copy" / "locked").c_str(), 0555);
-        const bool gone = delete_tree(folder / "copy") && !fs::exists(folder / "copy", error);
+        const bool gone =
+            delete_child(folder.path(), "copy") && !fs::exists(folder / "copy", error);
         ::_exit(gone ? 0 : 1);
     }
     int status = 0;
@@ -84,17 +87,41 @@ TEST(file_ops, delete_tree_removes_read_only_folders_too) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(file_ops, delete_tree_removes_a_link_but_not_what_it_points_to) {
+TEST(file_ops, delete_child_removes_links_as_links_and_nothing_outside_its_folder) {
     const temp_folder folder;
     const temp_folder outside;
     write_file(outside / "precious.txt", "p");
     fs::create_directories(folder / "copy" / "sub");
     write_file(folder / "copy" / "sub" / "a", "a");
     fs::create_directory_symlink(outside.path(), folder / "copy" / "link");
+    fs::create_directory_symlink(outside.path(), folder / "planted");
 
-    EXPECT_TRUE(delete_tree(folder / "copy"));
+    EXPECT_TRUE(delete_child(folder.path(), "copy"));
     EXPECT_FALSE(fs::exists(folder / "copy"));
+    EXPECT_TRUE(delete_child(folder.path(), "planted"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "planted")));
+    using namespace std::string_view_literals;
+    for (const std::string_view not_a_name : {""sv, "."sv, ".."sv, "copy/../.."sv, "a\0b"sv}) {
+        SCOPED_TRACE(std::string(not_a_name));
+        EXPECT_FALSE(delete_child(folder.path(), not_a_name));
+    }
     EXPECT_EQ(file_text(outside / "precious.txt"), "p");
+}
+
+TEST(file_ops, remove_temporaries_of_takes_only_the_temporary_pattern) {
+    const temp_folder folder;
+    for (const char* name : {"settings.ini", "settings.ini.a1B2c3", "settings.ini.bak",
+                             "settings.ini.a1B2c3d", "settings.ini.a1-2c3"}) {
+        write_file(folder / name, "x");
+    }
+    remove_temporaries_of(folder / "settings.ini");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"settings.ini", "settings.ini.a1-2c3",
+                                              "settings.ini.a1B2c3d", "settings.ini.bak"}));
 }
 
 TEST(file_ops, program_folder_is_the_folder_of_the_running_program) {

@@ -1,3 +1,4 @@
+#include "platform/job_files.h"
 #include "platform/process.h"
 #include "tests/platform/real_run_support.h"
 #include "tests/support/temp_folder.h"
@@ -20,7 +21,7 @@ command args(std::vector<std::string> words) {
     return {std::move(words), window_style::hidden};
 }
 
-TEST(system_job_starter, the_outcome_is_that_of_the_last_command) {
+TEST(system_job_starter, a_job_succeeds_only_when_every_command_does) {
     struct outcome_case {
         const char* name;
         std::vector<command> commands;
@@ -28,17 +29,42 @@ TEST(system_job_starter, the_outcome_is_that_of_the_last_command) {
     };
     const outcome_case cases[] = {
         {"all exit 0", {args({"true"}), args({"true"})}, job_state::succeeded},
-        {"an earlier failure does not count",
-         {args({"false"}), args({"true"})},
-         job_state::succeeded},
-        {"the last exits 1", {args({"true"}), args({"false"})}, job_state::exited_nonzero},
-        {"killed by a signal", {args({"sh", "-c", "kill -9 $$"})}, job_state::exited_nonzero},
+        {"an earlier failure fails the job", {args({"false"}), args({"true"})}, job_state::failed},
+        {"the last exits 1", {args({"true"}), args({"false"})}, job_state::failed},
+        {"killed by a signal", {args({"sh", "-c", "kill -9 $$"})}, job_state::failed},
         {"no commands at all", {}, job_state::succeeded},
     };
     for (const outcome_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run_to_end(c.commands), c.expected);
     }
+}
+
+TEST(system_job_starter, a_failure_is_told_with_its_command_status_and_last_error_line) {
+    const temp_folder folder;
+    platform::copy_job job;
+    job.id = platform::new_job_id();
+    job.destination_folder = folder.path().string();
+    job.final_name = "copy";
+    job.commands = {args({"sh", "-c", "echo first >&2; printf 'no space left\\n' >&2; exit 3"})};
+    const platform::job_outcome outcome = test::run_job(job, folder.path());
+    EXPECT_EQ(outcome.state, job_state::failed);
+    EXPECT_EQ(outcome.exit_status, 3);
+    EXPECT_EQ(outcome.error_line, "no space left");
+    EXPECT_EQ(outcome.command.substr(0, 6), "sh -c ");
+    EXPECT_FALSE(std::filesystem::exists(folder / "copy"));
+    EXPECT_FALSE(std::filesystem::exists(folder / job.staging_name()));
+    EXPECT_FALSE(std::filesystem::exists(platform::description_path(folder / "jobs", job.id)));
+}
+
+TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
+    const temp_folder folder;
+    platform::copy_job job;
+    job.id = platform::new_job_id();
+    job.destination_folder = folder.path().string();
+    job.final_name = "copy";
+    system_job_starter starter(folder.path(), folder / "no-such-runner");
+    EXPECT_EQ(test::wait_for(*starter.start(job)), job_state::not_started);
 }
 
 TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started) {
@@ -119,12 +145,17 @@ TEST(system_job_starter, a_job_is_detached_from_its_starter) {
     ASSERT_GE(leaked, 0);
     ::unlink(go.c_str());
 
-    system_job_starter starter;
+    system_job_starter starter(folder.path());
     // The command names itself, then waits for the go file; the test looks at it meanwhile.
-    const auto job = starter.start({args({"sh", "-c",
-                                          "echo $$ > \"$1.new\"; mv \"$1.new\" \"$1\";"
-                                          "while [ ! -e \"$2\" ]; do sleep 0.01; done",
-                                          "sh", pid_file, go})});
+    platform::copy_job copy;
+    copy.id = platform::new_job_id();
+    copy.destination_folder = folder.path().string();
+    copy.final_name = "copy";
+    copy.commands = {args({"sh", "-c",
+                           "echo $$ > \"$1.new\"; mv \"$1.new\" \"$1\";"
+                           "while [ ! -e \"$2\" ]; do sleep 0.01; done",
+                           "sh", pid_file, go})};
+    const auto job = starter.start(copy);
     ::close(leaked);
     ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(pid_file); }));
 
@@ -140,7 +171,13 @@ TEST(system_job_starter, a_job_is_detached_from_its_starter) {
     for (const auto& entry : std::filesystem::directory_iterator(fds)) {
         open_fds.push_back(entry.path().filename().string());
         SCOPED_TRACE(entry.path().string());
-        EXPECT_EQ(std::filesystem::read_symlink(entry.path()), "/dev/null");
+        // The error output goes to the runner, for the outcome's last error line.
+        const std::string target = std::filesystem::read_symlink(entry.path()).string();
+        if (entry.path().filename() == "2") {
+            EXPECT_TRUE(target.starts_with("pipe:")) << target;
+        } else {
+            EXPECT_EQ(target, "/dev/null");
+        }
     }
     std::sort(open_fds.begin(), open_fds.end());
     EXPECT_EQ(open_fds, (std::vector<std::string>{"0", "1", "2"}));

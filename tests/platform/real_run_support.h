@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/job_files.h"
 #include "platform/process.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 #include <chrono>
 #include <thread>
@@ -31,9 +33,25 @@ inline platform::job_state wait_for(platform::job& job) {
     return state;
 }
 
+/// Runs `job` with the real job runner, its files in `program`'s jobs folder, to its end.
+inline platform::job_outcome run_job(const platform::copy_job& job,
+                                     const std::filesystem::path& program) {
+    platform::system_job_starter starter(program);
+    wait_for(*starter.start(job));
+    const std::string text = file_text(platform::outcome_path(starter.jobs_folder(), job.id));
+    return platform::parse_outcome(text).value_or(platform::job_outcome{});
+}
+
+/// `commands` run as one folder copy into a scratch destination: how the job ended.
 inline platform::job_state run_to_end(std::vector<platform::command> commands) {
-    platform::system_job_starter starter;
-    return wait_for(*starter.start(std::move(commands)));
+    const temp_folder scratch;
+    platform::copy_job job;
+    job.id = platform::new_job_id();
+    job.destination_folder = scratch.path().string();
+    job.final_name = "copy";
+    job.copy_path = (scratch / "copy").string();
+    job.commands = std::move(commands);
+    return run_job(job, scratch.path()).state;
 }
 
 } // namespace telmaris::test

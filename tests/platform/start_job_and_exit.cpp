@@ -1,5 +1,5 @@
-// Starts the copy of folder SOURCE into DEST as one job that first waits for the file GO, then
-// exits at once: the job has to finish on its own.
+// Starts the copy of folder SOURCE into DEST as one job whose command first waits for the file
+// GO, then exits at once: the job has to finish on its own. Its files go to PROGRAM's jobs folder.
 #include "platform/process.h"
 #include "taskstore/copy_commands.h"
 
@@ -10,20 +10,21 @@
 using namespace telmaris;
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fputs("usage: start_job_and_exit GO SOURCE DEST\n", stderr);
+    if (argc != 5) {
+        std::fputs("usage: start_job_and_exit GO SOURCE DEST PROGRAM\n", stderr);
         return 2;
     }
     taskstore::task_item item;
     item.kind = 2;
     item.source = argv[2];
     item.dest1 = argv[3];
-    const auto plan = taskstore::build_copy_commands(item, 1, "rar", {2021, 4, 8},
-                                                     platform::platform_profile::posix);
-    std::vector<platform::command> commands = {
-        {{"sh", "-c", "while [ ! -e \"$1\" ]; do sleep 0.01; done", "sh", argv[1]},
-         platform::window_style::hidden}};
-    commands.insert(commands.end(), plan->commands.begin(), plan->commands.end());
-    platform::system_job_starter starter;
-    return starter.start(std::move(commands))->poll() == platform::job_state::running ? 0 : 1;
+    auto job = taskstore::build_copy_commands(
+        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::posix, platform::new_job_id());
+    const std::string copy =
+        "go=$1; shift; while [ ! -e \"$go\" ]; do sleep 0.01; done; exec \"$@\"";
+    std::vector<std::string> args = {"sh", "-c", copy, "sh", argv[1]};
+    args.insert(args.end(), job->commands.front().args.begin(), job->commands.front().args.end());
+    job->commands.front().args = std::move(args);
+    platform::system_job_starter starter(argv[4]);
+    return starter.start(*job)->poll() == platform::job_state::running ? 0 : 1;
 }

@@ -1,44 +1,66 @@
 #pragma once
 
+#include "platform/job_description.h"
+#include "platform/job_files.h"
 #include "platform/process.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace telmaris::test {
 
-/// Records every job it is asked to start; each job ends as the test says.
+/// Records every job it is asked to start and runs none: each job holds its description, as a
+/// running job does, until the test ends it, and then writes the outcome the test says.
 class fake_job_starter final : public platform::job_starter {
 public:
+    explicit fake_job_starter(const std::filesystem::path& program_folder)
+        : job_starter(program_folder) {}
+
     struct started_job {
-        std::vector<platform::command> commands;
-        std::shared_ptr<platform::job_state> state;
+        platform::copy_job job;
+        platform::job_state state = platform::job_state::running;
+        std::unique_ptr<platform::held_description> description;
     };
 
-    /// The state new jobs have when they start (succeeded: they end at once).
+    /// How new jobs end when they start (succeeded: at once); running leaves them running.
     platform::job_state next_state = platform::job_state::succeeded;
 
-    std::unique_ptr<platform::job> start(std::vector<platform::command> commands) override {
-        auto state = std::make_shared<platform::job_state>(next_state);
-        jobs.push_back({std::move(commands), state});
-        return std::make_unique<handle>(state);
+    std::unique_ptr<platform::job> start(const platform::copy_job& copy) override {
+        std::error_code error;
+        std::filesystem::create_directories(jobs_folder(), error);
+        started_job& started = jobs.emplace_back();
+        started.job = copy;
+        started.description = platform::held_description::create(jobs_folder(), copy);
+        if (!started.description) {
+            throw std::runtime_error("the fake job's description cannot be written");
+        }
+        if (next_state != platform::job_state::running) {
+            finish(jobs.size() - 1, next_state);
+        }
+        return std::make_unique<platform::outcome_file_job>(jobs_folder(), copy.id);
     }
 
-    /// Ends a running job.
-    void finish(std::size_t index, platform::job_state state) { *jobs.at(index).state = state; }
+    /// Ends a running job as `state` says, as its runner would: outcome, then no description.
+    void finish(std::size_t index, platform::job_state state) {
+        started_job& started = jobs.at(index);
+        started.state = state;
+        platform::job_outcome outcome;
+        outcome.job = started.job;
+        outcome.state = state;
+        if (state != platform::job_state::succeeded) {
+            outcome.reason = "ended so by the test";
+        }
+        platform::write_outcome(jobs_folder(), outcome);
+        std::error_code error;
+        std::filesystem::remove(platform::description_path(jobs_folder(), started.job.id), error);
+        started.description.reset();
+    }
 
     std::vector<started_job> jobs;
-
-private:
-    class handle final : public platform::job {
-    public:
-        explicit handle(std::shared_ptr<platform::job_state> state) : state_(std::move(state)) {}
-        platform::job_state poll() override { return *state_; }
-
-    private:
-        std::shared_ptr<platform::job_state> state_;
-    };
 };
 
 } // namespace telmaris::test

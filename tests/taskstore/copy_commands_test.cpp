@@ -39,6 +39,14 @@ struct destination_case {
     std::vector<command> commands;
 };
 
+task_item item_for_name(std::string source, std::int16_t kind, std::string dest) {
+    task_item item;
+    item.source = std::move(source);
+    item.kind = kind;
+    item.dest1 = std::move(dest);
+    return item;
+}
+
 task_item item_for(const destination_case& c, int d) {
     task_item item;
     item.source = c.source;
@@ -72,7 +80,7 @@ void expect_plans(const std::vector<destination_case>& cases, platform_profile p
         for (const int d : {1, 2}) {
             SCOPED_TRACE(std::string(c.name) + ", destination " + std::to_string(d));
             const auto plan =
-                build_copy_commands(item_for(c, d), d, c.archive_token, today, profile);
+                build_copy_commands(item_for(c, d), d, c.archive_token, today, profile, "test-id");
             ASSERT_TRUE(plan);
             EXPECT_EQ(plan->copy_path, c.copy_path);
             EXPECT_EQ(plan->commands, c.commands);
@@ -95,8 +103,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\Backup\Docs_08.04.2021)",
-         {line(R"(cmd /c md "D:\Backup\Docs_08.04.2021")", hidden),
-          line(R"(cmd /c xcopy "C:\Docs" "D:\Backup\Docs_08.04.2021"/e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\Docs" "D:\Backup\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
         {"base already ends in a backslash",
          R"(C:\Docs)",
          2,
@@ -106,8 +113,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\Backup\Docs)",
-         {line(R"(cmd /c md "D:\Backup\Docs")", hidden),
-          line(R"(cmd /c xcopy "C:\Docs" "D:\Backup\Docs"/e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\Docs" "D:\Backup\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
         {"file lands in a directory of its name",
          R"(C:\a.txt)",
          1,
@@ -117,8 +123,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\Backup\a.txt)",
-         {line(R"(cmd /c md "D:\Backup\a.txt")", hidden),
-          line(R"(cmd /c xcopy "C:\a.txt" "D:\Backup\a.txt"/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\a.txt" "D:\Backup\.telmaris-unfinished-test-id" /y/k/r/h)", hidden)}},
         {"source without a backslash is its own name",
          "Docs",
          2,
@@ -128,8 +133,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\B\Docs)",
-         {line(R"(cmd /c md "D:\B\Docs")", hidden),
-          line(R"(cmd /c xcopy "Docs" "D:\B\Docs"/e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "Docs" "D:\B\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
         {"drive root gives an empty name",
          R"(C:\)",
          2,
@@ -139,8 +143,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\B\)",
-         {line(R"(cmd /c md "D:\B\")", hidden),
-          line(R"(cmd /c xcopy "C:\" "D:\B\"/e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\" "D:\B\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
         {"drive root with date",
          R"(C:\)",
          2,
@@ -150,8 +153,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\B\_08.04.2021)",
-         {line(R"(cmd /c md "D:\B\_08.04.2021")", hidden),
-          line(R"(cmd /c xcopy "C:\" "D:\B\_08.04.2021"/e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\" "D:\B\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
         {"archive command ignored while the archive flag is off",
          R"(C:\Docs)",
          2,
@@ -161,8 +163,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\RAR\rar.exe a)",
          "rar",
          R"(D:\B\Docs)",
-         {line(R"(cmd /c md "D:\B\Docs")", hidden),
-          line(R"(cmd /c xcopy "C:\Docs" "D:\B\Docs"/e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\Docs" "D:\B\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
         {"winrar with its parameters",
          R"(C:\Docs)",
          2,
@@ -172,7 +173,8 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\RAR\winrar.exe a -r)",
          "rar",
          R"(D:\B\Docs.rar)",
-         {line(R"("C:\RAR\winrar.exe" a -r "D:\B\Docs.rar" "C:\Docs")", minimized)}},
+         {line(R"("C:\RAR\winrar.exe" a -r "D:\B\.telmaris-unfinished-test-id\Docs.rar" "C:\Docs")",
+               minimized)}},
         {"mixed-case WinRAR is not rar",
          R"(C:\Docs)",
          2,
@@ -182,7 +184,8 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\WinRAR\WinRAR.exe a)",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\WinRAR\WinRAR.exe" a "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+         {line(R"("C:\WinRAR\WinRAR.exe" a "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
+               minimized)}},
         {"rar.exe with token rar",
          R"(C:\Docs)",
          2,
@@ -192,7 +195,8 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\Tools\rar.exe a)",
          "rar",
          R"(D:\B\Docs.rar)",
-         {line(R"("C:\Tools\rar.exe" a "D:\B\Docs.rar" "C:\Docs")", minimized)}},
+         {line(R"("C:\Tools\rar.exe" a "D:\B\.telmaris-unfinished-test-id\Docs.rar" "C:\Docs")",
+               minimized)}},
         {"rar.exe with token winrar",
          R"(C:\Docs)",
          2,
@@ -202,7 +206,8 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\Tools\rar.exe a)",
          "winrar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\Tools\rar.exe" a "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+         {line(R"("C:\Tools\rar.exe" a "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
+               minimized)}},
         {"no .exe cuts after three characters",
          R"(C:\Docs)",
          2,
@@ -212,7 +217,8 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\7-Zip\7z a)",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\"7-Zip\7z a "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+         {line(R"("C:\"7-Zip\7z a "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
+               minimized)}},
         {"upper-case .EXE is not found",
          R"(C:\Docs)",
          2,
@@ -222,7 +228,8 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\RAR\RAR.EXE a)",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\"RAR\RAR.EXE a "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+         {line(R"("C:\"RAR\RAR.EXE a "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
+               minimized)}},
         {"archive command shorter than three characters",
          R"(C:\Docs)",
          2,
@@ -232,7 +239,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "7z",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("7z" "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+         {line(R"("7z" "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")", minimized)}},
         {"only the first .exe counts",
          R"(C:\Docs)",
          2,
@@ -242,7 +249,8 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\a.exe x C:\b.exe)",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\a.exe" x C:\b.exe "D:\B\Docs.7z" "C:\Docs")", minimized)}},
+         {line(R"("C:\a.exe" x C:\b.exe "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
+               minimized)}},
         {"archive named after the dated copy path",
          R"(C:\Docs)",
          2,
@@ -252,7 +260,9 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\RAR\rar.exe a)",
          "rar",
          R"(D:\B\Docs_08.04.2021.rar)",
-         {line(R"("C:\RAR\rar.exe" a "D:\B\Docs_08.04.2021.rar" "C:\Docs")", minimized)}},
+         {line(
+             R"("C:\RAR\rar.exe" a "D:\B\.telmaris-unfinished-test-id\Docs_08.04.2021.rar" "C:\Docs")",
+             minimized)}},
     };
     expect_plans(cases, platform_profile::windows);
 }
@@ -269,8 +279,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "",
          "rar",
          "/backup/Docs_08.04.2021",
-         {{{"mkdir", "-p", "--", "/backup/Docs_08.04.2021"}, hidden},
-          {{"cp", "-pRf", "--", "/home/u/Docs/.", "/backup/Docs_08.04.2021/"}, hidden}}},
+         {{{"cp", "-pRf", "--", "/home/u/Docs/.", "./"}, hidden}}},
         {"base already ends in a slash",
          "/home/u/Docs",
          2,
@@ -280,8 +289,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "",
          "rar",
          "/backup/Docs",
-         {{{"mkdir", "-p", "--", "/backup/Docs"}, hidden},
-          {{"cp", "-pRf", "--", "/home/u/Docs/.", "/backup/Docs/"}, hidden}}},
+         {{{"cp", "-pRf", "--", "/home/u/Docs/.", "./"}, hidden}}},
         {"file goes into a directory of its name",
          "/home/u/a.txt",
          1,
@@ -291,8 +299,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "",
          "rar",
          "/backup/a.txt",
-         {{{"mkdir", "-p", "--", "/backup/a.txt"}, hidden},
-          {{"cp", "-pf", "--", "/home/u/a.txt", "/backup/a.txt/"}, hidden}}},
+         {{{"cp", "-pf", "--", "/home/u/a.txt", "./"}, hidden}}},
         {"root gives an empty name",
          "/",
          2,
@@ -302,8 +309,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "",
          "rar",
          "/backup/",
-         {{{"mkdir", "-p", "--", "/backup/"}, hidden},
-          {{"cp", "-pRf", "--", "/.", "/backup/"}, hidden}}},
+         {{{"cp", "-pRf", "--", "/.", "./"}, hidden}}},
         {"root with date",
          "/",
          2,
@@ -313,8 +319,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "",
          "rar",
          "/backup/_08.04.2021",
-         {{{"mkdir", "-p", "--", "/backup/_08.04.2021"}, hidden},
-          {{"cp", "-pRf", "--", "/.", "/backup/_08.04.2021/"}, hidden}}},
+         {{{"cp", "-pRf", "--", "/.", "./"}, hidden}}},
         {"hostile names stay single arguments",
          hostile,
          2,
@@ -324,10 +329,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "",
          "rar",
          "/b $x/my $(rm -rf ~) `id`; \"q\" 'a' *\nДокументы",
-         {{{"mkdir", "-p", "--", "/b $x/my $(rm -rf ~) `id`; \"q\" 'a' *\nДокументы"}, hidden},
-          {{"cp", "-pRf", "--", hostile + "/.",
-            "/b $x/my $(rm -rf ~) `id`; \"q\" 'a' *\nДокументы/"},
-           hidden}}},
+         {{{"cp", "-pRf", "--", hostile + "/.", "./"}, hidden}}},
         {"archiver split on blanks",
          "/home/u/Docs",
          2,
@@ -337,7 +339,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "/usr/bin/7zz a  -t7z",
          "rar",
          "/backup/Docs.7z",
-         {{{"/usr/bin/7zz", "a", "-t7z", "/backup/Docs.7z", "/home/u/Docs"}, minimized}}},
+         {{{"/usr/bin/7zz", "a", "-t7z", "./Docs.7z", "/home/u/Docs"}, minimized}}},
         {"bare archiver",
          "/home/u/Docs",
          2,
@@ -347,7 +349,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "7zz",
          "rar",
          "/backup/Docs.7z",
-         {{{"7zz", "/backup/Docs.7z", "/home/u/Docs"}, minimized}}},
+         {{{"7zz", "./Docs.7z", "/home/u/Docs"}, minimized}}},
         {"archiver path with blanks up to .exe",
          "/home/u/Docs",
          2,
@@ -357,7 +359,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "/opt/my tools/rar.exe a -r",
          "rar",
          "/backup/Docs.rar",
-         {{{"/opt/my tools/rar.exe", "a", "-r", "/backup/Docs.rar", "/home/u/Docs"}, minimized}}},
+         {{{"/opt/my tools/rar.exe", "a", "-r", "./Docs.rar", "/home/u/Docs"}, minimized}}},
         {"mixed-case WinRAR is not winrar",
          "/home/u/Docs",
          2,
@@ -367,7 +369,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "/opt/WinRAR.exe a",
          "winrar",
          "/backup/Docs.7z",
-         {{{"/opt/WinRAR.exe", "a", "/backup/Docs.7z", "/home/u/Docs"}, minimized}}},
+         {{{"/opt/WinRAR.exe", "a", "./Docs.7z", "/home/u/Docs"}, minimized}}},
         {"archive named after the dated copy path",
          "/home/u/Docs",
          2,
@@ -377,7 +379,7 @@ TEST(copy_commands, posix_argument_vectors_for_every_edge_case) {
          "/usr/bin/rar a",
          "rar",
          "/backup/Docs_08.04.2021.rar",
-         {{{"/usr/bin/rar", "a", "/backup/Docs_08.04.2021.rar", "/home/u/Docs"}, minimized}}},
+         {{{"/usr/bin/rar", "a", "./Docs_08.04.2021.rar", "/home/u/Docs"}, minimized}}},
     };
     expect_plans(cases, platform_profile::posix);
 }
@@ -390,10 +392,10 @@ TEST(copy_commands, an_empty_destination_is_not_set) {
     item.arc_on2 = 1;
     item.arc_cmd2 = R"(C:\RAR\rar.exe a)";
     for (const auto profile : {platform_profile::windows, platform_profile::posix}) {
-        EXPECT_TRUE(build_copy_commands(item, 1, "rar", today, profile));
-        EXPECT_FALSE(build_copy_commands(item, 2, "rar", today, profile));
+        EXPECT_TRUE(build_copy_commands(item, 1, "rar", today, profile, "test-id"));
+        EXPECT_FALSE(build_copy_commands(item, 2, "rar", today, profile, "test-id"));
         item.dest1.clear();
-        EXPECT_FALSE(build_copy_commands(item, 1, "rar", today, profile));
+        EXPECT_FALSE(build_copy_commands(item, 1, "rar", today, profile, "test-id"));
         item.dest1 = R"(D:\B)";
     }
 }
@@ -401,10 +403,39 @@ TEST(copy_commands, an_empty_destination_is_not_set) {
 TEST(copy_commands, destination_number_outside_1_and_2_is_refused) {
     task_item item;
     item.dest1 = item.dest2 = "/b";
-    EXPECT_THROW(build_copy_commands(item, 0, "rar", today, platform_profile::posix),
+    EXPECT_THROW(build_copy_commands(item, 0, "rar", today, platform_profile::posix, "test-id"),
                  std::out_of_range);
-    EXPECT_THROW(build_copy_commands(item, 3, "rar", today, platform_profile::windows),
+    EXPECT_THROW(build_copy_commands(item, 3, "rar", today, platform_profile::windows, "test-id"),
                  std::out_of_range);
+}
+
+TEST(copy_commands, the_copy_is_named_in_its_destination_folder_and_staged_beside_it) {
+    struct naming_case {
+        platform_profile profile;
+        task_item item;
+        platform::copy_kind kind;
+        std::string final_name;
+    };
+    task_item archived = item_for_name(R"(C:\Docs)", 2, R"(D:\B\)");
+    archived.arc_on1 = 1;
+    archived.arc_cmd1 = R"(C:\RAR\rar.exe a)";
+    const naming_case cases[] = {
+        {platform_profile::posix, item_for_name("/home/u/Docs", 2, "/b"),
+         platform::copy_kind::folder, "Docs"},
+        {platform_profile::posix, item_for_name("/home/u/a.txt", 1, "/b/"),
+         platform::copy_kind::file, "a.txt"},
+        {platform_profile::windows, archived, platform::copy_kind::archive, "Docs.rar"},
+    };
+    for (const naming_case& c : cases) {
+        SCOPED_TRACE(c.final_name);
+        const auto job = build_copy_commands(c.item, 1, "rar", today, c.profile, "test-id");
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->destination_folder, c.item.dest1);
+        EXPECT_EQ(job->final_name, c.final_name);
+        EXPECT_EQ(job->kind, c.kind);
+        EXPECT_EQ(job->staging_name(), ".telmaris-unfinished-test-id");
+        EXPECT_EQ(job->source, c.item.source);
+    }
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "taskstore/item_copies.h"
 #include "tests/support/fake_job_starter.h"
+#include "tests/support/files.h"
 #include "tests/support/task_items.h"
+#include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -12,13 +15,14 @@ namespace {
 // fork or find its program; the rest start as the fake does.
 class failing_starter final : public platform::job_starter {
 public:
-    explicit failing_starter(std::vector<int> failing) : failing_(std::move(failing)) {}
-    std::unique_ptr<platform::job> start(std::vector<platform::command> commands) override {
+    failing_starter(const std::filesystem::path& folder, std::vector<int> failing)
+        : job_starter(folder), jobs(folder), failing_(std::move(failing)) {}
+    std::unique_ptr<platform::job> start(const platform::copy_job& copy) override {
         const int number = asked_++;
         if (std::find(failing_.begin(), failing_.end(), number) != failing_.end()) {
             throw std::runtime_error("cannot start");
         }
-        return jobs.start(std::move(commands));
+        return jobs.start(copy);
     }
     test::fake_job_starter jobs;
 
@@ -34,22 +38,29 @@ task_item two_destinations() {
 }
 
 TEST(start_item_copies, a_destination_that_cannot_start_does_not_stop_the_next) {
-    failing_starter starter({0});
-    const std::vector<started_copy> started = start_item_copies(
-        two_destinations(), "rar", {2021, 4, 8}, platform::platform_profile::posix, starter);
+    const test::temp_folder folder;
+    failing_starter starter(folder.path(), {0});
+    const std::vector<started_copy> started =
+        start_item_copies(two_destinations(), {platform::job_origin::monitor, 4}, "rar",
+                          {2021, 4, 8}, platform::platform_profile::posix, starter);
     ASSERT_EQ(started.size(), 2U);
-    EXPECT_EQ(started[0].destination, 1);
-    EXPECT_EQ(started[0].copy_path, "/b1/Docs");
-    EXPECT_EQ(started[0].job, nullptr);
-    EXPECT_EQ(started[1].destination, 2);
-    EXPECT_EQ(started[1].copy_path, "/b2/Docs");
-    EXPECT_NE(started[1].job, nullptr);
+    EXPECT_EQ(started[0].job.destination, 1);
+    EXPECT_EQ(started[0].job.copy_path, "/b1/Docs");
+    EXPECT_EQ(started[0].handle, nullptr);
+    EXPECT_EQ(started[1].job.destination, 2);
+    EXPECT_EQ(started[1].job.copy_path, "/b2/Docs");
+    EXPECT_EQ(started[1].job.item, 4);
+    EXPECT_NE(started[1].handle, nullptr);
     ASSERT_EQ(starter.jobs.jobs.size(), 1U);
-    EXPECT_EQ(starter.jobs.jobs[0].commands.front().args.back(), "/b2/Docs");
+    EXPECT_EQ(starter.jobs.jobs[0].job.copy_path, "/b2/Docs");
+    // The one that could not start is not silent: its outcome says so.
+    EXPECT_EQ(platform::outcome_file_job(starter.jobs_folder(), started[0].job.id).poll(),
+              platform::job_state::not_started);
 }
 
 TEST(start_item_copies, only_set_destinations_are_started) {
-    failing_starter starter({});
+    const test::temp_folder folder;
+    failing_starter starter(folder.path(), {});
     task_item second_only = two_destinations();
     second_only.dest1.clear();
     for (const auto& [item, expected] :
@@ -57,12 +68,36 @@ TEST(start_item_copies, only_set_destinations_are_started) {
           std::pair{second_only, std::vector<int>{2}},
           std::pair{test::item("/home/u/Docs", 2), std::vector<int>{}}}) {
         std::vector<int> destinations;
-        for (const started_copy& copy : start_item_copies(
-                 item, "rar", {2021, 4, 8}, platform::platform_profile::posix, starter)) {
-            destinations.push_back(copy.destination);
+        for (const started_copy& copy :
+             start_item_copies(item, {platform::job_origin::run_now, 0}, "rar", {2021, 4, 8},
+                               platform::platform_profile::posix, starter)) {
+            destinations.push_back(copy.job.destination);
+            EXPECT_EQ(copy.job.origin, platform::job_origin::run_now);
         }
         EXPECT_EQ(destinations, expected) << item.dest1 << " | " << item.dest2;
     }
+}
+
+TEST(start_item_copies, a_refused_copy_is_not_started_and_its_outcome_says_why) {
+    const test::temp_folder folder;
+    test::fake_job_starter starter(folder.path());
+    const auto refuse_first = [](const platform::copy_job& job) -> std::optional<std::string> {
+        if (job.destination == 1) {
+            return "shared path";
+        }
+        return std::nullopt;
+    };
+    const std::vector<started_copy> started =
+        start_item_copies(two_destinations(), {platform::job_origin::monitor, 1}, "rar",
+                          {2021, 4, 8}, platform::platform_profile::posix, starter, refuse_first);
+    ASSERT_EQ(started.size(), 2U);
+    EXPECT_EQ(started[0].handle, nullptr);
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(starter.jobs[0].job.destination, 2);
+    const std::string outcome =
+        test::file_text(platform::outcome_path(starter.jobs_folder(), started[0].job.id));
+    EXPECT_NE(outcome.find("state=not_started"), std::string::npos) << outcome;
+    EXPECT_NE(outcome.find("reason=shared path"), std::string::npos) << outcome;
 }
 
 } // namespace

@@ -79,6 +79,11 @@ TEST(record_reader, failures_have_their_own_kinds) {
         EXPECT_THROW(reader.text(), malformed_line);
     }
     {
+        // A path cut at a NUL byte would name another file: the whole line is refused.
+        record_reader reader(std::string("\"/b/x\0/../victim\"\r\n", 19), "t.ini");
+        EXPECT_THROW(reader.text(), malformed_line);
+    }
+    {
         record_reader reader("40000\r\n", "t.ini");
         EXPECT_THROW(reader.number(), malformed_line);
     }

@@ -17,7 +17,7 @@ constexpr int daily = 1;
 } // namespace
 
 editor_driver::editor_driver(std::filesystem::path program_folder)
-    : folder_(std::move(program_folder)) {}
+    : folder_(std::move(program_folder)), starter_(folder_) {}
 
 editor_driver::~editor_driver() = default;
 

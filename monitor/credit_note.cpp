@@ -1,0 +1,116 @@
+#include "monitor/credit_note.h"
+
+#include "platform/field_lines.h"
+#include "platform/file_ops.h"
+#include "platform/job_files.h"
+#include "taskstore/task_file_names.h"
+
+#include <system_error>
+
+namespace telmaris::monitor {
+namespace {
+
+constexpr std::string_view note_kind = "telmaris credit 1";
+constexpr std::string_view note_extension = ".credit";
+
+std::filesystem::path note_path(const std::filesystem::path& jobs_folder, const std::string& name) {
+    return jobs_folder / (name + std::string(note_extension));
+}
+
+void add_change(platform::field_writer& out, const std::string& file, const file_change& change) {
+    if (!change.changes) {
+        return;
+    }
+    if (change.before) {
+        out.add(file + ".before", *change.before);
+    } else {
+        out.add(file + ".missing", "1");
+    }
+    out.add(file + ".after", change.after);
+}
+
+std::optional<credit_note> parse_note(std::string_view text) {
+    const auto fields = platform::read_fields(text, note_kind);
+    if (!fields) {
+        return std::nullopt;
+    }
+    credit_note note;
+    for (const auto& [key, value] : *fields) {
+        file_change& change = key.starts_with("ledger.") ? note.ledger : note.settings;
+        if (key == "outcome") {
+            note.outcome_ids.push_back(value);
+        } else if (key == "old_copy.folder") {
+            note.old_copies.push_back({value, {}});
+        } else if (key == "old_copy.name" && !note.old_copies.empty()) {
+            note.old_copies.back().name = value;
+        } else if (key.ends_with(".before")) {
+            change.before = value;
+            change.changes = true;
+        } else if (key.ends_with(".missing")) {
+            change.changes = true;
+        } else if (key.ends_with(".after")) {
+            change.after = value;
+        }
+    }
+    return note;
+}
+
+void finish_change(const std::filesystem::path& file, const file_change& change) {
+    if (!change.changes) {
+        return;
+    }
+    const platform::text_file now = platform::read_text_file(file);
+    const bool as_before =
+        change.before ? now.outcome == platform::read_outcome::ok && now.text == *change.before
+                      : now.outcome == platform::read_outcome::not_found;
+    if (as_before) {
+        platform::replace_file_whole(file, change.after);
+    }
+}
+
+} // namespace
+
+bool write_credit_note(const std::filesystem::path& jobs_folder, const std::string& name,
+                       const credit_note& note) {
+    platform::field_writer out(note_kind);
+    for (const std::string& id : note.outcome_ids) {
+        out.add("outcome", id);
+    }
+    add_change(out, "ledger", note.ledger);
+    add_change(out, "settings", note.settings);
+    for (const old_copy& copy : note.old_copies) {
+        out.add("old_copy.folder", copy.folder);
+        out.add("old_copy.name", copy.name);
+    }
+    return platform::replace_file_whole(note_path(jobs_folder, name), out.text());
+}
+
+void remove_credit_note(const std::filesystem::path& jobs_folder, const std::string& name) {
+    std::error_code error;
+    std::filesystem::remove(note_path(jobs_folder, name), error);
+}
+
+void finish_interrupted_credits(const std::filesystem::path& program_folder) {
+    const std::filesystem::path jobs = platform::jobs_folder_of(program_folder);
+    for (const std::filesystem::path& file : platform::job_files(jobs, note_extension)) {
+        platform::remove_temporaries_of(file);
+        const platform::text_file text = platform::read_text_file(file);
+        const std::optional<credit_note> note =
+            text.outcome == platform::read_outcome::ok ? parse_note(text.text) : std::nullopt;
+        std::error_code error;
+        if (note) {
+            finish_change(program_folder / taskstore::ledger_file_name, note->ledger);
+            finish_change(program_folder / taskstore::settings_file_name, note->settings);
+            for (const std::string& id : note->outcome_ids) {
+                std::filesystem::remove(platform::outcome_path(jobs, id), error);
+            }
+            for (const old_copy& copy : note->old_copies) {
+                delete_copy(copy);
+            }
+        }
+        // A note cut short was never acted on: its outcomes are still there to be credited.
+        std::filesystem::remove(file, error);
+    }
+}
+
+} // namespace telmaris::monitor

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "monitor/rotation.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Crediting copies changes the ledger and settings.ini, then removes the outcomes it credited:
+// three steps a kill can part. A credit note written before them says what the two files become;
+// at the next start an interrupted credit is finished from it, so that every outcome is credited
+// once, never twice and never lost.
+namespace telmaris::monitor {
+
+/// A task file as it was before the credit and as the credit leaves it.
+struct file_change {
+    std::optional<std::string> before; ///< nothing when there was no file
+    std::string after;
+    bool changes = false; ///< whether the credit writes the file at all
+};
+
+struct credit_note {
+    std::vector<std::string> outcome_ids;
+    file_change ledger;
+    file_change settings;
+    std::vector<old_copy> old_copies; ///< deleted last, once the ledger no longer names them
+};
+
+/// Writes `note` whole as the note `name` in `jobs_folder`; false when it is not on the disk.
+bool write_credit_note(const std::filesystem::path& jobs_folder, const std::string& name,
+                       const credit_note& note);
+void remove_credit_note(const std::filesystem::path& jobs_folder, const std::string& name);
+
+/// Finishes every credit a note in the jobs folder of `program_folder` tells of: each file still
+/// as it was before is given what the credit made of it (one somebody changed since is left as
+/// it is), the credited outcomes and the old copies are removed, then the note. Called with the
+/// task files' lock held.
+void finish_interrupted_credits(const std::filesystem::path& program_folder);
+
+} // namespace telmaris::monitor

@@ -1,0 +1,38 @@
+#include "monitor/leftovers.h"
+
+#include "platform/file_ops.h"
+#include "platform/job_description.h"
+#include "platform/job_files.h"
+#include "taskstore/task_file_names.h"
+
+#include <string>
+#include <system_error>
+
+namespace telmaris::monitor {
+
+void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
+    using namespace taskstore;
+    for (const char* name : {task_file_name, settings_file_name, arc_file_name, ledger_file_name,
+                             new_ledger_file_name}) {
+        platform::remove_temporaries_of(program_folder / name);
+    }
+    // The ledger itself is whole; a rewrite that never became it is nobody's.
+    platform::delete_file(program_folder / new_ledger_file_name);
+    const std::filesystem::path jobs = platform::jobs_folder_of(program_folder);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(jobs, error)) {
+        const std::string name = platform::path_text(entry.path().filename());
+        // A description a killed starter was still writing; a live one holds its own.
+        if (name.ends_with(".job.new") && !platform::description_is_held(entry.path())) {
+            platform::delete_file(entry.path());
+            continue;
+        }
+        const auto credit = name.rfind(".credit");
+        if (credit != std::string::npos && credit + 7 < name.size()) {
+            platform::remove_temporaries_of(entry.path().parent_path() /
+                                            name.substr(0, credit + 7));
+        }
+    }
+}
+
+} // namespace telmaris::monitor

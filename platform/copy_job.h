@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/command.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One destination's copy as the job runner takes it: made under a staging name in the
+// destination folder and moved to its final name only once its command has succeeded.
+namespace telmaris::platform {
+
+/// Who started a job: Monitor's copies are credited, run-now copies are not.
+enum class job_origin { monitor, run_now };
+
+enum class copy_kind {
+    folder,  ///< the source folder's contents become the copy folder's
+    file,    ///< the source file lands inside a copy folder of its name
+    archive, ///< the archiver's one file becomes the copy
+};
+
+/// Our own names inside a destination folder; nothing else there is ever cleared by a job.
+inline constexpr std::string_view staging_prefix = ".telmaris-unfinished-";
+inline constexpr std::string_view replaced_prefix = ".telmaris-replaced-";
+
+struct copy_job {
+    std::string id; ///< unique; names the job's files and its staging folder
+    job_origin origin = job_origin::monitor;
+    int item = 0;        ///< the item's index when the job started
+    int destination = 0; ///< 1 or 2
+    std::string source;
+    std::string destination_folder; ///< must exist; only the copy is made inside it
+    std::string copy_path;          ///< destination folder and final name: what is recorded
+    std::string final_name;
+    copy_kind kind = copy_kind::folder;
+    /// Run one after the other, each inside the staging folder, on the posix profile with the
+    /// staging folder as the working folder.
+    std::vector<command> commands;
+
+    std::string staging_name() const { return std::string(staging_prefix) + id; }
+    std::string replaced_name() const { return std::string(replaced_prefix) + id; }
+    bool operator==(const copy_job&) const = default;
+};
+
+/// A fresh job id: the time in nanoseconds, then random digits, so that ids sort by start.
+std::string new_job_id();
+
+} // namespace telmaris::platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/copy_job.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+// A job's description file, created fresh and held by whoever runs the job: by the starter until
+// the job runner has it, then by the runner until the job has ended. One that nobody holds and
+// that has no outcome belongs to a runner that died.
+namespace telmaris::platform {
+
+class held_description {
+public:
+    /// Creates the description of `job` in `jobs_folder`; nothing when a file of its name is
+    /// already there or it cannot be written.
+    static std::unique_ptr<held_description> create(const std::filesystem::path& jobs_folder,
+                                                    const copy_job& job);
+    held_description(const held_description&) = delete;
+    held_description& operator=(const held_description&) = delete;
+    /// Lets go; a runner that was handed the description keeps holding it.
+    ~held_description();
+
+    /// The open file as the system names it (a descriptor or a HANDLE), to hand to the runner.
+    std::intptr_t native() const { return native_; }
+
+private:
+    explicit held_description(std::intptr_t native) : native_(native) {}
+    std::intptr_t native_;
+};
+
+/// Whether somebody holds the description file at `path`.
+bool description_is_held(const std::filesystem::path& path);
+
+} // namespace telmaris::platform

@@ -1,0 +1,58 @@
+#include "platform/job_description.h"
+#include "platform/job_files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace telmaris::platform {
+
+std::unique_ptr<held_description> held_description::create(const std::filesystem::path& jobs_folder,
+                                                           const copy_job& job) {
+    const std::filesystem::path path = description_path(jobs_folder, job.id);
+    // Written and locked under a name of its own, the description appears whole and held.
+    const std::string fresh = path.string() + ".new";
+    const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    // The lock belongs to the open file, so the runner that inherits it goes on holding it.
+    const std::string text = description_text(job);
+    std::string_view rest = text;
+    bool written = ::flock(fd, LOCK_EX) == 0;
+    while (written && !rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        written = n > 0;
+        if (written) {
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    written = written && ::link(fresh.c_str(), path.c_str()) == 0;
+    ::unlink(fresh.c_str());
+    if (!written) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<held_description>(new held_description(fd));
+}
+
+held_description::~held_description() {
+    ::close(static_cast<int>(native_));
+}
+
+bool description_is_held(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace telmaris::platform

@@ -1,0 +1,260 @@
+#include "platform/job_files.h"
+
+#include "platform/field_lines.h"
+#include "platform/file_ops.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <system_error>
+
+namespace telmaris::platform {
+namespace {
+
+constexpr std::string_view description_kind = "telmaris job 1";
+constexpr std::string_view outcome_kind = "telmaris outcome 1";
+
+const char* origin_name(job_origin origin) {
+    return origin == job_origin::run_now ? "run_now" : "monitor";
+}
+
+const char* kind_name(copy_kind kind) {
+    switch (kind) {
+    case copy_kind::file:
+        return "file";
+    case copy_kind::archive:
+        return "archive";
+    case copy_kind::folder:
+        break;
+    }
+    return "folder";
+}
+
+const char* state_name(job_state state) {
+    switch (state) {
+    case job_state::succeeded:
+        return "succeeded";
+    case job_state::not_started:
+        return "not_started";
+    case job_state::running:
+    case job_state::failed:
+        break;
+    }
+    return "failed";
+}
+
+// Ids name files and folders: only digits, letters and '-' are taken.
+bool safe_id(std::string_view id) {
+    return !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               c == '-';
+    });
+}
+
+std::optional<long long> number_of(std::string_view text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void add_job_fields(field_writer& out, const copy_job& job) {
+    out.add("id", job.id);
+    out.add("origin", origin_name(job.origin));
+    out.add("item", job.item);
+    out.add("destination", job.destination);
+    out.add("source", job.source);
+    out.add("destination_folder", job.destination_folder);
+    out.add("copy_path", job.copy_path);
+    out.add("final_name", job.final_name);
+    out.add("kind", kind_name(job.kind));
+    for (const command& c : job.commands) {
+        out.add("command", c.style == window_style::hidden ? "hidden" : "minimized_focus");
+        for (const std::string& arg : c.args) {
+            out.add("arg", arg);
+        }
+    }
+}
+
+// Takes the job's own fields; false when one holds what no writer writes.
+bool take_job_field(copy_job& job, const field& f) {
+    const auto& [key, value] = f;
+    if (key == "id") {
+        job.id = value;
+    } else if (key == "origin") {
+        job.origin = value == "run_now" ? job_origin::run_now : job_origin::monitor;
+    } else if (key == "item" || key == "destination") {
+        const std::optional<long long> n = number_of(value);
+        if (!n || *n < 0 || *n > 1000) {
+            return false;
+        }
+        (key == "item" ? job.item : job.destination) = static_cast<int>(*n);
+    } else if (key == "source") {
+        job.source = value;
+    } else if (key == "destination_folder") {
+        job.destination_folder = value;
+    } else if (key == "copy_path") {
+        job.copy_path = value;
+    } else if (key == "final_name") {
+        job.final_name = value;
+    } else if (key == "kind") {
+        job.kind = value == "file"      ? copy_kind::file
+                   : value == "archive" ? copy_kind::archive
+                                        : copy_kind::folder;
+    } else if (key == "command") {
+        job.commands.push_back(
+            {{}, value == "hidden" ? window_style::hidden : window_style::minimized_focus});
+    } else if (key == "arg") {
+        if (job.commands.empty()) {
+            return false;
+        }
+        job.commands.back().args.push_back(value);
+    }
+    return true;
+}
+
+bool whole_job(const copy_job& job) {
+    return safe_id(job.id) && !job.destination_folder.empty();
+}
+
+} // namespace
+
+std::filesystem::path jobs_folder_of(const std::filesystem::path& program_folder) {
+    return program_folder / "jobs";
+}
+
+std::filesystem::path description_path(const std::filesystem::path& jobs_folder,
+                                       std::string_view id) {
+    return jobs_folder / (std::string(id) + std::string(description_extension));
+}
+
+std::filesystem::path outcome_path(const std::filesystem::path& jobs_folder, std::string_view id) {
+    return jobs_folder / (std::string(id) + std::string(outcome_extension));
+}
+
+std::string description_text(const copy_job& job) {
+    field_writer out(description_kind);
+    add_job_fields(out, job);
+    return out.text();
+}
+
+std::optional<copy_job> parse_description(std::string_view text) {
+    const std::optional<std::vector<field>> fields = read_fields(text, description_kind);
+    if (!fields) {
+        return std::nullopt;
+    }
+    copy_job job;
+    for (const field& f : *fields) {
+        if (!take_job_field(job, f)) {
+            return std::nullopt;
+        }
+    }
+    if (!whole_job(job)) {
+        return std::nullopt;
+    }
+    return job;
+}
+
+std::string outcome_text(const job_outcome& outcome) {
+    field_writer out(outcome_kind);
+    add_job_fields(out, outcome.job);
+    out.add("state", state_name(outcome.state));
+    out.add("failed_command", outcome.command);
+    out.add("exit_status", outcome.exit_status);
+    out.add("error_line", outcome.error_line);
+    out.add("reason", outcome.reason);
+    out.add("started", outcome.started);
+    out.add("ended", outcome.ended);
+    return out.text();
+}
+
+std::optional<job_outcome> parse_outcome(std::string_view text) {
+    const std::optional<std::vector<field>> fields = read_fields(text, outcome_kind);
+    if (!fields) {
+        return std::nullopt;
+    }
+    job_outcome outcome;
+    for (const field& f : *fields) {
+        const auto& [key, value] = f;
+        if (key == "state") {
+            outcome.state = value == "succeeded"     ? job_state::succeeded
+                            : value == "not_started" ? job_state::not_started
+                                                     : job_state::failed;
+        } else if (key == "failed_command") {
+            outcome.command = value;
+        } else if (key == "error_line") {
+            outcome.error_line = value;
+        } else if (key == "reason") {
+            outcome.reason = value;
+        } else if (key == "exit_status" || key == "started" || key == "ended") {
+            const std::optional<long long> n = number_of(value);
+            if (!n) {
+                return std::nullopt;
+            }
+            if (key == "exit_status") {
+                outcome.exit_status = static_cast<int>(*n);
+            } else {
+                (key == "started" ? outcome.started : outcome.ended) = *n;
+            }
+        } else if (!take_job_field(outcome.job, f)) {
+            return std::nullopt;
+        }
+    }
+    if (!safe_id(outcome.job.id)) {
+        return std::nullopt;
+    }
+    return outcome;
+}
+
+bool write_outcome(const std::filesystem::path& jobs_folder, const job_outcome& outcome) {
+    return replace_file_whole(outcome_path(jobs_folder, outcome.job.id), outcome_text(outcome));
+}
+
+job_outcome not_started(const copy_job& job, std::string_view reason) {
+    job_outcome outcome;
+    outcome.job = job;
+    outcome.state = job_state::not_started;
+    outcome.reason = reason;
+    outcome.started = static_cast<std::int64_t>(std::time(nullptr));
+    outcome.ended = outcome.started;
+    return outcome;
+}
+
+std::vector<std::filesystem::path> job_files(const std::filesystem::path& jobs_folder,
+                                             std::string_view extension) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(jobs_folder, error)) {
+        const std::filesystem::path& path = entry.path();
+        if (path.extension() == extension && safe_id(job_id_of(path))) {
+            files.push_back(path);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string job_id_of(const std::filesystem::path& file) {
+    return path_text(file.stem());
+}
+
+outcome_file_job::outcome_file_job(std::filesystem::path jobs_folder, std::string id)
+    : outcome_(outcome_path(jobs_folder, id)) {}
+
+job_state outcome_file_job::poll() {
+    if (state_ != job_state::running) {
+        return state_;
+    }
+    const text_file file = read_text_file(outcome_);
+    if (file.outcome != read_outcome::ok) {
+        return state_;
+    }
+    if (const std::optional<job_outcome> outcome = parse_outcome(file.text)) {
+        state_ = outcome->state;
+    }
+    return state_;
+}
+
+} // namespace telmaris::platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/copy_job.h"
+#include "platform/process.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The two files of a job in the program folder's jobs folder: its description, held by the job
+// runner while the job runs, and its outcome, written whole once it has ended.
+namespace telmaris::platform {
+
+inline constexpr std::string_view description_extension = ".job";
+inline constexpr std::string_view outcome_extension = ".outcome";
+
+std::filesystem::path jobs_folder_of(const std::filesystem::path& program_folder);
+std::filesystem::path description_path(const std::filesystem::path& jobs_folder,
+                                       std::string_view id);
+std::filesystem::path outcome_path(const std::filesystem::path& jobs_folder, std::string_view id);
+
+/// How one job ended.
+struct job_outcome {
+    copy_job job;
+    job_state state = job_state::failed;
+    std::string command;      ///< the command that failed or could not start, as one text
+    int exit_status = 0;      ///< of the failed command
+    std::string error_line;   ///< the last line of its error output
+    std::string reason;       ///< why, in words, when it did not succeed
+    std::int64_t started = 0; ///< seconds since 1970
+    std::int64_t ended = 0;
+};
+
+std::string description_text(const copy_job& job);
+/// Nothing when the text is not a whole description with a safe id.
+std::optional<copy_job> parse_description(std::string_view text);
+
+std::string outcome_text(const job_outcome& outcome);
+std::optional<job_outcome> parse_outcome(std::string_view text);
+
+/// The outcome written whole to its file in `jobs_folder`.
+bool write_outcome(const std::filesystem::path& jobs_folder, const job_outcome& outcome);
+
+/// A job that did not start, and why.
+job_outcome not_started(const copy_job& job, std::string_view reason);
+
+/// The files of `jobs_folder` with `extension`, in the order of their names (the order the jobs
+/// started in).
+std::vector<std::filesystem::path> job_files(const std::filesystem::path& jobs_folder,
+                                             std::string_view extension);
+
+/// The id of a job file: its name without the extension.
+std::string job_id_of(const std::filesystem::path& file);
+
+/// A started job, seen through its outcome file: running until the file is there.
+class outcome_file_job final : public job {
+public:
+    outcome_file_job(std::filesystem::path jobs_folder, std::string id);
+    job_state poll() override;
+
+private:
+    std::filesystem::path outcome_;
+    job_state state_ = job_state::running;
+};
+
+} // namespace telmaris::platform

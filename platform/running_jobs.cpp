@@ -1,0 +1,62 @@
+#include "platform/running_jobs.h"
+
+#include "platform/file_ops.h"
+#include "platform/job_description.h"
+#include "platform/job_files.h"
+
+#include <ctime>
+#include <optional>
+#include <system_error>
+
+namespace telmaris::platform {
+namespace {
+
+std::optional<copy_job> read_description(const std::filesystem::path& path) {
+    const text_file file = read_text_file(path);
+    if (file.outcome != read_outcome::ok) {
+        return std::nullopt;
+    }
+    return parse_description(file.text);
+}
+
+} // namespace
+
+void settle_abandoned_jobs(const std::filesystem::path& jobs_folder) {
+    for (const std::filesystem::path& description : job_files(jobs_folder, description_extension)) {
+        if (description_is_held(description)) {
+            continue;
+        }
+        const std::string id = job_id_of(description);
+        const std::filesystem::path outcome = outcome_path(jobs_folder, id);
+        std::error_code error;
+        if (!std::filesystem::exists(outcome, error)) {
+            if (const std::optional<copy_job> job = read_description(description)) {
+                job_outcome ended;
+                ended.job = *job;
+                ended.state = job_state::failed;
+                ended.reason = "the job runner was stopped before the copy was done";
+                ended.ended = static_cast<std::int64_t>(std::time(nullptr));
+                if (!write_outcome(jobs_folder, ended)) {
+                    continue;
+                }
+            }
+        }
+        remove_temporaries_of(outcome);
+        std::filesystem::remove(outcome.string() + ".exec", error);
+        std::filesystem::remove(description, error);
+    }
+}
+
+std::vector<copy_job> running_jobs(const std::filesystem::path& jobs_folder) {
+    std::vector<copy_job> running;
+    for (const std::filesystem::path& description : job_files(jobs_folder, description_extension)) {
+        if (description_is_held(description)) {
+            if (std::optional<copy_job> job = read_description(description)) {
+                running.push_back(std::move(*job));
+            }
+        }
+    }
+    return running;
+}
+
+} // namespace telmaris::platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/copy_job.h"
+
+#include <filesystem>
+#include <vector>
+
+// The jobs of a jobs folder that have not ended yet.
+namespace telmaris::platform {
+
+/// Gives every job whose runner died before writing its outcome a failed outcome, so that no
+/// copy ends unseen, and removes what the dead runner left in the jobs folder.
+void settle_abandoned_jobs(const std::filesystem::path& jobs_folder);
+
+/// The jobs still running: those whose description somebody holds.
+std::vector<copy_job> running_jobs(const std::filesystem::path& jobs_folder);
+
+} // namespace telmaris::platform

@@ -1,0 +1,295 @@
+#include "platform/tree_removal_posix.h"
+#include "runner/run_copy.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace telmaris::runner {
+namespace {
+
+using platform::copy_job;
+using platform::job_outcome;
+using platform::job_state;
+
+class fd_guard {
+public:
+    explicit fd_guard(int fd = -1) : fd_(fd) {}
+    fd_guard(const fd_guard&) = delete;
+    fd_guard& operator=(const fd_guard&) = delete;
+    ~fd_guard() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string error_text(int error) {
+    return std::strerror(error);
+}
+
+job_outcome failure(const copy_job& job, std::string reason) {
+    job_outcome outcome;
+    outcome.job = job;
+    outcome.state = job_state::failed;
+    outcome.reason = std::move(reason);
+    return outcome;
+}
+
+std::vector<std::string> names_in(int folder_fd) {
+    std::vector<std::string> names;
+    DIR* dir = ::fdopendir(::dup(folder_fd));
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// The staging folders of jobs that died; a live job holds a lock on its own. Anything else of
+// our pattern (a planted link, a file) is removed as it is, never followed.
+void clear_leftovers(int dest_fd) {
+    for (const std::string& name : names_in(dest_fd)) {
+        if (!name.starts_with(platform::staging_prefix)) {
+            continue;
+        }
+        const fd_guard leftover(
+            ::openat(dest_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (leftover.get() < 0) {
+            if (errno == ELOOP || errno == ENOTDIR) {
+                ::unlinkat(dest_fd, name.c_str(), 0);
+            }
+            continue;
+        }
+        if (::flock(leftover.get(), LOCK_EX | LOCK_NB) == 0) {
+            platform::remove_entry_at(dest_fd, name.c_str());
+        }
+    }
+}
+
+struct command_result {
+    std::optional<int> start_error; ///< errno when the program could not be started
+    int exit_status = 0;
+    std::string error_line;
+};
+
+// The last bytes of the error output are all a last line needs.
+constexpr std::size_t kept_error_bytes = 4096;
+
+command_result run_in(int folder_fd, const platform::command& command) {
+    command_result result;
+    if (command.args.empty() || command.args.front().empty()) {
+        result.start_error = ENOENT;
+        return result;
+    }
+    std::vector<char*> argv;
+    std::vector<std::string> args = command.args;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    int status_pipe[2];
+    int error_pipe[2];
+    if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
+        result.start_error = errno;
+        return result;
+    }
+    if (::pipe2(error_pipe, O_CLOEXEC) != 0) {
+        result.start_error = errno;
+        ::close(status_pipe[0]);
+        ::close(status_pipe[1]);
+        return result;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+        ::dup2(null_fd, 0);
+        ::dup2(null_fd, 1);
+        ::dup2(error_pipe[1], 2);
+        int error = 0;
+        if (::fchdir(folder_fd) == 0) {
+            ::execvp(argv.front(), argv.data());
+        }
+        error = errno;
+        while (::write(status_pipe[1], &error, sizeof error) < 0 && errno == EINTR) {
+        }
+        ::_exit(127);
+    }
+    ::close(status_pipe[1]);
+    ::close(error_pipe[1]);
+    if (pid < 0) {
+        result.start_error = errno;
+        ::close(status_pipe[0]);
+        ::close(error_pipe[0]);
+        return result;
+    }
+    std::string kept;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(error_pipe[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        kept.append(buffer, static_cast<std::size_t>(n));
+        if (kept.size() > 2 * kept_error_bytes) {
+            kept.erase(0, kept.size() - kept_error_bytes);
+        }
+    }
+    ::close(error_pipe[0]);
+    int exec_error = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(status_pipe[0], &exec_error, sizeof exec_error);
+    } while (n < 0 && errno == EINTR);
+    ::close(status_pipe[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n > 0) {
+        result.start_error = exec_error;
+        return result;
+    }
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.error_line = last_line(kept);
+    return result;
+}
+
+// With the date off the old copy stays whole under its name until the new one is complete; then
+// the two change places at once and the old one, now under the staging name, goes.
+std::optional<std::string> move_folder_into_place(const copy_job& job, int dest_fd) {
+    const std::string staging_name = job.staging_name();
+    const char* staging = staging_name.c_str();
+    const char* final_name = job.final_name.c_str();
+    if (::renameat2(dest_fd, staging, dest_fd, final_name, RENAME_NOREPLACE) == 0) {
+        return std::nullopt;
+    }
+    if (errno == EEXIST &&
+        ::renameat2(dest_fd, staging, dest_fd, final_name, RENAME_EXCHANGE) == 0) {
+        platform::remove_entry_at(dest_fd, staging);
+        return std::nullopt;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
+        return "the copy cannot be given its name " + job.final_name + ": " + error_text(errno);
+    }
+    // A file system without exchange: the old copy is put aside, and back if the new one fails.
+    const std::string aside = job.replaced_name();
+    const bool had_old = ::renameat(dest_fd, final_name, dest_fd, aside.c_str()) == 0;
+    if (::renameat(dest_fd, staging, dest_fd, final_name) != 0) {
+        const int error = errno;
+        if (had_old) {
+            ::renameat(dest_fd, aside.c_str(), dest_fd, final_name);
+        }
+        return "the copy cannot be given its name " + job.final_name + ": " + error_text(error);
+    }
+    if (had_old) {
+        platform::remove_entry_at(dest_fd, aside.c_str());
+    }
+    return std::nullopt;
+}
+
+// The archiver made one file in the staging folder, under whatever name it gives it; that file
+// replaces any old archive of the copy's name at once.
+std::optional<std::string> move_archive_into_place(const copy_job& job, int dest_fd,
+                                                   int staging_fd) {
+    const std::vector<std::string> made = names_in(staging_fd);
+    if (made.size() != 1) {
+        return "the archiver left " + std::to_string(made.size()) + " files instead of one archive";
+    }
+    struct stat st {};
+    if (::fstatat(staging_fd, made.front().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        return "the archiver left something that is not a file";
+    }
+    if (::renameat(staging_fd, made.front().c_str(), dest_fd, job.final_name.c_str()) != 0) {
+        return "the archive cannot be given its name " + job.final_name + ": " + error_text(errno);
+    }
+    ::unlinkat(dest_fd, job.staging_name().c_str(), AT_REMOVEDIR);
+    return std::nullopt;
+}
+
+} // namespace
+
+job_outcome run_copy(const copy_job& job) {
+    const fd_guard dest(::open(job.destination_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dest.get() < 0) {
+        const int error = errno;
+        return failure(job, error == ENOENT ? "the destination folder " + job.destination_folder +
+                                                  " does not exist"
+                                            : "the destination folder " + job.destination_folder +
+                                                  " cannot be opened: " + error_text(error));
+    }
+    const std::string staging = job.staging_name();
+    // Clearing and making the staging folder is one step for every job of this destination, so
+    // no job's fresh staging folder is taken for a leftover before it is locked.
+    ::flock(dest.get(), LOCK_EX);
+    clear_leftovers(dest.get());
+    if (::mkdirat(dest.get(), staging.c_str(), 0777) != 0) {
+        const int error = errno;
+        ::flock(dest.get(), LOCK_UN);
+        return failure(job,
+                       "the staging folder " + staging + " cannot be made: " + error_text(error));
+    }
+    const fd_guard staged(
+        ::openat(dest.get(), staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (staged.get() < 0 || ::flock(staged.get(), LOCK_EX) != 0) {
+        const int error = errno;
+        ::flock(dest.get(), LOCK_UN);
+        return failure(job,
+                       "the staging folder " + staging + " cannot be opened: " + error_text(error));
+    }
+    ::flock(dest.get(), LOCK_UN);
+
+    for (const platform::command& command : job.commands) {
+        const command_result result = run_in(staged.get(), command);
+        if (result.start_error || result.exit_status != 0) {
+            platform::remove_entry_at(dest.get(), staging.c_str());
+            job_outcome outcome = failure(
+                job, result.start_error
+                         ? "the command could not be started: " + error_text(*result.start_error)
+                         : "the command exited with status " + std::to_string(result.exit_status));
+            outcome.state = result.start_error ? job_state::not_started : job_state::failed;
+            outcome.command = command_text(command);
+            outcome.exit_status = result.exit_status;
+            outcome.error_line = result.error_line;
+            return outcome;
+        }
+    }
+    const std::optional<std::string> not_moved =
+        job.kind == platform::copy_kind::archive
+            ? move_archive_into_place(job, dest.get(), staged.get())
+            : move_folder_into_place(job, dest.get());
+    if (not_moved) {
+        platform::remove_entry_at(dest.get(), staging.c_str());
+        return failure(job, *not_moved);
+    }
+    ::fsync(dest.get());
+    job_outcome outcome;
+    outcome.job = job;
+    outcome.state = job_state::succeeded;
+    return outcome;
+}
+
+} // namespace telmaris::runner

@@ -1,0 +1,282 @@
+#include "platform/file_ops.h"
+#include "platform/wide_text_win.h"
+#include "runner/run_copy.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace telmaris::runner {
+namespace {
+
+using platform::copy_job;
+using platform::job_outcome;
+using platform::job_state;
+
+class handle_guard {
+public:
+    explicit handle_guard(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    handle_guard(const handle_guard&) = delete;
+    handle_guard& operator=(const handle_guard&) = delete;
+    ~handle_guard() { close(); }
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    void close() {
+        if (valid()) {
+            ::CloseHandle(handle_);
+        }
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+std::wstring wide(const std::string& utf8) {
+    return platform::widen(utf8, CP_UTF8);
+}
+
+job_outcome failure(const copy_job& job, std::string reason) {
+    job_outcome outcome;
+    outcome.job = job;
+    outcome.state = job_state::failed;
+    outcome.reason = std::move(reason);
+    return outcome;
+}
+
+std::string error_text(DWORD error) {
+    return "error " + std::to_string(error);
+}
+
+std::vector<WIN32_FIND_DATAW> entries(const std::wstring& pattern) {
+    std::vector<WIN32_FIND_DATAW> found;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = ::FindFirstFileW(pattern.c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) {
+        return found;
+    }
+    do {
+        const std::wstring_view name = entry.cFileName;
+        if (name != L"." && name != L"..") {
+            found.push_back(entry);
+        }
+    } while (::FindNextFileW(find, &entry) != 0);
+    ::FindClose(find);
+    return found;
+}
+
+// Held open by its live job, a staging folder cannot be opened without sharing; one that can
+// is a dead job's. A link of our pattern is removed as a link, never followed.
+void clear_leftovers(const std::wstring& dest) {
+    for (const WIN32_FIND_DATAW& entry :
+         entries(dest + L"\\" + wide(std::string(platform::staging_prefix)) + L"*")) {
+        const std::wstring path = dest + L"\\" + entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+            (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (::RemoveDirectoryW(path.c_str()) == 0) {
+                ::DeleteFileW(path.c_str());
+            }
+            continue;
+        }
+        handle_guard probe(::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                         nullptr));
+        if (!probe.valid()) {
+            continue;
+        }
+        probe.close();
+        platform::delete_child(std::filesystem::path(dest),
+                               platform::narrow(entry.cFileName, CP_UTF8));
+    }
+}
+
+struct command_result {
+    std::optional<DWORD> start_error;
+    DWORD exit_status = 0;
+    std::string error_line;
+};
+
+constexpr std::size_t kept_error_bytes = 4096;
+
+// xcopy and the archiver are started directly, never through cmd, which would expand %NAME%
+// even inside quotes. Only the three standard handles are inherited.
+command_result run_command(const platform::command& command) {
+    command_result result;
+    if (command.args.size() != 1) {
+        result.start_error = ERROR_INVALID_PARAMETER;
+        return result;
+    }
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (::CreatePipe(&read_end, &write_end, &inheritable, 0) == 0) {
+        result.start_error = ::GetLastError();
+        return result;
+    }
+    handle_guard reader(read_end);
+    handle_guard writer(write_end);
+    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    handle_guard null(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                    0, nullptr));
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::string storage(size, '\0');
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    ::InitializeProcThreadAttributeList(attributes, 1, 0, &size);
+    HANDLE inherited[] = {null.get(), write_end};
+    ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                sizeof inherited, nullptr, nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.StartupInfo.wShowWindow = static_cast<WORD>(
+        command.style == platform::window_style::hidden ? SW_HIDE : SW_SHOWMINIMIZED);
+    startup.StartupInfo.hStdInput = null.get();
+    startup.StartupInfo.hStdOutput = null.get();
+    startup.StartupInfo.hStdError = write_end;
+    startup.lpAttributeList = attributes;
+    std::wstring line = wide(command.args.front());
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                          EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_CONSOLE,
+                                          nullptr, nullptr, &startup.StartupInfo, &process);
+    const DWORD start_error = ::GetLastError();
+    ::DeleteProcThreadAttributeList(attributes);
+    writer.close();
+    if (started == 0) {
+        result.start_error = start_error;
+        return result;
+    }
+    ::CloseHandle(process.hThread);
+    std::string kept;
+    char buffer[4096];
+    DWORD n = 0;
+    while (::ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) != 0 && n > 0) {
+        kept.append(buffer, n);
+        if (kept.size() > 2 * kept_error_bytes) {
+            kept.erase(0, kept.size() - kept_error_bytes);
+        }
+    }
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::GetExitCodeProcess(process.hProcess, &result.exit_status);
+    ::CloseHandle(process.hProcess);
+    result.error_line = platform::from_file_code_page(last_line(kept));
+    return result;
+}
+
+// Windows cannot exchange two folders: the old copy is put aside whole, the new one takes its
+// name, and only then does the old one go; should the new one not move, the old one is put back.
+std::optional<std::string> move_folder_into_place(const copy_job& job, const std::wstring& dest,
+                                                  const std::wstring& staging) {
+    const std::wstring final_path = dest + L"\\" + wide(job.final_name);
+    const std::wstring aside = dest + L"\\" + wide(job.replaced_name());
+    const bool had_old = ::GetFileAttributesW(final_path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                         ::MoveFileExW(final_path.c_str(), aside.c_str(), 0) != 0;
+    if (::MoveFileExW(staging.c_str(), final_path.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
+        const DWORD error = ::GetLastError();
+        if (had_old) {
+            ::MoveFileExW(aside.c_str(), final_path.c_str(), 0);
+        }
+        return "the copy cannot be given its name " + job.final_name + ": " + error_text(error);
+    }
+    ::SetFileAttributesW(final_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (had_old) {
+        platform::delete_child(std::filesystem::path(dest), job.replaced_name());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> move_archive_into_place(const copy_job& job, const std::wstring& dest,
+                                                   const std::wstring& staging) {
+    const std::vector<WIN32_FIND_DATAW> made = entries(staging + L"\\*");
+    if (made.size() != 1) {
+        return "the archiver left " + std::to_string(made.size()) + " files instead of one archive";
+    }
+    if ((made.front().dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return "the archiver left something that is not a file";
+    }
+    const std::wstring archive = staging + L"\\" + made.front().cFileName;
+    const std::wstring final_path = dest + L"\\" + wide(job.final_name);
+    if (::MoveFileExW(archive.c_str(), final_path.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        return "the archive cannot be given its name " + job.final_name + ": " +
+               error_text(::GetLastError());
+    }
+    return std::nullopt;
+}
+
+bool plain_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("\\/:") == std::string::npos;
+}
+
+} // namespace
+
+job_outcome run_copy(const copy_job& job) {
+    std::wstring dest = wide(job.destination_folder);
+    while (dest.size() > 3 && dest.back() == L'\\') {
+        dest.pop_back();
+    }
+    if (!dest.empty() && dest.back() == L'\\') {
+        dest.pop_back(); // a drive's root: "D:" joined with "\name"
+    }
+    const DWORD attributes = ::GetFileAttributesW((dest + L"\\").c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return failure(job, "the destination folder " + job.destination_folder + " does not exist");
+    }
+    if (!plain_name(job.final_name)) {
+        return failure(job, "the copy has no name of its own in " + job.destination_folder);
+    }
+    clear_leftovers(dest);
+    const std::wstring staging = dest + L"\\" + wide(job.staging_name());
+    // Fails when anything is there already, a planted link included.
+    if (::CreateDirectoryW(staging.c_str(), nullptr) == 0) {
+        return failure(job, "the staging folder " + job.staging_name() +
+                                " cannot be made: " + error_text(::GetLastError()));
+    }
+    handle_guard held(::CreateFileW(
+        staging.c_str(), FILE_LIST_DIRECTORY,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    ::SetFileAttributesW(staging.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    const auto remove_staging = [&] {
+        held.close();
+        platform::delete_child(std::filesystem::path(dest), job.staging_name());
+    };
+    for (const platform::command& command : job.commands) {
+        const command_result result = run_command(command);
+        if (result.start_error || result.exit_status != 0) {
+            remove_staging();
+            job_outcome outcome = failure(
+                job, result.start_error
+                         ? "the command could not be started: " + error_text(*result.start_error)
+                         : "the command exited with status " + std::to_string(result.exit_status));
+            outcome.state = result.start_error ? job_state::not_started : job_state::failed;
+            outcome.command = command.args.empty() ? std::string() : command.args.front();
+            outcome.exit_status = static_cast<int>(result.exit_status);
+            outcome.error_line = result.error_line;
+            return outcome;
+        }
+    }
+    const std::optional<std::string> not_moved = job.kind == platform::copy_kind::archive
+                                                     ? move_archive_into_place(job, dest, staging)
+                                                     : move_folder_into_place(job, dest, staging);
+    if (not_moved) {
+        remove_staging();
+        return failure(job, *not_moved);
+    }
+    held.close();
+    if (job.kind == platform::copy_kind::archive) {
+        ::RemoveDirectoryW(staging.c_str());
+    }
+    job_outcome outcome;
+    outcome.job = job;
+    outcome.state = job_state::succeeded;
+    return outcome;
+}
+
+} // namespace telmaris::runner
