@@ -90,8 +90,9 @@ template <class Visit> bool for_each_entry(const std::filesystem::path& folder, 
 
 } // namespace
 
-std::string to_file_code_page(std::string_view utf8) {
-    return narrow(widen(utf8, CP_UTF8), CP_ACP);
+std::optional<std::string> to_file_code_page(std::string_view utf8) {
+    const std::optional<std::wstring> wide = widen_exactly(utf8, CP_UTF8);
+    return wide ? narrow_exactly(*wide, ::GetACP()) : std::nullopt;
 }
 
 std::string from_file_code_page(std::string_view bytes) {
@@ -121,6 +122,10 @@ text_file read_text_file(const std::filesystem::path& path) {
 
 std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
                                                   std::string_view utf8_text) {
+    const std::optional<std::string> bytes = to_file_code_page(utf8_text);
+    if (!bytes) {
+        return std::nullopt;
+    }
     const std::wstring temp =
         path.wstring() + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
     handle_guard file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -128,8 +133,7 @@ std::optional<std::filesystem::path> write_beside(const std::filesystem::path& p
     if (!file.valid()) {
         return std::nullopt;
     }
-    const bool written =
-        write_all(file.get(), to_file_code_page(utf8_text)) && ::FlushFileBuffers(file.get()) != 0;
+    const bool written = write_all(file.get(), *bytes) && ::FlushFileBuffers(file.get()) != 0;
     const bool closed = file.close();
     if (!written || !closed) {
         ::DeleteFileW(temp.c_str());

@@ -25,8 +25,8 @@ private:
     shared_state state_;
 };
 
-// Starts one command line with its window style and waits for it; nothing when it did not start.
-std::optional<DWORD> run_one(std::wstring line, window_style style) {
+// Starts one command line with its window style; the process, or nothing when it did not start.
+std::optional<HANDLE> create_one(std::wstring line, window_style style) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -38,11 +38,15 @@ std::optional<DWORD> run_one(std::wstring line, window_style style) {
         return std::nullopt;
     }
     ::CloseHandle(process.hThread);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+    return process.hProcess;
+}
+
+job_state wait_for_exit(HANDLE process) {
+    ::WaitForSingleObject(process, INFINITE);
     DWORD exit_code = 1;
-    ::GetExitCodeProcess(process.hProcess, &exit_code);
-    ::CloseHandle(process.hProcess);
-    return exit_code;
+    ::GetExitCodeProcess(process, &exit_code);
+    ::CloseHandle(process);
+    return exit_code == 0 ? job_state::succeeded : job_state::exited_nonzero;
 }
 
 struct wide_command {
@@ -50,17 +54,21 @@ struct wide_command {
     window_style style;
 };
 
-void run_job(const std::vector<wide_command>& commands, const shared_state& state) {
-    job_state outcome = job_state::succeeded;
-    for (const wide_command& c : commands) {
-        const std::optional<DWORD> exit_code = run_one(c.line, c.style);
-        if (!exit_code) {
+void run_job(HANDLE first, const std::vector<wide_command>& rest, const shared_state& state) {
+    job_state outcome = wait_for_exit(first);
+    for (const wide_command& c : rest) {
+        const std::optional<HANDLE> process = create_one(c.line, c.style);
+        if (!process) {
             outcome = job_state::not_started;
             break;
         }
-        outcome = *exit_code == 0 ? job_state::succeeded : job_state::exited_nonzero;
+        outcome = wait_for_exit(*process);
     }
     state->store(outcome);
+}
+
+shared_state ended_as(job_state outcome) {
+    return std::make_shared<std::atomic<job_state>>(outcome);
 }
 
 } // namespace
@@ -69,21 +77,31 @@ platform_profile native_profile() {
     return platform_profile::windows;
 }
 
-// The commands run from a detached thread of this program: each is a process of its own and
-// runs to its end, but commands not yet started when the program exits are never started.
+// The first command is a process before start() returns, so a program that ends at once still
+// starts its job. The others are started from a detached thread of this program: a command
+// already running goes on, but none is started once the program has ended.
 std::unique_ptr<job> system_job_starter::start(std::vector<command> commands) {
     std::vector<wide_command> lines;
     for (const command& c : commands) {
         if (c.args.size() != 1) {
-            return std::make_unique<windows_job>(
-                std::make_shared<std::atomic<job_state>>(job_state::not_started));
+            return std::make_unique<windows_job>(ended_as(job_state::not_started));
         }
         lines.push_back({widen(c.args.front(), CP_UTF8), c.style});
     }
-    auto state = std::make_shared<std::atomic<job_state>>(job_state::running);
+    if (lines.empty()) {
+        return std::make_unique<windows_job>(ended_as(job_state::succeeded));
+    }
+    const std::optional<HANDLE> first = create_one(lines.front().line, lines.front().style);
+    if (!first) {
+        return std::make_unique<windows_job>(ended_as(job_state::not_started));
+    }
+    lines.erase(lines.begin());
+    auto state = ended_as(job_state::running);
     try {
-        std::thread(run_job, std::move(lines), state).detach();
+        std::thread(run_job, *first, std::move(lines), state).detach();
     } catch (const std::system_error&) {
+        // The first command runs on unwatched; the rest can never start.
+        ::CloseHandle(*first);
         state->store(job_state::not_started);
     }
     return std::make_unique<windows_job>(state);

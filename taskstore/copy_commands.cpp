@@ -58,7 +58,9 @@ std::string quoted(std::string_view text) {
 }
 
 std::vector<command> windows_copy(const task_item& item, const std::string& copy_path) {
-    const char* switches = item.kind == 1 ? "/y/k/r/h" : "/e/y/k/r/h";
+    // A blank before the switches: glued to the closing quote, some xcopy takes them as part of
+    // the path.
+    const char* switches = item.kind == 1 ? " /y/k/r/h" : " /e/y/k/r/h";
     return {
         {{"cmd /c md " + quoted(copy_path)}, window_style::hidden},
         {{"cmd /c xcopy " + quoted(item.source) + ' ' + quoted(copy_path) + switches},
