@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTableView>
 #include <QToolButton>
 #include <utility>
 
@@ -264,6 +266,11 @@ QCalendarWidget* Form1::month_view() {
         MonthView1->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
         MonthView1->setFirstDayOfWeek(Qt::Monday);
         MonthView1->setAutoFillBackground(true);
+        // A day's cell is by default never narrower than the font's widest glyph, and with the
+        // Windows fonts seven of those do not fit the box: Monday's column would be cut off.
+        auto* days = MonthView1->findChild<QTableView*>();
+        days->horizontalHeader()->setMinimumSectionSize(1);
+        days->verticalHeader()->setMinimumSectionSize(1);
         connect(MonthView1, &QCalendarWidget::clicked, this,
                 [this](QDate day) { on_MonthView1_date(day); });
     }
