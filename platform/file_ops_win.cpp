@@ -68,6 +68,14 @@ bool delete_plain_file(const std::wstring& path, DWORD attributes) {
     return ::DeleteFileW(path.c_str()) != 0;
 }
 
+// A read-only folder cannot be removed either.
+bool remove_folder(const std::wstring& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+    return ::RemoveDirectoryW(path.c_str()) != 0;
+}
+
 bool is_dot_entry(const WIN32_FIND_DATAW& entry) {
     const std::wstring_view name = entry.cFileName;
     return name == L"." || name == L"..";
@@ -184,9 +192,9 @@ bool delete_tree(const std::filesystem::path& path) {
         for_each_entry(path, [&](const std::wstring& entry, DWORD) {
             all_gone = delete_tree(entry) && all_gone;
         });
-        return all_gone && ::RemoveDirectoryW(path.c_str()) != 0;
+        return all_gone && remove_folder(path.wstring(), attributes);
     }
-    return folder ? ::RemoveDirectoryW(path.c_str()) != 0
+    return folder ? remove_folder(path.wstring(), attributes)
                   : delete_plain_file(path.wstring(), attributes);
 }
 
