@@ -363,9 +363,9 @@ void tst_form1_items::run_now_data() {
 
     const QString md1 = QStringLiteral("cmd /c md \"D:\\Backup\\Docs\"");
     const QString xcopy1 =
-        QStringLiteral("cmd /c xcopy \"C:\\Docs\" \"D:\\Backup\\Docs\"/e/y/k/r/h");
+        QStringLiteral("cmd /c xcopy \"C:\\Docs\" \"D:\\Backup\\Docs\" /e/y/k/r/h");
     const QString md2 = QStringLiteral("cmd /c md \"E:\\Docs\"");
-    const QString xcopy2 = QStringLiteral("cmd /c xcopy \"C:\\Docs\" \"E:\\Docs\"/e/y/k/r/h");
+    const QString xcopy2 = QStringLiteral("cmd /c xcopy \"C:\\Docs\" \"E:\\Docs\" /e/y/k/r/h");
     QTest::newRow("destination 1 only") << "D:\\Backup"
                                         << ""
                                         << "" << QStringList{md1, xcopy1} << 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/engine.h"
+#include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
@@ -9,6 +10,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,10 @@ protected:
         table.mode = 2;
     }
 
-    std::string on_disk(const char* name) const { return (disk / name).string(); }
+    /// A path on the disk as this system writes it, "b1/x" being b1\x on Windows.
+    std::string on_disk(const char* name) const {
+        return platform::path_text((disk / name).make_preferred());
+    }
 
     /// A folder item copied daily at 10:30 to b1 (and b2 when `second`), dated, keeping `keep`.
     taskstore::task_item& add_daily_item(std::int16_t keep, bool second = false) {
@@ -50,7 +55,7 @@ protected:
 
     engine loaded_engine() {
         save();
-        engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
+        engine runner(folder.path(), clock, starter, platform::native_profile());
         runner.load();
         return runner;
     }
@@ -68,10 +73,23 @@ protected:
         }
     }
 
-    /// The path the i-th started job writes: what mkdir makes, or the archiver's archive.
+    /// The path the i-th started job writes: what its first command makes, or the archiver's
+    /// archive.
     std::string copy_path_of(std::size_t i) const {
         const std::vector<std::string>& args = starter.jobs.at(i).commands.front().args;
-        return args.front() == "mkdir" ? args.back() : args.at(args.size() - 2);
+        if (platform::native_profile() == platform::platform_profile::posix) {
+            return args.front() == "mkdir" ? args.back() : args.at(args.size() - 2);
+        }
+        // One line: cmd /c md "P", or "archiver" params "archive" "source".
+        std::vector<std::string> quoted;
+        std::stringstream line(args.front());
+        for (std::string part; std::getline(line, part, '"');) {
+            if (std::getline(line, part, '"')) {
+                quoted.push_back(part);
+            }
+        }
+        const bool md = args.front().starts_with("cmd /c md ");
+        return md ? quoted.at(0) : quoted.at(quoted.size() - 2);
     }
 
     /// A copy folder with a file and a subfolder, or an archive file when the path says so.

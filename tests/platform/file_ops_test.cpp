@@ -3,9 +3,13 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace telmaris::platform {
 namespace {
@@ -25,7 +29,8 @@ TEST(file_ops, replace_file_whole_swaps_the_text_and_leaves_no_temporary_file) {
     const fs::path file = folder / "task.ini";
     ASSERT_TRUE(replace_file_whole(file, "\"first\"\r\n"));
     ASSERT_TRUE(replace_file_whole(file, "\"Документы\"\r\n"));
-    EXPECT_EQ(file_text(file), "\"Документы\"\r\n");
+    // The bytes are the code page's; the code page tests look at them.
+    EXPECT_EQ(read_text_file(file).text, "\"Документы\"\r\n");
     EXPECT_EQ(entries_in(folder.path()), 1U);
 }
 
@@ -44,6 +49,7 @@ TEST(file_ops, read_text_file_tells_missing_from_read) {
     EXPECT_EQ(read_text_file(folder.path()).outcome, read_outcome::failed);
 }
 
+#ifndef _WIN32
 TEST(file_ops, delete_file_takes_only_a_regular_file_by_its_exact_name) {
     const temp_folder folder;
     write_file(folder / "*", "literal star");
@@ -77,6 +83,46 @@ TEST(file_ops, delete_files_in_leaves_folders_links_and_their_contents) {
     EXPECT_EQ(delete_files_in(folder / "missing"), 0U);
 }
 
+#else
+void add_attributes(const fs::path& path, DWORD attributes) {
+    ASSERT_NE(::SetFileAttributesW(path.c_str(), ::GetFileAttributesW(path.c_str()) | attributes),
+              0)
+        << path_text(path);
+}
+
+// Windows file names cannot hold '*', so the twin shows that a pattern is no name.
+TEST(file_ops, delete_file_takes_only_a_regular_file_by_its_exact_name) {
+    const temp_folder folder;
+    write_file(folder / "keep.txt", "keep");
+    write_file(folder / "read-only.txt", "r");
+    add_attributes(folder / "read-only.txt", FILE_ATTRIBUTE_READONLY);
+    fs::create_directory(folder / "dir");
+
+    EXPECT_FALSE(delete_file(folder / "*.txt"));
+    EXPECT_TRUE(delete_file(folder / "read-only.txt"));
+    EXPECT_FALSE(delete_file(folder / "read-only.txt"));
+    EXPECT_FALSE(delete_file(folder / "dir"));
+    EXPECT_EQ(file_text(folder / "keep.txt"), "keep");
+    EXPECT_TRUE(fs::is_directory(folder / "dir"));
+}
+
+TEST(file_ops, delete_files_in_takes_hidden_and_read_only_files_and_leaves_folders) {
+    const temp_folder folder;
+    const fs::path copy = folder / "Docs_08.04.2021";
+    fs::create_directories(copy / "sub");
+    write_file(copy / "a.txt", "a");
+    write_file(copy / "hidden.txt", "h");
+    add_attributes(copy / "hidden.txt", FILE_ATTRIBUTE_HIDDEN);
+    write_file(copy / "read-only.txt", "r");
+    add_attributes(copy / "read-only.txt", FILE_ATTRIBUTE_READONLY);
+    write_file(copy / "sub" / "deep.txt", "d");
+
+    EXPECT_EQ(delete_files_in(copy), 3U);
+    EXPECT_TRUE(fs::exists(copy / "sub" / "deep.txt"));
+    EXPECT_EQ(delete_files_in(folder / "missing"), 0U);
+}
+#endif
+
 TEST(file_ops, remove_empty_directory_leaves_a_full_one) {
     const temp_folder folder;
     fs::create_directories(folder / "full");
@@ -88,6 +134,7 @@ TEST(file_ops, remove_empty_directory_leaves_a_full_one) {
     EXPECT_FALSE(fs::exists(folder / "empty"));
 }
 
+#ifndef _WIN32
 // A copy keeps its source's read-only folders. Root may remove anything, and the case is a
 // user's, so when the test runs as root the work is done by a child running as nobody.
 TEST(file_ops, delete_tree_removes_read_only_folders_too) {
@@ -125,6 +172,22 @@ TEST(file_ops, delete_tree_removes_a_link_but_not_what_it_points_to) {
     EXPECT_FALSE(fs::exists(folder / "copy"));
     EXPECT_EQ(file_text(outside / "precious.txt"), "p");
 }
+#else
+// xcopy /k keeps read-only files, and a folder may carry the attribute too: neither may stop
+// an old copy from going whole.
+TEST(file_ops, delete_tree_removes_read_only_folders_too) {
+    const temp_folder folder;
+    const fs::path locked = folder / "copy" / "locked";
+    fs::create_directories(locked / "inner");
+    write_file(locked / "inner" / "a.txt", "a");
+    add_attributes(locked / "inner" / "a.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    add_attributes(locked / "inner", FILE_ATTRIBUTE_READONLY);
+    add_attributes(locked, FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_TRUE(delete_tree(folder / "copy"));
+    EXPECT_FALSE(fs::exists(folder / "copy"));
+}
+#endif
 
 TEST(file_ops, program_folder_is_the_folder_of_the_running_program) {
     EXPECT_EQ(fs::canonical(program_folder()), fs::canonical(PLATFORM_TESTS_FOLDER));
