@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTableView>
 #include <QToolButton>
 #include <utility>
 
@@ -275,6 +277,11 @@ QCalendarWidget* Form1::month_view() {
         MonthView1->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
         MonthView1->setFirstDayOfWeek(Qt::Monday);
         MonthView1->setAutoFillBackground(true);
+        // A day's cell is by default never narrower than the font's widest glyph, and with the
+        // Windows fonts seven of those do not fit the box: Monday's column would be cut off.
+        auto* days = MonthView1->findChild<QTableView*>();
+        days->horizontalHeader()->setMinimumSectionSize(1);
+        days->verticalHeader()->setMinimumSectionSize(1);
         connect(MonthView1, &QCalendarWidget::clicked, this,
                 [this](QDate day) { on_MonthView1_date(day); });
         // From the keyboard: Enter takes the day, Escape closes the calendar as it was.

@@ -14,7 +14,8 @@ std::filesystem::path to_path(std::string_view utf8);
 std::string path_text(const std::filesystem::path& path);
 
 /// Text between the system's code page and UTF-8 (identity where the system speaks UTF-8).
-std::string to_file_code_page(std::string_view utf8);
+/// to_file_code_page gives nothing when the code page cannot hold the text exactly.
+std::optional<std::string> to_file_code_page(std::string_view utf8);
 std::string from_file_code_page(std::string_view bytes);
 
 enum class read_outcome { ok, not_found, failed };
@@ -28,7 +29,8 @@ struct text_file {
 text_file read_text_file(const std::filesystem::path& path);
 
 /// Writes UTF-8 text in the system's code page to a temporary file beside `path`, flushes it to
-/// the disk and renames it over `path`. On failure the old file stays as it was.
+/// the disk and renames it over `path`. On failure, a text the code page cannot hold exactly
+/// among them, the old file stays as it was.
 bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text);
 
 /// The first half of replace_file_whole, for files that must change together: the text written

@@ -51,7 +51,7 @@ bool is_plain_file(const std::filesystem::path& path) {
 } // namespace
 
 // Linux systems speak UTF-8, which is also what the programs hold in memory.
-std::string to_file_code_page(std::string_view utf8) {
+std::optional<std::string> to_file_code_page(std::string_view utf8) {
     return std::string(utf8);
 }
 std::string from_file_code_page(std::string_view bytes) {
@@ -87,14 +87,14 @@ text_file read_text_file(const std::filesystem::path& path) {
 
 std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
                                                   std::string_view utf8_text) {
+    const std::optional<std::string> bytes = to_file_code_page(utf8_text);
     std::string temp = path.string() + ".XXXXXX";
-    fd_guard fd(::mkostemp(temp.data(), O_CLOEXEC));
+    fd_guard fd(bytes ? ::mkostemp(temp.data(), O_CLOEXEC) : -1);
     if (fd.get() < 0) {
         return std::nullopt;
     }
-    const bool written = ::fchmod(fd.get(), 0644) == 0 &&
-                         write_all(fd.get(), to_file_code_page(utf8_text)) &&
-                         ::fsync(fd.get()) == 0;
+    const bool written =
+        ::fchmod(fd.get(), 0644) == 0 && write_all(fd.get(), *bytes) && ::fsync(fd.get()) == 0;
     const bool closed = ::close(fd.release()) == 0;
     if (!written || !closed) {
         ::unlink(temp.c_str());

@@ -69,6 +69,14 @@ bool delete_plain_file(const std::wstring& path, DWORD attributes) {
     return ::DeleteFileW(path.c_str()) != 0;
 }
 
+// A read-only folder cannot be removed either.
+bool remove_folder(const std::wstring& path, DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+    return ::RemoveDirectoryW(path.c_str()) != 0;
+}
+
 bool is_dot_entry(const WIN32_FIND_DATAW& entry) {
     const std::wstring_view name = entry.cFileName;
     return name == L"." || name == L"..";
@@ -103,16 +111,17 @@ bool delete_tree(const std::filesystem::path& path) {
         for_each_entry(path, [&](const std::wstring& entry, DWORD) {
             all_gone = delete_tree(entry) && all_gone;
         });
-        return all_gone && ::RemoveDirectoryW(path.c_str()) != 0;
+        return all_gone && remove_folder(path.wstring(), attributes);
     }
-    return folder ? ::RemoveDirectoryW(path.c_str()) != 0
+    return folder ? remove_folder(path.wstring(), attributes)
                   : delete_plain_file(path.wstring(), attributes);
 }
 
 } // namespace
 
-std::string to_file_code_page(std::string_view utf8) {
-    return narrow(widen(utf8, CP_UTF8), CP_ACP);
+std::optional<std::string> to_file_code_page(std::string_view utf8) {
+    const std::optional<std::wstring> wide = widen_exactly(utf8, CP_UTF8);
+    return wide ? narrow_exactly(*wide, ::GetACP()) : std::nullopt;
 }
 
 std::string from_file_code_page(std::string_view bytes) {
@@ -142,6 +151,10 @@ text_file read_text_file(const std::filesystem::path& path) {
 
 std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
                                                   std::string_view utf8_text) {
+    const std::optional<std::string> bytes = to_file_code_page(utf8_text);
+    if (!bytes) {
+        return std::nullopt;
+    }
     const std::wstring temp =
         path.wstring() + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
     handle_guard file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -149,8 +162,7 @@ std::optional<std::filesystem::path> write_beside(const std::filesystem::path& p
     if (!file.valid()) {
         return std::nullopt;
     }
-    const bool written =
-        write_all(file.get(), to_file_code_page(utf8_text)) && ::FlushFileBuffers(file.get()) != 0;
+    const bool written = write_all(file.get(), *bytes) && ::FlushFileBuffers(file.get()) != 0;
     const bool closed = file.close();
     if (!written || !closed) {
         ::DeleteFileW(temp.c_str());

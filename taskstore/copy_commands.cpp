@@ -35,7 +35,8 @@ std::string quoted(std::string_view text) {
 }
 
 // The runner has made the staging folder already; xcopy fills it, started without cmd, which
-// would expand %NAME% even inside quotes.
+// would expand %NAME% even inside quotes. A blank before the switches: glued to the closing
+// quote, some xcopy takes them as part of the path.
 command windows_copy(const task_item& item, const std::string& staging_path) {
     const char* switches = item.is_file() ? " /y/k/r/h" : " /e/y/k/r/h";
     return {{"xcopy " + quoted(item.source) + ' ' + quoted(staging_path) + switches},

@@ -2,9 +2,15 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <thread>
+#ifdef _WIN32
+#include "platform/file_ops.h"
+#include "platform/process.h"
+#include "tests/platform/real_run_support.h"
+#else
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace telmaris::platform {
 namespace {
@@ -23,6 +29,7 @@ TEST(file_lock, one_holder_at_a_time_even_within_one_process) {
     EXPECT_EQ(file_lock::acquire(lock_file, 0ms).result, lock_attempt::outcome::held);
 }
 
+#ifndef _WIN32
 TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
     const test::temp_folder folder;
     const auto lock_file = folder / "telmaris.lock";
@@ -48,6 +55,31 @@ TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
     ::close(go[0]);
     ::close(go[1]);
 }
+#else
+std::string quoted(const std::filesystem::path& path) {
+    return '"' + path_text(path) + '"';
+}
+
+// The other process is a helper program that holds the lock until it is told to let go.
+TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
+    const test::temp_folder folder;
+    const auto lock_file = folder / "telmaris.lock";
+    const auto held = folder / "held";
+    const auto release = folder / "release";
+    system_job_starter starter;
+    const auto other =
+        starter.start({{{quoted(program_folder() / "hold_lock.exe") + ' ' + quoted(lock_file) +
+                         ' ' + quoted(held) + ' ' + quoted(release)},
+                        window_style::hidden}});
+    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(held); }))
+        << "the other process never took the lock";
+
+    EXPECT_EQ(file_lock::acquire(lock_file, 30ms).result, lock_attempt::outcome::busy);
+    test::write_file(release, "");
+    EXPECT_EQ(file_lock::acquire(lock_file, 5000ms).result, lock_attempt::outcome::held);
+    EXPECT_EQ(test::wait_for(*other), job_state::succeeded);
+}
+#endif
 
 TEST(file_lock, a_lock_file_that_cannot_be_made_gives_no_lock) {
     const lock_attempt attempt = file_lock::acquire("/nonexistent-folder/telmaris.lock", 0ms);

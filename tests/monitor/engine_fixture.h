@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/engine.h"
+#include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
@@ -24,7 +25,10 @@ protected:
         table.mode = 2;
     }
 
-    std::string on_disk(const char* name) const { return (disk / name).string(); }
+    /// A path on the disk as this system writes it, "b1/x" being b1\x on Windows.
+    std::string on_disk(const char* name) const {
+        return platform::path_text((disk / name).make_preferred());
+    }
 
     /// A folder item copied daily at 10:30 to b1 (and b2 when `second`), dated, keeping `keep`.
     taskstore::task_item& add_daily_item(std::int16_t keep, bool second = false) {
@@ -50,7 +54,7 @@ protected:
 
     engine loaded_engine() {
         save();
-        engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
+        engine runner(folder.path(), clock, starter, platform::native_profile());
         runner.load();
         return runner;
     }

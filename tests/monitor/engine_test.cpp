@@ -397,7 +397,7 @@ TEST_F(tick_test, after_a_load_that_failed_nothing_runs_until_the_files_read_who
     save();
     const std::string settings_before =
         platform::read_text_file(folder / taskstore::settings_file_name).text;
-    engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
+    engine runner(folder.path(), clock, starter, platform::native_profile());
     EXPECT_THROW(runner.load(), taskstore::malformed_line);
 
     EXPECT_EQ(runner.tick().items_run, 0);
@@ -415,7 +415,7 @@ TEST_F(tick_test, a_run_once_task_that_cannot_be_read_does_not_end_the_program) 
     table.mode = 1;
     save();
     ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::arc_file_name, ""));
-    engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
+    engine runner(folder.path(), clock, starter, platform::native_profile());
     EXPECT_THROW(runner.load(), taskstore::ended_early);
     const tick_result result = runner.tick();
     EXPECT_FALSE(result.end_program);

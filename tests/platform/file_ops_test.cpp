@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string_view>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace telmaris::platform {
 namespace {
@@ -27,7 +31,8 @@ TEST(file_ops, replace_file_whole_swaps_the_text_and_leaves_no_temporary_file) {
     const fs::path file = folder / "task.ini";
     ASSERT_TRUE(replace_file_whole(file, "\"first\"\r\n"));
     ASSERT_TRUE(replace_file_whole(file, "\"Документы\"\r\n"));
-    EXPECT_EQ(file_text(file), "\"Документы\"\r\n");
+    // The bytes are the code page's; the code page tests look at them.
+    EXPECT_EQ(read_text_file(file).text, "\"Документы\"\r\n");
     EXPECT_EQ(entries_in(folder.path()), 1U);
 }
 
@@ -46,6 +51,7 @@ TEST(file_ops, read_text_file_tells_missing_from_read) {
     EXPECT_EQ(read_text_file(folder.path()).outcome, read_outcome::failed);
 }
 
+#ifndef _WIN32
 TEST(file_ops, delete_file_takes_only_a_regular_file_by_its_exact_name) {
     const temp_folder folder;
     write_file(folder / "*", "literal star");
@@ -107,6 +113,48 @@ TEST(file_ops, delete_child_removes_links_as_links_and_nothing_outside_its_folde
     }
     EXPECT_EQ(file_text(outside / "precious.txt"), "p");
 }
+#else
+void add_attributes(const fs::path& path, DWORD attributes) {
+    ASSERT_NE(::SetFileAttributesW(path.c_str(), ::GetFileAttributesW(path.c_str()) | attributes),
+              0)
+        << path_text(path);
+}
+
+// Windows file names cannot hold '*', so the twin shows that a pattern is no name.
+TEST(file_ops, delete_file_takes_only_a_regular_file_by_its_exact_name) {
+    const temp_folder folder;
+    write_file(folder / "keep.txt", "keep");
+    write_file(folder / "read-only.txt", "r");
+    add_attributes(folder / "read-only.txt", FILE_ATTRIBUTE_READONLY);
+    fs::create_directory(folder / "dir");
+
+    EXPECT_FALSE(delete_file(folder / "*.txt"));
+    EXPECT_TRUE(delete_file(folder / "read-only.txt"));
+    EXPECT_FALSE(delete_file(folder / "read-only.txt"));
+    EXPECT_FALSE(delete_file(folder / "dir"));
+    EXPECT_EQ(file_text(folder / "keep.txt"), "keep");
+    EXPECT_TRUE(fs::is_directory(folder / "dir"));
+}
+
+// xcopy /k keeps read-only files, and a folder may carry the attribute too: neither may stop
+// an old copy from going whole.
+TEST(file_ops, delete_child_removes_read_only_folders_too) {
+    const temp_folder folder;
+    const fs::path locked = folder / "copy" / "locked";
+    fs::create_directories(locked / "inner");
+    write_file(locked / "inner" / "a.txt", "a");
+    add_attributes(locked / "inner" / "a.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    add_attributes(locked / "inner", FILE_ATTRIBUTE_READONLY);
+    add_attributes(locked, FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_TRUE(delete_child(folder.path(), "copy"));
+    EXPECT_FALSE(fs::exists(folder / "copy"));
+    for (const char* not_a_name : {"", ".", "..", "copy\\..\\..", "C:"}) {
+        SCOPED_TRACE(not_a_name);
+        EXPECT_FALSE(delete_child(folder.path(), not_a_name));
+    }
+}
+#endif
 
 TEST(file_ops, remove_temporaries_of_takes_only_the_temporary_pattern) {
     const temp_folder folder;

@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace telmaris::taskstore {
 namespace {
@@ -118,6 +120,7 @@ TEST_F(shared_save, a_save_that_failed_leaves_the_taken_date_as_found) {
     task_table ran = baseline;
     ran.item(1).run_date = "09.04.2021";
     runner_writes(ran);
+#ifndef _WIN32
     {
         // No file longer than 16 bytes can be written: the save fails, the files stay readable.
         rlimit old_limit{};
@@ -131,6 +134,14 @@ TEST_F(shared_save, a_save_that_failed_leaves_the_taken_date_as_found) {
         std::signal(SIGXFSZ, old_handler);
         ASSERT_FALSE(saved_ok);
     }
+#else
+    {
+        // An archive command the code page cannot hold: the save fails, the files stay readable.
+        editor.item(1).arc_cmd1 = "中.exe a";
+        ASSERT_FALSE(save_task_shared(folder.path(), editor, baseline, origins).ok());
+        editor.item(1).arc_cmd1.clear();
+    }
+#endif
     EXPECT_EQ(editor.item(1).run_date, "09.04.2021");
 
     ran.item(1).run_date = "10.04.2021"; // the runner moves on meanwhile

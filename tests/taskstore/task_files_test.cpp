@@ -7,7 +7,9 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace telmaris::taskstore {
 namespace {
@@ -52,6 +54,11 @@ void write(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// A writer's text as the file holds it, in the system's code page.
+void write_text(const std::filesystem::path& path, const std::string& utf8) {
+    write(path, platform::to_file_code_page(utf8).value());
+}
+
 std::string read(const std::filesystem::path& path) {
     return platform::read_text_file(path).text;
 }
@@ -64,9 +71,9 @@ std::size_t line_count(const std::filesystem::path& path) {
 // The three files written straight from the writers' texts, for tables save_task_files would
 // delete instead (no items).
 void write_texts(const std::filesystem::path& folder, const task_table& table) {
-    write(folder / task_file_name, task_file_text(table));
-    write(folder / settings_file_name, settings_file_text(table));
-    write(folder / arc_file_name, arc_file_text(table));
+    write_text(folder / task_file_name, task_file_text(table));
+    write_text(folder / settings_file_name, settings_file_text(table));
+    write_text(folder / arc_file_name, arc_file_text(table));
 }
 
 class task_files : public ::testing::Test {
@@ -120,9 +127,9 @@ TEST_F(task_files, files_with_lf_line_ends_load_the_same) {
     const task_table saved = sample_table(2);
     std::string task = task_file_text(saved);
     std::erase(task, '\r');
-    write(folder / task_file_name, task);
-    write(folder / settings_file_name, settings_file_text(saved));
-    write(folder / arc_file_name, arc_file_text(saved));
+    write_text(folder / task_file_name, task);
+    write_text(folder / settings_file_name, settings_file_text(saved));
+    write_text(folder / arc_file_name, arc_file_text(saved));
     task_table loaded;
     load_task(folder.path(), loaded);
     EXPECT_EQ(loaded, saved);
@@ -150,6 +157,7 @@ TEST_F(task_files, write_settings_replaces_only_settings_ini) {
     EXPECT_EQ(loaded.item(2).run_date, "10.04.2021");
 }
 
+#ifndef _WIN32
 // A write that cannot finish leaves the old file whole and names it.
 TEST_F(task_files, a_failed_write_keeps_the_old_file_and_reports_it) {
     ASSERT_TRUE(save_task_files(folder.path(), sample_table(1)).ok());
@@ -179,6 +187,34 @@ TEST_F(task_files, a_failed_write_keeps_the_old_file_and_reports_it) {
               3)
         << "no temporary file may stay behind";
 }
+#else
+// A text the code page cannot hold exactly is a write that cannot finish: the old files stay
+// whole and the failed ones are named. No code page the tests run at has this character.
+TEST_F(task_files, a_failed_write_keeps_the_old_file_and_reports_it) {
+    ASSERT_TRUE(save_task_files(folder.path(), sample_table(1)).ok());
+    const std::string task_before = read(folder / task_file_name);
+    const std::string settings_before = read(folder / settings_file_name);
+    const std::string arc_before = read(folder / arc_file_name);
+
+    task_table unwritable = sample_table(3);
+    unwritable.item(2).dest1 += "中";
+    unwritable.item(2).run_time += "中";
+    unwritable.item(2).arc_cmd1 += "中";
+    const write_report report = save_task_files(folder.path(), unwritable);
+    const write_report settings_report = write_settings(folder.path(), unwritable);
+
+    EXPECT_EQ(report.failed_files,
+              (std::vector<std::string>{task_file_name, arc_file_name, settings_file_name}));
+    EXPECT_EQ(settings_report.failed_files, std::vector<std::string>{settings_file_name});
+    EXPECT_EQ(read(folder / task_file_name), task_before);
+    EXPECT_EQ(read(folder / settings_file_name), settings_before);
+    EXPECT_EQ(read(folder / arc_file_name), arc_before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              3)
+        << "no temporary file may stay behind";
+}
+#endif
 
 TEST_F(task_files, one_file_that_cannot_be_written_keeps_all_three_old_ones) {
     ASSERT_TRUE(save_task_files(folder.path(), sample_table(2)).ok());
@@ -304,7 +340,7 @@ TEST_F(task_files, a_count_above_30_fails_at_item_31_after_reading_30) {
     std::string task = task_file_text(table);
     task.replace(0, 2, "31");
     task += task_file_text(sample_table(1)).substr(3); // a 31st block
-    write(folder / task_file_name, task);
+    write_text(folder / task_file_name, task);
     write(folder / settings_file_name, "5\r\n5\r\n");
     task_table loaded;
     EXPECT_THROW(load_task(folder.path(), loaded), too_many_items);

@@ -1,0 +1,100 @@
+#include "platform/file_ops.h"
+#include "platform/process.h"
+#include "taskstore/clock.h"
+#include "taskstore/copy_ledger.h"
+#include "taskstore/task_files.h"
+#include "tests/platform/real_run_support.h"
+#include "tests/support/temp_folder.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+
+namespace telmaris {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::path_text;
+using platform::to_path;
+using test::file_text;
+
+std::string quoted(const fs::path& path) {
+    return '"' + path_text(path) + '"';
+}
+
+// The built Monitor.exe, copied into a fresh program folder, backs up a Cyrillic folder to two
+// destinations with the system's xcopy and archives a file with a stand-in archiver, in run-once
+// mode.
+TEST(monitor_program, run_once_copies_archives_records_and_ends) {
+    const test::temp_folder program;
+    const test::temp_folder disk;
+    fs::copy_file(to_path(MONITOR_BINARY), program / "Monitor.exe");
+    const fs::path archiver = disk / "Program Files" / "7-Zip" / "7z.exe";
+    fs::create_directories(archiver.parent_path());
+    fs::copy_file(platform::program_folder() / "stand_in_archiver.exe", archiver);
+    const fs::path docs = disk / to_path("Мои документы");
+    fs::create_directories(docs / "sub");
+    test::write_file(docs / "a.txt", "alpha");
+    test::write_file(docs / "sub" / to_path("бета.txt"), "beta");
+    test::write_file(disk / "notes.txt", "notes");
+
+    taskstore::task_table table;
+    table.mode = 1;
+    table.kolvo = 2;
+    taskstore::task_item& folder_item = table.item(1);
+    folder_item.source = path_text(docs);
+    folder_item.kind = 2;
+    folder_item.dest1 = path_text(disk / "b1");
+    folder_item.add_date1 = 1;
+    folder_item.dest2 = path_text(disk / "b2") + "\\";
+    folder_item.add_date2 = 1;
+    folder_item.keep1 = 3;
+    folder_item.keep2 = 3;
+    taskstore::task_item& archive_item = table.item(2);
+    archive_item.source = path_text(disk / "notes.txt");
+    archive_item.kind = 1;
+    archive_item.dest1 = path_text(disk / "b1");
+    archive_item.add_date1 = 1;
+    archive_item.keep1 = 3;
+    archive_item.arc_on1 = 1;
+    archive_item.arc_cmd1 = path_text(archiver) + " a -r";
+    ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
+    // The archiver is handed the archive's place; the folder it lies in is the user's to have.
+    fs::create_directories(disk / "b1");
+
+    const std::string today = taskstore::date_text(taskstore::system_clock().today());
+    platform::system_job_starter starter;
+    ASSERT_EQ(test::wait_for(*starter.start(
+                  {{{quoted(program / "Monitor.exe")}, platform::window_style::hidden}})),
+              platform::job_state::succeeded)
+        << "Monitor.exe did not end with success within 30 seconds";
+
+    // Monitor ends only once its jobs have ended, so everything is there when it has gone.
+    const fs::path copy1 = disk / "b1" / to_path("Мои документы_" + today);
+    const fs::path copy2 = disk / "b2" / to_path("Мои документы_" + today);
+    const fs::path archive = disk / "b1" / ("notes.txt_" + today + ".7z");
+    EXPECT_EQ(file_text(copy1 / "sub" / to_path("бета.txt")), "beta");
+    EXPECT_EQ(file_text(copy2 / "a.txt"), "alpha");
+    using namespace std::string_literals;
+    EXPECT_EQ(file_text(archive),
+              "a\0-r\0"s + path_text(archive) + '\0' + path_text(disk / "notes.txt") + '\0');
+
+    std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(program.path());
+    ASSERT_TRUE(ledger);
+    // The jobs run side by side, so their records come in the order they ended.
+    std::sort(ledger->begin(), ledger->end(), [](const auto& a, const auto& b) {
+        return std::pair(a.item, a.destination) < std::pair(b.item, b.destination);
+    });
+    EXPECT_EQ(*ledger,
+              (taskstore::copy_ledger{
+                  {1, 1, path_text(copy1)}, {1, 2, path_text(copy2)}, {2, 1, path_text(archive)}}));
+    taskstore::task_table saved;
+    taskstore::load_task(program.path(), saved);
+    EXPECT_EQ(saved.item(1).made1, 1);
+    EXPECT_EQ(saved.item(1).made2, 1);
+    EXPECT_EQ(saved.item(2).made1, 1);
+}
+
+} // namespace
+} // namespace telmaris
