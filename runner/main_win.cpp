@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
-// windows.h first: shellapi.h needs its definitions.
-#include <shellapi.h>
 #include <windows.h>
+
+// After windows.h, whose definitions it needs.
+#include <shellapi.h>
 
 using namespace telmaris;
 

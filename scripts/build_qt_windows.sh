@@ -56,7 +56,15 @@ mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
 
+# Qt's Russian texts are data, the same on every system: Debian's go with this Qt, for Config's
+# dialogs and for the program folder the Windows zip holds.
+add_translations() {
+  mkdir -p "$prefix/translations"
+  cp /usr/share/qt6/translations/qtbase_ru.qm "$prefix/translations/"
+}
+
 if [[ -f $stamp && $(<"$stamp") == "$wanted_stamp" ]]; then
+  add_translations
   echo "Qt for Windows is ready in $prefix"
   exit 0
 fi
@@ -94,5 +102,6 @@ cmake --install "$work/build"
 echo "Qt for Windows: configure $((configured - started)) s, build $((built - configured)) s" \
   "with $jobs jobs, installed $(du -sh "$prefix" | cut -f1) in $prefix"
 
+add_translations
 printf '%s' "$wanted_stamp" >"$stamp"
 rm -rf "$work"

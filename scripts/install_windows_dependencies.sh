@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build perl xz-utils dpkg-dev
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-  qt6-base-dev qt6-base-dev-tools libgtest-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev
   wine wine64 locales xvfb xauth fonts-dejavu-core
 )
 locales=(ru_RU.UTF-8 en_US.UTF-8)

@@ -5,8 +5,8 @@
 #include <thread>
 #ifdef _WIN32
 #include "platform/file_ops.h"
-#include "platform/process.h"
 #include "tests/platform/real_run_support.h"
+#include "tests/support/run_program_win.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,28 +56,27 @@ TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
     ::close(go[1]);
 }
 #else
-std::string quoted(const std::filesystem::path& path) {
-    return '"' + path_text(path) + '"';
-}
-
 // The other process is a helper program that holds the lock until it is told to let go.
 TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
     const test::temp_folder folder;
     const auto lock_file = folder / "telmaris.lock";
     const auto held = folder / "held";
     const auto release = folder / "release";
-    system_job_starter starter;
-    const auto other =
-        starter.start({{{quoted(program_folder() / "hold_lock.exe") + ' ' + quoted(lock_file) +
-                         ' ' + quoted(held) + ' ' + quoted(release)},
-                        window_style::hidden}});
-    ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(held); }))
-        << "the other process never took the lock";
-
-    EXPECT_EQ(file_lock::acquire(lock_file, 30ms).result, lock_attempt::outcome::busy);
+    std::optional<DWORD> status;
+    std::thread other([&] {
+        status = test::run_program(program_folder() / "hold_lock.exe", {lock_file, held, release});
+    });
+    const bool taken = test::eventually([&] { return std::filesystem::exists(held); });
+    if (taken) {
+        EXPECT_EQ(file_lock::acquire(lock_file, 30ms).result, lock_attempt::outcome::busy);
+    }
     test::write_file(release, "");
-    EXPECT_EQ(file_lock::acquire(lock_file, 5000ms).result, lock_attempt::outcome::held);
-    EXPECT_EQ(test::wait_for(*other), job_state::succeeded);
+    if (taken) {
+        EXPECT_EQ(file_lock::acquire(lock_file, 5000ms).result, lock_attempt::outcome::held);
+    }
+    other.join();
+    EXPECT_TRUE(taken) << "the other process never took the lock";
+    EXPECT_EQ(status, DWORD{0});
 }
 #endif
 

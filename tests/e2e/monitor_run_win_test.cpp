@@ -1,9 +1,10 @@
 #include "platform/file_ops.h"
-#include "platform/process.h"
+#include "platform/job_files.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/support/files.h"
+#include "tests/support/run_program_win.h"
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
@@ -19,10 +20,6 @@ using platform::path_text;
 using platform::to_path;
 using test::file_text;
 
-std::string quoted(const fs::path& path) {
-    return '"' + path_text(path) + '"';
-}
-
 // The built Monitor.exe, copied into a fresh program folder, backs up a Cyrillic folder to two
 // destinations with the system's xcopy and archives a file with a stand-in archiver, in run-once
 // mode.
@@ -30,9 +27,10 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     const test::temp_folder program;
     const test::temp_folder disk;
     fs::copy_file(to_path(MONITOR_BINARY), program / "Monitor.exe");
+    fs::copy_file(to_path(JOB_RUNNER_BINARY), program / "job_runner.exe");
     const fs::path archiver = disk / "Program Files" / "7-Zip" / "7z.exe";
     fs::create_directories(archiver.parent_path());
-    fs::copy_file(platform::program_folder() / "stand_in_archiver.exe", archiver);
+    fs::copy_file(to_path(STAND_IN_ARCHIVER_BINARY), archiver);
     const fs::path docs = disk / to_path("Мои документы");
     fs::create_directories(docs / "sub");
     test::write_file(docs / "a.txt", "alpha");
@@ -60,15 +58,13 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     archive_item.arc_on1 = 1;
     archive_item.arc_cmd1 = path_text(archiver) + " a -r";
     ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
-    // The archiver is handed the archive's place; the folder it lies in is the user's to have.
+    // A job never makes up its destination folder.
     fs::create_directories(disk / "b1");
+    fs::create_directories(disk / "b2");
 
     const std::string today = taskstore::date_text(taskstore::system_clock().today());
-    platform::system_job_starter starter;
-    ASSERT_EQ(test::wait_for(*starter.start(
-                  {{{quoted(program / "Monitor.exe")}, platform::window_style::hidden}})),
-              platform::job_state::succeeded)
-        << "Monitor.exe did not end with success within 30 seconds";
+    ASSERT_EQ(test::run_program(program / "Monitor.exe", {}), DWORD{0})
+        << "Monitor.exe did not end with success within 60 seconds";
 
     // Monitor ends only once its jobs have ended, so everything is there when it has gone.
     const fs::path copy1 = disk / "b1" / to_path("Мои документы_" + today);
@@ -76,9 +72,13 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     const fs::path archive = disk / "b1" / ("notes.txt_" + today + ".7z");
     EXPECT_EQ(file_text(copy1 / "sub" / to_path("бета.txt")), "beta");
     EXPECT_EQ(file_text(copy2 / "a.txt"), "alpha");
-    using namespace std::string_literals;
-    EXPECT_EQ(file_text(archive),
-              "a\0-r\0"s + path_text(archive) + '\0' + path_text(disk / "notes.txt") + '\0');
+    // The archiver made its archive in the staging folder, whose name ends the archive's path.
+    const std::string archived = file_text(archive);
+    EXPECT_TRUE(archived.starts_with(std::string("a\0-r\0", 5) +
+                                     path_text(disk / "b1" / platform::staging_prefix)))
+        << archived;
+    EXPECT_TRUE(archived.ends_with(std::string(1, '\0') + path_text(disk / "notes.txt") + '\0'))
+        << archived;
 
     std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(program.path());
     ASSERT_TRUE(ledger);
@@ -94,6 +94,7 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     EXPECT_EQ(saved.item(1).made1, 1);
     EXPECT_EQ(saved.item(1).made2, 1);
     EXPECT_EQ(saved.item(2).made1, 1);
+    EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program.path())));
 }
 
 } // namespace

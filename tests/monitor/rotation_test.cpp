@@ -1,46 +1,60 @@
 #include "monitor/rotation.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace telmaris::monitor {
 namespace {
 
+// A path written from the root of the disk: "/b"_abs is C:/b on Windows.
+std::string operator""_abs(const char* text, std::size_t size) {
+#ifdef _WIN32
+    return "C:" + std::string(text, size);
+#else
+    return std::string(text, size);
+#endif
+}
+
 TEST(rotate_copies, takes_the_oldest_record_of_the_item_and_destination) {
     // Records for items 1, 2, 1, 2: item 2 loses its first record only.
-    taskstore::copy_ledger ledger = {
-        {1, 1, "/b/one_a"}, {2, 1, "/b/two_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}};
-    EXPECT_EQ(rotate_copies(ledger, 2, 1, "/b", {}), (old_copy{"/b", "two_a"}));
-    EXPECT_EQ(ledger,
-              (taskstore::copy_ledger{{1, 1, "/b/one_a"}, {1, 1, "/b/one_b"}, {2, 1, "/b/two_b"}}));
+    taskstore::copy_ledger ledger = {{1, 1, "/b/one_a"_abs},
+                                     {2, 1, "/b/two_a"_abs},
+                                     {1, 1, "/b/one_b"_abs},
+                                     {2, 1, "/b/two_b"_abs}};
+    EXPECT_EQ(rotate_copies(ledger, 2, 1, "/b"_abs, {}), (old_copy{"/b"_abs, "two_a"}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{
+                          {1, 1, "/b/one_a"_abs}, {1, 1, "/b/one_b"_abs}, {2, 1, "/b/two_b"_abs}}));
 }
 
 TEST(rotate_copies, pairs_lose_one_record_per_destination) {
     taskstore::copy_ledger ledger = {
-        {1, 1, "/b1/d_1"}, {1, 2, "/b2/d_1"}, {1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}};
-    EXPECT_EQ(rotate_copies(ledger, 1, 1, "/b1", {}), (old_copy{"/b1", "d_1"}));
-    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), (old_copy{"/b2", "d_1"}));
-    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}}));
+        {1, 1, "/b1/d_1"_abs}, {1, 2, "/b2/d_1"_abs}, {1, 1, "/b1/d_2"_abs}, {1, 2, "/b2/d_2"_abs}};
+    EXPECT_EQ(rotate_copies(ledger, 1, 1, "/b1"_abs, {}), (old_copy{"/b1"_abs, "d_1"}));
+    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2"_abs, {}), (old_copy{"/b2"_abs, "d_1"}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_2"_abs}, {1, 2, "/b2/d_2"_abs}}));
 }
 
 TEST(rotate_copies, destination_2_record_out_of_pair_order_is_still_its_own) {
     // Destination 2 failed once, so the item's records no longer come in pairs.
-    taskstore::copy_ledger ledger = {{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}, {1, 2, "/b2/d_2"}};
-    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2", {}), (old_copy{"/b2", "d_2"}));
-    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_1"}, {1, 1, "/b1/d_2"}}));
+    taskstore::copy_ledger ledger = {
+        {1, 1, "/b1/d_1"_abs}, {1, 1, "/b1/d_2"_abs}, {1, 2, "/b2/d_2"_abs}};
+    EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2"_abs, {}), (old_copy{"/b2"_abs, "d_2"}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_1"_abs}, {1, 1, "/b1/d_2"_abs}}));
 }
 
 TEST(rotate_copies, no_record_changes_nothing) {
-    taskstore::copy_ledger ledger = {{1, 1, "/b/x"}, {2, 2, "/b/y"}};
+    taskstore::copy_ledger ledger = {{1, 1, "/b/x"_abs}, {2, 2, "/b/y"_abs}};
     const taskstore::copy_ledger before = ledger;
-    EXPECT_FALSE(rotate_copies(ledger, 3, 1, "/b", {}));
-    EXPECT_FALSE(rotate_copies(ledger, 2, 1, "/b", {}));
+    EXPECT_FALSE(rotate_copies(ledger, 3, 1, "/b"_abs, {}));
+    EXPECT_FALSE(rotate_copies(ledger, 2, 1, "/b"_abs, {}));
     EXPECT_EQ(ledger, before);
 }
 
 TEST(rotate_copies, record_failing_the_checks_is_dropped_with_nothing_to_delete) {
-    taskstore::copy_ledger ledger = {{1, 1, "/etc"}, {1, 1, "/b/x"}};
-    EXPECT_FALSE(rotate_copies(ledger, 1, 1, "/b", {}));
-    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b/x"}}));
+    taskstore::copy_ledger ledger = {{1, 1, "/etc"_abs}, {1, 1, "/b/x"_abs}};
+    EXPECT_FALSE(rotate_copies(ledger, 1, 1, "/b"_abs, {}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b/x"_abs}}));
 }
 
 struct safety_case {
@@ -81,17 +95,23 @@ class deletable_copy_test : public testing::TestWithParam<safety_case> {};
 
 TEST_P(deletable_copy_test, only_a_copy_directly_in_its_destination) {
     const safety_case& c = GetParam();
-    EXPECT_EQ(deletable_copy(c.path, c.destination_folder, {}, {}).has_value(), c.safe);
+    // Rows are written from the root of the disk, as "/b"_abs is.
+    const auto at_root = [](const char* path) {
+        return path[0] == '/' ? operator""_abs(path, std::strlen(path)) : std::string(path);
+    };
+    EXPECT_EQ(deletable_copy(at_root(c.path), at_root(c.destination_folder), {}, {}).has_value(),
+              c.safe);
 }
 
 INSTANTIATE_TEST_SUITE_P(paths, deletable_copy_test, testing::ValuesIn(safety_cases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(deletable_copy, never_a_path_being_written_or_still_recorded) {
-    EXPECT_FALSE(deletable_copy("/b/docs", "/b", {"/b/docs"}, {}));
-    EXPECT_FALSE(deletable_copy("/b/docs", "/b", {"/b//docs"}, {}));
-    EXPECT_FALSE(deletable_copy("/b/docs", "/b", {}, {{2, 1, "/b/docs"}}));
-    EXPECT_TRUE(deletable_copy("/b/docs", "/b", {"/b/docs_2"}, {{1, 1, "/b/docs_2"}}));
+    EXPECT_FALSE(deletable_copy("/b/docs"_abs, "/b"_abs, {"/b/docs"_abs}, {}));
+    EXPECT_FALSE(deletable_copy("/b/docs"_abs, "/b"_abs, {"/b//docs"_abs}, {}));
+    EXPECT_FALSE(deletable_copy("/b/docs"_abs, "/b"_abs, {}, {{2, 1, "/b/docs"_abs}}));
+    EXPECT_TRUE(
+        deletable_copy("/b/docs"_abs, "/b"_abs, {"/b/docs_2"_abs}, {{1, 1, "/b/docs_2"_abs}}));
 }
 
 } // namespace

@@ -1,11 +1,14 @@
-// Copy plans of the windows profile run for real: the very md and xcopy lines the program ships,
-// and an archiver's command line, under the system's own cmd and xcopy.
+// Copy jobs of the windows profile run for real by the job runner: the very xcopy line the
+// program ships and an archiver's command line, in a staging folder the runner makes itself.
 #include "platform/file_ops.h"
+#include "platform/job_files.h"
 #include "platform/process.h"
 #include "taskstore/copy_commands.h"
 #include "tests/platform/real_run_support.h"
+#include "tests/support/run_program_win.h"
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <windows.h>
@@ -17,7 +20,6 @@ namespace fs = std::filesystem;
 using taskstore::build_copy_commands;
 using taskstore::task_item;
 using test::file_text;
-using test::run_to_end;
 using test::temp_folder;
 using test::write_file;
 
@@ -36,12 +38,18 @@ task_item item_of(const fs::path& source, std::int16_t kind, const fs::path& des
     return item;
 }
 
-taskstore::copy_plan plan_of(const task_item& item) {
-    auto plan = build_copy_commands(item, 1, "rar", today, platform_profile::windows);
+// The job of destination 1, whose folder is made first: a job never makes it up.
+copy_job plan_of(const task_item& item) {
+    auto plan = build_copy_commands(item, 1, "rar", today, platform_profile::windows, new_job_id());
     if (!plan) {
         throw std::logic_error("no copy plan");
     }
+    fs::create_directories(to_path(item.dest1));
     return *plan;
+}
+
+job_outcome run_plan(const copy_job& job) {
+    return test::run_job(job, to_path(job.destination_folder).parent_path() / "program");
 }
 
 DWORD attributes_of(const fs::path& path) {
@@ -50,6 +58,15 @@ DWORD attributes_of(const fs::path& path) {
 
 void add_attributes(const fs::path& path, DWORD attributes) {
     ::SetFileAttributesW(path.c_str(), attributes_of(path) | attributes);
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(path_text(entry.path().filename()));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A tree with what a copy most easily gets wrong.
@@ -61,6 +78,7 @@ void make_tricky_tree(const fs::path& root) {
     write_file(root / "top.txt", "top\r\n");
     write_file(root / "sub" / "deeper" / "bytes.bin", std::string("\0\1\2\xff", 4));
     write_file(root / to_path("Документы") / to_path("отчёт за год.txt"), "отчёт\r\n");
+    write_file(root / "100%OS% plan.txt", "percent\r\n");
     write_file(root / "hidden.txt", "hidden\r\n");
     add_attributes(root / "hidden.txt", FILE_ATTRIBUTE_HIDDEN);
     write_file(root / "read-only.txt", "keep me\r\n");
@@ -73,7 +91,9 @@ void make_tricky_tree(const fs::path& root) {
 // Every entry of `source` is in `copy`, each file with its bytes and its read-only and hidden
 // attributes; folders only need to be there, empty ones too.
 void expect_same_tree(const fs::path& source, const fs::path& copy) {
+    std::size_t entries = 0;
     for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        ++entries;
         const fs::path twin = copy / fs::relative(entry.path(), source);
         SCOPED_TRACE(path_text(twin));
         ASSERT_TRUE(fs::exists(twin));
@@ -85,24 +105,31 @@ void expect_same_tree(const fs::path& source, const fs::path& copy) {
         EXPECT_EQ(attributes_of(twin) & kept_attributes,
                   attributes_of(entry.path()) & kept_attributes);
     }
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::recursive_directory_iterator(copy),
+                                                     fs::recursive_directory_iterator())),
+              entries)
+        << "the copy holds more than its source";
 }
 
+// cmd would expand %OS% in the path even inside quotes; the runner starts xcopy itself.
 TEST(copy_job, the_shipped_xcopy_line_copies_a_folder_tree_whole) {
     const temp_folder folder;
-    const fs::path source = folder / to_path("Мои документы");
+    const fs::path source = folder / to_path("Мои документы 100%OS%");
     make_tricky_tree(source);
     task_item item = item_of(source, 2, folder / "backup dir");
     item.add_date1 = 1;
-    const auto plan = plan_of(item);
-    const fs::path copy = folder / "backup dir" / to_path("Мои документы_08.04.2021");
+    const copy_job plan = plan_of(item);
+    const fs::path copy = folder / "backup dir" / to_path("Мои документы 100%OS%_08.04.2021");
     ASSERT_EQ(plan.copy_path, path_text(copy));
-    ASSERT_EQ(plan.commands.size(), 2U);
-    EXPECT_EQ(plan.commands[0].args.front(), "cmd /c md " + quoted(copy));
-    EXPECT_EQ(plan.commands[1].args.front(),
-              "cmd /c xcopy " + quoted(source) + ' ' + quoted(copy) + " /e/y/k/r/h");
+    ASSERT_EQ(plan.commands.size(), 1U);
+    EXPECT_EQ(plan.commands[0].args.front(),
+              "xcopy " + quoted(source) + ' ' +
+                  quoted(folder / "backup dir" / to_path(plan.staging_name())) + " /e/y/k/r/h");
 
-    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
     expect_same_tree(source, copy);
+    EXPECT_EQ(names_in(folder / "backup dir"), std::vector<std::string>{path_text(copy.filename())})
+        << "the staging folder was left beside the copy";
 }
 
 TEST(copy_job, a_file_item_lands_inside_a_folder_of_its_name) {
@@ -110,51 +137,97 @@ TEST(copy_job, a_file_item_lands_inside_a_folder_of_its_name) {
     const fs::path source = folder / to_path("отчёт 2021.txt");
     write_file(source, "report\r\n");
     add_attributes(source, FILE_ATTRIBUTE_READONLY);
-    const auto plan = plan_of(item_of(source, 1, folder / "backup"));
+    const copy_job plan = plan_of(item_of(source, 1, folder / "backup"));
     EXPECT_EQ(plan.copy_path, path_text(folder / "backup" / source.filename()));
 
-    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
     const fs::path landed = to_path(plan.copy_path) / source.filename();
     EXPECT_EQ(file_text(landed), "report\r\n");
     EXPECT_NE(attributes_of(landed) & FILE_ATTRIBUTE_READONLY, 0U);
 }
 
-TEST(copy_job, an_existing_read_only_copy_is_overwritten_in_place) {
+TEST(copy_job, with_the_date_off_the_new_copy_replaces_the_old_one_whole) {
     const temp_folder folder;
     const fs::path source = folder / "Docs";
     fs::create_directories(source);
     write_file(source / "a.txt", "new\r\n");
-    const auto plan = plan_of(item_of(source, 2, folder / "backup"));
-    fs::create_directories(to_path(plan.copy_path));
-    const fs::path old_file = to_path(plan.copy_path) / "a.txt";
-    write_file(old_file, "old, longer text\r\n");
-    add_attributes(old_file, FILE_ATTRIBUTE_READONLY);
+    const copy_job plan = plan_of(item_of(source, 2, folder / "backup"));
+    const fs::path old_copy = to_path(plan.copy_path);
+    fs::create_directories(old_copy / "gone");
+    write_file(old_copy / "a.txt", "old, longer text\r\n");
+    add_attributes(old_copy / "a.txt", FILE_ATTRIBUTE_READONLY);
+    add_attributes(old_copy / "gone", FILE_ATTRIBUTE_READONLY);
 
-    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
-    EXPECT_EQ(file_text(old_file), "new\r\n");
+    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
+    EXPECT_EQ(file_text(old_copy / "a.txt"), "new\r\n");
+    EXPECT_FALSE(fs::exists(old_copy / "gone"));
+    EXPECT_EQ(names_in(folder / "backup"), std::vector<std::string>{"Docs"})
+        << "the old copy or the staging folder was left beside the new copy";
+}
+
+// What bad luck or a dead job leaves does to one job: nothing under the final name but a whole
+// copy, the old copy kept whole, only our own leftovers cleared.
+TEST(copy_job, failures_and_leftovers_leave_no_partial_copy) {
+    const temp_folder folder;
+    const fs::path source = folder / "Docs";
+    fs::create_directories(source);
+    write_file(source / "a.txt", "new\r\n");
+    {
+        SCOPED_TRACE("a destination folder that does not exist is not made up");
+        const task_item item = item_of(source, 2, folder / "unmounted" / "backup");
+        const auto job =
+            build_copy_commands(item, 1, "rar", today, platform_profile::windows, new_job_id());
+        const job_outcome outcome = test::run_job(*job, folder / "program");
+        EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_NE(outcome.reason.find("does not exist"), std::string::npos) << outcome.reason;
+        EXPECT_FALSE(fs::exists(folder / "unmounted"));
+    }
+    {
+        SCOPED_TRACE("a source that vanished fails, and the old copy stays whole");
+        const copy_job plan = plan_of(item_of(folder / "vanished", 2, folder / "b1"));
+        fs::create_directories(to_path(plan.copy_path));
+        write_file(to_path(plan.copy_path) / "old.txt", "old\r\n");
+        const job_outcome outcome = run_plan(plan);
+        EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_EQ(file_text(to_path(plan.copy_path) / "old.txt"), "old\r\n");
+        EXPECT_EQ(names_in(folder / "b1"), std::vector<std::string>{"vanished"});
+    }
+    {
+        SCOPED_TRACE("a dead job's staging folder goes, read-only entries and all");
+        const copy_job plan = plan_of(item_of(source, 2, folder / "b3"));
+        const fs::path dead = folder / "b3" / ".telmaris-unfinished-dead";
+        fs::create_directories(dead / "half");
+        write_file(dead / "half" / "part.txt", "p");
+        add_attributes(dead / "half" / "part.txt", FILE_ATTRIBUTE_READONLY);
+        add_attributes(dead, FILE_ATTRIBUTE_HIDDEN);
+        write_file(folder / "b3" / "user file", "u");
+        EXPECT_EQ(run_plan(plan).state, job_state::succeeded);
+        EXPECT_EQ(names_in(folder / "b3"), (std::vector<std::string>{"Docs", "user file"}));
+    }
 }
 
 // A stand-in in the place a user's archiver would be, with blanks in its path: it writes the
-// arguments it was given into the archive's place.
+// arguments it was given into the archive's place, which is inside the staging folder.
 TEST(copy_job, the_archiver_gets_its_parameters_then_the_archive_and_the_source) {
     const temp_folder folder;
-    const fs::path archiver = folder / to_path("Program Files") / "7-Zip" / "7z.exe";
+    const fs::path archiver = folder / "Program Files" / "7-Zip" / "7z.exe";
     fs::create_directories(archiver.parent_path());
     fs::copy_file(program_folder() / "stand_in_archiver.exe", archiver);
-    const fs::path source = folder / to_path("Docs 'a' Документы");
+    const fs::path source = folder / to_path("Docs 'a' Документы %OS%");
     fs::create_directories(source);
     task_item item = item_of(source, 2, folder / "backup");
     item.arc_on1 = 1;
     item.arc_cmd1 = path_text(archiver) + " a -mx=9 -r";
-    const auto plan = plan_of(item);
-    const fs::path archive = folder / "backup" / to_path("Docs 'a' Документы.7z");
+    const copy_job plan = plan_of(item);
+    const fs::path archive = folder / "backup" / to_path("Docs 'a' Документы %OS%.7z");
     ASSERT_EQ(plan.copy_path, path_text(archive));
-    fs::create_directories(folder / "backup");
 
-    ASSERT_EQ(run_to_end(plan.commands), job_state::succeeded);
+    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
+    const fs::path staged = folder / "backup" / to_path(plan.staging_name()) / archive.filename();
     using namespace std::string_literals;
     EXPECT_EQ(file_text(archive),
-              "a\0-mx=9\0-r\0"s + path_text(archive) + '\0' + path_text(source) + '\0');
+              "a\0-mx=9\0-r\0"s + path_text(staged) + '\0' + path_text(source) + '\0');
+    EXPECT_EQ(names_in(folder / "backup"), std::vector<std::string>{path_text(archive.filename())});
 }
 
 TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {
@@ -163,7 +236,30 @@ TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {
     task_item item = item_of(folder / "Docs", 2, folder / "backup");
     item.arc_on1 = 1;
     item.arc_cmd1 = path_text(folder / "no such tools" / "rar.exe") + " a -r";
-    EXPECT_EQ(run_to_end(plan_of(item).commands), job_state::not_started);
+    EXPECT_EQ(run_plan(plan_of(item)).state, job_state::not_started);
+}
+
+// Config may end right after a run-now: its job, runner and commands, goes on whole.
+TEST(copy_job, a_job_outlives_the_program_that_started_it) {
+    const temp_folder folder;
+    const fs::path source = folder / to_path("Документы");
+    fs::create_directories(source / "sub");
+    write_file(source / "sub" / "last.txt", "done\r\n");
+    fs::create_directories(folder / "backup");
+    const fs::path go = folder / "go";
+    const fs::path copied = folder / "backup" / to_path("Документы") / "sub" / "last.txt";
+
+    const std::optional<DWORD> status =
+        test::run_program(program_folder() / L"start_job_and_exit.exe",
+                          {go, source, folder / "backup", folder / "program"});
+    ASSERT_EQ(status, DWORD{0}) << "the helper could not start the job";
+
+    // The job's first command waits for the go file, so nothing is copied before the helper
+    // is gone.
+    EXPECT_FALSE(fs::exists(copied));
+    write_file(go, "");
+    EXPECT_TRUE(test::eventually([&] { return file_text(copied) == "done\r\n"; }))
+        << "the job did not finish after its starter exited";
 }
 
 } // namespace

@@ -158,8 +158,18 @@ TEST(file_ops, delete_child_removes_read_only_folders_too) {
 
 TEST(file_ops, remove_temporaries_of_takes_only_the_temporary_pattern) {
     const temp_folder folder;
-    for (const char* name : {"settings.ini", "settings.ini.a1B2c3", "settings.ini.bak",
-                             "settings.ini.a1B2c3d", "settings.ini.a1-2c3"}) {
+    // write_beside's temporary is the name and six random characters on POSIX, the name, the
+    // writer's process id and ".tmp" on Windows; each list's first name is that pattern's.
+#ifdef _WIN32
+    const std::vector<std::string> names = {"settings.ini.4242.tmp", "settings.ini",
+                                            "settings.ini.bak", "settings.ini..tmp",
+                                            "settings.ini.42a.tmp"};
+#else
+    const std::vector<std::string> names = {"settings.ini.a1B2c3", "settings.ini",
+                                            "settings.ini.bak", "settings.ini.a1B2c3d",
+                                            "settings.ini.a1-2c3"};
+#endif
+    for (const std::string& name : names) {
         write_file(folder / name, "x");
     }
     remove_temporaries_of(folder / "settings.ini");
@@ -168,8 +178,9 @@ TEST(file_ops, remove_temporaries_of_takes_only_the_temporary_pattern) {
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"settings.ini", "settings.ini.a1-2c3",
-                                              "settings.ini.a1B2c3d", "settings.ini.bak"}));
+    std::vector<std::string> kept(names.begin() + 1, names.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
 }
 
 TEST(file_ops, program_folder_is_the_folder_of_the_running_program) {

@@ -1,6 +1,7 @@
-// The job starter on Windows against real processes: each command one command line, started once
-// the one before has ended.
+// The job starter and the job runner on Windows against real processes: each command one command
+// line, started directly by the runner once the one before has ended.
 #include "platform/file_ops.h"
+#include "platform/job_files.h"
 #include "platform/process.h"
 #include "tests/platform/real_run_support.h"
 #include "tests/support/temp_folder.h"
@@ -31,26 +32,58 @@ std::string helper(const char* name) {
     return quoted(program_folder() / name);
 }
 
-TEST(system_job_starter, the_outcome_is_that_of_the_last_command) {
+std::string exit_with(int status) {
+    return helper("exit_with.exe") + ' ' + std::to_string(status);
+}
+
+copy_job scratch_job(const temp_folder& folder, std::vector<command> commands) {
+    copy_job job;
+    job.id = new_job_id();
+    job.destination_folder = path_text(folder.path());
+    job.final_name = "copy";
+    job.copy_path = path_text(folder / "copy");
+    job.commands = std::move(commands);
+    return job;
+}
+
+TEST(system_job_starter, a_job_succeeds_only_when_every_command_does) {
     struct outcome_case {
         const char* name;
         std::vector<command> commands;
         job_state expected;
     };
     const outcome_case cases[] = {
-        {"all exit 0", {line("cmd /c exit 0"), line("cmd /c exit 0")}, job_state::succeeded},
-        {"an earlier failure does not count",
-         {line("cmd /c exit 1"), line("cmd /c exit 0")},
-         job_state::succeeded},
-        {"the last exits 3",
-         {line("cmd /c exit 0"), line("cmd /c exit 3")},
-         job_state::exited_nonzero},
+        {"all exit 0", {line(exit_with(0)), line(exit_with(0))}, job_state::succeeded},
+        {"an earlier failure fails the job",
+         {line(exit_with(1)), line(exit_with(0))},
+         job_state::failed},
+        {"the last exits 3", {line(exit_with(0)), line(exit_with(3))}, job_state::failed},
         {"no commands at all", {}, job_state::succeeded},
     };
     for (const outcome_case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run_to_end(c.commands), c.expected);
     }
+}
+
+TEST(system_job_starter, a_failure_is_told_with_its_command_status_and_last_error_line) {
+    const temp_folder folder;
+    const std::string failing = exit_with(3) + R"( first "no space left")";
+    const copy_job job = scratch_job(folder, {line(failing)});
+    const job_outcome outcome = test::run_job(job, folder.path());
+    EXPECT_EQ(outcome.state, job_state::failed);
+    EXPECT_EQ(outcome.exit_status, 3);
+    EXPECT_EQ(outcome.error_line, "no space left");
+    EXPECT_EQ(outcome.command, failing);
+    EXPECT_FALSE(fs::exists(folder / "copy"));
+    EXPECT_FALSE(fs::exists(folder / job.staging_name()));
+    EXPECT_FALSE(fs::exists(description_path(folder / "jobs", job.id)));
+}
+
+TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
+    const temp_folder folder;
+    system_job_starter starter(folder.path(), folder / "no-such-runner.exe");
+    EXPECT_EQ(test::wait_for(*starter.start(scratch_job(folder, {}))), job_state::not_started);
 }
 
 TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started) {
@@ -64,11 +97,10 @@ TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started
         {"archiver path that does not exist",
          {line(quoted(folder / "no such tools" / "rar.exe") + " a x.rar src")}},
         {"an empty command line", {line("")}},
-        {"a command given as words, not as one line",
-         {{{"cmd", "/c", "exit 0"}, window_style::hidden}}},
+        {"a command given as words, not as one line", {{{"cmd", "/c", "exit 0"}}}},
         {"the commands after it never run",
-         {line("cmd /c exit 0"), line("telmaris-no-such-program.exe"),
-          line("cmd /c md " + quoted(after))}},
+         {line(exit_with(0)), line("telmaris-no-such-program.exe"),
+          line(helper("stand_in_archiver.exe") + " a " + quoted(after) + " source")}},
     };
     for (const start_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,32 +113,17 @@ TEST(system_job_starter, each_command_starts_once_the_one_before_has_ended) {
     const temp_folder folder;
     const fs::path go = folder / "go";
     const fs::path second = folder / "second";
-    system_job_starter starter;
-    const auto job = starter.start({line(helper("wait_for_file.exe") + ' ' + quoted(go)),
-                                    line("cmd /c md " + quoted(second))});
+    system_job_starter starter(folder / "program");
+    const auto job = starter.start(scratch_job(
+        folder, {line(helper("wait_for_file.exe") + ' ' + quoted(go)),
+                 line(helper("stand_in_archiver.exe") + " a " + quoted(second) + " source")}));
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(job->poll(), job_state::running);
     EXPECT_FALSE(fs::exists(second)) << "the second command started while the first ran";
     test::write_file(go, "");
     EXPECT_EQ(test::wait_for(*job), job_state::succeeded);
-    EXPECT_TRUE(fs::is_directory(second));
-}
-
-// Config may end right after a run-now: its job must have begun by then.
-TEST(system_job_starter, a_job_whose_program_ends_at_once_has_begun) {
-    const temp_folder folder;
-    const fs::path source = folder / to_path("Документы");
-    fs::create_directories(source);
-    const fs::path backup = folder / "backup";
-    ASSERT_EQ(run_to_end({line(helper("start_job_and_exit.exe") + ' ' + quoted(source) + ' ' +
-                               quoted(backup))}),
-              job_state::succeeded)
-        << "the helper could not start the job";
-    // The copy's folder comes from the job's first command. The xcopy after it is still started
-    // from a thread of the ended program, so it is not looked for here.
-    EXPECT_TRUE(test::eventually([&] { return fs::is_directory(backup / to_path("Документы")); }))
-        << "the job's first command never ran";
+    EXPECT_TRUE(fs::is_regular_file(second));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_ops.h"
 #include "platform/job_files.h"
 #include "platform/process.h"
 #include "tests/support/files.h"
@@ -47,9 +48,9 @@ inline platform::job_state run_to_end(std::vector<platform::command> commands) {
     const temp_folder scratch;
     platform::copy_job job;
     job.id = platform::new_job_id();
-    job.destination_folder = scratch.path().string();
+    job.destination_folder = platform::path_text(scratch.path());
     job.final_name = "copy";
-    job.copy_path = (scratch / "copy").string();
+    job.copy_path = platform::path_text(scratch / "copy");
     job.commands = std::move(commands);
     return run_job(job, scratch.path()).state;
 }

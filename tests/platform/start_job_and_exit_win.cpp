@@ -1,10 +1,11 @@
-// Starts the copy of folder SOURCE into DEST, the program's own md and xcopy lines, as one job and
-// exits at once, as Config may right after a run-now.
+// Starts the copy of folder SOURCE into DEST as one job that first waits for the file GO, then
+// runs the program's own xcopy line, and exits at once, as Config may right after a run-now. Its
+// files go to PROGRAM's jobs folder.
 #include "platform/file_ops.h"
 #include "platform/process.h"
 #include "taskstore/copy_commands.h"
 
-#include <utility>
+#include <string>
 #include <windows.h>
 
 using namespace telmaris;
@@ -12,15 +13,19 @@ using namespace telmaris;
 int main() {
     int count = 0;
     wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (words == nullptr || count != 3) {
+    if (words == nullptr || count != 5) {
         return 2;
     }
     taskstore::task_item item;
     item.kind = 2;
-    item.source = platform::path_text(words[1]);
-    item.dest1 = platform::path_text(words[2]);
-    auto plan = taskstore::build_copy_commands(item, 1, "rar", {2021, 4, 8},
-                                               platform::platform_profile::windows);
-    platform::system_job_starter starter;
-    return starter.start(std::move(plan->commands))->poll() == platform::job_state::running ? 0 : 1;
+    item.source = platform::path_text(words[2]);
+    item.dest1 = platform::path_text(words[3]);
+    auto job = taskstore::build_copy_commands(
+        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::windows, platform::new_job_id());
+    const std::string wait =
+        '"' + platform::path_text(platform::program_folder() / L"wait_for_file.exe") + "\" \"" +
+        platform::path_text(words[1]) + '"';
+    job->commands.insert(job->commands.begin(), {{wait}, platform::window_style::hidden});
+    platform::system_job_starter starter(words[4]);
+    return starter.start(*job)->poll() == platform::job_state::running ? 0 : 1;
 }
