@@ -20,17 +20,17 @@ std::wstring quoted(std::wstring text) {
     return L"\"" + text + L"\"";
 }
 
-// Only the description's handle is inherited, through an explicit list, so that no other
-// handle of this program leaks into the runner.
-bool start_detached(const std::filesystem::path& runner, std::wstring line, HANDLE description) {
+// Only the claim event is inherited, through an explicit list, so that no other handle of this
+// program leaks into the runner. The runner's process, or nothing when it did not start.
+HANDLE start_detached(const std::filesystem::path& runner, std::wstring line, HANDLE claimed) {
     SIZE_T size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     std::string storage(size, '\0');
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
     if (::InitializeProcThreadAttributeList(attributes, 1, 0, &size) == 0) {
-        return false;
+        return nullptr;
     }
-    HANDLE inherited[] = {description};
+    HANDLE inherited[] = {claimed};
     const bool listed =
         ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                     sizeof inherited, nullptr, nullptr) != 0;
@@ -51,11 +51,18 @@ bool start_detached(const std::filesystem::path& runner, std::wstring line, HAND
                                    nullptr, nullptr, &startup.StartupInfo, &process) != 0;
     }
     ::DeleteProcThreadAttributeList(attributes);
-    if (started) {
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
+    if (!started) {
+        return nullptr;
     }
-    return started;
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// Whether the runner has opened the description itself: it signals `claimed`, or it ended first.
+bool wait_for_claim(HANDLE claimed, HANDLE runner) {
+    HANDLE either[] = {claimed, runner};
+    constexpr DWORD claim_time_ms = 30000;
+    return ::WaitForMultipleObjects(2, either, FALSE, claim_time_ms) == WAIT_OBJECT_0;
 }
 
 } // namespace
@@ -69,7 +76,9 @@ std::filesystem::path job_runner_path() {
 }
 
 // The runner is a process of its own from the start: every step of the copy goes on when this
-// program ends, and this call returns once CreateProcessW has.
+// program ends. The description is not inherited but opened by the runner itself, and this call
+// returns once it has: a runner whose starter was killed inside CreateProcessW stays suspended
+// for ever, and must not hold the description, so that Monitor settles the job.
 std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
     auto watch = std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
     std::error_code error;
@@ -81,18 +90,29 @@ std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
     }
     const std::unique_ptr<held_description> description =
         held_description::create(jobs_folder(), copy);
-    if (!description) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE claimed = ::CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+    if (!description || claimed == nullptr) {
+        if (claimed != nullptr) {
+            ::CloseHandle(claimed);
+        }
         refuse(copy, "the job description cannot be written in " + path_text(jobs_folder()));
         return watch;
     }
-    const auto handle = reinterpret_cast<HANDLE>(description->native());
-    ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
     const std::wstring line = quoted(runner_.wstring()) + L" " + quoted(jobs_folder().wstring()) +
                               L" " + widen(copy.id, CP_UTF8) + L" " +
-                              std::to_wstring(reinterpret_cast<std::uintptr_t>(handle));
-    if (!start_detached(runner_, line, handle)) {
-        const DWORD why = ::GetLastError();
-        refuse(copy, "the job runner could not be started: error " + std::to_string(why));
+                              std::to_wstring(reinterpret_cast<std::uintptr_t>(claimed));
+    const HANDLE runner = start_detached(runner_, line, claimed);
+    const DWORD why = ::GetLastError();
+    const bool taken = runner != nullptr && wait_for_claim(claimed, runner);
+    ::CloseHandle(claimed);
+    if (runner != nullptr) {
+        ::CloseHandle(runner);
+    }
+    if (!taken && !std::filesystem::exists(outcome_path(jobs_folder(), copy.id), error)) {
+        refuse(copy, runner == nullptr
+                         ? "the job runner could not be started: error " + std::to_string(why)
+                         : "the job runner ended before it took the job");
         ::DeleteFileW(description_path(jobs_folder(), copy.id).c_str());
     }
     return watch;

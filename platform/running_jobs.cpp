@@ -42,7 +42,9 @@ void settle_abandoned_jobs(const std::filesystem::path& jobs_folder) {
             }
         }
         remove_temporaries_of(outcome);
-        std::filesystem::remove(outcome.string() + ".exec", error);
+        std::filesystem::path failure_temporary = outcome;
+        failure_temporary += ".exec";
+        std::filesystem::remove(failure_temporary, error);
         std::filesystem::remove(description, error);
     }
 }

@@ -1,6 +1,6 @@
-// The job runner: started detached by the job starter with the job's description handle
-// inherited (its value the last argument), it makes the copy and writes the job's outcome
-// beside the description.
+// The job runner: started detached by the job starter with an event inherited (its value the
+// last argument), it opens and so holds the job's description, signals the event, makes the copy
+// and writes the job's outcome beside the description.
 #include "platform/job_files.h"
 #include "runner/run_copy.h"
 
@@ -20,7 +20,6 @@ std::string read_description(HANDLE file) {
     std::string text;
     char buffer[4096];
     DWORD n = 0;
-    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     while (::ReadFile(file, buffer, sizeof buffer, &n, nullptr) != 0 && n > 0) {
         text.append(buffer, n);
     }
@@ -44,9 +43,17 @@ int main() {
     }
     const std::filesystem::path jobs = argv[1];
     const std::string id = utf8(argv[2]);
-    const auto description = reinterpret_cast<HANDLE>(std::wcstoull(argv[3], nullptr, 10));
-    // The commands it starts must not hold the description: it is this runner's alone.
-    ::SetHandleInformation(description, HANDLE_FLAG_INHERIT, 0);
+    const auto claimed = reinterpret_cast<HANDLE>(std::wcstoull(argv[3], nullptr, 10));
+    // Held from here to the end: the job is this runner's. The starter waits for the event.
+    const HANDLE description =
+        ::CreateFileW(platform::description_path(jobs, id).c_str(), GENERIC_READ,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (description == INVALID_HANDLE_VALUE) {
+        return 2;
+    }
+    ::SetEvent(claimed);
+    ::CloseHandle(claimed);
     const auto started = static_cast<std::int64_t>(std::time(nullptr));
     const std::optional<platform::copy_job> job =
         platform::parse_description(read_description(description));

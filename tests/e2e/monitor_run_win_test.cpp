@@ -24,7 +24,10 @@ using test::file_text;
 // destinations with the system's xcopy and archives a file with a stand-in archiver, in run-once
 // mode.
 TEST(monitor_program, run_once_copies_archives_records_and_ends) {
-    const test::temp_folder program;
+    const test::temp_folder scratch;
+    // The program folder's name is in no single code page: a narrow path anywhere fails.
+    const fs::path program = scratch / to_path("Программы Télmaris");
+    fs::create_directories(program);
     const test::temp_folder disk;
     fs::copy_file(to_path(MONITOR_BINARY), program / "Monitor.exe");
     fs::copy_file(to_path(JOB_RUNNER_BINARY), program / "job_runner.exe");
@@ -57,7 +60,7 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     archive_item.keep1 = 3;
     archive_item.arc_on1 = 1;
     archive_item.arc_cmd1 = path_text(archiver) + " a -r";
-    ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
+    ASSERT_TRUE(taskstore::save_task_files(program, table).ok());
     // A job never makes up its destination folder.
     fs::create_directories(disk / "b1");
     fs::create_directories(disk / "b2");
@@ -80,7 +83,7 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     EXPECT_TRUE(archived.ends_with(std::string(1, '\0') + path_text(disk / "notes.txt") + '\0'))
         << archived;
 
-    std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(program.path());
+    std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(program);
     ASSERT_TRUE(ledger);
     // The jobs run side by side, so their records come in the order they ended.
     std::sort(ledger->begin(), ledger->end(), [](const auto& a, const auto& b) {
@@ -90,11 +93,11 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
               (taskstore::copy_ledger{
                   {1, 1, path_text(copy1)}, {1, 2, path_text(copy2)}, {2, 1, path_text(archive)}}));
     taskstore::task_table saved;
-    taskstore::load_task(program.path(), saved);
+    taskstore::load_task(program, saved);
     EXPECT_EQ(saved.item(1).made1, 1);
     EXPECT_EQ(saved.item(1).made2, 1);
     EXPECT_EQ(saved.item(2).made1, 1);
-    EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program.path())));
+    EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program)));
 }
 
 } // namespace

@@ -48,8 +48,10 @@ copy_job plan_of(const task_item& item) {
     return *plan;
 }
 
+// The jobs folder's name is in no single code page: a narrow path anywhere on the way fails.
 job_outcome run_plan(const copy_job& job) {
-    return test::run_job(job, to_path(job.destination_folder).parent_path() / "program");
+    return test::run_job(job, to_path(job.destination_folder).parent_path() /
+                                  to_path("Программы Télmaris"));
 }
 
 DWORD attributes_of(const fs::path& path) {

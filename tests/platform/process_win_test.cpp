@@ -3,6 +3,7 @@
 #include "platform/file_ops.h"
 #include "platform/job_files.h"
 #include "platform/process.h"
+#include "platform/running_jobs.h"
 #include "tests/platform/real_run_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -124,6 +125,25 @@ TEST(system_job_starter, each_command_starts_once_the_one_before_has_ended) {
     test::write_file(go, "");
     EXPECT_EQ(test::wait_for(*job), job_state::succeeded);
     EXPECT_TRUE(fs::is_regular_file(second));
+}
+
+// Monitor reads a running job back from its description, Cyrillic paths and all.
+TEST(system_job_starter, a_running_job_is_read_back_as_it_was_described) {
+    const temp_folder folder;
+    const fs::path dest = folder / to_path("Архив копий");
+    fs::create_directories(dest);
+    const fs::path go = folder / "go";
+    copy_job job = scratch_job(folder, {line(helper("wait_for_file.exe") + ' ' + quoted(go))});
+    job.destination_folder = path_text(dest);
+    job.source = path_text(folder / to_path("Мои документы"));
+    job.copy_path = path_text(dest / "copy");
+    system_job_starter starter(folder / "program");
+    const auto started = starter.start(job);
+
+    EXPECT_EQ(running_jobs(starter.jobs_folder()), std::vector<copy_job>{job});
+    test::write_file(go, "");
+    EXPECT_EQ(test::wait_for(*started), job_state::succeeded);
+    EXPECT_EQ(running_jobs(starter.jobs_folder()), std::vector<copy_job>{});
 }
 
 } // namespace
