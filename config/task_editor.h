@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "taskstore/clock.h"
 #include "taskstore/item_origins.h"
+#include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
 #include <array>
@@ -118,6 +119,12 @@ public:
     /// Starts the copies of the selected item as the table holds it, without its unsaved edits;
     /// a destination that cannot start does not keep the next from starting.
     run_result run_selected();
+    /// Whether copies run now from this editor are still being made.
+    bool run_now_running();
+
+    /// The selected item's last copy per set destination, as the journal tells it: "Копия 1:
+    /// 22.12.2026 09:00 — успешно"; empty when nothing is selected.
+    std::vector<std::string> last_copies() const;
 
 private:
     // What a save would write, to tell whether anything was changed.
@@ -142,7 +149,9 @@ private:
     bool runs_once_ = true;
     bool hides_window_ = false;
     state clean_;
-    std::vector<std::unique_ptr<platform::job>> started_jobs_;
+    taskstore::run_journal journal_;
+    /// The ids of the copies run now that had not ended when last looked at.
+    std::vector<std::string> run_now_jobs_;
 };
 
 } // namespace telmaris::config

@@ -2,6 +2,7 @@
 // inherited (its value the last argument), it makes the copy and writes the job's outcome
 // beside the description.
 #include "platform/job_files.h"
+#include "runner/record_outcome.h"
 #include "runner/run_copy.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ int main() {
     }
     outcome.started = started;
     outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    const bool written = platform::write_outcome(jobs, outcome);
+    const bool written = runner::record_outcome(jobs, outcome);
     if (written) {
         ::DeleteFileW(platform::description_path(jobs, id).c_str());
     }

@@ -3,9 +3,12 @@
 #include "platform/job_files.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/last_copies.h"
 #include "taskstore/task_files.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
+
+#include "taskstore/last_copies.h"
 
 #include <chrono>
 #include <csignal>
@@ -268,10 +271,20 @@ TEST_F(monitor_faults, kill_9_at_random_moments_loses_and_doubles_no_credit) {
     EXPECT_EQ(ledger().size(), made);
     EXPECT_EQ(static_cast<std::size_t>(loaded().item(1).made1), made);
     EXPECT_EQ(names_in(jobs), std::vector<std::string>{}) << "left in the jobs folder";
+    // Each copy's runner tells it once. A Monitor killed between its ledger write and its journal
+    // line leaves a record untold, never one told twice.
+    std::size_t succeeded = 0;
+    std::size_t recorded = 0;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        succeeded += record.entry.event == taskstore::journal_event::job_succeeded ? 1U : 0U;
+        recorded += record.entry.event == taskstore::journal_event::copy_recorded ? 1U : 0U;
+    }
+    EXPECT_EQ(succeeded, made);
+    EXPECT_LE(recorded, made);
     for (const std::string& name : names_in(program.path())) {
         EXPECT_TRUE(name == "Monitor" || name == "job_runner" || name == "jobs" ||
                     name == "task.ini" || name == "settings.ini" || name == "arc.ini" ||
-                    name == "past_copys.ini" || name == "task.lock")
+                    name == "past_copys.ini" || name == "task.lock" || name == "runs.log")
             << name << " outlived the next start";
     }
     EXPECT_EQ(names_in(disk / "dest"), (std::vector<std::string>{"notes.txt_" + today + ".7z"}));
