@@ -75,6 +75,7 @@ public:
     bool jobs_pending() const { return !started_.empty(); }
     const std::set<std::string>& pending_jobs() const { return started_; }
     const taskstore::task_table& table() const { return table_; }
+    const taskstore::clock& clock() const { return clock_; }
 
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);

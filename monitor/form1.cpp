@@ -14,6 +14,11 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
 namespace telmaris::monitor {
 namespace {
 
@@ -26,13 +31,16 @@ constexpr int job_watch_interval_ms = 200;
 
 } // namespace
 
-Form1::Form1(engine& engine, no_tasks_notice& notice, QWidget* parent)
+Form1::Form1(engine& engine, no_tasks_notice& notice, desktop_notifier& notifier,
+             QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dejur(new QLabel(QStringLiteral("Программа находится в режиме ожидания"), this)),
+      last_copy(new QLabel(this)), failures(new QLabel(this)), next_due(new QLabel(this)),
       Command1(new QPushButton(QStringLiteral("Перечитать задание"), this)),
-      Timer1(new QTimer(this)), engine_(engine), notice_(notice), job_watch_(new QTimer(this)) {
+      Timer1(new QTimer(this)), engine_(engine), notice_(notice), job_watch_(new QTimer(this)),
+      held_back_notice_(new QTimer(this)), report_(notifier) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
     setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
@@ -43,6 +51,16 @@ Form1::Form1(engine& engine, no_tasks_notice& notice, QWidget* parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(9.75);
     dejur->setFont(font);
+
+    // The status lines sit between the waiting text and the button.
+    const std::pair<QLabel*, const char*> status_lines[] = {
+        {last_copy, "last_copy"}, {failures, "failures"}, {next_due, "next_due"}};
+    int top = px(660);
+    for (const auto& [label, name] : status_lines) {
+        label->setObjectName(QString::fromLatin1(name));
+        label->setGeometry(px(720), top, px(4575), px(240));
+        top += px(240);
+    }
 
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(px(1200), px(1440), px(3135), px(375));
@@ -57,15 +75,25 @@ Form1::Form1(engine& engine, no_tasks_notice& notice, QWidget* parent)
     job_watch_->setObjectName(QStringLiteral("job_watch"));
     job_watch_->setInterval(job_watch_interval_ms);
     connect(job_watch_, &QTimer::timeout, this, &Form1::watch_jobs);
+
+    held_back_notice_->setSingleShot(true);
+    connect(held_back_notice_, &QTimer::timeout, this, &Form1::show_held_back_failures);
+    show_status();
 }
 
 Form1::start_outcome Form1::start_up() {
     try {
         engine_.load();
     } catch (const taskstore::file_not_found&) {
+        unreadable_at_start_ = true;
         notice_.show(this);
         return start_outcome::ends;
     } catch (const taskstore::task_file_error&) {
+        // Run-once mode is read before the failure: its caller is told, not left waiting.
+        if (engine_.table().runs_once()) {
+            unreadable_at_start_ = true;
+            return start_outcome::ends;
+        }
         arm_timer();
         show();
         return start_outcome::shown;
@@ -82,6 +110,16 @@ Form1::start_outcome Form1::start_up() {
     return start_outcome::shown;
 }
 
+int Form1::exit_code() const {
+    if (unreadable_at_start_) {
+        return 2;
+    }
+    if (!engine_.table().runs_once()) {
+        return 0;
+    }
+    return engine_.failed_copies() > 0 ? 1 : 0;
+}
+
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
     Q_EMIT program_ended();
@@ -89,6 +127,7 @@ void Form1::closeEvent(QCloseEvent* event) {
 
 void Form1::tick() {
     const tick_result result = engine_.tick([this] { setEnabled(false); });
+    show_status();
     if (result.end_program) {
         end_after_jobs();
         return;
@@ -107,6 +146,7 @@ void Form1::reread() {
 
 void Form1::watch_jobs() {
     engine_.poll_jobs();
+    show_status();
     if (engine_.jobs_pending()) {
         return;
     }
@@ -131,6 +171,30 @@ void Form1::end_after_jobs() {
     } else {
         Q_EMIT program_ended();
     }
+}
+
+void Form1::show_status() {
+    const tick_minute minute = minute_now(engine_.clock());
+    const auto now = std::chrono::steady_clock::now();
+    report_.copies_ended(engine_.take_ended_copies(), minute, now);
+    report_.set_next(engine_.table(), minute);
+    const run_status& status = report_.status();
+    last_copy->setText(QString::fromStdString(status.last_copy_text()));
+    failures->setText(QString::fromStdString(status.failures_text()));
+    next_due->setText(QString::fromStdString(status.next_text()));
+    // A failure stays red until the item that failed has copied again.
+    const QString colour =
+        status.shows_failure() ? QStringLiteral("color: #c00000;") : QString();
+    last_copy->setStyleSheet(colour);
+    failures->setStyleSheet(colour);
+    if (const std::optional<run_report::time_point> due = report_.next_notice()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
+        held_back_notice_->start(static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+    }
+}
+
+void Form1::show_held_back_failures() {
+    report_.show_held_back(std::chrono::steady_clock::now());
 }
 
 } // namespace telmaris::monitor

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char* argv[]) {
     using telmaris::monitor::Form1;
     QApplication app(argc, argv);
@@ -17,11 +19,14 @@ int main(int argc, char* argv[]) {
     telmaris::platform::system_job_starter starter(telmaris::platform::program_folder());
     telmaris::monitor::engine engine(telmaris::platform::program_folder(), clock, starter);
     telmaris::monitor::message_box_notice notice;
-    Form1 form(engine, notice);
+    const std::unique_ptr<telmaris::monitor::desktop_notifier> notifier =
+        telmaris::monitor::make_system_notifier(&app);
+    Form1 form(engine, notice, *notifier);
     QObject::connect(&form, &Form1::program_ended, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    if (form.start_up() == Form1::start_outcome::ends) {
-        return 0;
+    if (form.start_up() != Form1::start_outcome::ends) {
+        QApplication::exec();
     }
-    return QApplication::exec();
+    engine.note_program_end();
+    return form.exit_code();
 }

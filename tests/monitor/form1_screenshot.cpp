@@ -2,6 +2,7 @@
 // Usage: form1_screenshot <output folder>
 #include "monitor/engine.h"
 #include "monitor/form1.h"
+#include "tests/monitor/recording_notifier.h"
 #include "platform/file_ops.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
@@ -45,7 +46,8 @@ int main(int argc, char* argv[]) {
     telmaris::test::fake_job_starter starter(folder.path());
     telmaris::monitor::engine engine(folder.path(), clock, starter);
     no_notice notice;
-    telmaris::monitor::Form1 form(engine, notice);
+    telmaris::monitor::recording_notifier notifier;
+    telmaris::monitor::Form1 form(engine, notice, notifier);
     form.start_up();
     QApplication::processEvents();
     const QString file = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/monitor-window.png");

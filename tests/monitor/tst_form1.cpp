@@ -1,4 +1,5 @@
 #include "monitor/form1.h"
+#include "tests/monitor/recording_notifier.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
@@ -61,7 +62,7 @@ struct runner_setup {
     Form1& window() {
         runner = std::make_unique<engine>(folder.path(), clock, starter,
                                           platform::platform_profile::posix);
-        form = std::make_unique<Form1>(*runner, notice);
+        form = std::make_unique<Form1>(*runner, notice, notifier);
         starter.window = form.get();
         return *form;
     }
@@ -71,6 +72,7 @@ struct runner_setup {
     test::fake_clock clock{{2021, 4, 8}, "10:30:00"};
     window_watching_starter starter{folder.path()};
     recording_notice notice;
+    recording_notifier notifier;
     taskstore::task_table table;
     std::unique_ptr<engine> runner;
     std::unique_ptr<Form1> form;
@@ -106,6 +108,44 @@ private Q_SLOTS:
         auto* timer1 = test::control<QTimer>(form, "Timer1");
         QVERIFY(timer1->isActive());
         QVERIFY(timer1->interval() <= 60000 + 250);
+        // The status lines fill the room between the waiting text and the button.
+        QCOMPARE(test::control<QLabel>(form, "last_copy")->geometry(), QRect(48, 44, 305, 16));
+        QCOMPARE(test::control<QLabel>(form, "next_due")->geometry().bottom() + 1,
+                 command1->geometry().top() - 4);
+        QCOMPARE(form.last_copy->text(),
+                 QStringLiteral("Последнее копирование: 08.04.2021 10:30 — успешно"));
+        QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 0"));
+        QCOMPARE(form.next_due->text(), QStringLiteral("Следующее: 09.04.2021 10:30"));
+    }
+
+    void status_tells_each_outcome_and_a_failure_reaches_the_desktop_once() {
+        runner_setup setup(2);
+        taskstore::task_item& second = setup.table.item(2) = setup.table.item(1);
+        second.dest1 = (setup.disk / "b2").string();
+        setup.table.kolvo = 2;
+        setup.save();
+        setup.starter.jobs.next_state = platform::job_state::failed;
+        Form1& form = setup.window();
+        QCOMPARE(form.start_up(), Form1::start_outcome::shown);
+
+        QCOMPARE(form.last_copy->text(),
+                 QStringLiteral("Последнее копирование: 08.04.2021 10:30 — с ошибкой"));
+        QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 2"));
+        QVERIFY(form.failures->styleSheet().contains(QStringLiteral("color")));
+        QCOMPARE(form.next_due->text(), QStringLiteral("Следующее: 09.04.2021 10:30"));
+        // The second failure of the burst is held back for the next notification.
+        QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
+        QVERIFY(setup.notifier.shown[0].body.starts_with("Пункт 1 ("));
+
+        setup.clock.set({2021, 4, 9}, "10:30:00");
+        setup.starter.jobs.next_state = platform::job_state::succeeded;
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QCOMPARE(form.last_copy->text(),
+                 QStringLiteral("Последнее копирование: 09.04.2021 10:30 — успешно"));
+        QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 2"));
+        QVERIFY(form.failures->styleSheet().isEmpty());
+        QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
+        QCOMPARE(form.exit_code(), 0);
     }
 
     void missing_task_file_tells_and_ends() {
