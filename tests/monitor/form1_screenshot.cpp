@@ -32,7 +32,16 @@ int main(int argc, char* argv[]) {
     const telmaris::test::temp_folder folder;
     telmaris::taskstore::task_table table;
     table.mode = 2;
-    // A task of no items in scheduled mode: the window stays and waits.
+    // One item due later today in scheduled mode: the window stays and waits for it.
+    table.kolvo = 1;
+    telmaris::taskstore::task_item& item = table.item(1);
+    item.source = (folder / "Docs").string();
+    item.kind = 2;
+    item.dest1 = (folder / "Backup").string();
+    item.keep1 = 2;
+    item.frequency = 1;
+    item.run_date = "08.04.2021";
+    item.run_time = "18:00";
     using namespace telmaris::taskstore;
     const bool written =
         telmaris::platform::replace_file_whole(folder / task_file_name, task_file_text(table)) &&
