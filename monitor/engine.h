@@ -79,7 +79,9 @@ public:
 
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
-    void run_item(int index, std::vector<platform::copy_job>& running);
+    /// `ledger` is null when it cannot be read.
+    void run_item(int index, const taskstore::copy_ledger* ledger,
+                  std::vector<platform::copy_job>& running);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table is not in step with them. Called with the lock held.
     bool take_in_changes();
