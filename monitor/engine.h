@@ -76,6 +76,8 @@ public:
     const std::set<std::string>& pending_jobs() const { return started_; }
     const taskstore::task_table& table() const { return table_; }
     const taskstore::clock& clock() const { return clock_; }
+    /// Where the jobs' descriptions and outcomes are.
+    std::filesystem::path jobs_folder() const { return platform::jobs_folder_of(folder_); }
 
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);

@@ -5,6 +5,7 @@
 #include "taskstore/task_file_error.h"
 
 #include <QCloseEvent>
+#include <QFileSystemWatcher>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -27,7 +28,7 @@ constexpr int px(int twips) {
     return twips / 15;
 }
 
-constexpr int job_watch_interval_ms = 200;
+constexpr int jobs_backstop_ms = 60 * 1000;
 
 } // namespace
 
@@ -39,7 +40,8 @@ Form1::Form1(engine& engine, no_tasks_notice& notice, desktop_notifier& notifier
       dejur(new QLabel(QStringLiteral("Программа находится в режиме ожидания"), this)),
       last_copy(new QLabel(this)), failures(new QLabel(this)), next_due(new QLabel(this)),
       Command1(new QPushButton(QStringLiteral("Перечитать задание"), this)),
-      Timer1(new QTimer(this)), engine_(engine), notice_(notice), job_watch_(new QTimer(this)),
+      Timer1(new QTimer(this)), engine_(engine), notice_(notice),
+      jobs_watch_(new QFileSystemWatcher(this)), jobs_backstop_(new QTimer(this)),
       held_back_notice_(new QTimer(this)), report_(notifier) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
@@ -72,9 +74,10 @@ Form1::Form1(engine& engine, no_tasks_notice& notice, desktop_notifier& notifier
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &Form1::tick);
 
-    job_watch_->setObjectName(QStringLiteral("job_watch"));
-    job_watch_->setInterval(job_watch_interval_ms);
-    connect(job_watch_, &QTimer::timeout, this, &Form1::watch_jobs);
+    connect(jobs_watch_, &QFileSystemWatcher::directoryChanged, this, &Form1::watch_jobs);
+    jobs_backstop_->setSingleShot(true);
+    jobs_backstop_->setInterval(jobs_backstop_ms);
+    connect(jobs_backstop_, &QTimer::timeout, this, &Form1::watch_jobs);
 
     held_back_notice_->setSingleShot(true);
     connect(held_back_notice_, &QTimer::timeout, this, &Form1::show_held_back_failures);
@@ -134,9 +137,7 @@ void Form1::tick() {
     }
     setEnabled(true);
     arm_timer();
-    if (engine_.jobs_pending()) {
-        job_watch_->start();
-    }
+    start_watching_jobs();
 }
 
 void Form1::reread() {
@@ -144,13 +145,29 @@ void Form1::reread() {
     tick();
 }
 
+void Form1::start_watching_jobs() {
+    if (!engine_.jobs_pending()) {
+        return;
+    }
+    const QString folder = QString::fromStdU16String(engine_.jobs_folder().u16string());
+    if (!jobs_watch_->directories().contains(folder)) {
+        jobs_watch_->addPath(folder);
+    }
+    // An outcome written before the watch began is not reported; look once now.
+    watch_jobs();
+}
+
 void Form1::watch_jobs() {
     engine_.poll_jobs();
     show_status();
     if (engine_.jobs_pending()) {
+        jobs_backstop_->start();
         return;
     }
-    job_watch_->stop();
+    jobs_backstop_->stop();
+    if (!jobs_watch_->directories().isEmpty()) {
+        jobs_watch_->removePaths(jobs_watch_->directories());
+    }
     if (ending_) {
         Q_EMIT program_ended();
     }
@@ -167,7 +184,7 @@ void Form1::end_after_jobs() {
     Timer1->stop();
     hide();
     if (engine_.jobs_pending()) {
-        job_watch_->start();
+        start_watching_jobs();
     } else {
         Q_EMIT program_ended();
     }

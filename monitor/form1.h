@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QFileSystemWatcher;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -56,6 +57,7 @@ private:
     void tick();
     void reread();
     void watch_jobs();
+    void start_watching_jobs();
     void arm_timer();
     void end_after_jobs();
     /// Takes in the copies that ended and shows how things stand.
@@ -64,7 +66,10 @@ private:
 
     engine& engine_;
     no_tasks_notice& notice_;
-    QTimer* job_watch_;
+    /// Wakes the window when a job's outcome lands in the jobs folder, so that no timer polls.
+    QFileSystemWatcher* jobs_watch_;
+    /// Looks once a minute all the same, for a change the system did not report.
+    QTimer* jobs_backstop_;
     QTimer* held_back_notice_;
     run_report report_;
     bool unreadable_at_start_ = false;
