@@ -56,8 +56,10 @@ int main(int argc, char* argv[]) {
     telmaris::monitor::engine engine(folder.path(), clock, starter);
     no_notice notice;
     telmaris::monitor::recording_notifier notifier;
-    telmaris::monitor::Form1 form(engine, notice, notifier);
-    form.start_up();
+    telmaris::monitor::monitor_session session(engine, notice, notifier);
+    session.start_up();
+    telmaris::monitor::Form1 form(session);
+    form.show();
     QApplication::processEvents();
     const QString file = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/monitor-window.png");
     return form.grab().save(file) ? 0 : 1;
