@@ -4,6 +4,9 @@
 #include "taskstore/run_time.h"
 #include "platform/file_ops.h"
 #include "taskstore/item_copies.h"
+#include "taskstore/last_copies.h"
+#include "platform/running_jobs.h"
+#include "taskstore/destination.h"
 #include "taskstore/shared_save.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
@@ -11,13 +14,15 @@
 #include "taskstore/task_lock.h"
 
 #include <algorithm>
+#include <set>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
 namespace telmaris::config {
 
-task_editor::task_editor(editor_services services) : services_(std::move(services)) {
+task_editor::task_editor(editor_services services)
+    : services_(std::move(services)), journal_(services_.program_folder, services_.clock) {
     clean_ = current();
 }
 
@@ -184,21 +189,49 @@ run_result task_editor::run_selected() {
     if (selected_ == 0) {
         return {run_outcome::no_selection, {}};
     }
-    // Ended jobs are let go; the running ones are held until they end.
-    std::erase_if(started_jobs_, [](const std::unique_ptr<platform::job>& job) {
-        return job->poll() != platform::job_state::running;
-    });
+    const taskstore::task_item& item = table_.item(selected_);
+    journal_.write({taskstore::journal_event::item_started, selected_, 0, item.source, {}, "run-now"});
     run_result result;
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
-             table_.item(selected_), {platform::job_origin::run_now, selected_}, archive_token,
-             services_.clock.today(), services_.profile, services_.starter)) {
+             item, {platform::job_origin::run_now, selected_}, archive_token,
+             services_.clock.today(), services_.profile, services_.starter, journal_)) {
         if (copy.handle) {
-            started_jobs_.push_back(std::move(copy.handle));
+            run_now_jobs_.push_back(copy.job.id);
         } else {
             result.not_started.push_back(copy.job.destination);
         }
     }
     return result;
+}
+
+bool task_editor::run_now_running() {
+    std::set<std::string> running;
+    for (const platform::copy_job& job :
+         platform::running_jobs(platform::jobs_folder_of(services_.program_folder))) {
+        running.insert(job.id);
+    }
+    std::erase_if(run_now_jobs_, [&](const std::string& id) { return !running.contains(id); });
+    return !run_now_jobs_.empty();
+}
+
+last_copies_view task_editor::last_copies() const {
+    last_copies_view view;
+    if (selected_ == 0) {
+        return view;
+    }
+    const std::vector<taskstore::journal_record> records =
+        taskstore::read_journal(services_.program_folder);
+    const taskstore::task_item& item = table_.item(selected_);
+    for (const int d : {1, 2}) {
+        if (taskstore::destination_of(item, d).is_set()) {
+            const std::optional<taskstore::last_copy> last =
+                taskstore::last_copy_of(records, item.source, d);
+            view.lines.push_back(taskstore::last_copy_text(d, last));
+            view.failed = view.failed ||
+                          (last && last->outcome != taskstore::journal_event::job_succeeded);
+        }
+    }
+    return view;
 }
 
 } // namespace telmaris::config

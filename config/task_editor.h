@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "taskstore/clock.h"
 #include "taskstore/item_origins.h"
+#include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
 #include <array>
@@ -50,6 +51,13 @@ struct save_result {
     /// The task files that could not be written; each was left as it was.
     std::vector<std::string> failed_files;
     bool saved() const { return refused.empty() && failed_files.empty(); }
+};
+
+/// One line per set destination ("Копия 1: 22.12.2026 09:00 — успешно", "Копия 2: нет копий"),
+/// none when nothing is selected; failed when a last copy failed or did not start.
+struct last_copies_view {
+    std::vector<std::string> lines;
+    bool failed = false;
 };
 
 enum class run_outcome { no_items, no_selection, started };
@@ -118,6 +126,11 @@ public:
     /// Starts the copies of the selected item as the table holds it, without its unsaved edits;
     /// a destination that cannot start does not keep the next from starting.
     run_result run_selected();
+    /// Whether copies run now from this editor are still being made.
+    bool run_now_running();
+
+    /// The selected item's last copy per set destination, as the journal tells it.
+    last_copies_view last_copies() const;
 
 private:
     // What a save would write, to tell whether anything was changed.
@@ -142,7 +155,9 @@ private:
     bool runs_once_ = true;
     bool hides_window_ = false;
     state clean_;
-    std::vector<std::unique_ptr<platform::job>> started_jobs_;
+    taskstore::run_journal journal_;
+    /// The ids of the copies run now that had not ended when last looked at.
+    std::vector<std::string> run_now_jobs_;
 };
 
 } // namespace telmaris::config

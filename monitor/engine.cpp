@@ -4,6 +4,7 @@
 #include "monitor/item_run.h"
 #include "monitor/leftovers.h"
 #include "monitor/schedule.h"
+#include "taskstore/outcome_entry.h"
 #include "platform/file_ops.h"
 #include "platform/running_jobs.h"
 #include "taskstore/copy_ledger.h"
@@ -31,9 +32,11 @@ std::optional<std::string> text_of(const std::filesystem::path& file, bool& read
 
 engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
                platform::job_starter& starter, platform::platform_profile profile)
-    : folder_(std::move(folder)), clock_(clock), starter_(starter), profile_(profile) {}
+    : folder_(std::move(folder)), clock_(clock), starter_(starter), profile_(profile),
+      journal_(folder_, clock_) {}
 
 void engine::load() {
+    journal_.write({taskstore::journal_event::monitor_started, 0, 0, {}, {}, {}});
     const auto lock = taskstore::lock_task_files(folder_);
     // Only at start-up, with the lock held, is nobody else half way through these writes.
     if (lock) {
@@ -41,8 +44,38 @@ void engine::load() {
         remove_leftover_temporaries(folder_);
     }
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
-    taskstore::load_task(folder_, table_);
+    try {
+        taskstore::load_task(folder_, table_);
+    } catch (const taskstore::task_file_error& error) {
+        note_unreadable(error.what());
+        throw;
+    }
     seen_ = read;
+    note_read_whole();
+}
+
+void engine::note_program_end() const {
+    journal_.write({taskstore::journal_event::monitor_ended, 0, 0, {}, {}, {}});
+}
+
+void engine::note_unreadable(const std::string& what) {
+    if (unreadable_ != what) {
+        journal_.write({taskstore::journal_event::task_unreadable, 0, 0, {}, {}, what});
+    }
+    unreadable_ = what;
+}
+
+void engine::note_read_whole() {
+    unreadable_.reset();
+    if (table_.runs_once()) {
+        return;
+    }
+    for (int j = 1; j <= table_.item_count(); ++j) {
+        if (const std::optional<std::string> why = never_due_reason(table_.item(j))) {
+            journal_.write(
+                {taskstore::journal_event::item_never_runs, j, 0, table_.item(j).source, {}, *why});
+        }
+    }
 }
 
 bool engine::reread() {
@@ -57,11 +90,13 @@ bool engine::load_over_copy() {
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     try {
         taskstore::load_task(folder_, fresh);
-    } catch (const taskstore::task_file_error&) {
+    } catch (const taskstore::task_file_error& error) {
+        note_unreadable(error.what());
         return false;
     }
     table_ = std::move(fresh);
     seen_ = read;
+    note_read_whole();
     return true;
 }
 
@@ -93,36 +128,61 @@ tick_result engine::tick(const std::function<void()>& before_first_run) {
 void engine::run_due_items(tick_result& result, const std::function<void()>& before_first_run) {
     const bool run_once = table_.runs_once();
     const tick_minute minute = minute_now(clock_);
+    // Read once for the tick, at its first item run: no item run changes either.
     std::optional<std::vector<platform::copy_job>> running;
+    std::optional<std::optional<taskstore::copy_ledger>> ledger;
     for (int j = 1; j <= table_.item_count(); ++j) {
-        if (!run_once && !take_if_due(table_.item(j), minute).due) {
-            continue;
+        due_answer answer;
+        if (!run_once) {
+            answer = take_if_due(table_.item(j), minute);
+            if (!answer.due) {
+                continue;
+            }
+        }
+        taskstore::task_item& item = table_.item(j);
+        journal_.write({taskstore::journal_event::item_started, j, 0, item.source, {},
+                        run_once ? "run-once" : "due"});
+        if (answer.date_kept) {
+            journal_.write({taskstore::journal_event::item_never_runs, j, 0, item.source, {},
+                            "the run date cannot advance past 31.12.9999 and stays " +
+                                item.run_date});
         }
         if (result.items_run == 0 && before_first_run) {
             before_first_run();
         }
         if (!running) {
             running = platform::running_jobs(platform::jobs_folder_of(folder_));
+            ledger = taskstore::read_ledger(folder_);
         }
-        run_item(j, *running);
+        run_item(j, *ledger ? &**ledger : nullptr, *running);
         ++result.items_run;
     }
 }
 
-void engine::run_item(int index, std::vector<platform::copy_job>& running) {
-    const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
+void engine::run_item(int index, const taskstore::copy_ledger* ledger,
+                      std::vector<platform::copy_job>& running) {
     // The copies started now are running for every later item of this tick.
-    for (platform::copy_job& job : start_item_run(table_, index, clock_.today(), starter_, profile_,
-                                                  ledger ? &*ledger : nullptr, running)) {
-        started_.insert(job.id);
-        running.push_back(std::move(job));
+    for (taskstore::started_copy& copy :
+         start_item_run(table_, index, clock_.today(), starter_, journal_, profile_,
+                        ledger, running)) {
+        if (!copy.handle) {
+            // Its outcome is already on the disk and is taken in with the others, unseen.
+            ++failed_copies_;
+            ended_.push_back(
+                {index, copy.job.source, platform::job_state::not_started, copy.refusal});
+            continue;
+        }
+        started_.insert(copy.job.id);
+        running.push_back(std::move(copy.job));
     }
     write_settings();
 }
 
 void engine::poll_jobs() {
     const std::filesystem::path jobs = platform::jobs_folder_of(folder_);
-    platform::settle_abandoned_jobs(jobs);
+    for (const platform::job_outcome& settled : platform::settle_abandoned_jobs(jobs)) {
+        journal_.write(taskstore::outcome_entry(settled));
+    }
     std::vector<taken_outcome> outcomes;
     for (std::filesystem::path& file : platform::job_files(jobs, platform::outcome_extension)) {
         const platform::text_file text = platform::read_text_file(file);
@@ -140,22 +200,36 @@ void engine::poll_jobs() {
     if (outcomes.empty()) {
         return;
     }
-    std::optional<std::vector<old_copy>> old_copies;
+    std::optional<credited> done;
     const std::string note_name = platform::job_id_of(outcomes.front().file);
-    in_step_with_files([&] { old_copies = credit_outcomes(outcomes, note_name); });
-    if (!old_copies) {
+    in_step_with_files([&] { done = credit_outcomes(outcomes, note_name); });
+    if (!done) {
         return; // the outcomes stay on the disk for the next look
     }
     for (const taken_outcome& taken : outcomes) {
-        started_.erase(taken.outcome.job.id);
+        if (started_.erase(taken.outcome.job.id) > 0) {
+            copy_ended(taken.outcome);
+        }
     }
-    for (const old_copy& copy : *old_copies) {
-        delete_copy(copy);
+    for (std::size_t k = 0; k < done->old_copies.size(); ++k) {
+        delete_copy(done->old_copies[k]);
+        journal_.write(done->deletions[k]);
     }
     remove_credit_note(jobs, note_name);
 }
 
-std::optional<std::vector<old_copy>>
+void engine::copy_ended(const platform::job_outcome& outcome) {
+    ended_copy ended{outcome.job.item, outcome.job.source, outcome.state, outcome.reason};
+    if (outcome.state != platform::job_state::succeeded) {
+        ++failed_copies_;
+        if (!outcome.error_line.empty()) {
+            ended.reason += ": " + outcome.error_line;
+        }
+    }
+    ended_.push_back(std::move(ended));
+}
+
+std::optional<engine::credited>
 engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::string& note_name) {
     const std::filesystem::path ledger_file = folder_ / taskstore::ledger_file_name;
     const std::filesystem::path settings_file = folder_ / taskstore::settings_file_name;
@@ -180,8 +254,10 @@ engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::s
         ledger = note.ledger.before ? taskstore::parse_ledger(*note.ledger.before)
                                     : taskstore::copy_ledger{};
     }
-    taskstore::task_table credited = table_;
+    taskstore::task_table credited_table = table_;
     bool recorded = false;
+    std::vector<taskstore::journal_entry> records;
+    std::vector<taskstore::journal_entry> deletions;
     for (const taken_outcome& taken : outcomes) {
         note.outcome_ids.push_back(taken.outcome.job.id);
         const platform::copy_job& job = taken.outcome.job;
@@ -189,9 +265,19 @@ engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::s
             taken.outcome.state != platform::job_state::succeeded) {
             continue;
         }
-        credit result = credit_copy(credited, job, in_use, ledger ? &*ledger : nullptr);
+        credit result = credit_copy(credited_table, job, in_use, ledger ? &*ledger : nullptr);
         recorded = recorded || result.recorded;
+        if (result.recorded) {
+            records.push_back({taskstore::journal_event::copy_recorded, job.item, job.destination,
+                               job.source, job.copy_path, {}});
+        }
         if (result.old_copy) {
+            deletions.push_back({taskstore::journal_event::copy_deleted, job.item,
+                                 job.destination, job.source,
+                                 platform::with_trailing_separator(result.old_copy->folder,
+                                                                   profile_) +
+                                     result.old_copy->name,
+                                 "more copies than kept"});
             note.old_copies.push_back(std::move(*result.old_copy));
         }
     }
@@ -200,24 +286,30 @@ engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::s
         note.ledger.after = taskstore::ledger_text(*ledger);
     } else {
         note.old_copies.clear();
+        deletions.clear();
     }
     // settings.ini is written whenever a watched job ends, even one that changed no count.
     note.settings.changes = settings_readable;
-    note.settings.after = taskstore::settings_file_text(credited);
+    note.settings.after = taskstore::settings_file_text(credited_table);
     if (!write_credit_note(platform::jobs_folder_of(folder_), note_name, note)) {
         return std::nullopt;
     }
     // An old copy goes only once the ledger without it is safely on the disk.
     if (recorded && !taskstore::write_ledger(folder_, *ledger)) {
         note.old_copies.clear();
+        deletions.clear();
+        records.clear();
     }
-    table_ = std::move(credited);
+    for (const taskstore::journal_entry& entry : records) {
+        journal_.write(entry);
+    }
+    table_ = std::move(credited_table);
     write_settings();
     std::error_code error;
     for (const taken_outcome& taken : outcomes) {
         std::filesystem::remove(taken.file, error);
     }
-    return std::move(note.old_copies);
+    return credited{std::move(note.old_copies), std::move(deletions)};
 }
 
 void engine::write_settings() {

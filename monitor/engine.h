@@ -4,6 +4,7 @@
 #include "platform/job_files.h"
 #include "platform/process.h"
 #include "taskstore/clock.h"
+#include "taskstore/run_journal.h"
 #include "taskstore/task_snapshot.h"
 #include "taskstore/task_table.h"
 
@@ -12,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace telmaris::monitor {
@@ -20,6 +22,14 @@ struct tick_result {
     int items_run = 0;
     /// Run-once mode, and the task was read: the program ends once its jobs have ended.
     bool end_program = false;
+};
+
+/// A copy of this engine's that ended, or was refused before it started.
+struct ended_copy {
+    int item = 0;
+    std::string source;
+    platform::job_state state = platform::job_state::failed;
+    std::string reason; ///< why, when it did not succeed
 };
 
 /// The runner without its window: the task table, the tick over its items and the copy jobs
@@ -52,14 +62,28 @@ public:
     /// Each outcome is taken in once. Never blocks on a job.
     void poll_jobs();
 
+    /// The copies of this engine that ended since the last call, oldest first.
+    std::vector<ended_copy> take_ended_copies() { return std::exchange(ended_, {}); }
+    /// How many of this engine's copies failed or did not start.
+    int failed_copies() const { return failed_copies_; }
+    /// Whether the task files could not be read whole when last read.
+    bool task_unreadable() const { return unreadable_.has_value(); }
+    /// Tells the journal that the program ends.
+    void note_program_end() const;
+
     /// Whether jobs this engine started have not been taken in yet.
     bool jobs_pending() const { return !started_.empty(); }
     const std::set<std::string>& pending_jobs() const { return started_; }
     const taskstore::task_table& table() const { return table_; }
+    const taskstore::clock& clock() const { return clock_; }
+    /// Where the jobs' descriptions and outcomes are.
+    std::filesystem::path jobs_folder() const { return platform::jobs_folder_of(folder_); }
 
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
-    void run_item(int index, std::vector<platform::copy_job>& running);
+    /// `ledger` is null when it cannot be read.
+    void run_item(int index, const taskstore::copy_ledger* ledger,
+                  std::vector<platform::copy_job>& running);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table is not in step with them. Called with the lock held.
     bool take_in_changes();
@@ -72,12 +96,21 @@ private:
         platform::job_outcome outcome;
     };
     /// Counts, records and rotates the copies of `outcomes` and writes the ledger and
-    /// settings.ini under a credit note; returns the old copies to delete, whose records are
+    /// settings.ini under a credit note, journaling each copy recorded; returns the old copies to delete, whose records are
     /// already gone from the ledger on the disk. Nothing is changed when the note cannot be
     /// written: the outcomes then wait for the next look.
-    std::optional<std::vector<old_copy>> credit_outcomes(const std::vector<taken_outcome>& outcomes,
-                                                         const std::string& note_name);
+    struct credited {
+        std::vector<old_copy> old_copies;
+        std::vector<taskstore::journal_entry> deletions; ///< one for each old copy
+    };
+    std::optional<credited> credit_outcomes(const std::vector<taken_outcome>& outcomes,
+                                            const std::string& note_name);
     void write_settings();
+    /// Journals a failed read of the task files once, until they are read whole again.
+    void note_unreadable(const std::string& what);
+    /// Journals, after each whole read, every scheduled item that can never be due.
+    void note_read_whole();
+    void copy_ended(const platform::job_outcome& outcome);
 
     std::filesystem::path folder_;
     const taskstore::clock& clock_;
@@ -89,6 +122,10 @@ private:
     /// The task files as this program last read whole or wrote them; nothing while the table
     /// holds a part of them only (a load that failed), which is never written back.
     std::optional<taskstore::task_snapshot> seen_;
+    taskstore::run_journal journal_;
+    std::optional<std::string> unreadable_;
+    std::vector<ended_copy> ended_;
+    int failed_copies_ = 0;
 };
 
 } // namespace telmaris::monitor

@@ -53,6 +53,7 @@ std::optional<std::string> shared_path(const platform::copy_job& job,
     }
     for (const taskstore::ledger_record& record : *ledger) {
         if ((record.item != job.item || record.destination != job.destination) &&
+            may_name(record.path, job.final_name) &&
             same_copy_path(record.path, job.copy_path)) {
             return "the copy path " + job.copy_path + " is the recorded copy of item " +
                    std::to_string(record.item) + ", destination " +
@@ -64,9 +65,10 @@ std::optional<std::string> shared_path(const platform::copy_job& job,
 
 } // namespace
 
-std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int index,
+std::vector<taskstore::started_copy> start_item_run(taskstore::task_table& table, int index,
                                                taskstore::calendar_date today,
                                                platform::job_starter& starter,
+                                               const taskstore::run_journal& journal,
                                                platform::platform_profile profile,
                                                const taskstore::copy_ledger* ledger,
                                                const std::vector<platform::copy_job>& running) {
@@ -86,16 +88,8 @@ std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int
         }
         return why;
     };
-    std::vector<platform::copy_job> started;
-    for (taskstore::started_copy& copy :
-         taskstore::start_item_copies(item, {platform::job_origin::monitor, index}, archive_token,
-                                      today, profile, starter, refuse)) {
-        // A refused copy has its outcome already; nothing is counted or recorded for it.
-        if (copy.handle) {
-            started.push_back(std::move(copy.job));
-        }
-    }
-    return started;
+    return taskstore::start_item_copies(item, {platform::job_origin::monitor, index},
+                                        archive_token, today, profile, starter, journal, refuse);
 }
 
 credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,

@@ -5,6 +5,8 @@
 #include "platform/process.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/item_copies.h"
+#include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
 #include <optional>
@@ -16,10 +18,11 @@ namespace telmaris::monitor {
 /// Starts the run of item `index`: brings each destination's count down to its keep count,
 /// then starts the copy job of destination 1 and, when it is set, of destination 2. A copy whose
 /// path is another's copy, recorded in `ledger` (null when it cannot be read) or in `running`,
-/// is not started; its outcome says why. Returns the jobs started.
-std::vector<platform::copy_job> start_item_run(taskstore::task_table& table, int index,
+/// is not started; its outcome and the journal say why. Returns every copy, started or not.
+std::vector<taskstore::started_copy> start_item_run(taskstore::task_table& table, int index,
                                                taskstore::calendar_date today,
                                                platform::job_starter& starter,
+                                               const taskstore::run_journal& journal,
                                                platform::platform_profile profile,
                                                const taskstore::copy_ledger* ledger,
                                                const std::vector<platform::copy_job>& running);

@@ -1,5 +1,6 @@
 #include "monitor/rotation.h"
 
+#include "platform/command.h"
 #include "platform/file_ops.h"
 
 #include <algorithm>
@@ -41,6 +42,20 @@ bool same_copy_path(const std::string& a, const std::string& b) {
     return normal(a) == normal(b);
 }
 
+bool may_name(std::string_view text, std::string_view name) {
+    // Normalising changes a path's last step only when that step is "." or "..".
+    static const char native = platform::path_separator(platform::native_profile());
+    const auto separator = [](char c) { return c == '/' || c == native; };
+    while (!text.empty() && separator(text.back())) {
+        text.remove_suffix(1);
+    }
+    const auto ends_in_step = [&](std::string_view step) {
+        return text.ends_with(step) &&
+               (text.size() == step.size() || separator(text[text.size() - step.size() - 1]));
+    };
+    return ends_in_step(name) || ends_in_step(".") || ends_in_step("..");
+}
+
 std::optional<old_copy> deletable_copy(const std::string& path,
                                        const std::string& destination_folder,
                                        const std::vector<std::string>& paths_in_use,
@@ -54,10 +69,9 @@ std::optional<old_copy> deletable_copy(const std::string& path,
     if (name.empty() || copy.parent_path() != folder) {
         return std::nullopt;
     }
-    // Only a text holding the copy's name can name it; the rest need no normalising.
     const std::string name_text = platform::path_text(name);
     const auto names_copy = [&](const std::string& other) {
-        return other.find(name_text) != std::string::npos && normal(other) == copy;
+        return may_name(other, name_text) && normal(other) == copy;
     };
     if (std::any_of(paths_in_use.begin(), paths_in_use.end(), names_copy) ||
         std::any_of(ledger.begin(), ledger.end(), [&](const taskstore::ledger_record& record) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telmaris::monitor {
@@ -25,6 +26,10 @@ std::optional<old_copy> deletable_copy(const std::string& path,
 
 /// Whether two copy paths name the same place ("D:/Backup/" and "D:/Backup" do).
 bool same_copy_path(const std::string& a, const std::string& b);
+
+/// Whether the path `text` can name a place called `name` once normalised: its last step is
+/// `name`, or "." or "..". Cheap, so that only such paths need normalising.
+bool may_name(std::string_view text, std::string_view name);
 
 /// Drops the oldest record of `item` at `destination` from `ledger` and returns its copy when
 /// deletable_copy allows; a record that fails the checks is dropped all the same. Nothing when

@@ -21,7 +21,8 @@ std::optional<copy_job> read_description(const std::filesystem::path& path) {
 
 } // namespace
 
-void settle_abandoned_jobs(const std::filesystem::path& jobs_folder) {
+std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs_folder) {
+    std::vector<job_outcome> settled;
     for (const std::filesystem::path& description : job_files(jobs_folder, description_extension)) {
         if (description_is_held(description)) {
             continue;
@@ -39,6 +40,7 @@ void settle_abandoned_jobs(const std::filesystem::path& jobs_folder) {
                 if (!write_outcome(jobs_folder, ended)) {
                     continue;
                 }
+                settled.push_back(std::move(ended));
             }
         }
         remove_temporaries_of(outcome);
@@ -47,6 +49,7 @@ void settle_abandoned_jobs(const std::filesystem::path& jobs_folder) {
         std::filesystem::remove(failure_temporary, error);
         std::filesystem::remove(description, error);
     }
+    return settled;
 }
 
 std::vector<copy_job> running_jobs(const std::filesystem::path& jobs_folder) {

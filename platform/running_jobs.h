@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/copy_job.h"
+#include "platform/job_files.h"
 
 #include <filesystem>
 #include <vector>
@@ -9,8 +10,9 @@
 namespace telmaris::platform {
 
 /// Gives every job whose runner died before writing its outcome a failed outcome, so that no
-/// copy ends unseen, and removes what the dead runner left in the jobs folder.
-void settle_abandoned_jobs(const std::filesystem::path& jobs_folder);
+/// copy ends unseen, and removes what the dead runner left in the jobs folder. Returns the
+/// outcomes it wrote.
+std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs_folder);
 
 /// The jobs still running: those whose description somebody holds.
 std::vector<copy_job> running_jobs(const std::filesystem::path& jobs_folder);

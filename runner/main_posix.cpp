@@ -1,6 +1,7 @@
 // The job runner: started detached by the job starter with the job's description held open at
 // descriptor 3, it makes the copy and writes the job's outcome beside the description.
 #include "platform/job_files.h"
+#include "runner/record_outcome.h"
 #include "runner/run_copy.h"
 
 #include <cerrno>
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     }
     outcome.started = started;
     outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    const bool written = platform::write_outcome(jobs, outcome);
+    const bool written = runner::record_outcome(jobs, outcome);
     // Without its outcome the description stays, and its end is found by whoever looks next.
     if (written) {
         ::unlink(platform::description_path(jobs, id).c_str());

@@ -3,6 +3,7 @@
 #include "platform/copy_job.h"
 #include "platform/process.h"
 #include "taskstore/calendar_date.h"
+#include "taskstore/run_journal.h"
 #include "taskstore/task_item.h"
 
 #include <functional>
@@ -24,6 +25,7 @@ struct copy_owner {
 struct started_copy {
     platform::copy_job job;
     std::unique_ptr<platform::job> handle; ///< null when the copy was refused
+    std::string refusal;                   ///< why, when it was
 };
 
 /// Why a copy must not be made; nothing when it may.
@@ -31,11 +33,13 @@ using copy_refusal = std::function<std::optional<std::string>(const platform::co
 
 /// Starts the copy of `item` to destination 1, then to destination 2, skipping a destination that
 /// is not set, and returns at once. A copy `refuse` gives a reason for is not started: its
-/// outcome says why. Nothing of the task is counted or written.
+/// outcome says why and the journal tells it as skipped; one that cannot be started is told as
+/// not started. Nothing of the task is counted or written.
 std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,
                                             std::string_view archive_token, calendar_date today,
                                             platform::platform_profile profile,
                                             platform::job_starter& starter,
+                                            const run_journal& journal,
                                             const copy_refusal& refuse = {});
 
 } // namespace telmaris::taskstore

@@ -1,7 +1,11 @@
 // Times the engine's tick over 30 due items, each copied to two destinations, with a fake job
 // starter whose jobs succeed at once: the due tests, the run-date advances, the ledger rewrites
 // and rotations, and settings.ini written after every item. Prints the median and worst tick.
+// Usage: monitor_tick_bench [ticks] [ledger records]: with records, the ledger starts with that
+// many old copies spread over the items' destinations, and each tick rotates 60 of them out as
+// it records 60, so that the ledger keeps its length.
 #include "monitor/engine.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
@@ -28,6 +32,7 @@ double cpu_time_ms() {
 int main(int argc, char* argv[]) {
     using namespace telmaris;
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 100;
+    const int records = argc > 2 ? std::atoi(argv[2]) : 0;
     const test::temp_folder folder;
 
     taskstore::task_table table;
@@ -46,6 +51,22 @@ int main(int argc, char* argv[]) {
         item.frequency = 1;
         item.run_date = "08.04.2021";
         item.run_time = "10:30";
+        if (records > 0) {
+            item.made1 = 3;
+            item.made2 = 3;
+        }
+    }
+    taskstore::copy_ledger ledger;
+    for (int n = 0; n < records; ++n) {
+        const int item = n % taskstore::max_items + 1;
+        const int destination = n / taskstore::max_items % 2 + 1;
+        ledger.push_back({item, destination,
+                          (folder / ("b" + std::to_string(destination)) / ("old-" + std::to_string(n)))
+                              .string()});
+    }
+    if (records > 0 && !taskstore::write_ledger(folder.path(), ledger)) {
+        std::fprintf(stderr, "cannot write the ledger\n");
+        return 1;
     }
     if (!taskstore::save_task_files(folder.path(), table).ok()) {
         std::fprintf(stderr, "cannot write the task files\n");
@@ -77,7 +98,8 @@ int main(int argc, char* argv[]) {
     }
     std::sort(ms.begin(), ms.end());
     std::sort(cpu_ms.begin(), cpu_ms.end());
-    std::printf("ticks: %d, 30 due items, 2 destinations each\n", ticks);
+    std::printf("ticks: %d, 30 due items, 2 destinations each, ledger of %d records\n", ticks,
+                records);
     std::printf("median tick: %.2f ms (CPU %.2f ms)\nworst tick: %.2f ms (CPU %.2f ms)\n",
                 ms[ms.size() / 2], cpu_ms[cpu_ms.size() / 2], ms.back(), cpu_ms.back());
     return 0;

@@ -114,5 +114,16 @@ TEST(deletable_copy, never_a_path_being_written_or_still_recorded) {
         deletable_copy("/b/docs"_abs, "/b"_abs, {"/b/docs_2"_abs}, {{1, 1, "/b/docs_2"_abs}}));
 }
 
+// Records that reach the copy only once normalised still keep it; the quick test passes them on.
+TEST(deletable_copy, a_record_naming_the_copy_in_another_spelling_still_keeps_it) {
+    for (const char* record : {"/b/docs/", "/b/./docs", "/b/docs/.", "/b/docs/x/..", "/b//docs//"}) {
+        EXPECT_FALSE(deletable_copy("/b/docs", "/b", {}, {{2, 1, record}})) << record;
+        EXPECT_TRUE(may_name(record, "docs")) << record;
+    }
+    for (const char* other : {"/b/docs_2", "/b/my-docs", "/b/docs.7z", "/b/docs/sub"}) {
+        EXPECT_FALSE(may_name(other, "docs")) << other;
+    }
+}
+
 } // namespace
 } // namespace telmaris::monitor

@@ -1,4 +1,6 @@
 #include "taskstore/item_copies.h"
+#include "taskstore/last_copies.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
 #include "tests/support/files.h"
 #include "tests/support/task_items.h"
@@ -31,6 +33,15 @@ private:
     int asked_ = 0;
 };
 
+// The journal's entries without their times.
+std::vector<journal_entry> journaled(const std::filesystem::path& folder) {
+    std::vector<journal_entry> entries;
+    for (const journal_record& record : read_journal(folder)) {
+        entries.push_back(record.entry);
+    }
+    return entries;
+}
+
 task_item two_destinations() {
     task_item made = test::item("/home/u/Docs", 2, "/b1");
     made.dest2 = "/b2/";
@@ -40,9 +51,11 @@ task_item two_destinations() {
 TEST(start_item_copies, a_destination_that_cannot_start_does_not_stop_the_next) {
     const test::temp_folder folder;
     failing_starter starter(folder.path(), {0});
+    const test::fake_clock clock({2021, 4, 8}, "9:00:00");
     const std::vector<started_copy> started =
         start_item_copies(two_destinations(), {platform::job_origin::monitor, 4}, "rar",
-                          {2021, 4, 8}, platform::platform_profile::posix, starter);
+                          {2021, 4, 8}, platform::platform_profile::posix, starter,
+                          run_journal(folder.path(), clock));
     ASSERT_EQ(started.size(), 2U);
     EXPECT_EQ(started[0].job.destination, 1);
     EXPECT_EQ(started[0].job.copy_path, "/b1/Docs");
@@ -56,11 +69,16 @@ TEST(start_item_copies, a_destination_that_cannot_start_does_not_stop_the_next) 
     // The one that could not start is not silent: its outcome says so.
     EXPECT_EQ(platform::outcome_file_job(starter.jobs_folder(), started[0].job.id).poll(),
               platform::job_state::not_started);
+    EXPECT_EQ(started[0].refusal, "cannot start");
+    EXPECT_EQ(journaled(folder.path()),
+              (std::vector<journal_entry>{{journal_event::job_not_started, 4, 1, "/home/u/Docs",
+                                           "/b1/Docs", "cannot start"}}));
 }
 
 TEST(start_item_copies, only_set_destinations_are_started) {
     const test::temp_folder folder;
     failing_starter starter(folder.path(), {});
+    const test::fake_clock clock({2021, 4, 8}, "9:00:00");
     task_item second_only = two_destinations();
     second_only.dest1.clear();
     for (const auto& [item, expected] :
@@ -70,7 +88,8 @@ TEST(start_item_copies, only_set_destinations_are_started) {
         std::vector<int> destinations;
         for (const started_copy& copy :
              start_item_copies(item, {platform::job_origin::run_now, 0}, "rar", {2021, 4, 8},
-                               platform::platform_profile::posix, starter)) {
+                               platform::platform_profile::posix, starter,
+                               run_journal(folder.path(), clock))) {
             destinations.push_back(copy.job.destination);
             EXPECT_EQ(copy.job.origin, platform::job_origin::run_now);
         }
@@ -81,6 +100,7 @@ TEST(start_item_copies, only_set_destinations_are_started) {
 TEST(start_item_copies, a_refused_copy_is_not_started_and_its_outcome_says_why) {
     const test::temp_folder folder;
     test::fake_job_starter starter(folder.path());
+    const test::fake_clock clock({2021, 4, 8}, "9:00:00");
     const auto refuse_first = [](const platform::copy_job& job) -> std::optional<std::string> {
         if (job.destination == 1) {
             return "shared path";
@@ -89,7 +109,8 @@ TEST(start_item_copies, a_refused_copy_is_not_started_and_its_outcome_says_why) 
     };
     const std::vector<started_copy> started =
         start_item_copies(two_destinations(), {platform::job_origin::monitor, 1}, "rar",
-                          {2021, 4, 8}, platform::platform_profile::posix, starter, refuse_first);
+                          {2021, 4, 8}, platform::platform_profile::posix, starter,
+                          run_journal(folder.path(), clock), refuse_first);
     ASSERT_EQ(started.size(), 2U);
     EXPECT_EQ(started[0].handle, nullptr);
     ASSERT_EQ(starter.jobs.size(), 1U);
@@ -98,6 +119,9 @@ TEST(start_item_copies, a_refused_copy_is_not_started_and_its_outcome_says_why) 
         test::file_text(platform::outcome_path(starter.jobs_folder(), started[0].job.id));
     EXPECT_NE(outcome.find("state=not_started"), std::string::npos) << outcome;
     EXPECT_NE(outcome.find("reason=shared path"), std::string::npos) << outcome;
+    EXPECT_EQ(journaled(folder.path()),
+              (std::vector<journal_entry>{{journal_event::destination_skipped, 1, 1,
+                                           "/home/u/Docs", "/b1/Docs", "shared path"}}));
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#include "runner/record_outcome.h"
+
+#include "taskstore/clock.h"
+#include "taskstore/outcome_entry.h"
+#include "taskstore/run_journal.h"
+
+namespace telmaris::runner {
+
+bool record_outcome(const std::filesystem::path& jobs_folder, const platform::job_outcome& outcome) {
+    const bool written = platform::write_outcome(jobs_folder, outcome);
+    const taskstore::system_clock clock;
+    taskstore::run_journal(jobs_folder.parent_path(), clock)
+        .write(taskstore::outcome_entry(outcome));
+    return written;
+}
+
+} // namespace telmaris::runner

@@ -1,0 +1,53 @@
+#include "taskstore/outcome_entry.h"
+
+#include <string>
+
+namespace telmaris::taskstore {
+namespace {
+
+std::string failure_detail(const platform::job_outcome& outcome) {
+    std::string detail = outcome.reason;
+    if (!outcome.command.empty()) {
+        detail += "; command: " + outcome.command;
+    }
+    if (outcome.exit_status != 0) {
+        detail += "; exit status " + std::to_string(outcome.exit_status);
+    }
+    if (!outcome.error_line.empty()) {
+        detail += "; " + outcome.error_line;
+    }
+    return detail;
+}
+
+journal_event event_of(platform::job_state state) {
+    switch (state) {
+    case platform::job_state::succeeded:
+        return journal_event::job_succeeded;
+    case platform::job_state::not_started:
+        return journal_event::job_not_started;
+    case platform::job_state::running:
+    case platform::job_state::failed:
+        break;
+    }
+    return journal_event::job_failed;
+}
+
+} // namespace
+
+journal_entry outcome_entry(const platform::job_outcome& outcome) {
+    journal_entry entry;
+    entry.event = event_of(outcome.state);
+    entry.item = outcome.job.item;
+    entry.destination = outcome.job.destination;
+    entry.source = outcome.job.source;
+    entry.copy_path = outcome.job.copy_path;
+    if (entry.event == journal_event::job_succeeded) {
+        const std::int64_t seconds = outcome.ended > outcome.started ? outcome.ended - outcome.started : 0;
+        entry.detail = "took " + std::to_string(seconds) + " s";
+    } else {
+        entry.detail = failure_detail(outcome);
+    }
+    return entry;
+}
+
+} // namespace telmaris::taskstore

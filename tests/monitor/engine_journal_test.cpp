@@ -1,0 +1,105 @@
+#include "platform/file_ops.h"
+#include "taskstore/last_copies.h"
+#include "taskstore/task_file_error.h"
+#include "taskstore/task_file_names.h"
+#include "tests/monitor/engine_fixture.h"
+
+namespace telmaris::monitor {
+namespace {
+
+using taskstore::journal_entry;
+using taskstore::journal_event;
+
+class engine_journal_test : public engine_fixture {
+protected:
+    std::vector<journal_entry> journaled() const {
+        std::vector<journal_entry> entries;
+        for (const taskstore::journal_record& record : taskstore::read_journal(folder.path())) {
+            entries.push_back(record.entry);
+        }
+        return entries;
+    }
+};
+
+TEST_F(engine_journal_test, a_scheduled_run_is_told_from_start_to_rotation) {
+    add_daily_item(1);
+    add_daily_item(1).run_time = "25:99";
+    engine runner = loaded_engine();
+    run_day(runner, 0);
+    run_day(runner, 1);
+    runner.note_program_end();
+
+    const std::string docs = on_disk("docs");
+    const std::string first = on_disk("b1/docs_08.04.2021");
+    const std::string second = on_disk("b1/docs_09.04.2021");
+    const std::vector<journal_entry> entries = journaled();
+    ASSERT_EQ(entries.size(), 8U);
+    EXPECT_EQ(entries[0].event, journal_event::monitor_started);
+    // Told once for the load, with why, and not again at each tick.
+    EXPECT_EQ(entries[1].event, journal_event::item_never_runs);
+    EXPECT_EQ(entries[1].item, 2);
+    EXPECT_NE(entries[1].detail.find("25:99"), std::string::npos) << entries[1].detail;
+    EXPECT_EQ(std::vector(entries.begin() + 2, entries.end()),
+              (std::vector<journal_entry>{
+                  {journal_event::item_started, 1, 0, docs, {}, "due"},
+                  {journal_event::copy_recorded, 1, 1, docs, first, {}},
+                  {journal_event::item_started, 1, 0, docs, {}, "due"},
+                  {journal_event::copy_recorded, 1, 1, docs, second, {}},
+                  {journal_event::copy_deleted, 1, 1, docs, first, "more copies than kept"},
+                  {journal_event::monitor_ended, 0, 0, {}, {}, {}},
+              }));
+}
+
+TEST_F(engine_journal_test, unreadable_task_files_are_told_once_until_read_whole) {
+    add_daily_item(2).run_date = "8.4.2021";
+    save();
+    engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
+    EXPECT_THROW(runner.load(), taskstore::malformed_line);
+    EXPECT_TRUE(runner.task_unreadable());
+    runner.tick();
+    runner.tick();
+    table.item(1).run_date = "08.04.2021";
+    save();
+    runner.tick();
+    EXPECT_FALSE(runner.task_unreadable());
+    ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::arc_file_name, ""));
+    runner.tick();
+    EXPECT_TRUE(runner.task_unreadable());
+
+    std::vector<journal_event> unreadable;
+    for (const journal_entry& entry : journaled()) {
+        if (entry.event == journal_event::task_unreadable) {
+            EXPECT_FALSE(entry.detail.empty());
+            unreadable.push_back(entry.event);
+        }
+    }
+    EXPECT_EQ(unreadable.size(), 2U);
+}
+
+TEST_F(engine_journal_test, failed_and_refused_copies_are_handed_to_the_window_and_counted) {
+    add_daily_item(2, true);
+    add_daily_item(2); // the same copy path as item 1's first: refused
+    engine runner = loaded_engine();
+    starter.next_state = platform::job_state::running;
+    runner.tick();
+    ASSERT_EQ(starter.jobs.size(), 2U);
+    std::vector<ended_copy> ended = runner.take_ended_copies();
+    ASSERT_EQ(ended.size(), 1U);
+    EXPECT_EQ(ended[0].item, 2);
+    EXPECT_EQ(ended[0].state, platform::job_state::not_started);
+    EXPECT_NE(ended[0].reason.find("being written by another copy"), std::string::npos);
+
+    starter.finish(0, platform::job_state::succeeded);
+    starter.finish(1, platform::job_state::failed);
+    runner.poll_jobs();
+    ended = runner.take_ended_copies();
+    ASSERT_EQ(ended.size(), 2U);
+    EXPECT_EQ(ended[0].state, platform::job_state::succeeded);
+    EXPECT_EQ(ended[1].state, platform::job_state::failed);
+    EXPECT_EQ(ended[1].reason, "ended so by the test");
+    EXPECT_EQ(runner.failed_copies(), 2);
+    EXPECT_TRUE(runner.take_ended_copies().empty());
+}
+
+} // namespace
+} // namespace telmaris::monitor
