@@ -27,6 +27,16 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
             platform::delete_file(entry.path());
             continue;
         }
+        // An outcome is written while its job's description is held, or by a starter refusing a
+        // job: at start-up the temporary of an outcome without a description is a dead writer's.
+        const auto outcome = name.find(std::string(platform::outcome_extension) + ".");
+        if (outcome != std::string::npos) {
+            const std::string id = name.substr(0, outcome);
+            if (!std::filesystem::exists(platform::description_path(jobs, id), error)) {
+                platform::remove_temporaries_of(platform::outcome_path(jobs, id));
+            }
+            continue;
+        }
         const auto credit = name.rfind(".credit");
         if (credit != std::string::npos && credit + 7 < name.size()) {
             platform::remove_temporaries_of(entry.path().parent_path() /

@@ -17,6 +17,10 @@ public:
     /// already there or it cannot be written.
     static std::unique_ptr<held_description> create(const std::filesystem::path& jobs_folder,
                                                     const copy_job& job);
+    /// Holds the description at `path` when nobody else does, so that no runner takes it while
+    /// its job is settled; nothing when somebody holds it or it is gone. Read it before: on
+    /// Windows a taken description cannot be opened again, only deleted.
+    static std::unique_ptr<held_description> take_abandoned(const std::filesystem::path& path);
     held_description(const held_description&) = delete;
     held_description& operator=(const held_description&) = delete;
     /// Lets go; a runner that was handed the description keeps holding it.

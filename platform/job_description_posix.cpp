@@ -41,6 +41,19 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
     return std::unique_ptr<held_description>(new held_description(fd));
 }
 
+std::unique_ptr<held_description>
+held_description::take_abandoned(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<held_description>(new held_description(fd));
+}
+
 held_description::~held_description() {
     ::close(static_cast<int>(native_));
 }

@@ -31,6 +31,19 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
         new held_description(reinterpret_cast<std::intptr_t>(file)));
 }
 
+// Sharing only deletion, the handle can be had only when nobody holds the description, and
+// keeps a runner that comes late from opening it.
+std::unique_ptr<held_description>
+held_description::take_abandoned(const std::filesystem::path& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return std::unique_ptr<held_description>(
+        new held_description(reinterpret_cast<std::intptr_t>(file)));
+}
+
 held_description::~held_description() {
     ::CloseHandle(reinterpret_cast<HANDLE>(native_));
 }

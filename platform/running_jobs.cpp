@@ -29,19 +29,24 @@ std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs
         }
         const std::string id = job_id_of(description);
         const std::filesystem::path outcome = outcome_path(jobs_folder, id);
+        const std::optional<copy_job> job = read_description(description);
+        // Held from here on, the job is no late runner's to start.
+        const std::unique_ptr<held_description> taken =
+            held_description::take_abandoned(description);
+        if (!taken) {
+            continue;
+        }
         std::error_code error;
-        if (!std::filesystem::exists(outcome, error)) {
-            if (const std::optional<copy_job> job = read_description(description)) {
-                job_outcome ended;
-                ended.job = *job;
-                ended.state = job_state::failed;
-                ended.reason = "the job runner was stopped before the copy was done";
-                ended.ended = static_cast<std::int64_t>(std::time(nullptr));
-                if (!write_outcome(jobs_folder, ended)) {
-                    continue;
-                }
-                settled.push_back(std::move(ended));
+        if (!std::filesystem::exists(outcome, error) && job) {
+            job_outcome ended;
+            ended.job = *job;
+            ended.state = job_state::failed;
+            ended.reason = "the job runner was stopped before the copy was done";
+            ended.ended = static_cast<std::int64_t>(std::time(nullptr));
+            if (!write_outcome(jobs_folder, ended)) {
+                continue;
             }
+            settled.push_back(std::move(ended));
         }
         remove_temporaries_of(outcome);
         std::filesystem::path failure_temporary = outcome;

@@ -5,6 +5,7 @@
 #include "platform/job_files.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/last_copies.h"
 #include "taskstore/task_files.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program_win.h"
@@ -92,7 +93,8 @@ protected:
         ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
     }
 
-    /// Monitor.exe in run-once mode, to its end.
+    /// Monitor.exe in run-once mode, to its end: its exit status, 0 when every copy succeeded, 1
+    /// when any did not, 2 when the task could not be read.
     std::optional<DWORD> run_once() const { return test::run_program(program / "Monitor.exe", {}); }
 
     taskstore::task_table loaded() const {
@@ -129,7 +131,7 @@ TEST_F(monitor_faults, two_items_whose_sources_share_a_name_never_share_a_copy) 
     write_file(disk / "B" / "Docs" / "only-b.txt", "B");
     save({folder_item(disk / "A" / "Docs", disk / "dest"),
           folder_item(disk / "B" / "Docs", disk / "dest")});
-    ASSERT_EQ(run_once(), DWORD{0});
+    ASSERT_EQ(run_once(), DWORD{1}) << "the refused copy is a failure";
 
     const fs::path copy = disk / "dest" / ("Docs_" + today);
     EXPECT_EQ(file_text(copy / "report.txt"), "A");
@@ -137,6 +139,22 @@ TEST_F(monitor_faults, two_items_whose_sources_share_a_name_never_share_a_copy) 
     EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(copy)}}));
     EXPECT_EQ(loaded().item(2).made1, 0) << "a copy that was not made is not counted";
     EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program.path())));
+}
+
+TEST_F(monitor_faults, a_run_once_task_that_cannot_be_read_ends_with_2_and_says_why) {
+    fs::create_directories(disk / "src");
+    save({folder_item(disk / "src", disk / "dest")});
+    write_file(program / "arc.ini", "");
+    ASSERT_EQ(run_once(), DWORD{2});
+    EXPECT_TRUE(fs::is_empty(disk / "dest"));
+    std::vector<taskstore::journal_event> events;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        events.push_back(record.entry.event);
+    }
+    EXPECT_EQ(events,
+              (std::vector<taskstore::journal_event>{taskstore::journal_event::monitor_started,
+                                                     taskstore::journal_event::task_unreadable,
+                                                     taskstore::journal_event::monitor_ended}));
 }
 
 TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
@@ -196,7 +214,7 @@ TEST_F(monitor_faults, an_unmounted_destination_is_not_made_up) {
     fs::create_directories(disk / "src");
     save({folder_item(disk / "src", disk / "media" / "usb" / "backup"),
           folder_item(disk / "src", "Q:\\backup")});
-    ASSERT_EQ(run_once(), DWORD{0});
+    ASSERT_EQ(run_once(), DWORD{1});
     EXPECT_FALSE(fs::exists(disk / "media"));
     EXPECT_EQ(loaded().item(1).made1, 0);
     EXPECT_EQ(loaded().item(2).made1, 0);
@@ -214,7 +232,7 @@ TEST_F(monitor_faults, with_the_date_off_a_failing_run_keeps_the_old_copy_whole)
     ASSERT_EQ(file_text(disk / "dest" / "src" / "a.txt"), "first");
 
     fs::remove_all(disk / "src"); // the source vanishes
-    ASSERT_EQ(run_once(), DWORD{0});
+    ASSERT_EQ(run_once(), DWORD{1});
     EXPECT_EQ(file_text(disk / "dest" / "src" / "a.txt"), "first");
     EXPECT_EQ(names_in(disk / "dest"), (std::vector<std::string>{"src"}));
     EXPECT_EQ(loaded().item(1).made1, 1);
@@ -263,10 +281,20 @@ TEST_F(monitor_faults, terminated_at_random_moments_loses_and_doubles_no_credit)
     EXPECT_EQ(ledger().size(), made);
     EXPECT_EQ(static_cast<std::size_t>(loaded().item(1).made1), made);
     EXPECT_EQ(names_in(jobs), std::vector<std::string>{}) << "left in the jobs folder";
+    // Each copy's runner tells it once. A Monitor killed between its ledger write and its journal
+    // line leaves a record untold, never one told twice.
+    std::size_t succeeded = 0;
+    std::size_t recorded = 0;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        succeeded += record.entry.event == taskstore::journal_event::job_succeeded ? 1U : 0U;
+        recorded += record.entry.event == taskstore::journal_event::copy_recorded ? 1U : 0U;
+    }
+    EXPECT_EQ(succeeded, made);
+    EXPECT_LE(recorded, made);
     for (const std::string& name : names_in(program.path())) {
         EXPECT_TRUE(name == "Monitor.exe" || name == "job_runner.exe" || name == "jobs" ||
                     name == "task.ini" || name == "settings.ini" || name == "arc.ini" ||
-                    name == "past_copys.ini" || name == "task.lock")
+                    name == "past_copys.ini" || name == "task.lock" || name == "runs.log")
             << name << " outlived the next start";
     }
     EXPECT_EQ(names_in(disk / "dest"), (std::vector<std::string>{"notes.txt_" + today + ".7z"}));

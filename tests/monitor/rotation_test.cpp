@@ -16,6 +16,11 @@ std::string operator""_abs(const char* text, std::size_t size) {
 #endif
 }
 
+/// A row's path, written from the root of the disk as "/b"_abs is when it begins with '/'.
+std::string rooted(const char* path) {
+    return path[0] == '/' ? operator""_abs(path, std::strlen(path)) : std::string(path);
+}
+
 TEST(rotate_copies, takes_the_oldest_record_of_the_item_and_destination) {
     // Records for items 1, 2, 1, 2: item 2 loses its first record only.
     taskstore::copy_ledger ledger = {{1, 1, "/b/one_a"_abs},
@@ -95,11 +100,7 @@ class deletable_copy_test : public testing::TestWithParam<safety_case> {};
 
 TEST_P(deletable_copy_test, only_a_copy_directly_in_its_destination) {
     const safety_case& c = GetParam();
-    // Rows are written from the root of the disk, as "/b"_abs is.
-    const auto at_root = [](const char* path) {
-        return path[0] == '/' ? operator""_abs(path, std::strlen(path)) : std::string(path);
-    };
-    EXPECT_EQ(deletable_copy(at_root(c.path), at_root(c.destination_folder), {}, {}).has_value(),
+    EXPECT_EQ(deletable_copy(rooted(c.path), rooted(c.destination_folder), {}, {}).has_value(),
               c.safe);
 }
 
@@ -116,12 +117,14 @@ TEST(deletable_copy, never_a_path_being_written_or_still_recorded) {
 
 // Records that reach the copy only once normalised still keep it; the quick test passes them on.
 TEST(deletable_copy, a_record_naming_the_copy_in_another_spelling_still_keeps_it) {
-    for (const char* record : {"/b/docs/", "/b/./docs", "/b/docs/.", "/b/docs/x/..", "/b//docs//"}) {
-        EXPECT_FALSE(deletable_copy("/b/docs", "/b", {}, {{2, 1, record}})) << record;
-        EXPECT_TRUE(may_name(record, "docs")) << record;
+    for (const char* record :
+         {"/b/docs/", "/b/./docs", "/b/docs/.", "/b/docs/x/..", "/b//docs//"}) {
+        EXPECT_FALSE(deletable_copy("/b/docs"_abs, "/b"_abs, {}, {{2, 1, rooted(record)}}))
+            << record;
+        EXPECT_TRUE(may_name(rooted(record), "docs")) << record;
     }
     for (const char* other : {"/b/docs_2", "/b/my-docs", "/b/docs.7z", "/b/docs/sub"}) {
-        EXPECT_FALSE(may_name(other, "docs")) << other;
+        EXPECT_FALSE(may_name(rooted(other), "docs")) << other;
     }
 }
 

@@ -143,7 +143,8 @@ TEST(system_job_starter, a_running_job_is_read_back_as_it_was_described) {
     EXPECT_EQ(running_jobs(starter.jobs_folder()), std::vector<copy_job>{job});
     test::write_file(go, "");
     EXPECT_EQ(test::wait_for(*started), job_state::succeeded);
-    EXPECT_EQ(running_jobs(starter.jobs_folder()), std::vector<copy_job>{});
+    // The outcome comes first, then the runner lets go of the description.
+    EXPECT_TRUE(test::eventually([&] { return running_jobs(starter.jobs_folder()).empty(); }));
 }
 
 } // namespace

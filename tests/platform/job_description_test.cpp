@@ -1,0 +1,31 @@
+#include "platform/job_description.h"
+#include "platform/job_files.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::platform {
+namespace {
+
+// A description is a runner's while it holds it, and a settling Monitor's once taken: never both.
+TEST(job_description, only_a_description_nobody_holds_can_be_taken) {
+    const test::temp_folder folder;
+    copy_job job;
+    job.id = new_job_id();
+    const auto path = description_path(folder.path(), job.id);
+    auto held = held_description::create(folder.path(), job);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(description_is_held(path));
+    EXPECT_FALSE(held_description::take_abandoned(path));
+    held.reset();
+    EXPECT_FALSE(description_is_held(path));
+
+    const auto taken = held_description::take_abandoned(path);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(description_is_held(path));
+    EXPECT_FALSE(held_description::take_abandoned(path));
+    EXPECT_FALSE(held_description::take_abandoned(folder / "gone.job"));
+}
+
+} // namespace
+} // namespace telmaris::platform
