@@ -236,6 +236,10 @@ std::vector<std::filesystem::path> job_files(const std::filesystem::path& jobs_f
     return files;
 }
 
+bool is_safe_job_id(std::string_view id) {
+    return safe_id(id);
+}
+
 std::string job_id_of(const std::filesystem::path& file) {
     return path_text(file.stem());
 }

@@ -52,6 +52,9 @@ job_outcome not_started(const copy_job& job, std::string_view reason);
 std::vector<std::filesystem::path> job_files(const std::filesystem::path& jobs_folder,
                                              std::string_view extension);
 
+/// Whether `id` may name a job's files: 1 to 64 digits, letters and '-'.
+bool is_safe_job_id(std::string_view id);
+
 /// The id of a job file: its name without the extension.
 std::string job_id_of(const std::filesystem::path& file);
 

@@ -14,7 +14,8 @@
 namespace telmaris::test {
 
 /// Records every job it is asked to start and runs none: each job holds its description, as a
-/// running job does, until the test ends it, and then writes the outcome the test says.
+/// running job does, until the test ends it, and then writes the outcome the test says. Deletions
+/// are recorded, never done.
 class fake_job_starter final : public platform::job_starter {
 public:
     explicit fake_job_starter(const std::filesystem::path& program_folder)
@@ -60,7 +61,13 @@ public:
         started.description.reset();
     }
 
+    /// Recorded and left undone, as a job runner still deleting would leave them.
+    void start_deletion(const platform::deletion_job& deletion) override {
+        deletions.push_back(deletion);
+    }
+
     std::vector<started_job> jobs;
+    std::vector<platform::deletion_job> deletions;
 };
 
 } // namespace telmaris::test
