@@ -61,13 +61,20 @@ public:
         started.description.reset();
     }
 
-    /// Recorded and left undone, as a job runner still deleting would leave them.
+    /// Recorded and left undone, each holding its description as a runner still deleting does.
     void start_deletion(const platform::deletion_job& deletion) override {
+        std::error_code error;
+        std::filesystem::create_directories(jobs_folder(), error);
         deletions.push_back(deletion);
+        held_deletions_.push_back(platform::held_description::create(
+            platform::deletion_path(jobs_folder(), deletion.id), platform::deletion_text(deletion)));
     }
 
     std::vector<started_job> jobs;
     std::vector<platform::deletion_job> deletions;
+
+private:
+    std::vector<std::unique_ptr<platform::held_description>> held_deletions_;
 };
 
 } // namespace telmaris::test
