@@ -63,8 +63,8 @@ void delete_leftovers_set_aside(const taskstore::task_table& table,
                 std::filesystem::exists(platform::deletion_path(jobs_folder, id), error)) {
                 continue;
             }
-            starter.start_deletion({platform::is_safe_job_id(id) ? id : platform::new_job_id(),
-                                    folder, name});
+            starter.start_deletion(
+                {platform::is_safe_job_id(id) ? id : platform::new_job_id(), folder, name});
         }
     }
 }

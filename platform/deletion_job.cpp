@@ -16,8 +16,7 @@ constexpr std::string_view deletion_kind = "telmaris deletion 1";
 
 } // namespace
 
-std::filesystem::path deletion_path(const std::filesystem::path& jobs_folder,
-                                    std::string_view id) {
+std::filesystem::path deletion_path(const std::filesystem::path& jobs_folder, std::string_view id) {
     return jobs_folder / (std::string(id) + std::string(deletion_extension));
 }
 

@@ -22,8 +22,7 @@ struct deletion_job {
     bool operator==(const deletion_job&) const = default;
 };
 
-std::filesystem::path deletion_path(const std::filesystem::path& jobs_folder,
-                                    std::string_view id);
+std::filesystem::path deletion_path(const std::filesystem::path& jobs_folder, std::string_view id);
 std::string deletion_text(const deletion_job& job);
 /// Nothing when the text is not a whole description of a deletion with a safe id.
 std::optional<deletion_job> parse_deletion(std::string_view text);

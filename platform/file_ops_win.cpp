@@ -205,8 +205,8 @@ bool rename_child(const std::filesystem::path& folder, std::string_view from, st
     const handle_guard held(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return held.valid() && ::MoveFileExW((folder / to_path(from)).c_str(),
-                                         (folder / to_path(to)).c_str(), 0) != 0;
+    return held.valid() &&
+           ::MoveFileExW((folder / to_path(from)).c_str(), (folder / to_path(to)).c_str(), 0) != 0;
 }
 
 void remove_temporaries_of(const std::filesystem::path& path) {

@@ -192,11 +192,11 @@ std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
 void system_job_starter::start_deletion(const deletion_job& deletion) {
     std::error_code error;
     std::filesystem::create_directories(jobs_folder(), error);
-    const std::unique_ptr<held_description> description =
-        held_description::create(deletion_path(jobs_folder(), deletion.id), deletion_text(deletion));
+    const std::unique_ptr<held_description> description = held_description::create(
+        deletion_path(jobs_folder(), deletion.id), deletion_text(deletion));
     if (description && is_executable_file(runner_)) {
-        launch(prepare(runner_, jobs_folder(), deletion.id,
-                       static_cast<int>(description->native())));
+        launch(
+            prepare(runner_, jobs_folder(), deletion.id, static_cast<int>(description->native())));
     }
 }
 

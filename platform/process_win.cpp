@@ -101,8 +101,8 @@ std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
 void system_job_starter::start_deletion(const deletion_job& deletion) {
     std::error_code error;
     std::filesystem::create_directories(jobs_folder(), error);
-    const std::unique_ptr<held_description> description =
-        held_description::create(deletion_path(jobs_folder(), deletion.id), deletion_text(deletion));
+    const std::unique_ptr<held_description> description = held_description::create(
+        deletion_path(jobs_folder(), deletion.id), deletion_text(deletion));
     const DWORD attributes = ::GetFileAttributesW(runner_.c_str());
     if (!description || attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {

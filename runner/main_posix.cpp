@@ -3,8 +3,8 @@
 // the description is a deletion's, deletes the old copy set aside.
 #include "platform/job_files.h"
 #include "runner/record_outcome.h"
-#include "runner/run_deletion.h"
 #include "runner/run_copy.h"
+#include "runner/run_deletion.h"
 
 #include <cerrno>
 #include <ctime>

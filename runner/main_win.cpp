@@ -4,8 +4,8 @@
 // aside.
 #include "platform/job_files.h"
 #include "runner/record_outcome.h"
-#include "runner/run_deletion.h"
 #include "runner/run_copy.h"
+#include "runner/run_deletion.h"
 
 #include <cstdint>
 #include <ctime>

@@ -92,7 +92,7 @@ struct command_result {
     std::optional<int> start_error; ///< errno when the program could not be started
     int exit_status = 0;
     std::string error_line;
-    std::string errors;       ///< the whole error output, when it was asked for and not too long
+    std::string errors; ///< the whole error output, when it was asked for and not too long
     bool errors_cut = false;
 };
 

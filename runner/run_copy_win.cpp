@@ -223,8 +223,7 @@ bool is_folder(DWORD attributes) {
 // Every entry of the source folder `from` must stand in `to`. One that does not is one the
 // system will not let be read, or that is gone; anything else that is missing is a failed copy.
 // With `sizes`, a file of another size than its source's counts as missing too.
-void check_copied(const std::wstring& from, const std::wstring& to, bool sizes,
-                  copied_tree& tree) {
+void check_copied(const std::wstring& from, const std::wstring& to, bool sizes, copied_tree& tree) {
     WIN32_FIND_DATAW entry{};
     const HANDLE find = ::FindFirstFileW((from + L"\\*").c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) {
@@ -279,9 +278,8 @@ void check_copied(const std::wstring& from, const std::wstring& to, bool sizes,
 // xcopy is run with /c, going on past a file it cannot read, and its copy is then checked file by
 // file: the files it did without when those are the only ones missing, or nothing when the copy
 // failed. A copy that exited with an error must have every readable file at its size.
-std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
-                                                           const std::wstring& staging,
-                                                           DWORD exit_status) {
+std::optional<std::vector<std::string>>
+files_done_without(const copy_job& job, const std::wstring& staging, DWORD exit_status) {
     std::wstring source = wide(job.source);
     while (source.size() > 3 && source.back() == L'\\') {
         source.pop_back();
@@ -293,7 +291,8 @@ std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
     check_copied(source, staging, exit_status != 0, tree);
     // A source folder that cannot be listed at all is no copy with errors but none.
     if (tree.readable_missing || (exit_status != 0 && tree.unreadable.empty()) ||
-        (!tree.unreadable.empty() && tree.unreadable.front() == platform::narrow(source, CP_UTF8))) {
+        (!tree.unreadable.empty() &&
+         tree.unreadable.front() == platform::narrow(source, CP_UTF8))) {
         return std::nullopt;
     }
     return tree.unreadable;

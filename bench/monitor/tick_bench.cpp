@@ -116,10 +116,11 @@ int main(int argc, char* argv[]) {
     std::printf("ticks: %d, 30 due items, 2 destinations each\n", ticks);
     if (deleted_files > 0 && !ms_while_deleting.empty()) {
         std::sort(ms_while_deleting.begin(), ms_while_deleting.end());
-        std::printf("%zu ticks ran while an old copy of %d files was being deleted: median %.2f ms, "
-                    "worst %.2f ms\n",
-                    ms_while_deleting.size(), deleted_files,
-                    ms_while_deleting[ms_while_deleting.size() / 2], ms_while_deleting.back());
+        std::printf(
+            "%zu ticks ran while an old copy of %d files was being deleted: median %.2f ms, "
+            "worst %.2f ms\n",
+            ms_while_deleting.size(), deleted_files,
+            ms_while_deleting[ms_while_deleting.size() / 2], ms_while_deleting.back());
     }
     std::printf("median tick: %.2f ms (CPU %.2f ms)\nworst tick: %.2f ms (CPU %.2f ms)\n",
                 ms[ms.size() / 2], cpu_ms[cpu_ms.size() / 2], ms.back(), cpu_ms.back());

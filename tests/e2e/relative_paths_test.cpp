@@ -18,8 +18,9 @@ TEST_F(relative_paths, a_relative_source_named_like_a_switch_is_refused_and_left
     // The stand-in archiver logs every run; with "-sdel" among its arguments it would delete.
     const fs::path log = disk / "archiver.log";
     const fs::path archiver = disk / "archiver";
-    write_file(archiver, "#!/bin/sh\necho \"$@\" >> '" + log.string() +
-                             "'\nfor a; do [ \"$a\" = -sdel ] && rm -f ./*; done\nprintf x > \"$1\"\n");
+    write_file(archiver,
+               "#!/bin/sh\necho \"$@\" >> '" + log.string() +
+                   "'\nfor a; do [ \"$a\" = -sdel ] && rm -f ./*; done\nprintf x > \"$1\"\n");
     fs::permissions(archiver, fs::perms::owner_all);
     write_file(program / "-sdel", "the user's file");
     taskstore::task_item item = folder_item("-sdel", disk / "dest");

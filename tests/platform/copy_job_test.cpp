@@ -288,15 +288,17 @@ TEST(copy_job, a_folder_copy_is_kept_without_the_files_that_cannot_be_read_and_n
         fs::permissions(unreadable, fs::perms::none);
     }
 
-    ASSERT_EQ(test::run_as(*user, [&] { return run_plan(plan).state == job_state::succeeded ? 0 : 1; }), 0);
+    ASSERT_EQ(
+        test::run_as(*user, [&] { return run_plan(plan).state == job_state::succeeded ? 0 : 1; }),
+        0);
     const std::optional<job_outcome> outcome =
         parse_outcome(file_text(outcome_path(folder / "program" / "jobs", plan.id)));
     ASSERT_TRUE(outcome);
     std::vector<std::string> named = outcome->unreadable_files;
     std::sort(named.begin(), named.end());
-    EXPECT_EQ(named, (std::vector<std::string>{(source / "closed").string(),
-                                               (source / "secret.txt").string(),
-                                               (source / "Мои 'файлы'" / "locked\nline").string()}));
+    EXPECT_EQ(named, (std::vector<std::string>{
+                         (source / "closed").string(), (source / "secret.txt").string(),
+                         (source / "Мои 'файлы'" / "locked\nline").string()}));
     EXPECT_TRUE(outcome->made_with_errors());
     EXPECT_EQ(file_text(copy / "a.txt"), "a\n");
     EXPECT_FALSE(fs::exists(copy / "secret.txt"));

@@ -54,7 +54,8 @@ TEST(deletion_job, only_names_of_the_deleting_pattern_are_ever_deleted) {
     system_job_starter starter(folder / "program");
     const std::string id = new_job_id();
     starter.start_deletion({id, dest.string(), "user folder"});
-    EXPECT_TRUE(test::eventually([&] { return fs::exists(outcome_path(starter.jobs_folder(), id)); }));
+    EXPECT_TRUE(
+        test::eventually([&] { return fs::exists(outcome_path(starter.jobs_folder(), id)); }));
     EXPECT_EQ(file_text(dest / "user folder" / "mine.txt"), "mine");
 }
 

@@ -40,8 +40,7 @@ TEST(files_cp_could_not_read, only_errors_of_reading_the_source_make_a_copy_with
         std::optional<files> expected;
     };
     const errors_case cases[] = {
-        {"an unreadable file",
-         "cp: cannot open '/s/./secret' for reading: Permission denied\n",
+        {"an unreadable file", "cp: cannot open '/s/./secret' for reading: Permission denied\n",
          files{{"/s/secret", unread_kind::unopenable}}},
         {"an unreadable folder, a vanished file and one replaced",
          "cp: cannot access '/s/./closed': Permission denied\n"

@@ -66,8 +66,9 @@ public:
         std::error_code error;
         std::filesystem::create_directories(jobs_folder(), error);
         deletions.push_back(deletion);
-        held_deletions_.push_back(platform::held_description::create(
-            platform::deletion_path(jobs_folder(), deletion.id), platform::deletion_text(deletion)));
+        held_deletions_.push_back(
+            platform::held_description::create(platform::deletion_path(jobs_folder(), deletion.id),
+                                               platform::deletion_text(deletion)));
     }
 
     std::vector<started_job> jobs;

@@ -45,9 +45,9 @@ inline void give_to(const std::filesystem::path& root, unprivileged_user user) {
 inline int run_as(unprivileged_user user, const std::function<int()>& work) {
     const pid_t child = ::fork();
     if (child == 0) {
-        const bool became = ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 &&
-                                                 ::setgid(user.gid) == 0 &&
-                                                 ::setuid(user.uid) == 0);
+        const bool became =
+            ::geteuid() != 0 ||
+            (::setgroups(0, nullptr) == 0 && ::setgid(user.gid) == 0 && ::setuid(user.uid) == 0);
         ::_exit(became ? work() : 255);
     }
     int status = 0;
