@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -101,7 +102,7 @@ Form1::Form1(form1_services services, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris-конфигуратор  v1.2"));
     setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
-    setFixedSize(pixels(9105), pixels(7080));
+    setFixedSize(pixels(9105), pixels(7380));
     setFont(window_font());
     create_controls();
     connect_handlers();
@@ -124,6 +125,12 @@ void Form1::create_controls() {
     Copy_now = place<QPushButton>(this, "Copy_now", twips_rect(6840, 5880, 2175, 495));
     Copy_now->setText(QStringLiteral("Выполнить выбранное"));
     Copy_now->setToolTip(QStringLiteral("Немедленное выполнение выбранного  пункта задания"));
+
+    copy_status = place<QLabel>(this, "copy_status", twips_rect(240, 7020, 8775, 255));
+
+    run_now_watch_ = new QTimer(this);
+    run_now_watch_->setInterval(1000);
+    connect(run_now_watch_, &QTimer::timeout, this, [this] { watch_run_now(); });
 
     save_task = place<QPushButton>(this, "save_task", twips_rect(6840, 6480, 2175, 495));
     save_task->setText(QStringLiteral("Сохранить задание"));

@@ -22,6 +22,7 @@ class QDate;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QTimer;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -93,6 +94,9 @@ private:
     // True when the task was saved whole.
     bool on_save_task();
     void on_Copy_now();
+    /// The selected item's last copies, under the window's controls.
+    void show_copy_status();
+    void watch_run_now();
     void on_count_typed(const destination& d);
 
     void on_keep_all(const destination& d);
@@ -150,6 +154,9 @@ private:
     QLabel* Label16 = nullptr;
     QCheckBox* show1 = nullptr;
     QPushButton* Copy_now = nullptr;
+    QLabel* copy_status = nullptr;
+    // Looks in on the copies run now while they are being made, to tell their outcome.
+    QTimer* run_now_watch_ = nullptr;
     QPushButton* save_task = nullptr;
     QCalendarWidget* MonthView1 = nullptr;
 

@@ -6,12 +6,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStringList>
+#include <QTimer>
 #include <utility>
 
 namespace telmaris::config {
@@ -52,6 +55,27 @@ void Form1::show_selected_item() {
     }
     // What the rules changed while the item was shown is the editor's now.
     on_editor_changed();
+    show_copy_status();
+}
+
+void Form1::show_copy_status() {
+    const last_copies_view view = model_.last_copies();
+    QStringList lines;
+    for (const std::string& line : view.lines) {
+        lines.append(qt_text(line));
+    }
+    const QString text = lines.join(QStringLiteral("      "));
+    copy_status->setText(
+        copy_status->fontMetrics().elidedText(text, Qt::ElideRight, copy_status->width()));
+    copy_status->setToolTip(lines.join(QLatin1Char('\n')));
+    copy_status->setStyleSheet(view.failed ? QStringLiteral("color: #c00000;") : QString());
+}
+
+void Form1::watch_run_now() {
+    if (!model_.run_now_running()) {
+        run_now_watch_->stop();
+    }
+    show_copy_status();
 }
 
 editor_values Form1::editor() const {
@@ -182,6 +206,10 @@ void Form1::on_Copy_now() {
         services_.dialogs.message(this, no_items_text());
     } else if (!result.not_started.empty()) {
         services_.dialogs.message(this, not_started_text(result.not_started));
+    }
+    show_copy_status();
+    if (model_.run_now_running()) {
+        run_now_watch_->start();
     }
 }
 

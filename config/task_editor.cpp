@@ -214,21 +214,24 @@ bool task_editor::run_now_running() {
     return !run_now_jobs_.empty();
 }
 
-std::vector<std::string> task_editor::last_copies() const {
-    std::vector<std::string> lines;
+last_copies_view task_editor::last_copies() const {
+    last_copies_view view;
     if (selected_ == 0) {
-        return lines;
+        return view;
     }
     const std::vector<taskstore::journal_record> records =
         taskstore::read_journal(services_.program_folder);
     const taskstore::task_item& item = table_.item(selected_);
     for (const int d : {1, 2}) {
         if (taskstore::destination_of(item, d).is_set()) {
-            lines.push_back(
-                taskstore::last_copy_text(d, taskstore::last_copy_of(records, item.source, d)));
+            const std::optional<taskstore::last_copy> last =
+                taskstore::last_copy_of(records, item.source, d);
+            view.lines.push_back(taskstore::last_copy_text(d, last));
+            view.failed = view.failed ||
+                          (last && last->outcome != taskstore::journal_event::job_succeeded);
         }
     }
-    return lines;
+    return view;
 }
 
 } // namespace telmaris::config

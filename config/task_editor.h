@@ -53,6 +53,13 @@ struct save_result {
     bool saved() const { return refused.empty() && failed_files.empty(); }
 };
 
+/// One line per set destination ("Копия 1: 22.12.2026 09:00 — успешно", "Копия 2: нет копий"),
+/// none when nothing is selected; failed when a last copy failed or did not start.
+struct last_copies_view {
+    std::vector<std::string> lines;
+    bool failed = false;
+};
+
 enum class run_outcome { no_items, no_selection, started };
 
 struct run_result {
@@ -122,9 +129,8 @@ public:
     /// Whether copies run now from this editor are still being made.
     bool run_now_running();
 
-    /// The selected item's last copy per set destination, as the journal tells it: "Копия 1:
-    /// 22.12.2026 09:00 — успешно"; empty when nothing is selected.
-    std::vector<std::string> last_copies() const;
+    /// The selected item's last copy per set destination, as the journal tells it.
+    last_copies_view last_copies() const;
 
 private:
     // What a save would write, to tell whether anything was changed.

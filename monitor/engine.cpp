@@ -131,7 +131,9 @@ tick_result engine::tick(const std::function<void()>& before_first_run) {
 void engine::run_due_items(tick_result& result, const std::function<void()>& before_first_run) {
     const bool run_once = table_.runs_once();
     const tick_minute minute = minute_now(clock_);
+    // Read once for the tick, at its first item run: no item run changes either.
     std::optional<std::vector<platform::copy_job>> running;
+    std::optional<std::optional<taskstore::copy_ledger>> ledger;
     for (int j = 1; j <= table_.item_count(); ++j) {
         due_answer answer;
         if (!run_once) {
@@ -153,18 +155,19 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
         }
         if (!running) {
             running = platform::running_jobs(platform::jobs_folder_of(folder_));
+            ledger = taskstore::read_ledger(folder_);
         }
-        run_item(j, *running);
+        run_item(j, *ledger ? &**ledger : nullptr, *running);
         ++result.items_run;
     }
 }
 
-void engine::run_item(int index, std::vector<platform::copy_job>& running) {
-    const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
+void engine::run_item(int index, const taskstore::copy_ledger* ledger,
+                      std::vector<platform::copy_job>& running) {
     // The copies started now are running for every later item of this tick.
     for (taskstore::started_copy& copy :
          start_item_run(table_, index, clock_.today(), starter_, journal_, profile_,
-                        ledger ? &*ledger : nullptr, running)) {
+                        ledger, running)) {
         if (!copy.handle) {
             // Its outcome is already on the disk and is taken in with the others, unseen.
             ++failed_copies_;

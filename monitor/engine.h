@@ -75,10 +75,15 @@ public:
     bool jobs_pending() const { return !started_.empty(); }
     const std::set<std::string>& pending_jobs() const { return started_; }
     const taskstore::task_table& table() const { return table_; }
+    const taskstore::clock& clock() const { return clock_; }
+    /// Where the jobs' descriptions and outcomes are.
+    std::filesystem::path jobs_folder() const { return platform::jobs_folder_of(folder_); }
 
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
-    void run_item(int index, std::vector<platform::copy_job>& running);
+    /// `ledger` is null when it cannot be read.
+    void run_item(int index, const taskstore::copy_ledger* ledger,
+                  std::vector<platform::copy_job>& running);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table is not in step with them. Called with the lock held.
     bool take_in_changes();

@@ -1,8 +1,6 @@
 #include "monitor/form1.h"
 
-#include "monitor/minute_alignment.h"
 #include "resources/telmaris.xpm"
-#include "taskstore/task_file_error.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -11,8 +9,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
-#include <QTime>
-#include <QTimer>
+
+#include <utility>
 
 namespace telmaris::monitor {
 namespace {
@@ -22,17 +20,15 @@ constexpr int px(int twips) {
     return twips / 15;
 }
 
-constexpr int job_watch_interval_ms = 200;
-
 } // namespace
 
-Form1::Form1(engine& engine, no_tasks_notice& notice, QWidget* parent)
+Form1::Form1(monitor_session& session, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dejur(new QLabel(QStringLiteral("Программа находится в режиме ожидания"), this)),
-      Command1(new QPushButton(QStringLiteral("Перечитать задание"), this)),
-      Timer1(new QTimer(this)), engine_(engine), notice_(notice), job_watch_(new QTimer(this)) {
+      last_copy(new QLabel(this)), failures(new QLabel(this)), next_due(new QLabel(this)),
+      Command1(new QPushButton(QStringLiteral("Перечитать задание"), this)), session_(session) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
     setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
@@ -44,93 +40,40 @@ Form1::Form1(engine& engine, no_tasks_notice& notice, QWidget* parent)
     font.setPointSizeF(9.75);
     dejur->setFont(font);
 
+    // The status lines sit between the waiting text and the button.
+    const std::pair<QLabel*, const char*> status_lines[] = {
+        {last_copy, "last_copy"}, {failures, "failures"}, {next_due, "next_due"}};
+    int top = px(660);
+    for (const auto& [label, name] : status_lines) {
+        label->setObjectName(QString::fromLatin1(name));
+        label->setGeometry(px(720), top, px(4575), px(240));
+        top += px(240);
+    }
+
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(px(1200), px(1440), px(3135), px(375));
-    connect(Command1, &QPushButton::clicked, this, &Form1::reread);
-
-    // One shot per minute, re-armed after every tick to fire just after the next hh:mm:00.
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &Form1::tick);
-
-    job_watch_->setObjectName(QStringLiteral("job_watch"));
-    job_watch_->setInterval(job_watch_interval_ms);
-    connect(job_watch_, &QTimer::timeout, this, &Form1::watch_jobs);
-}
-
-Form1::start_outcome Form1::start_up() {
-    try {
-        engine_.load();
-    } catch (const taskstore::file_not_found&) {
-        notice_.show(this);
-        return start_outcome::ends;
-    } catch (const taskstore::task_file_error&) {
-        arm_timer();
-        show();
-        return start_outcome::shown;
-    }
-    tick();
-    if (ending_) {
-        return engine_.jobs_pending() ? start_outcome::waits_for_end : start_outcome::ends;
-    }
-    if (engine_.table().hides_window()) {
-        hide();
-        return start_outcome::hidden;
-    }
-    show();
-    return start_outcome::shown;
+    connect(Command1, &QPushButton::clicked, &session_, &monitor_session::reread);
+    connect(&session_, &monitor_session::running_items, this,
+            [this](bool running) { setEnabled(!running); });
+    connect(&session_, &monitor_session::status_changed, this, &Form1::show_status);
+    show_status();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
-    Q_EMIT program_ended();
+    Q_EMIT closed();
 }
 
-void Form1::tick() {
-    const tick_result result = engine_.tick([this] { setEnabled(false); });
-    if (result.end_program) {
-        end_after_jobs();
-        return;
-    }
-    setEnabled(true);
-    arm_timer();
-    if (engine_.jobs_pending()) {
-        job_watch_->start();
-    }
-}
-
-void Form1::reread() {
-    engine_.reread();
-    tick();
-}
-
-void Form1::watch_jobs() {
-    engine_.poll_jobs();
-    if (engine_.jobs_pending()) {
-        return;
-    }
-    job_watch_->stop();
-    if (ending_) {
-        Q_EMIT program_ended();
-    }
-}
-
-void Form1::arm_timer() {
-    Timer1->start(milliseconds_to_next_tick(QTime::currentTime().msecsSinceStartOfDay()));
-}
-
-// Run-once mode ends once the copies it started are in and their old copies rotated out; the
-// window stays out of sight meanwhile.
-void Form1::end_after_jobs() {
-    ending_ = true;
-    Timer1->stop();
-    hide();
-    if (engine_.jobs_pending()) {
-        job_watch_->start();
-    } else {
-        Q_EMIT program_ended();
-    }
+void Form1::show_status() {
+    const run_status& status = session_.status();
+    last_copy->setText(QString::fromStdString(status.last_copy_text()));
+    failures->setText(QString::fromStdString(status.failures_text()));
+    next_due->setText(QString::fromStdString(status.next_text()));
+    // A failure stays red until the item that failed has copied again.
+    const QString colour =
+        status.shows_failure() ? QStringLiteral("color: #c00000;") : QString();
+    last_copy->setStyleSheet(colour);
+    failures->setStyleSheet(colour);
 }
 
 } // namespace telmaris::monitor

@@ -52,7 +52,9 @@ std::optional<std::string> shared_path(const platform::copy_job& job,
         return std::nullopt;
     }
     for (const taskstore::ledger_record& record : *ledger) {
+        // Only a text holding the copy's name can name it; the rest need no normalising.
         if ((record.item != job.item || record.destination != job.destination) &&
+            record.path.find(job.final_name) != std::string::npos &&
             same_copy_path(record.path, job.copy_path)) {
             return "the copy path " + job.copy_path + " is the recorded copy of item " +
                    std::to_string(record.item) + ", destination " +

@@ -1,5 +1,6 @@
 #include "monitor/engine.h"
 #include "monitor/form1.h"
+#include "monitor/monitor_session.h"
 #include "monitor/no_tasks_notice.h"
 #include "platform/file_ops.h"
 #include "platform/process.h"
@@ -7,21 +8,35 @@
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char* argv[]) {
-    using telmaris::monitor::Form1;
+    using telmaris::monitor::monitor_session;
     QApplication app(argc, argv);
-    // The window's close and the end of run-once mode both end the program through Form1.
+    // The window's close and the end of run-once mode both end the program through the session.
     QApplication::setQuitOnLastWindowClosed(false);
 
     const telmaris::taskstore::system_clock clock;
     telmaris::platform::system_job_starter starter(telmaris::platform::program_folder());
     telmaris::monitor::engine engine(telmaris::platform::program_folder(), clock, starter);
     telmaris::monitor::message_box_notice notice;
-    Form1 form(engine, notice);
-    QObject::connect(&form, &Form1::program_ended, &app, &QCoreApplication::quit,
+    const std::unique_ptr<telmaris::monitor::desktop_notifier> notifier =
+        telmaris::monitor::make_system_notifier(&app);
+    monitor_session session(engine, notice, *notifier);
+    QObject::connect(&session, &monitor_session::program_ended, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    if (form.start_up() == Form1::start_outcome::ends) {
-        return 0;
+    const monitor_session::start_outcome started = session.start_up();
+    // Hidden and run-once, Monitor makes no window at all.
+    std::unique_ptr<telmaris::monitor::Form1> window;
+    if (started == monitor_session::start_outcome::shown) {
+        window = std::make_unique<telmaris::monitor::Form1>(session);
+        QObject::connect(window.get(), &telmaris::monitor::Form1::closed, &app,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+        window->show();
     }
-    return QApplication::exec();
+    if (started != monitor_session::start_outcome::ends) {
+        QApplication::exec();
+    }
+    engine.note_program_end();
+    return session.exit_code();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Monitor resident in scheduled mode with 30 items, none of them due, for 10 minutes of clock
-# time (libfaketime at 60 times speed, so 10 s of real time), side by side with a minimal Qt
-# window that does nothing: peak RSS and CPU time of each. Then the engine's own time for one
+# time (libfaketime at 60 times speed, so 10 s of real time), with its window shown and with it
+# hidden, side by side with a minimal Qt window that does nothing: peak RSS and CPU time of each. Then the engine's own time for one
 # tick in which all 30 items are due, with the fake job starter.
 set -euo pipefail
 
@@ -28,8 +28,10 @@ cleanup() {
 trap cleanup EXIT
 
 program=$work/program
-mkdir -p "$program" "$work/source" "$work/backup"
+hidden=$work/hidden
+mkdir -p "$program" "$hidden" "$work/source" "$work/backup"
 cp "$repo/build/ci/program/Monitor" "$program/"
+cp "$repo/build/ci/program/Monitor" "$hidden/"
 
 text() { printf '"%s"\r\n' "$1"; }
 number() { printf '%s\r\n' "$1"; }
@@ -40,18 +42,22 @@ separator() { text "---------$1---------"; }
     separator "$j"; text "$work/source"; number 2; text "$work/backup"; number 1; text ""; number 0
   done
 } >"$program/task.ini"
-{
-  number 0
+write_settings() { # invisible
+  number "$1"
   number 2
   for j in $(seq 1 30); do
     # Due only from 2099 on: every tick tests all 30 items and runs none.
     separator "$j"; number 1; text "01.01.2099"; text "10:30"
     number 0; number 0; number 3; number 3; number 0; number 0
   done
-} >"$program/settings.ini"
+}
+write_settings 0 >"$program/settings.ini"
+write_settings 1 >"$hidden/settings.ini"
+cp "$program/task.ini" "$hidden/"
 {
   for j in $(seq 1 30); do separator "$j"; text ""; number 0; text ""; number 0; done
 } >"$program/arc.ini"
+cp "$program/arc.ini" "$hidden/"
 
 export QT_QPA_PLATFORM=offscreen
 # Preloaded directly rather than through the faketime wrapper, so that $! is the program itself.
@@ -61,6 +67,7 @@ run_fast() {
   pids+=($!)
 }
 run_fast "$program/Monitor"
+run_fast "$hidden/Monitor"
 run_fast "$repo/build/ci/bench/minimal_qt_window"
 run_fast "$repo/build/ci/bench/minimal_qt_window" --controls
 sleep "$real_seconds"
@@ -68,17 +75,20 @@ sleep "$real_seconds"
 peak_rss_kib() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
 cpu_seconds() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f", ($14 + $15) / hz }' "/proc/$1/stat"; }
 monitor_rss=$(peak_rss_kib "${pids[0]}")
-window_rss=$(peak_rss_kib "${pids[1]}")
-controls_rss=$(peak_rss_kib "${pids[2]}")
+hidden_rss=$(peak_rss_kib "${pids[1]}")
+window_rss=$(peak_rss_kib "${pids[2]}")
+controls_rss=$(peak_rss_kib "${pids[3]}")
 echo "resident for $((real_seconds * speed / 60)) minutes of clock time ($real_seconds s real):"
 row() { printf '%-28s peak RSS %6d KiB   CPU %s s\n' "$1" "$2" "$(cpu_seconds "$3")"; }
 row Monitor "$monitor_rss" "${pids[0]}"
-row "minimal Qt window" "$window_rss" "${pids[1]}"
-row "same, with label and button" "$controls_rss" "${pids[2]}"
-awk -v m="$monitor_rss" -v w="$window_rss" -v c="$controls_rss" 'BEGIN {
-  printf "RSS ratio Monitor / minimal window: %.3f (target: 1.2 at most)\n", m / w
+row "Monitor, window hidden" "$hidden_rss" "${pids[1]}"
+row "minimal Qt window" "$window_rss" "${pids[2]}"
+row "same, with label and button" "$controls_rss" "${pids[3]}"
+awk -v m="$monitor_rss" -v h="$hidden_rss" -v w="$window_rss" -v c="$controls_rss" 'BEGIN {
+  printf "RSS ratio hidden Monitor / minimal window: %.3f (target: 1.0 at most)\n", h / w
+  printf "RSS ratio Monitor / minimal window: %.3f\n", m / w
   printf "RSS ratio Monitor / window with the same controls: %.3f\n", m / c }'
-if [[ -e $program/past_copys.ini ]]; then
+if [[ -e $program/past_copys.ini || -e $hidden/past_copys.ini ]]; then
   echo "an item ran although none was due" >&2
   exit 1
 fi
@@ -86,5 +96,7 @@ fi
 echo
 "$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}"
 echo
+"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 30000
+echo
 echo "the same while the job runner deletes an old copy of ${DELETED_FILES:-200000} files:"
-"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" "${DELETED_FILES:-200000}"
+"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 0 "${DELETED_FILES:-200000}"

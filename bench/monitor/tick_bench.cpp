@@ -1,12 +1,16 @@
 // Times the engine's tick over 30 due items, each copied to two destinations, with a fake job
 // starter whose jobs succeed at once: the due tests, the run-date advances, the ledger rewrites
 // and rotations, and settings.ini written after every item. Prints the median and worst tick.
-// With a second argument, an old copy of that many files is first handed to the real job runner
-// to delete, and the ticks are timed while it works on the same disk.
+// Usage: monitor_tick_bench [ticks] [ledger records] [files being deleted]: with records, the
+// ledger starts with that many old copies spread over the items' destinations, and each tick
+// rotates 60 of them out as it records 60, so that the ledger keeps its length. With files, an
+// old copy of that many files is first handed to the real job runner to delete, and the ticks
+// are timed while it works on the same disk.
 #include "monitor/engine.h"
 #include "platform/deletion_job.h"
 #include "platform/job_description.h"
 #include "platform/job_files.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
@@ -45,7 +49,8 @@ void make_old_copy(const std::filesystem::path& root, int files) {
 int main(int argc, char* argv[]) {
     using namespace telmaris;
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 100;
-    const int deleted_files = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int records = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int deleted_files = argc > 3 ? std::atoi(argv[3]) : 0;
     const test::temp_folder folder;
 
     taskstore::task_table table;
@@ -64,6 +69,22 @@ int main(int argc, char* argv[]) {
         item.frequency = 1;
         item.run_date = "08.04.2021";
         item.run_time = "10:30";
+        if (records > 0) {
+            item.made1 = 3;
+            item.made2 = 3;
+        }
+    }
+    taskstore::copy_ledger ledger;
+    for (int n = 0; n < records; ++n) {
+        const int item = n % taskstore::max_items + 1;
+        const int destination = n / taskstore::max_items % 2 + 1;
+        ledger.push_back({item, destination,
+                          (folder / ("b" + std::to_string(destination)) / ("old-" + std::to_string(n)))
+                              .string()});
+    }
+    if (records > 0 && !taskstore::write_ledger(folder.path(), ledger)) {
+        std::fprintf(stderr, "cannot write the ledger\n");
+        return 1;
     }
     if (!taskstore::save_task_files(folder.path(), table).ok()) {
         std::fprintf(stderr, "cannot write the task files\n");
@@ -113,7 +134,8 @@ int main(int argc, char* argv[]) {
     }
     std::sort(ms.begin(), ms.end());
     std::sort(cpu_ms.begin(), cpu_ms.end());
-    std::printf("ticks: %d, 30 due items, 2 destinations each\n", ticks);
+    std::printf("ticks: %d, 30 due items, 2 destinations each, ledger of %d records\n", ticks,
+                records);
     if (deleted_files > 0 && !ms_while_deleting.empty()) {
         std::sort(ms_while_deleting.begin(), ms_while_deleting.end());
         std::printf(

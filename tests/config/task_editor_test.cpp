@@ -3,6 +3,7 @@
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
+#include "tests/platform/real_run_support.h"
 #include "tests/support/files.h"
 #include "tests/support/task_items.h"
 #include "tests/support/temp_folder.h"
@@ -292,6 +293,56 @@ TEST_F(task_editor_test, run_now_refuses_a_source_that_is_not_an_absolute_path) 
     EXPECT_EQ(e.run_selected().not_started, std::vector<int>{1});
     EXPECT_TRUE(starter.jobs.empty());
 }
+
+// The journal tells the status line each destination's last copy, found by the item's source.
+TEST_F(task_editor_test, the_status_line_shows_each_destinations_last_copy_from_the_journal) {
+    task_item both = item("C:\\Docs", 2, "D:\\Backup\\");
+    both.dest2 = "E:\\";
+    write_task({both, item("C:\\Other", 2, "D:\\")});
+    const taskstore::run_journal journal(folder.path(), clock);
+    using taskstore::journal_event;
+    journal.write({journal_event::job_failed, 1, 1, "C:\\Docs", "D:\\Backup\\Docs", "disk full"});
+    journal.write({journal_event::job_succeeded, 2, 1, "C:\\Other", "D:\\Other", "took 1 s"});
+    journal.write({journal_event::copy_recorded, 1, 1, "C:\\Docs", "D:\\Backup\\Docs", {}});
+    task_editor& e = editor();
+    e.load();
+    EXPECT_TRUE(e.last_copies().lines.empty()) << "nothing is selected";
+    e.select(1);
+    const last_copies_view first = e.last_copies();
+    EXPECT_EQ(first.lines, (std::vector<std::string>{"Копия 1: 08.04.2021 09:05 — ошибка: disk full",
+                                                     "Копия 2: нет копий"}));
+    EXPECT_TRUE(first.failed);
+    e.select(2);
+    EXPECT_EQ(e.last_copies().lines,
+              std::vector<std::string>{"Копия 1: 08.04.2021 09:05 — успешно"});
+    EXPECT_FALSE(e.last_copies().failed);
+}
+
+#ifndef _WIN32
+// The real runner, beside this test, tells the journal; the editor reads it back once it ended.
+TEST_F(task_editor_test, run_now_with_an_archiver_that_does_not_exist_is_told_as_not_started) {
+    const test::temp_folder disk;
+    std::filesystem::create_directories(disk / "docs");
+    std::filesystem::create_directories(disk / "b1");
+    task_item archived = item((disk / "docs").string(), 2, (disk / "b1").string());
+    archived.arc_on1 = 1;
+    archived.arc_cmd1 = (disk / "no-such-archiver").string() + " a";
+    write_task({archived});
+    platform::system_job_starter real(folder.path());
+    task_editor e(editor_services{folder.path(), clock, real, platform::platform_profile::posix});
+    e.load();
+    e.select(1);
+    EXPECT_TRUE(e.run_selected().not_started.empty());
+    ASSERT_TRUE(test::eventually([&] { return !e.run_now_running(); }));
+    const last_copies_view view = e.last_copies();
+    ASSERT_EQ(view.lines.size(), 1U);
+    EXPECT_TRUE(view.lines[0].starts_with("Копия 1: ")) << view.lines[0];
+    EXPECT_NE(view.lines[0].find("не начата: "), std::string::npos) << view.lines[0];
+    EXPECT_NE(view.lines[0].find("no-such-archiver"), std::string::npos) << view.lines[0];
+    EXPECT_TRUE(view.failed);
+    EXPECT_TRUE(std::filesystem::is_empty(disk / "b1"));
+}
+#endif
 
 } // namespace
 } // namespace telmaris::config

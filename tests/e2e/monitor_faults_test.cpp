@@ -64,11 +64,13 @@ protected:
         ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
     }
 
-    /// Monitor in run-once mode, to its end.
+    /// Monitor in run-once mode, to its end: its exit status, 0 when every copy succeeded, 1
+    /// when any did not, 2 when the task could not be read.
     int run_once() const {
         const std::string run =
             "QT_QPA_PLATFORM=offscreen timeout 60 '" + (program / "Monitor").string() + "'";
-        return std::system(run.c_str());
+        const int status = std::system(run.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     taskstore::task_table loaded() const {
@@ -105,7 +107,7 @@ TEST_F(monitor_faults, two_items_whose_sources_share_a_name_never_share_a_copy) 
     write_file(disk / "B" / "Docs" / "only-b.txt", "B");
     save({folder_item(disk / "A" / "Docs", disk / "dest"),
           folder_item(disk / "B" / "Docs", disk / "dest")});
-    ASSERT_EQ(run_once(), 0);
+    ASSERT_EQ(run_once(), 1) << "the refused copy is a failure";
 
     const fs::path copy = disk / "dest" / ("Docs_" + today);
     EXPECT_EQ(file_text(copy / "report.txt"), "A");
@@ -113,6 +115,22 @@ TEST_F(monitor_faults, two_items_whose_sources_share_a_name_never_share_a_copy) 
     EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, copy.string()}}));
     EXPECT_EQ(loaded().item(2).made1, 0) << "a copy that was not made is not counted";
     EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program.path())));
+}
+
+TEST_F(monitor_faults, a_run_once_task_that_cannot_be_read_ends_with_2_and_says_why) {
+    fs::create_directories(disk / "src");
+    save({folder_item(disk / "src", disk / "dest")});
+    write_file(program / "arc.ini", "");
+    ASSERT_EQ(run_once(), 2);
+    EXPECT_TRUE(fs::is_empty(disk / "dest"));
+    std::vector<taskstore::journal_event> events;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        events.push_back(record.entry.event);
+    }
+    EXPECT_EQ(events, (std::vector<taskstore::journal_event>{
+                          taskstore::journal_event::monitor_started,
+                          taskstore::journal_event::task_unreadable,
+                          taskstore::journal_event::monitor_ended}));
 }
 
 TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
@@ -170,7 +188,7 @@ TEST_F(monitor_faults, a_nul_byte_in_the_ledger_leaves_it_unread_and_deletes_not
 TEST_F(monitor_faults, an_unmounted_destination_is_not_made_up) {
     fs::create_directories(disk / "src");
     save({folder_item(disk / "src", disk / "media" / "usb" / "backup")});
-    ASSERT_EQ(run_once(), 0);
+    ASSERT_EQ(run_once(), 1);
     EXPECT_FALSE(fs::exists(disk / "media"));
     EXPECT_EQ(loaded().item(1).made1, 0);
     EXPECT_FALSE(fs::exists(program / "past_copys.ini"));
@@ -187,7 +205,7 @@ TEST_F(monitor_faults, with_the_date_off_a_failing_run_keeps_the_old_copy_whole)
     ASSERT_EQ(file_text(disk / "dest" / "src" / "a.txt"), "first");
 
     fs::remove_all(disk / "src"); // the source vanishes
-    ASSERT_EQ(run_once(), 0);
+    ASSERT_EQ(run_once(), 1);
     EXPECT_EQ(file_text(disk / "dest" / "src" / "a.txt"), "first");
     EXPECT_EQ(names_in(disk / "dest"), (std::vector<std::string>{"src"}));
     EXPECT_EQ(loaded().item(1).made1, 1);
@@ -216,7 +234,7 @@ TEST_F(monitor_faults, a_full_disk_leaves_no_partial_copy_and_gives_the_space_ba
     ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, old_copy}}));
 
     for (int day = 0; day < 3; ++day) {
-        ASSERT_EQ(run_once(), 0);
+        ASSERT_EQ(run_once(), 1);
         EXPECT_EQ(names_in(small / "dest"), (std::vector<std::string>{"src_01.01.2020"}));
         EXPECT_EQ(file_text(small / "dest" / "src_01.01.2020" / "good.txt"), "good");
     }

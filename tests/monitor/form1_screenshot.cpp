@@ -2,6 +2,7 @@
 // Usage: form1_screenshot <output folder>
 #include "monitor/engine.h"
 #include "monitor/form1.h"
+#include "tests/monitor/recording_notifier.h"
 #include "platform/file_ops.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
@@ -31,7 +32,16 @@ int main(int argc, char* argv[]) {
     const telmaris::test::temp_folder folder;
     telmaris::taskstore::task_table table;
     table.mode = 2;
-    // A task of no items in scheduled mode: the window stays and waits.
+    // One item due later today in scheduled mode: the window stays and waits for it.
+    table.kolvo = 1;
+    telmaris::taskstore::task_item& item = table.item(1);
+    item.source = (folder / "Docs").string();
+    item.kind = 2;
+    item.dest1 = (folder / "Backup").string();
+    item.keep1 = 2;
+    item.frequency = 1;
+    item.run_date = "08.04.2021";
+    item.run_time = "18:00";
     using namespace telmaris::taskstore;
     const bool written =
         telmaris::platform::replace_file_whole(folder / task_file_name, task_file_text(table)) &&
@@ -45,8 +55,11 @@ int main(int argc, char* argv[]) {
     telmaris::test::fake_job_starter starter(folder.path());
     telmaris::monitor::engine engine(folder.path(), clock, starter);
     no_notice notice;
-    telmaris::monitor::Form1 form(engine, notice);
-    form.start_up();
+    telmaris::monitor::recording_notifier notifier;
+    telmaris::monitor::monitor_session session(engine, notice, notifier);
+    session.start_up();
+    telmaris::monitor::Form1 form(session);
+    form.show();
     QApplication::processEvents();
     const QString file = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/monitor-window.png");
     return form.grab().save(file) ? 0 : 1;

@@ -1,4 +1,5 @@
 #include "monitor/form1.h"
+#include "tests/monitor/recording_notifier.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
@@ -7,6 +8,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_controls.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -15,7 +17,7 @@
 #include <fstream>
 #include <memory>
 
-Q_DECLARE_METATYPE(telmaris::monitor::Form1::start_outcome)
+Q_DECLARE_METATYPE(telmaris::monitor::monitor_session::start_outcome)
 
 namespace telmaris::monitor {
 namespace {
@@ -40,7 +42,7 @@ public:
     std::vector<bool> enabled_at_start;
 };
 
-/// A program folder with a one-item task, and the window over an engine with fakes.
+/// A program folder with a one-item task, and the runner's session over an engine with fakes.
 struct runner_setup {
     explicit runner_setup(std::int16_t mode, std::int16_t invisible = 0) {
         table.mode = mode;
@@ -58,11 +60,18 @@ struct runner_setup {
 
     void save() { QVERIFY(taskstore::save_task_files(folder.path(), table).ok()); }
 
-    Form1& window() {
+    monitor_session& session() {
         runner = std::make_unique<engine>(folder.path(), clock, starter,
                                           platform::platform_profile::posix);
-        form = std::make_unique<Form1>(*runner, notice);
+        monitor = std::make_unique<monitor_session>(*runner, notice, notifier);
+        return *monitor;
+    }
+
+    /// The window over the session, as main() makes it.
+    Form1& window() {
+        form = std::make_unique<Form1>(*monitor);
         starter.window = form.get();
+        form->show();
         return *form;
     }
 
@@ -71,10 +80,14 @@ struct runner_setup {
     test::fake_clock clock{{2021, 4, 8}, "10:30:00"};
     window_watching_starter starter{folder.path()};
     recording_notice notice;
+    recording_notifier notifier;
     taskstore::task_table table;
     std::unique_ptr<engine> runner;
+    std::unique_ptr<monitor_session> monitor;
     std::unique_ptr<Form1> form;
 };
+
+using start_outcome = monitor_session::start_outcome;
 
 } // namespace
 
@@ -85,8 +98,8 @@ private Q_SLOTS:
     void window_has_its_controls_in_place() {
         runner_setup setup(2);
         setup.save();
+        QCOMPARE(setup.session().start_up(), start_outcome::shown);
         Form1& form = setup.window();
-        QCOMPARE(form.start_up(), Form1::start_outcome::shown);
 
         QCOMPARE(form.windowTitle(), QStringLiteral("Telmaris - монитор v 1.2"));
         QVERIFY(!form.windowIcon().isNull());
@@ -103,114 +116,160 @@ private Q_SLOTS:
         auto* command1 = test::control<QPushButton>(form, "Command1");
         QCOMPARE(command1->text(), QStringLiteral("Перечитать задание"));
         QCOMPARE(command1->geometry(), QRect(80, 96, 209, 25));
-        auto* timer1 = test::control<QTimer>(form, "Timer1");
+        auto* timer1 = test::control<QTimer>(*setup.monitor, "Timer1");
         QVERIFY(timer1->isActive());
         QVERIFY(timer1->interval() <= 60000 + 250);
+        // The status lines fill the room between the waiting text and the button.
+        QCOMPARE(test::control<QLabel>(form, "last_copy")->geometry(), QRect(48, 44, 305, 16));
+        QCOMPARE(test::control<QLabel>(form, "next_due")->geometry().bottom() + 1,
+                 command1->geometry().top() - 4);
+        QCOMPARE(form.last_copy->text(),
+                 QStringLiteral("Последнее копирование: 08.04.2021 10:30 — успешно"));
+        QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 0"));
+        QCOMPARE(form.next_due->text(), QStringLiteral("Следующее: 09.04.2021 10:30"));
+    }
+
+    void status_tells_each_outcome_and_a_failure_reaches_the_desktop_once() {
+        runner_setup setup(2);
+        taskstore::task_item& second = setup.table.item(2) = setup.table.item(1);
+        second.dest1 = (setup.disk / "b2").string();
+        setup.table.kolvo = 2;
+        setup.save();
+        setup.starter.jobs.next_state = platform::job_state::failed;
+        QCOMPARE(setup.session().start_up(), start_outcome::shown);
+        Form1& form = setup.window();
+
+        QCOMPARE(form.last_copy->text(),
+                 QStringLiteral("Последнее копирование: 08.04.2021 10:30 — с ошибкой"));
+        QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 2"));
+        QVERIFY(form.failures->styleSheet().contains(QStringLiteral("color")));
+        QCOMPARE(form.next_due->text(), QStringLiteral("Следующее: 09.04.2021 10:30"));
+        // The second failure of the burst is held back for the next notification.
+        QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
+        QVERIFY(setup.notifier.shown[0].body.starts_with("Пункт 1 ("));
+
+        setup.clock.set({2021, 4, 9}, "10:30:00");
+        setup.starter.jobs.next_state = platform::job_state::succeeded;
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QCOMPARE(form.last_copy->text(),
+                 QStringLiteral("Последнее копирование: 09.04.2021 10:30 — успешно"));
+        QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 2"));
+        QVERIFY(form.failures->styleSheet().isEmpty());
+        QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
+        QCOMPARE(setup.monitor->exit_code(), 0);
     }
 
     void missing_task_file_tells_and_ends() {
         runner_setup setup(2);
         setup.save();
         std::filesystem::remove(setup.folder / taskstore::settings_file_name);
-        Form1& form = setup.window();
+        monitor_session& session = setup.session();
 
-        QCOMPARE(form.start_up(), Form1::start_outcome::ends);
+        QCOMPARE(session.start_up(), start_outcome::ends);
         QCOMPARE(setup.notice.shown, 1);
-        QVERIFY(!form.isVisible());
-        QVERIFY(!form.Timer1->isActive());
+        QVERIFY(!session.Timer1->isActive());
+        QCOMPARE(session.exit_code(), 2);
     }
 
     void other_failure_ends_start_up_quietly_and_the_window_stays() {
         runner_setup setup(2);
         setup.save();
         std::ofstream(setup.folder / taskstore::arc_file_name) << "\"x\"\r\n";
-        Form1& form = setup.window();
+        monitor_session& session = setup.session();
 
-        QCOMPARE(form.start_up(), Form1::start_outcome::shown);
+        QCOMPARE(session.start_up(), start_outcome::shown);
         QCOMPARE(setup.notice.shown, 0);
-        QVERIFY(form.isVisible());
-        QVERIFY(form.Timer1->isActive());
+        QVERIFY(session.Timer1->isActive());
         QVERIFY(setup.starter.jobs.jobs.empty());
     }
 
-    void invisible_hides_the_window_after_the_first_tick() {
+    void invisible_runs_resident_without_a_window() {
         runner_setup setup(2, 1);
         setup.save();
-        Form1& form = setup.window();
+        monitor_session& session = setup.session();
 
-        QCOMPARE(form.start_up(), Form1::start_outcome::hidden);
-        QVERIFY(!form.isVisible());
-        QVERIFY(form.Timer1->isActive());
+        QCOMPARE(session.start_up(), start_outcome::hidden);
+        QVERIFY(session.Timer1->isActive());
         QCOMPARE(setup.starter.jobs.jobs.size(), std::size_t{1});
+        QVERIFY(QApplication::allWidgets().isEmpty());
     }
 
     void window_is_disabled_while_items_run() {
         runner_setup setup(2);
+        setup.table.item(1).run_time = "11:00";
         setup.save();
+        monitor_session& session = setup.session();
+        session.start_up();
         Form1& form = setup.window();
-        form.start_up();
+        setup.clock.set({2021, 4, 8}, "11:00:00");
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
 
         QCOMPARE(setup.starter.enabled_at_start, std::vector<bool>{false});
         QVERIFY(form.isEnabled());
     }
 
-    void run_once_ends_before_the_window_is_shown() {
+    void run_once_ends_without_a_window() {
         runner_setup setup(1);
         setup.save();
-        Form1& form = setup.window();
-        QSignalSpy ended(&form, &Form1::program_ended);
+        monitor_session& session = setup.session();
+        QSignalSpy ended(&session, &monitor_session::program_ended);
 
-        QCOMPARE(form.start_up(), Form1::start_outcome::ends);
-        QVERIFY(!form.isVisible());
+        QCOMPARE(session.start_up(), start_outcome::ends);
         QCOMPARE(ended.count(), 1);
+        QCOMPARE(session.exit_code(), 0);
+        QVERIFY(QApplication::allWidgets().isEmpty());
     }
 
     void empty_task_data() {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<Form1::start_outcome>("outcome");
-        QTest::newRow("run once ends at once") << 1 << Form1::start_outcome::ends;
-        QTest::newRow("scheduled stays") << 2 << Form1::start_outcome::shown;
+        QTest::addColumn<start_outcome>("outcome");
+        QTest::newRow("run once ends at once") << 1 << start_outcome::ends;
+        QTest::newRow("scheduled stays") << 2 << start_outcome::shown;
     }
 
     void empty_task() {
         QFETCH(int, mode);
-        QFETCH(Form1::start_outcome, outcome);
+        QFETCH(start_outcome, outcome);
         runner_setup setup(static_cast<std::int16_t>(mode));
         std::ofstream(setup.folder / taskstore::task_file_name) << "0\r\n";
         std::ofstream(setup.folder / taskstore::settings_file_name) << "0\r\n" << mode << "\r\n";
         std::ofstream(setup.folder / taskstore::arc_file_name) << "";
-        Form1& form = setup.window();
 
-        QCOMPARE(form.start_up(), outcome);
+        QCOMPARE(setup.session().start_up(), outcome);
         QCOMPARE(setup.notice.shown, 0);
         QVERIFY(setup.starter.jobs.jobs.empty());
     }
 
-    void run_once_waits_for_its_jobs_with_no_window() {
+    // The job's outcome wakes the session through the jobs folder: nothing polls.
+    void run_once_waits_for_its_jobs_and_a_failure_sets_the_exit_code() {
         runner_setup setup(1);
+        setup.table.item(2) = setup.table.item(1);
+        setup.table.item(2).dest1 = (setup.disk / "b2").string();
+        setup.table.kolvo = 2;
         setup.save();
         setup.starter.jobs.next_state = platform::job_state::running;
-        Form1& form = setup.window();
-        QSignalSpy ended(&form, &Form1::program_ended);
+        monitor_session& session = setup.session();
+        QSignalSpy ended(&session, &monitor_session::program_ended);
 
-        QCOMPARE(form.start_up(), Form1::start_outcome::waits_for_end);
+        QCOMPARE(session.start_up(), start_outcome::waits_for_end);
         QTest::qWait(300);
         QCOMPARE(ended.count(), 0);
-        QVERIFY(!form.isVisible());
 
         setup.starter.jobs.finish(0, platform::job_state::succeeded);
-        QTRY_COMPARE(ended.count(), 1);
+        setup.starter.jobs.finish(1, platform::job_state::failed);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
         const std::optional<taskstore::copy_ledger> ledger =
             taskstore::read_ledger(setup.folder.path());
         QVERIFY(ledger && ledger->size() == 1);
+        QCOMPARE(session.exit_code(), 1);
     }
 
     void reread_runs_a_tick_with_the_new_task() {
         runner_setup setup(2);
         setup.table.item(1).run_time = "11:00";
         setup.save();
+        QCOMPARE(setup.session().start_up(), start_outcome::shown);
         Form1& form = setup.window();
-        QCOMPARE(form.start_up(), Form1::start_outcome::shown);
         QVERIFY(setup.starter.jobs.jobs.empty());
 
         setup.table.item(1).run_time = "10:30";
@@ -225,13 +284,13 @@ private Q_SLOTS:
         runner_setup setup(2);
         setup.table.item(1).run_time = "11:00";
         setup.save();
-        Form1& form = setup.window();
-        form.start_up();
-        QSignalSpy ended(&form, &Form1::program_ended);
+        monitor_session& session = setup.session();
+        session.start_up();
+        QSignalSpy ended(&session, &monitor_session::program_ended);
 
         setup.table.mode = 1;
         setup.save();
-        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        session.reread();
         QCOMPARE(setup.starter.jobs.jobs.size(), std::size_t{1});
         QCOMPARE(ended.count(), 1);
     }
@@ -239,11 +298,11 @@ private Q_SLOTS:
     void closing_the_window_ends_the_program() {
         runner_setup setup(2);
         setup.save();
+        setup.session().start_up();
         Form1& form = setup.window();
-        form.start_up();
-        QSignalSpy ended(&form, &Form1::program_ended);
+        QSignalSpy closed(&form, &Form1::closed);
         form.close();
-        QCOMPARE(ended.count(), 1);
+        QCOMPARE(closed.count(), 1);
     }
 };
 

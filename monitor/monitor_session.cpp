@@ -1,0 +1,160 @@
+#include "monitor/monitor_session.h"
+
+#include "monitor/minute_alignment.h"
+#include "taskstore/task_file_error.h"
+
+#include <QFileSystemWatcher>
+#include <QString>
+#include <QTime>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+
+namespace telmaris::monitor {
+namespace {
+
+constexpr int jobs_backstop_ms = 60 * 1000;
+
+} // namespace
+
+monitor_session::monitor_session(engine& engine, no_tasks_notice& notice,
+                                 desktop_notifier& notifier, QObject* parent)
+    : QObject(parent), Timer1(new QTimer(this)), engine_(engine), notice_(notice),
+      jobs_watch_(new QFileSystemWatcher(this)), jobs_backstop_(new QTimer(this)),
+      held_back_notice_(new QTimer(this)), report_(notifier) {
+    // One shot per minute, re-armed after every tick to fire just after the next hh:mm:00.
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    connect(Timer1, &QTimer::timeout, this, &monitor_session::tick);
+
+    connect(jobs_watch_, &QFileSystemWatcher::directoryChanged, this,
+            &monitor_session::watch_jobs);
+    jobs_backstop_->setSingleShot(true);
+    jobs_backstop_->setInterval(jobs_backstop_ms);
+    connect(jobs_backstop_, &QTimer::timeout, this, &monitor_session::watch_jobs);
+
+    held_back_notice_->setSingleShot(true);
+    connect(held_back_notice_, &QTimer::timeout, this,
+            &monitor_session::show_held_back_failures);
+}
+
+monitor_session::start_outcome monitor_session::start_up() {
+    try {
+        engine_.load();
+    } catch (const taskstore::file_not_found&) {
+        unreadable_at_start_ = true;
+        notice_.show(nullptr);
+        return start_outcome::ends;
+    } catch (const taskstore::task_file_error&) {
+        // Run-once mode is read before the failure: its caller is told, not left waiting.
+        if (engine_.table().runs_once()) {
+            unreadable_at_start_ = true;
+            return start_outcome::ends;
+        }
+        update_status();
+        arm_timer();
+        return start_outcome::shown;
+    }
+    tick();
+    if (ending_) {
+        return engine_.jobs_pending() ? start_outcome::waits_for_end : start_outcome::ends;
+    }
+    return engine_.table().hides_window() ? start_outcome::hidden : start_outcome::shown;
+}
+
+void monitor_session::reread() {
+    engine_.reread();
+    tick();
+}
+
+int monitor_session::exit_code() const {
+    if (unreadable_at_start_) {
+        return 2;
+    }
+    if (!engine_.table().runs_once()) {
+        return 0;
+    }
+    return engine_.failed_copies() > 0 ? 1 : 0;
+}
+
+void monitor_session::tick() {
+    bool ran = false;
+    const tick_result result = engine_.tick([this, &ran] {
+        ran = true;
+        Q_EMIT running_items(true);
+    });
+    if (ran) {
+        Q_EMIT running_items(false);
+    }
+    update_status();
+    if (result.end_program) {
+        end_after_jobs();
+        return;
+    }
+    arm_timer();
+    start_watching_jobs();
+}
+
+void monitor_session::start_watching_jobs() {
+    if (!engine_.jobs_pending()) {
+        return;
+    }
+    const QString folder = QString::fromStdU16String(engine_.jobs_folder().u16string());
+    if (!jobs_watch_->directories().contains(folder)) {
+        jobs_watch_->addPath(folder);
+    }
+    // An outcome written before the watch began is not reported; look once now.
+    watch_jobs();
+}
+
+void monitor_session::watch_jobs() {
+    engine_.poll_jobs();
+    update_status();
+    if (engine_.jobs_pending()) {
+        jobs_backstop_->start();
+        return;
+    }
+    jobs_backstop_->stop();
+    if (!jobs_watch_->directories().isEmpty()) {
+        jobs_watch_->removePaths(jobs_watch_->directories());
+    }
+    if (ending_) {
+        Q_EMIT program_ended();
+    }
+}
+
+void monitor_session::arm_timer() {
+    Timer1->start(milliseconds_to_next_tick(QTime::currentTime().msecsSinceStartOfDay()));
+}
+
+// Run-once mode ends once the copies it started are in and their old copies rotated out.
+void monitor_session::end_after_jobs() {
+    ending_ = true;
+    Timer1->stop();
+    if (engine_.jobs_pending()) {
+        start_watching_jobs();
+    } else {
+        Q_EMIT program_ended();
+    }
+}
+
+void monitor_session::update_status() {
+    const tick_minute minute = minute_now(engine_.clock());
+    const auto now = std::chrono::steady_clock::now();
+    report_.copies_ended(engine_.take_ended_copies(), minute, now);
+    report_.set_next(engine_.table(), minute);
+    if (const std::optional<run_report::time_point> due = report_.next_notice()) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
+        held_back_notice_->start(static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
+    }
+    Q_EMIT status_changed();
+}
+
+void monitor_session::show_held_back_failures() {
+    report_.show_held_back(std::chrono::steady_clock::now());
+}
+
+} // namespace telmaris::monitor

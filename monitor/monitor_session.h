@@ -1,0 +1,78 @@
+#pragma once
+
+#include "monitor/desktop_notifier.h"
+#include "monitor/engine.h"
+#include "monitor/no_tasks_notice.h"
+#include "monitor/run_report.h"
+
+#include <QObject>
+
+class QFileSystemWatcher;
+class QTimer;
+
+namespace telmaris::monitor {
+
+/// The runner's life without a window: the minute's tick, the wait for its jobs, the status
+/// and the notifications. A window is made only when the task shows one, so that a hidden or
+/// run-once Monitor makes no widget and loads no font.
+class monitor_session final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class start_outcome {
+        shown,         ///< resident; the task shows the window
+        hidden,        ///< resident with no window
+        waits_for_end, ///< run-once mode: ends, without a window, once its jobs have ended
+        ends,          ///< the program ends now
+    };
+
+    monitor_session(engine& engine, no_tasks_notice& notice, desktop_notifier& notifier,
+                    QObject* parent = nullptr);
+
+    /// Loads the task and runs the first tick. A missing task file is told to the user and
+    /// ends the program, as does a damaged one in run-once mode; any other failure leaves the
+    /// program resident with its window, waiting for a re-read.
+    start_outcome start_up();
+
+    /// Reads the task files again and runs a tick at once.
+    void reread();
+
+    /// How run-once mode went, for the caller: 0 when every copy succeeded, 1 when any failed
+    /// or did not start, 2 when the task could not be read. Always 0 in scheduled mode.
+    int exit_code() const;
+
+    const run_status& status() const { return report_.status(); }
+
+    QTimer* Timer1;
+
+Q_SIGNALS:
+    /// The program is to end now.
+    void program_ended();
+    /// Items are being run (true) or the tick is over (false).
+    void running_items(bool running);
+    /// status() changed.
+    void status_changed();
+
+private:
+    void tick();
+    void watch_jobs();
+    void start_watching_jobs();
+    void arm_timer();
+    void end_after_jobs();
+    /// Takes in the copies that ended and tells how things stand.
+    void update_status();
+    void show_held_back_failures();
+
+    engine& engine_;
+    no_tasks_notice& notice_;
+    /// Wakes the session when a job's outcome lands in the jobs folder, so that no timer polls.
+    QFileSystemWatcher* jobs_watch_;
+    /// Looks once a minute all the same, for a change the system did not report.
+    QTimer* jobs_backstop_;
+    QTimer* held_back_notice_;
+    run_report report_;
+    bool ending_ = false;
+    bool unreadable_at_start_ = false;
+};
+
+} // namespace telmaris::monitor

@@ -1,0 +1,42 @@
+#include "monitor/run_report.h"
+
+namespace telmaris::monitor {
+namespace {
+
+copy_outcome outcome_of(platform::job_state state) {
+    return state == platform::job_state::succeeded ? copy_outcome::succeeded
+                                                   : copy_outcome::failed;
+}
+
+} // namespace
+
+void run_report::copies_ended(const std::vector<ended_copy>& ended, const tick_minute& minute,
+                              time_point now) {
+    for (const ended_copy& copy : ended) {
+        const copy_outcome outcome = outcome_of(copy.state);
+        status_.copy_ended(copy.source, outcome, minute);
+        if (outcome == copy_outcome::failed) {
+            if (std::optional<failure_notice> notice =
+                    notices_.failed(copy.item, copy.source, copy.reason, now)) {
+                notifier_.show(*notice);
+            }
+        }
+    }
+}
+
+void run_report::show_held_back(time_point now) {
+    if (std::optional<failure_notice> notice = notices_.due(now)) {
+        notifier_.show(*notice);
+    }
+}
+
+void run_report::set_next(const taskstore::task_table& table, const tick_minute& minute) {
+    if (table.runs_once()) {
+        status_.set_next(std::nullopt);
+        return;
+    }
+    const std::optional<next_item> next = next_due_item(table, minute);
+    status_.set_next(next ? std::optional<due_time>(next->when) : std::nullopt);
+}
+
+} // namespace telmaris::monitor
