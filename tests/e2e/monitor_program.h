@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace telmaris::test {
@@ -49,11 +50,12 @@ protected:
         ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
     }
 
-    /// Monitor in run-once mode, started in the program folder, to its end.
+    /// Monitor in run-once mode, started in the program folder, to its end: its exit status.
     int run_once() const {
         const std::string run = "cd '" + program.path().string() +
                                 "' && QT_QPA_PLATFORM=offscreen timeout 60 ./Monitor";
-        return std::system(run.c_str());
+        const int status = std::system(run.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     taskstore::task_table loaded() const {

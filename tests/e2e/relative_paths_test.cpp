@@ -29,7 +29,7 @@ TEST_F(relative_paths, a_relative_source_named_like_a_switch_is_refused_and_left
     item.arc_cmd1 = archiver.string() + " a";
     save({item});
 
-    ASSERT_EQ(run_once(), 0);
+    ASSERT_EQ(run_once(), 1) << "the refused copy is a failure";
     EXPECT_EQ(file_text(program / "-sdel"), "the user's file");
     EXPECT_FALSE(fs::exists(log)) << "the archiver was run: " << file_text(log);
     EXPECT_TRUE(fs::is_empty(disk / "dest"));

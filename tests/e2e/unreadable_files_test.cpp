@@ -62,7 +62,7 @@ TEST_F(unreadable_files, with_the_destination_full_as_well_the_copy_fails) {
     write_file(disk / "src" / "big.bin", std::string(3 * 1024 * 1024, 'x'));
     save({folder_item(disk / "src", small / "dest")});
 
-    ASSERT_EQ(run_once_as_user(), 0);
+    ASSERT_EQ(run_once_as_user(), 1) << "the failed copy is a failure";
     EXPECT_TRUE(fs::is_empty(small / "dest"));
     EXPECT_FALSE(fs::exists(program / "past_copys.ini"));
     EXPECT_EQ(loaded().item(1).made1, 0);
