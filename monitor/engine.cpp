@@ -40,9 +40,11 @@ void engine::load() {
     const auto lock = taskstore::lock_task_files(folder_);
     // Only at start-up, with the lock held, is nobody else half way through these writes.
     if (lock) {
-        finish_interrupted_credits(folder_);
+        finish_interrupted_credits(folder_, starter_);
         remove_leftover_temporaries(folder_);
     }
+    // Deletions a kill or a shutdown stopped are finished, in the background again.
+    platform::restart_stopped_deletions(platform::jobs_folder_of(folder_), starter_);
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     try {
         taskstore::load_task(folder_, table_);
@@ -51,6 +53,7 @@ void engine::load() {
         throw;
     }
     seen_ = read;
+    delete_leftovers_set_aside(table_, platform::jobs_folder_of(folder_), starter_);
     note_read_whole();
 }
 
@@ -212,8 +215,9 @@ void engine::poll_jobs() {
         }
     }
     for (std::size_t k = 0; k < done->old_copies.size(); ++k) {
-        delete_copy(done->old_copies[k]);
-        journal_.write(done->deletions[k]);
+        if (delete_copy(done->old_copies[k], starter_)) {
+            journal_.write(done->deletions[k]);
+        }
     }
     remove_credit_note(jobs, note_name);
 }

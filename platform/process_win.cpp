@@ -98,4 +98,22 @@ std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
     return watch;
 }
 
+void system_job_starter::start_deletion(const deletion_job& deletion) {
+    std::error_code error;
+    std::filesystem::create_directories(jobs_folder(), error);
+    const std::unique_ptr<held_description> description = held_description::create(
+        deletion_path(jobs_folder(), deletion.id), deletion_text(deletion));
+    const DWORD attributes = ::GetFileAttributesW(runner_.c_str());
+    if (!description || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return;
+    }
+    const auto handle = reinterpret_cast<HANDLE>(description->native());
+    ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    const std::wstring line = quoted(runner_.wstring()) + L" " + quoted(jobs_folder().wstring()) +
+                              L" " + widen(deletion.id, CP_UTF8) + L" " +
+                              std::to_wstring(reinterpret_cast<std::uintptr_t>(handle));
+    start_detached(runner_, line, handle);
+}
+
 } // namespace telmaris::platform

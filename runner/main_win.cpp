@@ -1,9 +1,11 @@
 // The job runner: started detached by the job starter with the job's description handle
 // inherited (its value the last argument), it makes the copy and writes the job's outcome
-// beside the description.
+// beside the description, or, when the description is a deletion's, deletes the old copy set
+// aside.
 #include "platform/job_files.h"
 #include "runner/record_outcome.h"
 #include "runner/run_copy.h"
+#include "runner/run_deletion.h"
 
 #include <cstdint>
 #include <ctime>
@@ -48,8 +50,15 @@ int main() {
     // The commands it starts must not hold the description: it is this runner's alone.
     ::SetHandleInformation(description, HANDLE_FLAG_INHERIT, 0);
     const auto started = static_cast<std::int64_t>(std::time(nullptr));
-    const std::optional<platform::copy_job> job =
-        platform::parse_description(read_description(description));
+    const std::string text = read_description(description);
+    // Started to delete an old copy set aside: no copy, no outcome.
+    if (const std::optional<platform::deletion_job> deletion = platform::parse_deletion(text)) {
+        const int status = deletion->id == id ? runner::run_deletion(jobs, *deletion) : 2;
+        ::CloseHandle(description);
+        ::LocalFree(argv);
+        return status;
+    }
+    const std::optional<platform::copy_job> job = platform::parse_description(text);
     platform::job_outcome outcome;
     if (job && job->id == id) {
         outcome = runner::run_copy(*job);

@@ -108,6 +108,29 @@ TEST(file_ops, delete_child_removes_links_as_links_and_nothing_outside_its_folde
     EXPECT_EQ(file_text(outside / "precious.txt"), "p");
 }
 
+TEST(file_ops, rename_child_renames_a_link_as_a_link_and_never_over_anything) {
+    const temp_folder folder;
+    const temp_folder outside;
+    write_file(outside / "precious.txt", "p");
+    fs::create_directory_symlink(outside.path(), folder / "planted");
+    fs::create_directories(folder / "copy");
+    write_file(folder / "taken", "t");
+
+    EXPECT_TRUE(rename_child(folder.path(), "planted", "aside"));
+    EXPECT_TRUE(fs::is_symlink(folder / "aside"));
+    EXPECT_FALSE(rename_child(folder.path(), "copy", "taken")) << "an entry was replaced";
+    EXPECT_EQ(file_text(folder / "taken"), "t");
+    EXPECT_TRUE(fs::is_directory(folder / "copy"));
+    using namespace std::string_view_literals;
+    for (const std::string_view not_a_name : {""sv, ".."sv, "copy/../.."sv, "a\0b"sv}) {
+        SCOPED_TRACE(std::string(not_a_name));
+        EXPECT_FALSE(rename_child(folder.path(), "copy", not_a_name));
+        EXPECT_FALSE(rename_child(folder.path(), not_a_name, "elsewhere"));
+    }
+    EXPECT_EQ(file_text(outside / "precious.txt"), "p");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+}
+
 TEST(file_ops, remove_temporaries_of_takes_only_the_temporary_pattern) {
     const temp_folder folder;
     for (const char* name : {"settings.ini", "settings.ini.a1B2c3", "settings.ini.bak",
