@@ -172,7 +172,7 @@ void engine::run_item(int index, const taskstore::copy_ledger* ledger,
             // Its outcome is already on the disk and is taken in with the others, unseen.
             ++failed_copies_;
             ended_.push_back(
-                {index, copy.job.source, platform::job_state::not_started, copy.refusal});
+                {index, copy.job.source, platform::job_state::not_started, copy.refusal, false});
             continue;
         }
         started_.insert(copy.job.id);
@@ -184,7 +184,9 @@ void engine::run_item(int index, const taskstore::copy_ledger* ledger,
 void engine::poll_jobs() {
     const std::filesystem::path jobs = platform::jobs_folder_of(folder_);
     for (const platform::job_outcome& settled : platform::settle_abandoned_jobs(jobs)) {
-        journal_.write(taskstore::outcome_entry(settled));
+        for (const taskstore::journal_entry& entry : taskstore::outcome_entries(settled)) {
+            journal_.write(entry);
+        }
     }
     std::vector<taken_outcome> outcomes;
     for (std::filesystem::path& file : platform::job_files(jobs, platform::outcome_extension)) {
@@ -223,7 +225,11 @@ void engine::poll_jobs() {
 }
 
 void engine::copy_ended(const platform::job_outcome& outcome) {
-    ended_copy ended{outcome.job.item, outcome.job.source, outcome.state, outcome.reason};
+    ended_copy ended{outcome.job.item, outcome.job.source, outcome.state, outcome.reason,
+                     outcome.made_with_errors()};
+    if (ended.with_errors) {
+        ++copies_with_errors_;
+    }
     if (outcome.state != platform::job_state::succeeded) {
         ++failed_copies_;
         if (!outcome.error_line.empty()) {
