@@ -228,7 +228,8 @@ last_copies_view task_editor::last_copies() const {
                 taskstore::last_copy_of(records, item.source, d);
             view.lines.push_back(taskstore::last_copy_text(d, last));
             view.failed = view.failed ||
-                          (last && last->outcome != taskstore::journal_event::job_succeeded);
+                          (last && last->outcome != taskstore::journal_event::job_succeeded &&
+                           last->outcome != taskstore::journal_event::job_succeeded_with_errors);
         }
     }
     return view;

@@ -90,7 +90,8 @@ void remove_credit_note(const std::filesystem::path& jobs_folder, const std::str
     std::filesystem::remove(note_path(jobs_folder, name), error);
 }
 
-void finish_interrupted_credits(const std::filesystem::path& program_folder) {
+void finish_interrupted_credits(const std::filesystem::path& program_folder,
+                                platform::job_starter& starter) {
     const std::filesystem::path jobs = platform::jobs_folder_of(program_folder);
     for (const std::filesystem::path& file : platform::job_files(jobs, note_extension)) {
         platform::remove_temporaries_of(file);
@@ -105,7 +106,7 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder) {
                 std::filesystem::remove(platform::outcome_path(jobs, id), error);
             }
             for (const old_copy& copy : note->old_copies) {
-                delete_copy(copy);
+                delete_copy(copy, starter);
             }
         }
         // A note cut short was never acted on: its outcomes are still there to be credited.

@@ -35,7 +35,8 @@ void remove_credit_note(const std::filesystem::path& jobs_folder, const std::str
 /// Finishes every credit a note in the jobs folder of `program_folder` tells of: each file still
 /// as it was before is given what the credit made of it (one somebody changed since is left as
 /// it is), the credited outcomes and the old copies are removed, then the note. Called with the
-/// task files' lock held.
-void finish_interrupted_credits(const std::filesystem::path& program_folder);
+/// task files' lock held. The old copies are deleted in the background through `starter`.
+void finish_interrupted_credits(const std::filesystem::path& program_folder,
+                                platform::job_starter& starter);
 
 } // namespace telmaris::monitor

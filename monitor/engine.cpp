@@ -40,9 +40,11 @@ void engine::load() {
     const auto lock = taskstore::lock_task_files(folder_);
     // Only at start-up, with the lock held, is nobody else half way through these writes.
     if (lock) {
-        finish_interrupted_credits(folder_);
+        finish_interrupted_credits(folder_, starter_);
         remove_leftover_temporaries(folder_);
     }
+    // Deletions a kill or a shutdown stopped are finished, in the background again.
+    platform::restart_stopped_deletions(platform::jobs_folder_of(folder_), starter_);
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     try {
         taskstore::load_task(folder_, table_);
@@ -51,6 +53,7 @@ void engine::load() {
         throw;
     }
     seen_ = read;
+    delete_leftovers_set_aside(table_, platform::jobs_folder_of(folder_), starter_);
     note_read_whole();
 }
 
@@ -169,7 +172,7 @@ void engine::run_item(int index, const taskstore::copy_ledger* ledger,
             // Its outcome is already on the disk and is taken in with the others, unseen.
             ++failed_copies_;
             ended_.push_back(
-                {index, copy.job.source, platform::job_state::not_started, copy.refusal});
+                {index, copy.job.source, platform::job_state::not_started, copy.refusal, false});
             continue;
         }
         started_.insert(copy.job.id);
@@ -181,7 +184,9 @@ void engine::run_item(int index, const taskstore::copy_ledger* ledger,
 void engine::poll_jobs() {
     const std::filesystem::path jobs = platform::jobs_folder_of(folder_);
     for (const platform::job_outcome& settled : platform::settle_abandoned_jobs(jobs)) {
-        journal_.write(taskstore::outcome_entry(settled));
+        for (const taskstore::journal_entry& entry : taskstore::outcome_entries(settled)) {
+            journal_.write(entry);
+        }
     }
     std::vector<taken_outcome> outcomes;
     for (std::filesystem::path& file : platform::job_files(jobs, platform::outcome_extension)) {
@@ -212,14 +217,19 @@ void engine::poll_jobs() {
         }
     }
     for (std::size_t k = 0; k < done->old_copies.size(); ++k) {
-        delete_copy(done->old_copies[k]);
-        journal_.write(done->deletions[k]);
+        if (delete_copy(done->old_copies[k], starter_)) {
+            journal_.write(done->deletions[k]);
+        }
     }
     remove_credit_note(jobs, note_name);
 }
 
 void engine::copy_ended(const platform::job_outcome& outcome) {
-    ended_copy ended{outcome.job.item, outcome.job.source, outcome.state, outcome.reason};
+    ended_copy ended{outcome.job.item, outcome.job.source, outcome.state, outcome.reason,
+                     outcome.made_with_errors()};
+    if (ended.with_errors) {
+        ++copies_with_errors_;
+    }
     if (outcome.state != platform::job_state::succeeded) {
         ++failed_copies_;
         if (!outcome.error_line.empty()) {

@@ -30,6 +30,7 @@ struct ended_copy {
     std::string source;
     platform::job_state state = platform::job_state::failed;
     std::string reason; ///< why, when it did not succeed
+    bool with_errors = false; ///< succeeded without source files it could not read
 };
 
 /// The runner without its window: the task table, the tick over its items and the copy jobs
@@ -66,6 +67,8 @@ public:
     std::vector<ended_copy> take_ended_copies() { return std::exchange(ended_, {}); }
     /// How many of this engine's copies failed or did not start.
     int failed_copies() const { return failed_copies_; }
+    /// How many of this engine's copies were kept without source files they could not read.
+    int copies_with_errors() const { return copies_with_errors_; }
     /// Whether the task files could not be read whole when last read.
     bool task_unreadable() const { return unreadable_.has_value(); }
     /// Tells the journal that the program ends.
@@ -126,6 +129,7 @@ private:
     std::optional<std::string> unreadable_;
     std::vector<ended_copy> ended_;
     int failed_copies_ = 0;
+    int copies_with_errors_ = 0;
 };
 
 } // namespace telmaris::monitor

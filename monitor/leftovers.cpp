@@ -3,8 +3,10 @@
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "platform/job_files.h"
+#include "taskstore/destination.h"
 #include "taskstore/task_file_names.h"
 
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -23,7 +25,8 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
     for (const auto& entry : std::filesystem::directory_iterator(jobs, error)) {
         const std::string name = platform::path_text(entry.path().filename());
         // A description a killed starter was still writing; a live one holds its own.
-        if (name.ends_with(".job.new") && !platform::description_is_held(entry.path())) {
+        if ((name.ends_with(".job.new") || name.ends_with(".deletion.new")) &&
+            !platform::description_is_held(entry.path())) {
             platform::delete_file(entry.path());
             continue;
         }
@@ -41,6 +44,37 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
         if (credit != std::string::npos && credit + 7 < name.size()) {
             platform::remove_temporaries_of(entry.path().parent_path() /
                                             name.substr(0, credit + 7));
+        }
+    }
+}
+
+void delete_leftovers_set_aside(const taskstore::task_table& table,
+                                const std::filesystem::path& jobs_folder,
+                                platform::job_starter& starter) {
+    std::set<std::string> folders;
+    for (int j = 1; j <= table.item_count(); ++j) {
+        for (const int d : {1, 2}) {
+            const taskstore::const_destination dest = taskstore::destination_of(table.item(j), d);
+            if (dest.is_set()) {
+                folders.insert(dest.path);
+            }
+        }
+    }
+    std::error_code error;
+    for (const std::string& folder : folders) {
+        for (const auto& entry :
+             std::filesystem::directory_iterator(platform::to_path(folder), error)) {
+            const std::string name = platform::path_text(entry.path().filename());
+            if (!platform::is_deleting_name(name)) {
+                continue;
+            }
+            const std::string id = name.substr(platform::deleting_prefix.size());
+            if (platform::is_safe_job_id(id) &&
+                std::filesystem::exists(platform::deletion_path(jobs_folder, id), error)) {
+                continue;
+            }
+            starter.start_deletion(
+                {platform::is_safe_job_id(id) ? id : platform::new_job_id(), folder, name});
         }
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/process.h"
+#include "taskstore/task_table.h"
+
 #include <filesystem>
 
 namespace telmaris::monitor {
@@ -11,5 +14,12 @@ namespace telmaris::monitor {
 /// Our own name patterns only; called at start-up with
 /// the lock held, when nobody else writes these files.
 void remove_leftover_temporaries(const std::filesystem::path& program_folder);
+
+/// Has every entry of our deleting pattern in the destination folders of `table` deleted in the
+/// background through `starter`, unless a deletion in `jobs_folder` already names it: what a
+/// program killed between setting an old copy aside and handing it over leaves behind.
+void delete_leftovers_set_aside(const taskstore::task_table& table,
+                                const std::filesystem::path& jobs_folder,
+                                platform::job_starter& starter);
 
 } // namespace telmaris::monitor

@@ -77,7 +77,7 @@ int monitor_session::exit_code() const {
     if (!engine_.table().runs_once()) {
         return 0;
     }
-    return engine_.failed_copies() > 0 ? 1 : 0;
+    return engine_.failed_copies() > 0 || engine_.copies_with_errors() > 0 ? 1 : 0;
 }
 
 void monitor_session::tick() {

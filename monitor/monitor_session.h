@@ -37,8 +37,9 @@ public:
     /// Reads the task files again and runs a tick at once.
     void reread();
 
-    /// How run-once mode went, for the caller: 0 when every copy succeeded, 1 when any failed
-    /// or did not start, 2 when the task could not be read. Always 0 in scheduled mode.
+    /// How run-once mode went, for the caller: 0 when every copy succeeded, 1 when any failed,
+    /// did not start or left out files it could not read, 2 when the task could not be read.
+    /// Always 0 in scheduled mode.
     int exit_code() const;
 
     const run_status& status() const { return report_.status(); }

@@ -97,8 +97,13 @@ std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, 
     return deletable_copy(path, destination_folder, paths_in_use, ledger);
 }
 
-void delete_copy(const old_copy& copy) {
-    platform::delete_child(platform::to_path(copy.folder), copy.name);
+bool delete_copy(const old_copy& copy, platform::job_starter& starter) {
+    const std::optional<platform::deletion_job> deletion =
+        platform::set_aside_for_deletion(copy.folder, copy.name);
+    if (deletion) {
+        starter.start_deletion(*deletion);
+    }
+    return deletion.has_value();
 }
 
 } // namespace telmaris::monitor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/process.h"
 #include "taskstore/copy_ledger.h"
 
 #include <optional>
@@ -38,7 +39,9 @@ std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, 
                                       const std::string& destination_folder,
                                       const std::vector<std::string>& paths_in_use);
 
-/// Deletes a copy whole, resolved under its opened destination folder without following a link.
-void delete_copy(const old_copy& copy);
+/// Renames a copy at once, under its opened destination folder and without following a link, to
+/// a name that says it is being deleted, and has `starter` delete it whole in the background.
+/// False when it cannot be renamed; it is then left as it is.
+bool delete_copy(const old_copy& copy, platform::job_starter& starter);
 
 } // namespace telmaris::monitor

@@ -3,9 +3,11 @@
 namespace telmaris::monitor {
 namespace {
 
-copy_outcome outcome_of(platform::job_state state) {
-    return state == platform::job_state::succeeded ? copy_outcome::succeeded
-                                                   : copy_outcome::failed;
+copy_outcome outcome_of(const ended_copy& copy) {
+    if (copy.state != platform::job_state::succeeded) {
+        return copy_outcome::failed;
+    }
+    return copy.with_errors ? copy_outcome::warning : copy_outcome::succeeded;
 }
 
 } // namespace
@@ -13,7 +15,7 @@ copy_outcome outcome_of(platform::job_state state) {
 void run_report::copies_ended(const std::vector<ended_copy>& ended, const tick_minute& minute,
                               time_point now) {
     for (const ended_copy& copy : ended) {
-        const copy_outcome outcome = outcome_of(copy.state);
+        const copy_outcome outcome = outcome_of(copy);
         status_.copy_ended(copy.source, outcome, minute);
         if (outcome == copy_outcome::failed) {
             if (std::optional<failure_notice> notice =

@@ -22,6 +22,8 @@ enum class copy_kind {
 /// Our own names inside a destination folder; nothing else there is ever cleared by a job.
 inline constexpr std::string_view staging_prefix = ".telmaris-unfinished-";
 inline constexpr std::string_view replaced_prefix = ".telmaris-replaced-";
+/// An old copy renamed so while a job runner deletes it in the background (deletion_job.h).
+inline constexpr std::string_view deleting_prefix = ".telmaris-deleting-";
 
 struct copy_job {
     std::string id; ///< unique; names the job's files and its staging folder

@@ -49,6 +49,11 @@ bool delete_file(const std::filesystem::path& path);
 /// plain name (no separator, not "." or ".."). True when nothing of that name is left.
 bool delete_child(const std::filesystem::path& folder, std::string_view name);
 
+/// Renames the entry `from` lying directly in `folder` to `to` there, in one rename under the
+/// opened folder: a link is renamed as a link. Both must be plain names; fails when anything is
+/// already called `to`.
+bool rename_child(const std::filesystem::path& folder, std::string_view from, std::string_view to);
+
 /// Removes the temporary files replace_file_whole and write_beside leave beside `path` when the
 /// program writing them dies, recognised by their own name pattern only.
 void remove_temporaries_of(const std::filesystem::path& path);

@@ -48,6 +48,11 @@ bool is_plain_file(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool is_plain_name(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
 } // namespace
 
 // Linux systems speak UTF-8, which is also what the programs hold in memory.
@@ -127,12 +132,33 @@ bool delete_file(const std::filesystem::path& path) {
 }
 
 bool delete_child(const std::filesystem::path& folder, std::string_view name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
-        name.find('\0') != std::string_view::npos) {
+    if (!is_plain_name(name)) {
         return false;
     }
     const fd_guard dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return dir.get() >= 0 && remove_entry_at(dir.get(), std::string(name).c_str());
+}
+
+bool rename_child(const std::filesystem::path& folder, std::string_view from, std::string_view to) {
+    if (!is_plain_name(from) || !is_plain_name(to)) {
+        return false;
+    }
+    const fd_guard dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) {
+        return false;
+    }
+    const std::string old_name(from);
+    const std::string new_name(to);
+    if (::renameat2(dir.get(), old_name.c_str(), dir.get(), new_name.c_str(), RENAME_NOREPLACE) !=
+        0) {
+        // A file system without RENAME_NOREPLACE: the caller's names are fresh ones.
+        if ((errno != EINVAL && errno != ENOSYS) ||
+            ::renameat(dir.get(), old_name.c_str(), dir.get(), new_name.c_str()) != 0) {
+            return false;
+        }
+    }
+    ::fsync(dir.get());
+    return true;
 }
 
 void remove_temporaries_of(const std::filesystem::path& path) {

@@ -203,6 +203,24 @@ bool delete_child(const std::filesystem::path& folder, std::string_view name) {
     return held.valid() && delete_tree(folder / to_path(name));
 }
 
+bool rename_child(const std::filesystem::path& folder, std::string_view from, std::string_view to) {
+    const auto plain = [](std::string_view name) {
+        return !name.empty() && name != "." && name != ".." &&
+               name.find_first_of("\\/:") == std::string_view::npos &&
+               name.find('\0') == std::string_view::npos;
+    };
+    if (!plain(from) || !plain(to)) {
+        return false;
+    }
+    // Held open without sharing deletion, the folder cannot be renamed or replaced meanwhile;
+    // MoveFileExW without REPLACE_EXISTING renames a link itself and never overwrites.
+    const handle_guard held(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return held.valid() &&
+           ::MoveFileExW((folder / to_path(from)).c_str(), (folder / to_path(to)).c_str(), 0) != 0;
+}
+
 void remove_temporaries_of(const std::filesystem::path& path) {
     // write_beside's pattern: the name, a dot, the writer's process id and ".tmp".
     const std::wstring prefix = path.filename().wstring() + L".";

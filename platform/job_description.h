@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 // A job's description file, created fresh and held by whoever runs the job: by the starter until
 // the job runner has it, then by the runner until the job has ended. One that nobody holds and
@@ -17,6 +18,9 @@ public:
     /// already there or it cannot be written.
     static std::unique_ptr<held_description> create(const std::filesystem::path& jobs_folder,
                                                     const copy_job& job);
+    /// The same for any description: `text` written whole at `path`, held.
+    static std::unique_ptr<held_description> create(const std::filesystem::path& path,
+                                                    std::string_view text);
     /// Holds the description at `path` when nobody else does, so that no runner takes it while
     /// its job is settled; nothing when somebody holds it or it is gone. Read it before: on
     /// Windows a taken description cannot be opened again, only deleted.

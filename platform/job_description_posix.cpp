@@ -11,7 +11,11 @@ namespace telmaris::platform {
 
 std::unique_ptr<held_description> held_description::create(const std::filesystem::path& jobs_folder,
                                                            const copy_job& job) {
-    const std::filesystem::path path = description_path(jobs_folder, job.id);
+    return create(description_path(jobs_folder, job.id), description_text(job));
+}
+
+std::unique_ptr<held_description> held_description::create(const std::filesystem::path& path,
+                                                           std::string_view text) {
     // Written and locked under a name of its own, the description appears whole and held.
     const std::string fresh = path.string() + ".new";
     const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -19,7 +23,6 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
         return nullptr;
     }
     // The lock belongs to the open file, so the runner that inherits it goes on holding it.
-    const std::string text = description_text(job);
     std::string_view rest = text;
     bool written = ::flock(fd, LOCK_EX) == 0;
     while (written && !rest.empty()) {

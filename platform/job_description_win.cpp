@@ -10,7 +10,11 @@ namespace telmaris::platform {
 // can be read and its runner can delete it, but nobody can open it exclusively meanwhile.
 std::unique_ptr<held_description> held_description::create(const std::filesystem::path& jobs_folder,
                                                            const copy_job& job) {
-    const std::filesystem::path path = description_path(jobs_folder, job.id);
+    return create(description_path(jobs_folder, job.id), description_text(job));
+}
+
+std::unique_ptr<held_description> held_description::create(const std::filesystem::path& path,
+                                                           std::string_view text) {
     // Written under a name of its own, the description appears whole and held.
     const std::wstring fresh = path.wstring() + L".new";
     const HANDLE file = ::CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
@@ -19,7 +23,6 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
     if (file == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    const std::string text = description_text(job);
     DWORD written = 0;
     if (::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0 ||
         written != text.size() || ::MoveFileExW(fresh.c_str(), path.c_str(), 0) == 0) {

@@ -167,6 +167,9 @@ std::string outcome_text(const job_outcome& outcome) {
     out.add("reason", outcome.reason);
     out.add("started", outcome.started);
     out.add("ended", outcome.ended);
+    for (const std::string& file : outcome.unreadable_files) {
+        out.add("unreadable", file);
+    }
     return out.text();
 }
 
@@ -188,6 +191,8 @@ std::optional<job_outcome> parse_outcome(std::string_view text) {
             outcome.error_line = value;
         } else if (key == "reason") {
             outcome.reason = value;
+        } else if (key == "unreadable") {
+            outcome.unreadable_files.push_back(value);
         } else if (key == "exit_status" || key == "started" || key == "ended") {
             const std::optional<long long> n = number_of(value);
             if (!n) {
@@ -234,6 +239,10 @@ std::vector<std::filesystem::path> job_files(const std::filesystem::path& jobs_f
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+bool is_safe_job_id(std::string_view id) {
+    return safe_id(id);
 }
 
 std::string job_id_of(const std::filesystem::path& file) {

@@ -32,6 +32,14 @@ struct job_outcome {
     std::string reason;       ///< why, in words, when it did not succeed
     std::int64_t started = 0; ///< seconds since 1970
     std::int64_t ended = 0;
+    /// A folder copy made with errors: the source files that could not be read or vanished
+    /// while it was made, each by its full path. The copy stands without them under its final
+    /// name and the state is succeeded, so it is credited as any copy is (counted, recorded,
+    /// rotated); a non-empty list makes it a copy with errors, to be told as a warning. Empty
+    /// for every other outcome: any other error fails the copy.
+    std::vector<std::string> unreadable_files;
+
+    bool made_with_errors() const { return !unreadable_files.empty(); }
 };
 
 std::string description_text(const copy_job& job);
@@ -51,6 +59,9 @@ job_outcome not_started(const copy_job& job, std::string_view reason);
 /// started in).
 std::vector<std::filesystem::path> job_files(const std::filesystem::path& jobs_folder,
                                              std::string_view extension);
+
+/// Whether `id` may name a job's files: 1 to 64 digits, letters and '-'.
+bool is_safe_job_id(std::string_view id);
 
 /// The id of a job file: its name without the extension.
 std::string job_id_of(const std::filesystem::path& file);

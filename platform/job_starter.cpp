@@ -15,6 +15,10 @@ void job_starter::refuse(const copy_job& copy, std::string_view reason) const {
     write_outcome(jobs_folder_, not_started(copy, reason));
 }
 
+void job_starter::start_deletion(const deletion_job& deletion) {
+    delete_set_aside(deletion);
+}
+
 system_job_starter::system_job_starter(std::filesystem::path program_folder)
     : system_job_starter(std::move(program_folder), job_runner_path()) {}
 

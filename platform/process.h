@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/copy_job.h"
+#include "platform/deletion_job.h"
 
 #include <filesystem>
 #include <memory>
@@ -35,6 +36,11 @@ public:
     /// be started.
     virtual std::unique_ptr<job> start(const copy_job& copy) = 0;
 
+    /// Has the entry `deletion` names deleted whole in the background and returns at once. The
+    /// system's starter hands it to a job runner that outlives this program; this default, for
+    /// starters that start no process, deletes it before it returns.
+    virtual void start_deletion(const deletion_job& deletion);
+
     /// Writes the outcome of a copy that is not made at all: not started, and why.
     void refuse(const copy_job& copy, std::string_view reason) const;
 
@@ -50,6 +56,9 @@ public:
     explicit system_job_starter(std::filesystem::path program_folder);
     system_job_starter(std::filesystem::path program_folder, std::filesystem::path runner);
     std::unique_ptr<job> start(const copy_job& copy) override;
+    /// A deletion that cannot be handed over keeps its description, held by nobody, and is
+    /// started again at the next start.
+    void start_deletion(const deletion_job& deletion) override;
 
 private:
     std::filesystem::path runner_;

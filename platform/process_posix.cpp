@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,13 +73,16 @@ void detach_descriptors(const prepared_start& p) {
 [[noreturn]] void exec_runner(const prepared_start& p) {
     detach_descriptors(p);
     ::execve(p.runner.c_str(), p.argv.data(), environ);
-    const int file = ::open(p.failure_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (file >= 0) {
-        write_all(file, p.failure_text);
-        ::close(file);
-        ::rename(p.failure_temporary.c_str(), p.failure_path.c_str());
+    // A deletion has no outcome: its description stays to be started again at the next start.
+    if (!p.failure_path.empty()) {
+        const int file = ::open(p.failure_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (file >= 0) {
+            write_all(file, p.failure_text);
+            ::close(file);
+            ::rename(p.failure_temporary.c_str(), p.failure_path.c_str());
+        }
+        ::unlink(p.description_path.c_str());
     }
-    ::unlink(p.description_path.c_str());
     ::_exit(127);
 }
 
@@ -104,21 +108,15 @@ bool is_executable_file(const std::filesystem::path& path) {
 }
 
 prepared_start prepare(const std::filesystem::path& runner, const std::filesystem::path& jobs,
-                       const copy_job& copy, int description) {
+                       const std::string& id, int description) {
     prepared_start p;
     p.runner = runner.string();
-    p.args = {p.runner, jobs.string(), copy.id};
+    p.args = {p.runner, jobs.string(), id};
     for (std::string& arg : p.args) {
         p.argv.push_back(arg.data());
     }
     p.argv.push_back(nullptr);
     p.description = description;
-    job_outcome failure = not_started(copy, "the job runner could not be started");
-    failure.command = p.runner;
-    p.failure_text = outcome_text(failure);
-    p.failure_path = outcome_path(jobs, copy.id).string();
-    p.failure_temporary = p.failure_path + ".exec";
-    p.description_path = description_path(jobs, copy.id).string();
     p.default_action.sa_handler = SIG_DFL;
     sigemptyset(&p.no_signals);
     rlimit limit{};
@@ -126,6 +124,35 @@ prepared_start prepare(const std::filesystem::path& runner, const std::filesyste
     p.highest_fd = static_cast<int>(
         ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < cap ? limit.rlim_cur : cap);
     return p;
+}
+
+// Should the runner itself not start, its child writes the copy's outcome in its place.
+void prepare_failure(prepared_start& p, const std::filesystem::path& jobs, const copy_job& copy) {
+    job_outcome failure = not_started(copy, "the job runner could not be started");
+    failure.command = p.runner;
+    p.failure_text = outcome_text(failure);
+    p.failure_path = outcome_path(jobs, copy.id).string();
+    p.failure_temporary = p.failure_path + ".exec";
+    p.description_path = description_path(jobs, copy.id).string();
+}
+
+// Forks the runner off in its own session; an error text when there was no process to be had.
+std::optional<std::string> launch(const prepared_start& p) {
+    const pid_t first = ::fork();
+    if (first == 0) {
+        start_runner(p);
+    }
+    if (first < 0) {
+        return std::strerror(errno);
+    }
+    // The first child ends as soon as it has forked the runner.
+    int status = 0;
+    while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "no process to be had";
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -152,27 +179,25 @@ std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
         refuse(copy, "the job description cannot be written in " + jobs_folder().string());
         return watch;
     }
-    const prepared_start p =
-        prepare(runner_, jobs_folder(), copy, static_cast<int>(description->native()));
-    const pid_t first = ::fork();
-    if (first == 0) {
-        start_runner(p);
-    }
-    if (first < 0) {
-        const std::string why = std::strerror(errno);
-        refuse(copy, "the job runner could not be started: " + why);
-        ::unlink(p.description_path.c_str());
-        return watch;
-    }
-    // The first child ends as soon as it has forked the runner.
-    int status = 0;
-    while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        refuse(copy, "the job runner could not be started: no process to be had");
+    prepared_start p =
+        prepare(runner_, jobs_folder(), copy.id, static_cast<int>(description->native()));
+    prepare_failure(p, jobs_folder(), copy);
+    if (const std::optional<std::string> why = launch(p)) {
+        refuse(copy, "the job runner could not be started: " + *why);
         ::unlink(p.description_path.c_str());
     }
     return watch;
+}
+
+void system_job_starter::start_deletion(const deletion_job& deletion) {
+    std::error_code error;
+    std::filesystem::create_directories(jobs_folder(), error);
+    const std::unique_ptr<held_description> description = held_description::create(
+        deletion_path(jobs_folder(), deletion.id), deletion_text(deletion));
+    if (description && is_executable_file(runner_)) {
+        launch(
+            prepare(runner_, jobs_folder(), deletion.id, static_cast<int>(description->native())));
+    }
 }
 
 } // namespace telmaris::platform

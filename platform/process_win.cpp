@@ -58,11 +58,38 @@ HANDLE start_detached(const std::filesystem::path& runner, std::wstring line, HA
     return process.hProcess;
 }
 
-// Whether the runner has opened the description itself: it signals `claimed`, or it ended first.
-bool wait_for_claim(HANDLE claimed, HANDLE runner) {
-    HANDLE either[] = {claimed, runner};
-    constexpr DWORD claim_time_ms = 30000;
-    return ::WaitForMultipleObjects(2, either, FALSE, claim_time_ms) == WAIT_OBJECT_0;
+struct launch {
+    bool started = false; ///< CreateProcessW made the runner
+    bool taken = false;   ///< the runner has opened the description
+    DWORD error = 0;      ///< why the runner was not made
+};
+
+// Starts the runner on `description` and waits until it has opened the file itself: it signals
+// an event it inherits, or ends first. The description is not inherited: a runner whose starter
+// was killed inside CreateProcessW stays suspended for ever, and must not hold it, so that
+// Monitor settles the job.
+launch start_runner(const std::filesystem::path& runner, const std::filesystem::path& jobs,
+                    const std::filesystem::path& description) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE claimed = ::CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+    if (claimed == nullptr) {
+        return {false, false, ::GetLastError()};
+    }
+    const std::wstring line = quoted(runner.wstring()) + L" " + quoted(jobs.wstring()) + L" " +
+                              quoted(description.wstring()) + L" " +
+                              std::to_wstring(reinterpret_cast<std::uintptr_t>(claimed));
+    launch result;
+    const HANDLE process = start_detached(runner, line, claimed);
+    result.error = ::GetLastError();
+    if (process != nullptr) {
+        result.started = true;
+        HANDLE either[] = {claimed, process};
+        constexpr DWORD claim_time_ms = 30000;
+        result.taken = ::WaitForMultipleObjects(2, either, FALSE, claim_time_ms) == WAIT_OBJECT_0;
+        ::CloseHandle(process);
+    }
+    ::CloseHandle(claimed);
+    return result;
 }
 
 } // namespace
@@ -76,9 +103,7 @@ std::filesystem::path job_runner_path() {
 }
 
 // The runner is a process of its own from the start: every step of the copy goes on when this
-// program ends. The description is not inherited but opened by the runner itself, and this call
-// returns once it has: a runner whose starter was killed inside CreateProcessW stays suspended
-// for ever, and must not hold the description, so that Monitor settles the job.
+// program ends. This call returns once the runner holds the description.
 std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
     auto watch = std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
     std::error_code error;
@@ -90,32 +115,34 @@ std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
     }
     const std::unique_ptr<held_description> description =
         held_description::create(jobs_folder(), copy);
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    const HANDLE claimed = ::CreateEventW(&inheritable, TRUE, FALSE, nullptr);
-    if (!description || claimed == nullptr) {
-        if (claimed != nullptr) {
-            ::CloseHandle(claimed);
-        }
+    if (!description) {
         refuse(copy, "the job description cannot be written in " + path_text(jobs_folder()));
         return watch;
     }
-    const std::wstring line = quoted(runner_.wstring()) + L" " + quoted(jobs_folder().wstring()) +
-                              L" " + widen(copy.id, CP_UTF8) + L" " +
-                              std::to_wstring(reinterpret_cast<std::uintptr_t>(claimed));
-    const HANDLE runner = start_detached(runner_, line, claimed);
-    const DWORD why = ::GetLastError();
-    const bool taken = runner != nullptr && wait_for_claim(claimed, runner);
-    ::CloseHandle(claimed);
-    if (runner != nullptr) {
-        ::CloseHandle(runner);
-    }
-    if (!taken && !std::filesystem::exists(outcome_path(jobs_folder(), copy.id), error)) {
-        refuse(copy, runner == nullptr
-                         ? "the job runner could not be started: error " + std::to_string(why)
-                         : "the job runner ended before it took the job");
-        ::DeleteFileW(description_path(jobs_folder(), copy.id).c_str());
+    const std::filesystem::path described = description_path(jobs_folder(), copy.id);
+    const launch launched = start_runner(runner_, jobs_folder(), described);
+    if (!launched.taken && !std::filesystem::exists(outcome_path(jobs_folder(), copy.id), error)) {
+        refuse(copy, launched.started ? "the job runner ended before it took the job"
+                                      : "the job runner could not be started: error " +
+                                            std::to_string(launched.error));
+        ::DeleteFileW(described.c_str());
     }
     return watch;
+}
+
+// A deletion that does not start is done again at the next start.
+void system_job_starter::start_deletion(const deletion_job& deletion) {
+    std::error_code error;
+    std::filesystem::create_directories(jobs_folder(), error);
+    const std::filesystem::path described = deletion_path(jobs_folder(), deletion.id);
+    const std::unique_ptr<held_description> description =
+        held_description::create(described, deletion_text(deletion));
+    const DWORD attributes = ::GetFileAttributesW(runner_.c_str());
+    if (!description || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return;
+    }
+    start_runner(runner_, jobs_folder(), described);
 }
 
 } // namespace telmaris::platform

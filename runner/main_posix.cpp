@@ -1,8 +1,10 @@
 // The job runner: started detached by the job starter with the job's description held open at
-// descriptor 3, it makes the copy and writes the job's outcome beside the description.
+// descriptor 3, it makes the copy and writes the job's outcome beside the description, or, when
+// the description is a deletion's, deletes the old copy set aside.
 #include "platform/job_files.h"
 #include "runner/record_outcome.h"
 #include "runner/run_copy.h"
+#include "runner/run_deletion.h"
 
 #include <cerrno>
 #include <ctime>
@@ -44,7 +46,12 @@ int main(int argc, char** argv) {
     // The commands it starts must not hold the description: it is this runner's alone.
     ::fcntl(description_fd, F_SETFD, FD_CLOEXEC);
     const auto started = static_cast<std::int64_t>(std::time(nullptr));
-    const std::optional<platform::copy_job> job = platform::parse_description(read_description());
+    const std::string text = read_description();
+    // Started to delete an old copy set aside: no copy, no outcome.
+    if (const std::optional<platform::deletion_job> deletion = platform::parse_deletion(text)) {
+        return deletion->id == id ? runner::run_deletion(jobs, *deletion) : 2;
+    }
+    const std::optional<platform::copy_job> job = platform::parse_description(text);
     platform::job_outcome outcome;
     if (job && job->id == id) {
         outcome = runner::run_copy(*job);

@@ -1,9 +1,11 @@
-// The job runner: started detached by the job starter with an event inherited (its value the
-// last argument), it opens and so holds the job's description, signals the event, makes the copy
-// and writes the job's outcome beside the description.
+// The job runner: started detached by the job starter with the jobs folder, the job's
+// description and an inherited event (its value the last argument), it opens and so holds the
+// description, signals the event, then makes the copy and writes the job's outcome beside the
+// description, or, when the description is a deletion's, deletes the old copy set aside.
 #include "platform/job_files.h"
 #include "runner/record_outcome.h"
 #include "runner/run_copy.h"
+#include "runner/run_deletion.h"
 
 #include <cstdint>
 #include <ctime>
@@ -27,13 +29,6 @@ std::string read_description(HANDLE file) {
     return text;
 }
 
-std::string utf8(const wchar_t* wide) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-    return text;
-}
-
 } // namespace
 
 int main() {
@@ -43,11 +38,13 @@ int main() {
         return 2;
     }
     const std::filesystem::path jobs = argv[1];
-    const std::string id = utf8(argv[2]);
+    const std::filesystem::path description_file = argv[2];
+    const std::string id = platform::job_id_of(description_file);
     const auto claimed = reinterpret_cast<HANDLE>(std::wcstoull(argv[3], nullptr, 10));
-    // Held from here to the end: the job is this runner's. The starter waits for the event.
+    // Held from here to the end: the job is this runner's. The starter waits for the event; a
+    // Monitor settling the job as abandoned holds the description so that it cannot be opened.
     const HANDLE description =
-        ::CreateFileW(platform::description_path(jobs, id).c_str(), GENERIC_READ,
+        ::CreateFileW(description_file.c_str(), GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (description == INVALID_HANDLE_VALUE) {
@@ -56,8 +53,15 @@ int main() {
     ::SetEvent(claimed);
     ::CloseHandle(claimed);
     const auto started = static_cast<std::int64_t>(std::time(nullptr));
-    const std::optional<platform::copy_job> job =
-        platform::parse_description(read_description(description));
+    const std::string text = read_description(description);
+    // Started to delete an old copy set aside: no copy, no outcome.
+    if (const std::optional<platform::deletion_job> deletion = platform::parse_deletion(text)) {
+        const int status = deletion->id == id ? runner::run_deletion(jobs, *deletion) : 2;
+        ::CloseHandle(description);
+        ::LocalFree(argv);
+        return status;
+    }
+    const std::optional<platform::copy_job> job = platform::parse_description(text);
     platform::job_outcome outcome;
     if (job && job->id == id) {
         outcome = runner::run_copy(*job);
@@ -70,7 +74,7 @@ int main() {
     outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
     const bool written = runner::record_outcome(jobs, outcome);
     if (written) {
-        ::DeleteFileW(platform::description_path(jobs, id).c_str());
+        ::DeleteFileW(description_file.c_str());
     }
     ::CloseHandle(description);
     ::LocalFree(argv);

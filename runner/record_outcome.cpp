@@ -9,8 +9,10 @@ namespace telmaris::runner {
 bool record_outcome(const std::filesystem::path& jobs_folder, const platform::job_outcome& outcome) {
     const bool written = platform::write_outcome(jobs_folder, outcome);
     const taskstore::system_clock clock;
-    taskstore::run_journal(jobs_folder.parent_path(), clock)
-        .write(taskstore::outcome_entry(outcome));
+    const taskstore::run_journal journal(jobs_folder.parent_path(), clock);
+    for (const taskstore::journal_entry& entry : taskstore::outcome_entries(outcome)) {
+        journal.write(entry);
+    }
     return written;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/tree_removal_posix.h"
+#include "runner/cp_errors.h"
 #include "runner/run_copy.h"
 
 #include <cerrno>
@@ -91,12 +92,19 @@ struct command_result {
     std::optional<int> start_error; ///< errno when the program could not be started
     int exit_status = 0;
     std::string error_line;
+    std::string errors; ///< the whole error output, when it was asked for and not too long
+    bool errors_cut = false;
 };
 
 // The last bytes of the error output are all a last line needs.
 constexpr std::size_t kept_error_bytes = 4096;
+// Past this, cp's messages are not read one by one: the copy fails as any other would.
+constexpr std::size_t read_error_bytes = 1024 * 1024;
 
-command_result run_in(int folder_fd, const platform::command& command) {
+enum class error_reading { last_line, every_line };
+
+// Every line is read in the C locale, where cp's words and its quoting of names are fixed.
+command_result run_in(int folder_fd, const platform::command& command, error_reading reading) {
     command_result result;
     if (command.args.empty() || command.args.front().empty()) {
         result.start_error = ENOENT;
@@ -126,6 +134,10 @@ command_result run_in(int folder_fd, const platform::command& command) {
         ::dup2(null_fd, 0);
         ::dup2(null_fd, 1);
         ::dup2(error_pipe[1], 2);
+        if (reading == error_reading::every_line) {
+            ::setenv("LC_ALL", "C", 1);
+            ::unsetenv("LANGUAGE");
+        }
         int error = 0;
         if (::fchdir(folder_fd) == 0) {
             ::execvp(argv.front(), argv.data());
@@ -156,6 +168,10 @@ command_result run_in(int folder_fd, const platform::command& command) {
         kept.append(buffer, static_cast<std::size_t>(n));
         if (kept.size() > 2 * kept_error_bytes) {
             kept.erase(0, kept.size() - kept_error_bytes);
+        }
+        if (reading == error_reading::every_line && !result.errors_cut) {
+            result.errors.append(buffer, static_cast<std::size_t>(n));
+            result.errors_cut = result.errors.size() > read_error_bytes;
         }
     }
     ::close(error_pipe[0]);
@@ -230,6 +246,36 @@ std::optional<std::string> move_archive_into_place(const copy_job& job, int dest
     return std::nullopt;
 }
 
+// cp's word is taken for a file it could not open only while the file still cannot be opened.
+bool still_unopenable(const std::string& path) {
+    const fd_guard file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return file.get() < 0;
+}
+
+// The source files a folder copy did without, when cp's only errors were files below the source
+// that could not be read or vanished; nothing when it failed in any other way.
+std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
+                                                           const command_result& result) {
+    if (job.kind != platform::copy_kind::folder || result.exit_status != 1 || result.errors_cut) {
+        return std::nullopt;
+    }
+    const std::string given =
+        platform::with_trailing_separator(job.source, platform::platform_profile::posix) + ".";
+    const std::optional<std::vector<unread_file>> unread =
+        files_cp_could_not_read(result.errors, given);
+    if (!unread) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paths;
+    for (const unread_file& file : *unread) {
+        if (file.kind == unread_kind::unopenable && !still_unopenable(file.path)) {
+            return std::nullopt;
+        }
+        paths.push_back(file.path);
+    }
+    return paths;
+}
+
 } // namespace
 
 job_outcome run_copy(const copy_job& job) {
@@ -262,9 +308,19 @@ job_outcome run_copy(const copy_job& job) {
     }
     ::flock(dest.get(), LOCK_UN);
 
+    const error_reading reading = job.kind == platform::copy_kind::folder
+                                      ? error_reading::every_line
+                                      : error_reading::last_line;
+    std::vector<std::string> done_without;
     for (const platform::command& command : job.commands) {
-        const command_result result = run_in(staged.get(), command);
-        if (result.start_error || result.exit_status != 0) {
+        const command_result result = run_in(staged.get(), command, reading);
+        std::optional<std::vector<std::string>> unread;
+        if (!result.start_error && result.exit_status != 0) {
+            unread = files_done_without(job, result);
+        }
+        if (unread) {
+            done_without.insert(done_without.end(), unread->begin(), unread->end());
+        } else if (result.start_error || result.exit_status != 0) {
             platform::remove_entry_at(dest.get(), staging.c_str());
             job_outcome outcome = failure(
                 job, result.start_error
@@ -289,6 +345,7 @@ job_outcome run_copy(const copy_job& job) {
     job_outcome outcome;
     outcome.job = job;
     outcome.state = job_state::succeeded;
+    outcome.unreadable_files = std::move(done_without);
     return outcome;
 }
 

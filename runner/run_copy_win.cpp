@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
@@ -101,8 +102,9 @@ struct command_result {
 constexpr std::size_t kept_error_bytes = 4096;
 
 // xcopy and the archiver are started directly, never through cmd, which would expand %NAME%
-// even inside quotes. Only the three standard handles are inherited.
-command_result run_command(const platform::command& command) {
+// even inside quotes. Only the three standard handles are inherited. `added_switches` are put
+// after the command's own.
+command_result run_command(const platform::command& command, std::wstring_view added_switches) {
     command_result result;
     if (command.args.size() != 1) {
         result.start_error = ERROR_INVALID_PARAMETER;
@@ -138,7 +140,7 @@ command_result run_command(const platform::command& command) {
     startup.StartupInfo.hStdOutput = null.get();
     startup.StartupInfo.hStdError = write_end;
     startup.lpAttributeList = attributes;
-    std::wstring line = wide(command.args.front());
+    std::wstring line = wide(command.args.front()) + std::wstring(added_switches);
     PROCESS_INFORMATION process{};
     const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
                                           EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_CONSOLE,
@@ -209,6 +211,93 @@ std::optional<std::string> move_archive_into_place(const copy_job& job, const st
     return std::nullopt;
 }
 
+struct copied_tree {
+    std::vector<std::string> unreadable; ///< source entries that cannot be read, or are gone
+    bool readable_missing = false;       ///< a source file that can be read was not copied
+};
+
+bool is_folder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Every entry of the source folder `from` must stand in `to`. One that does not is one the
+// system will not let be read, or that is gone; anything else that is missing is a failed copy.
+// With `sizes`, a file of another size than its source's counts as missing too.
+void check_copied(const std::wstring& from, const std::wstring& to, bool sizes, copied_tree& tree) {
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = ::FindFirstFileW((from + L"\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) {
+        tree.unreadable.push_back(platform::narrow(from, CP_UTF8));
+        return;
+    }
+    do {
+        const std::wstring_view name = entry.cFileName;
+        if (name == L"." || name == L"..") {
+            continue;
+        }
+        const std::wstring source = from + L"\\" + entry.cFileName;
+        const std::wstring copy = to + L"\\" + entry.cFileName;
+        const DWORD copied = ::GetFileAttributesW(copy.c_str());
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            if (!is_folder(copied)) {
+                WIN32_FIND_DATAW inside{};
+                const HANDLE listing = ::FindFirstFileW((source + L"\\*").c_str(), &inside);
+                if (listing == INVALID_HANDLE_VALUE) {
+                    tree.unreadable.push_back(platform::narrow(source, CP_UTF8));
+                } else {
+                    ::FindClose(listing);
+                    tree.readable_missing = true;
+                }
+            } else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+                check_copied(source, copy, sizes, tree);
+            }
+            continue;
+        }
+        bool whole = copied != INVALID_FILE_ATTRIBUTES && !is_folder(copied);
+        WIN32_FILE_ATTRIBUTE_DATA copy_data{};
+        if (whole && sizes &&
+            ::GetFileAttributesExW(copy.c_str(), GetFileExInfoStandard, &copy_data) != 0) {
+            whole = copy_data.nFileSizeHigh == entry.nFileSizeHigh &&
+                    copy_data.nFileSizeLow == entry.nFileSizeLow;
+        }
+        if (whole) {
+            continue;
+        }
+        handle_guard probe(::CreateFileW(source.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (probe.valid()) {
+            tree.readable_missing = true;
+        } else {
+            tree.unreadable.push_back(platform::narrow(source, CP_UTF8));
+        }
+    } while (::FindNextFileW(find, &entry) != 0);
+    ::FindClose(find);
+}
+
+// xcopy is run with /c, going on past a file it cannot read, and its copy is then checked file by
+// file: the files it did without when those are the only ones missing, or nothing when the copy
+// failed. A copy that exited with an error must have every readable file at its size.
+std::optional<std::vector<std::string>>
+files_done_without(const copy_job& job, const std::wstring& staging, DWORD exit_status) {
+    std::wstring source = wide(job.source);
+    while (source.size() > 3 && source.back() == L'\\') {
+        source.pop_back();
+    }
+    if (!is_folder(::GetFileAttributesW(source.c_str()))) {
+        return std::nullopt;
+    }
+    copied_tree tree;
+    check_copied(source, staging, exit_status != 0, tree);
+    // A source folder that cannot be listed at all is no copy with errors but none.
+    if (tree.readable_missing || (exit_status != 0 && tree.unreadable.empty()) ||
+        (!tree.unreadable.empty() &&
+         tree.unreadable.front() == platform::narrow(source, CP_UTF8))) {
+        return std::nullopt;
+    }
+    return tree.unreadable;
+}
+
 bool plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("\\/:") == std::string::npos;
@@ -247,14 +336,24 @@ job_outcome run_copy(const copy_job& job) {
         held.close();
         platform::delete_child(std::filesystem::path(dest), job.staging_name());
     };
+    const bool whole_folder = job.kind == platform::copy_kind::folder;
+    std::vector<std::string> done_without;
     for (const platform::command& command : job.commands) {
-        const command_result result = run_command(command);
-        if (result.start_error || result.exit_status != 0) {
+        const command_result result = run_command(command, whole_folder ? L"/c" : L"");
+        std::optional<std::vector<std::string>> unread;
+        if (whole_folder && !result.start_error) {
+            unread = files_done_without(job, staging, result.exit_status);
+        }
+        if (unread) {
+            done_without.insert(done_without.end(), unread->begin(), unread->end());
+        } else if (result.start_error || result.exit_status != 0 || whole_folder) {
             remove_staging();
             job_outcome outcome = failure(
                 job, result.start_error
                          ? "the command could not be started: " + error_text(*result.start_error)
-                         : "the command exited with status " + std::to_string(result.exit_status));
+                     : result.exit_status != 0
+                         ? "the command exited with status " + std::to_string(result.exit_status)
+                         : std::string("the copy lacks files of the source that can be read"));
             outcome.state = result.start_error ? job_state::not_started : job_state::failed;
             outcome.command = command.args.empty() ? std::string() : command.args.front();
             outcome.exit_status = static_cast<int>(result.exit_status);
@@ -276,6 +375,7 @@ job_outcome run_copy(const copy_job& job) {
     job_outcome outcome;
     outcome.job = job;
     outcome.state = job_state::succeeded;
+    outcome.unreadable_files = std::move(done_without);
     return outcome;
 }
 

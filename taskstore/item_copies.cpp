@@ -1,6 +1,8 @@
 #include "taskstore/item_copies.h"
 
+#include "taskstore/absolute_paths.h"
 #include "taskstore/copy_commands.h"
+#include "taskstore/destination.h"
 
 #include <exception>
 #include <utility>
@@ -12,6 +14,16 @@ journal_entry copy_entry(journal_event event, const platform::copy_job& job, std
     return {event, job.item, job.destination, job.source, job.copy_path, std::move(detail)};
 }
 
+// A copy refused before its commands are formed: its outcome names what the item holds.
+platform::copy_job unformed_job(const task_item& item, int d, std::string id) {
+    platform::copy_job job;
+    job.id = std::move(id);
+    job.destination = d;
+    job.source = item.source;
+    job.destination_folder = destination_of(item, d).path;
+    return job;
+}
+
 } // namespace
 
 std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,
@@ -21,21 +33,29 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
                                             const run_journal& journal,
                                             const copy_refusal& refuse) {
     std::vector<started_copy> started;
+    const auto refused = [&](started_copy& copy, const std::string& why) {
+        copy.refusal = why;
+        starter.refuse(copy.job, why);
+        journal.write(copy_entry(journal_event::destination_skipped, copy.job, why));
+    };
     for (const int d : {1, 2}) {
-        std::optional<platform::copy_job> job =
-            build_copy_commands(item, d, archive_token, today, profile, platform::new_job_id());
-        if (!job) {
+        if (!destination_of(item, d).is_set()) {
             continue;
         }
-        job->origin = owner.origin;
-        job->item = owner.item;
         started_copy& copy = started.emplace_back();
-        copy.job = std::move(*job);
+        const std::optional<std::string> not_absolute = path_refusal(item, d, profile);
+        copy.job = not_absolute ? unformed_job(item, d, platform::new_job_id())
+                                : *build_copy_commands(item, d, archive_token, today, profile,
+                                                       platform::new_job_id());
+        copy.job.origin = owner.origin;
+        copy.job.item = owner.item;
+        if (not_absolute) {
+            refused(copy, *not_absolute);
+            continue;
+        }
         if (refuse) {
             if (const std::optional<std::string> why = refuse(copy.job)) {
-                copy.refusal = *why;
-                starter.refuse(copy.job, *why);
-                journal.write(copy_entry(journal_event::destination_skipped, copy.job, *why));
+                refused(copy, *why);
                 continue;
             }
         }

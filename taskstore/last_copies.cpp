@@ -21,8 +21,9 @@ void read_records(const std::filesystem::path& file, std::vector<journal_record>
 }
 
 bool is_outcome(journal_event event) {
-    return event == journal_event::job_succeeded || event == journal_event::job_failed ||
-           event == journal_event::job_not_started;
+    return event == journal_event::job_succeeded ||
+           event == journal_event::job_succeeded_with_errors ||
+           event == journal_event::job_failed || event == journal_event::job_not_started;
 }
 
 // yyyy-mm-dd hh:mm:ss as the window writes a moment: dd.mm.yyyy hh:mm.
@@ -63,6 +64,8 @@ std::string last_copy_text(int destination, const std::optional<last_copy>& copy
     switch (copy->outcome) {
     case journal_event::job_succeeded:
         return text + "успешно";
+    case journal_event::job_succeeded_with_errors:
+        return text + "с предупреждением: не все файлы прочитаны (см. runs.log)";
     case journal_event::job_not_started:
         return text + "не начата: " + copy->detail;
     default:

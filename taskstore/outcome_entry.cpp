@@ -34,20 +34,32 @@ journal_event event_of(platform::job_state state) {
 
 } // namespace
 
-journal_entry outcome_entry(const platform::job_outcome& outcome) {
+std::vector<journal_entry> outcome_entries(const platform::job_outcome& outcome) {
     journal_entry entry;
     entry.event = event_of(outcome.state);
     entry.item = outcome.job.item;
     entry.destination = outcome.job.destination;
     entry.source = outcome.job.source;
     entry.copy_path = outcome.job.copy_path;
-    if (entry.event == journal_event::job_succeeded) {
-        const std::int64_t seconds = outcome.ended > outcome.started ? outcome.ended - outcome.started : 0;
-        entry.detail = "took " + std::to_string(seconds) + " s";
-    } else {
+    if (entry.event != journal_event::job_succeeded) {
         entry.detail = failure_detail(outcome);
+        return {entry};
     }
-    return entry;
+    const std::int64_t seconds =
+        outcome.ended > outcome.started ? outcome.ended - outcome.started : 0;
+    entry.detail = "took " + std::to_string(seconds) + " s";
+    if (!outcome.made_with_errors()) {
+        return {entry};
+    }
+    entry.event = journal_event::job_succeeded_with_errors;
+    entry.detail += "; " + std::to_string(outcome.unreadable_files.size()) +
+                    " source files could not be read and were left out";
+    std::vector<journal_entry> entries{entry};
+    for (const std::string& file : outcome.unreadable_files) {
+        entries.push_back({journal_event::file_unreadable, entry.item, entry.destination,
+                           entry.source, file, "could not be read or vanished during the copy"});
+    }
+    return entries;
 }
 
 } // namespace telmaris::taskstore

@@ -21,6 +21,8 @@ inline constexpr std::uintmax_t journal_limit = 1024 * 1024;
 enum class journal_event {
     item_started,        ///< detail: due, run-once or run-now
     job_succeeded,       ///< detail: the duration
+    job_succeeded_with_errors, ///< kept without source files it could not read; detail: how many
+    file_unreadable,     ///< one of those files, as the copy path; after its job's line
     job_failed,          ///< detail: the command, its exit status, its last error line
     job_not_started,     ///< detail: why
     copy_recorded,       ///< the copy entered the ledger

@@ -17,7 +17,7 @@ if ! dpkg-query -W -f='${Status}' faketime libfaketime 2>/dev/null | grep -q 'in
 fi
 
 (cd "$repo" && cmake --preset ci >/dev/null &&
-  cmake --build --preset ci --target Monitor minimal_qt_window monitor_tick_bench >/dev/null)
+  cmake --build --preset ci --target Monitor job_runner minimal_qt_window monitor_tick_bench >/dev/null)
 
 work=$(mktemp -d /tmp/telmaris-monitor-bench.XXXXXX)
 pids=()
@@ -97,3 +97,6 @@ echo
 "$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}"
 echo
 "$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 30000
+echo
+echo "the same while the job runner deletes an old copy of ${DELETED_FILES:-200000} files:"
+"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 0 "${DELETED_FILES:-200000}"

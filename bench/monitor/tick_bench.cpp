@@ -1,10 +1,15 @@
 // Times the engine's tick over 30 due items, each copied to two destinations, with a fake job
 // starter whose jobs succeed at once: the due tests, the run-date advances, the ledger rewrites
 // and rotations, and settings.ini written after every item. Prints the median and worst tick.
-// Usage: monitor_tick_bench [ticks] [ledger records]: with records, the ledger starts with that
-// many old copies spread over the items' destinations, and each tick rotates 60 of them out as
-// it records 60, so that the ledger keeps its length.
+// Usage: monitor_tick_bench [ticks] [ledger records] [files being deleted]: with records, the
+// ledger starts with that many old copies spread over the items' destinations, and each tick
+// rotates 60 of them out as it records 60, so that the ledger keeps its length. With files, an
+// old copy of that many files is first handed to the real job runner to delete, and the ticks
+// are timed while it works on the same disk.
 #include "monitor/engine.h"
+#include "platform/deletion_job.h"
+#include "platform/job_description.h"
+#include "platform/job_files.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
@@ -15,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -27,12 +33,24 @@ double cpu_time_ms() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// A folder of `files` empty files in folders of 100, as a copy of many small files is.
+void make_old_copy(const std::filesystem::path& root, int files) {
+    for (int f = 0; f < files; ++f) {
+        const std::filesystem::path folder = root / ("d" + std::to_string(f / 100));
+        if (f % 100 == 0) {
+            std::filesystem::create_directories(folder);
+        }
+        std::ofstream(folder / ("f" + std::to_string(f % 100)));
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     using namespace telmaris;
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 100;
     const int records = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int deleted_files = argc > 3 ? std::atoi(argv[3]) : 0;
     const test::temp_folder folder;
 
     taskstore::task_table table;
@@ -78,6 +96,21 @@ int main(int argc, char* argv[]) {
     monitor::engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
     runner.load();
 
+    std::filesystem::path deletion;
+    if (deleted_files > 0) {
+        make_old_copy(folder / "b1" / "old", deleted_files);
+        const std::optional<platform::deletion_job> aside =
+            platform::set_aside_for_deletion((folder / "b1").string(), "old");
+        platform::system_job_starter deleter(folder.path(), JOB_RUNNER_BINARY);
+        if (!aside) {
+            std::fprintf(stderr, "the old copy cannot be set aside\n");
+            return 1;
+        }
+        deleter.start_deletion(*aside);
+        deletion = platform::deletion_path(deleter.jobs_folder(), aside->id);
+    }
+    std::vector<double> ms_while_deleting;
+
     // Every tick is on the next day, so that each item is due and its dated copy is new; from
     // the fourth tick on, every destination also rotates out its oldest copy.
     std::vector<double> ms;
@@ -95,11 +128,22 @@ int main(int argc, char* argv[]) {
         }
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         starter.jobs.clear();
+        if (!deletion.empty() && platform::description_is_held(deletion)) {
+            ms_while_deleting.push_back(ms.back());
+        }
     }
     std::sort(ms.begin(), ms.end());
     std::sort(cpu_ms.begin(), cpu_ms.end());
     std::printf("ticks: %d, 30 due items, 2 destinations each, ledger of %d records\n", ticks,
                 records);
+    if (deleted_files > 0 && !ms_while_deleting.empty()) {
+        std::sort(ms_while_deleting.begin(), ms_while_deleting.end());
+        std::printf(
+            "%zu ticks ran while an old copy of %d files was being deleted: median %.2f ms, "
+            "worst %.2f ms\n",
+            ms_while_deleting.size(), deleted_files,
+            ms_while_deleting[ms_while_deleting.size() / 2], ms_while_deleting.back());
+    }
     std::printf("median tick: %.2f ms (CPU %.2f ms)\nworst tick: %.2f ms (CPU %.2f ms)\n",
                 ms[ms.size() / 2], cpu_ms[cpu_ms.size() / 2], ms.back(), cpu_ms.back());
     return 0;

@@ -282,6 +282,18 @@ TEST_F(task_editor_test, run_now_uses_the_item_as_saved_and_changes_nothing) {
     EXPECT_EQ(empty.run_selected().outcome, run_outcome::no_items);
 }
 
+TEST_F(task_editor_test, run_now_refuses_a_source_that_is_not_an_absolute_path) {
+    task_item relative = item("-sdel", 1, "D:\\Backup\\");
+    relative.arc_on1 = 1;
+    relative.arc_cmd1 = "C:\\Program Files\\7-Zip\\7z.exe a";
+    write_task({relative});
+    task_editor& e = editor();
+    e.load();
+    e.select(1);
+    EXPECT_EQ(e.run_selected().not_started, std::vector<int>{1});
+    EXPECT_TRUE(starter.jobs.empty());
+}
+
 // The journal tells the status line each destination's last copy, found by the item's source.
 TEST_F(task_editor_test, the_status_line_shows_each_destinations_last_copy_from_the_journal) {
     task_item both = item("C:\\Docs", 2, "D:\\Backup\\");

@@ -1,5 +1,6 @@
 // Config and Monitor on one program folder at the same time: neither undoes the other's work.
 #include "monitor/engine.h"
+#include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_error.h"
 #include "tests/config/form1_harness.h"
@@ -19,9 +20,9 @@ namespace {
 
 // Monitor beside a Config window, on the window's program folder, at 10:30 on 8 April 2021.
 struct runner_beside {
-    explicit runner_beside(const form1_harness& h)
-        : starter(h.folder.path()),
-          runner(h.folder.path(), clock, starter, telmaris::platform::platform_profile::posix) {
+    explicit runner_beside(const form1_harness& h, telmaris::platform::platform_profile profile =
+                                                       telmaris::platform::platform_profile::posix)
+        : starter(h.folder.path()), runner(h.folder.path(), clock, starter, profile) {
         runner.load();
     }
     telmaris::test::fake_clock clock{{2021, 4, 8}, "10:30:00"};
@@ -99,38 +100,45 @@ void tst_side_by_side::config_keeps_the_progress_monitor_wrote() {
 // Two items share a destination; Config deletes the first. The second item's rotation must take
 // its own oldest copy, never one made for the deleted item, whose copies stay on the disk.
 void tst_side_by_side::the_ledger_follows_its_items_when_one_is_deleted() {
+    // The old copies are real folders, set aside for deletion: paths of this system.
+    const auto profile = telmaris::platform::native_profile();
+    const auto native = [](const std::filesystem::path& path) {
+        return telmaris::platform::path_text(path);
+    };
     form1_harness h;
     const telmaris::test::temp_folder disk;
-    const std::string dest = (disk / "dest").string();
-    task_item first = telmaris::test::daily_folder_item("/src/a", dest, 2);
-    task_item second = telmaris::test::daily_folder_item("/src/b", dest, 2);
+    const std::string dest = native(disk / "dest");
+    task_item first = telmaris::test::daily_folder_item(native(disk / "src" / "a"), dest, 2);
+    task_item second = telmaris::test::daily_folder_item(native(disk / "src" / "b"), dest, 2);
     first.made1 = 2;
     second.made1 = 2;
     h.write_task({first, second}, 2);
-    const std::string a1 = dest + "/a_06.04.2021", b1 = dest + "/b_06.04.2021";
-    const std::string a2 = dest + "/a_07.04.2021", b2 = dest + "/b_07.04.2021";
+    const std::string a1 = native(disk / "dest" / "a_06.04.2021");
+    const std::string b1 = native(disk / "dest" / "b_06.04.2021");
+    const std::string a2 = native(disk / "dest" / "a_07.04.2021");
+    const std::string b2 = native(disk / "dest" / "b_07.04.2021");
     for (const std::string& copy : {a1, b1, a2, b2}) {
-        std::filesystem::create_directories(copy);
+        std::filesystem::create_directories(telmaris::platform::to_path(copy));
     }
     QVERIFY(telmaris::taskstore::write_ledger(h.folder.path(),
                                               {{1, 1, a1}, {2, 1, b1}, {1, 1, a2}, {2, 1, b2}}));
-    h.start(telmaris::platform::platform_profile::posix);
+    h.start(profile);
 
     h.control<QListWidget>("spisok")->setCurrentRow(0);
     h.click("del");
     h.click("save_task");
 
-    runner_beside monitor(h);
+    runner_beside monitor(h, profile);
     monitor.runner.tick();
 
-    QVERIFY(std::filesystem::exists(a1));
-    QVERIFY(std::filesystem::exists(a2));
-    QVERIFY(!std::filesystem::exists(b1));
-    QVERIFY(std::filesystem::exists(b2));
+    QVERIFY(std::filesystem::exists(telmaris::platform::to_path(a1)));
+    QVERIFY(std::filesystem::exists(telmaris::platform::to_path(a2)));
+    QVERIFY(!std::filesystem::exists(telmaris::platform::to_path(b1)));
+    QVERIFY(std::filesystem::exists(telmaris::platform::to_path(b2)));
     const auto ledger = telmaris::taskstore::read_ledger(h.folder.path());
     QVERIFY(ledger);
-    QCOMPARE(*ledger,
-             (telmaris::taskstore::copy_ledger{{1, 1, b2}, {1, 1, dest + "/b_08.04.2021"}}));
+    QCOMPARE(*ledger, (telmaris::taskstore::copy_ledger{
+                          {1, 1, b2}, {1, 1, native(disk / "dest" / "b_08.04.2021")}}));
 }
 
 // A copy still running when Config deletes the item before it is counted for the item it made,

@@ -1,8 +1,9 @@
 #include "monitor/form1.h"
-#include "tests/monitor/recording_notifier.h"
+#include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
+#include "tests/monitor/recording_notifier.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
 #include "tests/support/temp_folder.h"
@@ -49,9 +50,9 @@ struct runner_setup {
         table.invisible = invisible;
         table.kolvo = 1;
         taskstore::task_item& item = table.item(1);
-        item.source = (disk / "docs").string();
+        item.source = platform::path_text(disk / "docs");
         item.kind = 2;
-        item.dest1 = (disk / "b1").string();
+        item.dest1 = platform::path_text(disk / "b1");
         item.keep1 = 2;
         item.frequency = 1;
         item.run_date = "08.04.2021";
@@ -61,8 +62,8 @@ struct runner_setup {
     void save() { QVERIFY(taskstore::save_task_files(folder.path(), table).ok()); }
 
     monitor_session& session() {
-        runner = std::make_unique<engine>(folder.path(), clock, starter,
-                                          platform::platform_profile::posix);
+        runner =
+            std::make_unique<engine>(folder.path(), clock, starter, platform::native_profile());
         monitor = std::make_unique<monitor_session>(*runner, notice, notifier);
         return *monitor;
     }
@@ -132,7 +133,7 @@ private Q_SLOTS:
     void status_tells_each_outcome_and_a_failure_reaches_the_desktop_once() {
         runner_setup setup(2);
         taskstore::task_item& second = setup.table.item(2) = setup.table.item(1);
-        second.dest1 = (setup.disk / "b2").string();
+        second.dest1 = platform::path_text(setup.disk / "b2");
         setup.table.kolvo = 2;
         setup.save();
         setup.starter.jobs.next_state = platform::job_state::failed;
@@ -244,7 +245,7 @@ private Q_SLOTS:
     void run_once_waits_for_its_jobs_and_a_failure_sets_the_exit_code() {
         runner_setup setup(1);
         setup.table.item(2) = setup.table.item(1);
-        setup.table.item(2).dest1 = (setup.disk / "b2").string();
+        setup.table.item(2).dest1 = platform::path_text(setup.disk / "b2");
         setup.table.kolvo = 2;
         setup.save();
         setup.starter.jobs.next_state = platform::job_state::running;

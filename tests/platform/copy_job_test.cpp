@@ -4,6 +4,7 @@
 #include "taskstore/copy_commands.h"
 #include "tests/platform/real_run_support.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -262,6 +263,46 @@ TEST(copy_job, a_job_outlives_the_program_that_started_it) {
     write_file(go, "");
     EXPECT_TRUE(test::eventually([&] { return file_text(copied) == "done\n"; }))
         << "the job did not finish after its starter exited";
+}
+
+// One file the user cannot read must not cost every backup: the copy is kept without it, and its
+// outcome names it and every other file it lacks.
+TEST(copy_job, a_folder_copy_is_kept_without_the_files_that_cannot_be_read_and_names_them) {
+    const std::optional<test::unprivileged_user> user = test::unprivileged();
+    if (!user) {
+        GTEST_SKIP() << "running as root with no user nobody to become: every file is readable";
+    }
+    const temp_folder folder;
+    const fs::path source = folder / "Docs";
+    fs::create_directories(source / "Мои 'файлы'");
+    fs::create_directories(source / "closed");
+    write_file(source / "a.txt", "a\n");
+    write_file(source / "secret.txt", "s\n");
+    write_file(source / "Мои 'файлы'" / "locked\nline", "l\n");
+    write_file(source / "closed" / "inside.txt", "i\n");
+    const fs::path copy = folder / "backup" / "Docs";
+    const auto plan = plan_of(item_of(source, 2, folder / "backup"));
+    test::give_to(folder.path(), *user);
+    for (const fs::path& unreadable :
+         {source / "secret.txt", source / "Мои 'файлы'" / "locked\nline", source / "closed"}) {
+        fs::permissions(unreadable, fs::perms::none);
+    }
+
+    ASSERT_EQ(
+        test::run_as(*user, [&] { return run_plan(plan).state == job_state::succeeded ? 0 : 1; }),
+        0);
+    const std::optional<job_outcome> outcome =
+        parse_outcome(file_text(outcome_path(folder / "program" / "jobs", plan.id)));
+    ASSERT_TRUE(outcome);
+    std::vector<std::string> named = outcome->unreadable_files;
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, (std::vector<std::string>{
+                         (source / "closed").string(), (source / "secret.txt").string(),
+                         (source / "Мои 'файлы'" / "locked\nline").string()}));
+    EXPECT_TRUE(outcome->made_with_errors());
+    EXPECT_EQ(file_text(copy / "a.txt"), "a\n");
+    EXPECT_FALSE(fs::exists(copy / "secret.txt"));
+    EXPECT_FALSE(fs::exists(folder / "backup" / plan.staging_name()));
 }
 
 } // namespace

@@ -244,12 +244,11 @@ TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {
 // Config may end right after a run-now: its job, runner and commands, goes on whole.
 TEST(copy_job, a_job_outlives_the_program_that_started_it) {
     const temp_folder folder;
-    const fs::path source = folder / to_path("Документы");
-    fs::create_directories(source / "sub");
-    write_file(source / "sub" / "last.txt", "done\r\n");
+    const fs::path source = folder / to_path("отчёт.txt");
+    write_file(source, "done\r\n");
     fs::create_directories(folder / "backup");
     const fs::path go = folder / "go";
-    const fs::path copied = folder / "backup" / to_path("Документы") / "sub" / "last.txt";
+    const fs::path copied = folder / "backup" / source.filename() / source.filename();
 
     const std::optional<DWORD> status =
         test::run_program(program_folder() / L"start_job_and_exit.exe",

@@ -156,6 +156,38 @@ TEST(file_ops, delete_child_removes_read_only_folders_too) {
 }
 #endif
 
+TEST(file_ops, rename_child_renames_within_its_folder_and_never_over_anything) {
+    const temp_folder folder;
+    fs::create_directories(folder / "copy" / "sub");
+    write_file(folder / "taken", "t");
+
+    EXPECT_FALSE(rename_child(folder.path(), "copy", "taken")) << "an entry was replaced";
+    EXPECT_EQ(file_text(folder / "taken"), "t");
+    using namespace std::string_view_literals;
+    for (const std::string_view not_a_name : {""sv, ".."sv, "copy/../.."sv, "a\0b"sv}) {
+        SCOPED_TRACE(std::string(not_a_name));
+        EXPECT_FALSE(rename_child(folder.path(), "copy", not_a_name));
+        EXPECT_FALSE(rename_child(folder.path(), not_a_name, "elsewhere"));
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "copy"));
+    EXPECT_TRUE(rename_child(folder.path(), "copy", "aside"));
+    EXPECT_TRUE(fs::is_directory(folder / "aside" / "sub"));
+}
+
+#ifndef _WIN32
+TEST(file_ops, rename_child_renames_a_link_as_a_link) {
+    const temp_folder folder;
+    const temp_folder outside;
+    write_file(outside / "precious.txt", "p");
+    fs::create_directory_symlink(outside.path(), folder / "planted");
+
+    EXPECT_TRUE(rename_child(folder.path(), "planted", "aside"));
+    EXPECT_TRUE(fs::is_symlink(folder / "aside"));
+    EXPECT_EQ(file_text(outside / "precious.txt"), "p");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+}
+#endif
+
 TEST(file_ops, remove_temporaries_of_takes_only_the_temporary_pattern) {
     const temp_folder folder;
     // write_beside's temporary is the name and six random characters on POSIX, the name, the

@@ -17,7 +17,6 @@ namespace telmaris::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using test::run_to_end;
 using test::temp_folder;
 
 command line(std::string text) {
@@ -37,14 +36,21 @@ std::string exit_with(int status) {
     return helper("exit_with.exe") + ' ' + std::to_string(status);
 }
 
+// A file's job: the runner adds nothing to its commands and checks no folder tree after them.
 copy_job scratch_job(const temp_folder& folder, std::vector<command> commands) {
     copy_job job;
     job.id = new_job_id();
+    job.kind = copy_kind::file;
     job.destination_folder = path_text(folder.path());
     job.final_name = "copy";
     job.copy_path = path_text(folder / "copy");
     job.commands = std::move(commands);
     return job;
+}
+
+job_state run_to_end(std::vector<command> commands) {
+    const temp_folder folder;
+    return test::run_job(scratch_job(folder, std::move(commands)), folder.path()).state;
 }
 
 TEST(system_job_starter, a_job_succeeds_only_when_every_command_does) {
@@ -78,7 +84,9 @@ TEST(system_job_starter, a_failure_is_told_with_its_command_status_and_last_erro
     EXPECT_EQ(outcome.command, failing);
     EXPECT_FALSE(fs::exists(folder / "copy"));
     EXPECT_FALSE(fs::exists(folder / job.staging_name()));
-    EXPECT_FALSE(fs::exists(description_path(folder / "jobs", job.id)));
+    // The outcome comes first, then the runner deletes the description.
+    EXPECT_TRUE(
+        test::eventually([&] { return !fs::exists(description_path(folder / "jobs", job.id)); }));
 }
 
 TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {

@@ -1,4 +1,4 @@
-// Starts the copy of folder SOURCE into DEST as one job that first waits for the file GO, then
+// Starts the copy of the file SOURCE into DEST as one job that first waits for the file GO, then
 // runs the program's own xcopy line, and exits at once, as Config may right after a run-now. Its
 // files go to PROGRAM's jobs folder.
 #include "platform/file_ops.h"
@@ -17,7 +17,7 @@ int main() {
         return 2;
     }
     taskstore::task_item item;
-    item.kind = 2;
+    item.kind = 1;
     item.source = platform::path_text(words[2]);
     item.dest1 = platform::path_text(words[3]);
     auto job = taskstore::build_copy_commands(

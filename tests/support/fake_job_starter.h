@@ -14,7 +14,8 @@
 namespace telmaris::test {
 
 /// Records every job it is asked to start and runs none: each job holds its description, as a
-/// running job does, until the test ends it, and then writes the outcome the test says.
+/// running job does, until the test ends it, and then writes the outcome the test says. Deletions
+/// are recorded, never done.
 class fake_job_starter final : public platform::job_starter {
 public:
     explicit fake_job_starter(const std::filesystem::path& program_folder)
@@ -60,7 +61,21 @@ public:
         started.description.reset();
     }
 
+    /// Recorded and left undone, each holding its description as a runner still deleting does.
+    void start_deletion(const platform::deletion_job& deletion) override {
+        std::error_code error;
+        std::filesystem::create_directories(jobs_folder(), error);
+        deletions.push_back(deletion);
+        held_deletions_.push_back(
+            platform::held_description::create(platform::deletion_path(jobs_folder(), deletion.id),
+                                               platform::deletion_text(deletion)));
+    }
+
     std::vector<started_job> jobs;
+    std::vector<platform::deletion_job> deletions;
+
+private:
+    std::vector<std::unique_ptr<platform::held_description>> held_deletions_;
 };
 
 } // namespace telmaris::test

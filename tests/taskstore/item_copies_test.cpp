@@ -124,5 +124,46 @@ TEST(start_item_copies, a_refused_copy_is_not_started_and_its_outcome_says_why) 
                                            "/home/u/Docs", "/b1/Docs", "shared path"}}));
 }
 
+// A relative source or destination could reach a program as one of its switches ("-sdel" is the
+// archiver's "delete the files once archived"): the copy is refused before any command is formed.
+TEST(start_item_copies, a_path_that_is_not_absolute_is_refused_before_any_command) {
+    struct path_case {
+        const char* source;
+        const char* dest2;
+        const char* reason;
+        std::size_t jobs_started;
+    };
+    const path_case cases[] = {
+        {"-sdel", "/b2", "the source -sdel is not an absolute path", 0},
+        {"/home/u/Docs", "-r", "the destination folder -r is not an absolute path", 1},
+    };
+    for (const path_case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const test::temp_folder folder;
+        test::fake_job_starter starter(folder.path());
+        const test::fake_clock clock({2021, 4, 8}, "9:00:00");
+        task_item made = test::item(c.source, 1, "/b1");
+        made.arc_on1 = 1;
+        made.arc_cmd1 = "7zz a";
+        made.dest2 = c.dest2;
+        const std::vector<started_copy> started =
+            start_item_copies(made, {platform::job_origin::monitor, 3}, "rar", {2021, 4, 8},
+                              platform::platform_profile::posix, starter,
+                              run_journal(folder.path(), clock));
+        ASSERT_EQ(started.size(), 2U);
+        const started_copy& refused = started.back();
+        EXPECT_EQ(refused.handle, nullptr);
+        EXPECT_EQ(refused.refusal, c.reason);
+        EXPECT_TRUE(refused.job.commands.empty());
+        const std::string outcome =
+            test::file_text(platform::outcome_path(starter.jobs_folder(), refused.job.id));
+        EXPECT_NE(outcome.find("state=not_started"), std::string::npos) << outcome;
+        EXPECT_NE(outcome.find(std::string("reason=") + c.reason), std::string::npos) << outcome;
+        EXPECT_EQ(journaled(folder.path()).back(),
+                  (journal_entry{journal_event::destination_skipped, 3, 2, c.source, "", c.reason}));
+        EXPECT_EQ(starter.jobs.size(), c.jobs_started);
+    }
+}
+
 } // namespace
 } // namespace telmaris::taskstore

@@ -1,0 +1,86 @@
+#include "platform/deletion_job.h"
+
+#include "platform/copy_job.h"
+#include "platform/field_lines.h"
+#include "platform/file_ops.h"
+#include "platform/job_description.h"
+#include "platform/job_files.h"
+#include "platform/process.h"
+
+#include <system_error>
+
+namespace telmaris::platform {
+namespace {
+
+constexpr std::string_view deletion_kind = "telmaris deletion 1";
+
+} // namespace
+
+std::filesystem::path deletion_path(const std::filesystem::path& jobs_folder, std::string_view id) {
+    return jobs_folder / (std::string(id) + std::string(deletion_extension));
+}
+
+std::string deletion_text(const deletion_job& job) {
+    field_writer out(deletion_kind);
+    out.add("id", job.id);
+    out.add("folder", job.folder);
+    out.add("name", job.name);
+    return out.text();
+}
+
+std::optional<deletion_job> parse_deletion(std::string_view text) {
+    const std::optional<std::vector<field>> fields = read_fields(text, deletion_kind);
+    if (!fields) {
+        return std::nullopt;
+    }
+    deletion_job job;
+    for (const auto& [key, value] : *fields) {
+        if (key == "id") {
+            job.id = value;
+        } else if (key == "folder") {
+            job.folder = value;
+        } else if (key == "name") {
+            job.name = value;
+        }
+    }
+    if (!is_safe_job_id(job.id) || job.folder.empty() || !is_deleting_name(job.name)) {
+        return std::nullopt;
+    }
+    return job;
+}
+
+bool is_deleting_name(std::string_view name) {
+    return name.size() > deleting_prefix.size() && name.starts_with(deleting_prefix);
+}
+
+std::optional<deletion_job> set_aside_for_deletion(const std::string& folder,
+                                                   std::string_view name) {
+    deletion_job job{new_job_id(), folder, {}};
+    job.name = std::string(deleting_prefix) + job.id;
+    if (!rename_child(to_path(folder), name, job.name)) {
+        return std::nullopt;
+    }
+    return job;
+}
+
+bool delete_set_aside(const deletion_job& job) {
+    return is_deleting_name(job.name) && delete_child(to_path(job.folder), job.name);
+}
+
+void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter) {
+    for (const std::filesystem::path& file : job_files(jobs_folder, deletion_extension)) {
+        if (description_is_held(file)) {
+            continue;
+        }
+        const text_file text = read_text_file(file);
+        const std::optional<deletion_job> job =
+            text.outcome == read_outcome::ok ? parse_deletion(text.text) : std::nullopt;
+        std::error_code error;
+        std::filesystem::remove(file, error);
+        if (job) {
+            starter.start_deletion(*job);
+        }
+    }
+}
+
+} // namespace telmaris::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// An old copy deleted in the background: renamed at once, in its own folder, to a name that says
+// it is being deleted, then removed whole by a job runner that outlives the program that started
+// it. Its description in the jobs folder is held by that runner while it works and removed once
+// nothing is left; a description nobody holds belongs to a deletion that was stopped.
+namespace telmaris::platform {
+
+class job_starter;
+
+inline constexpr std::string_view deletion_extension = ".deletion";
+
+struct deletion_job {
+    std::string id;     ///< names its description
+    std::string folder; ///< the destination folder the copy lay in
+    std::string name;   ///< of our deleting pattern; no other name is ever deleted so
+    bool operator==(const deletion_job&) const = default;
+};
+
+std::filesystem::path deletion_path(const std::filesystem::path& jobs_folder, std::string_view id);
+std::string deletion_text(const deletion_job& job);
+/// Nothing when the text is not a whole description of a deletion with a safe id.
+std::optional<deletion_job> parse_deletion(std::string_view text);
+
+/// Whether `name` is of the deleting pattern: the prefix, then something.
+bool is_deleting_name(std::string_view name);
+
+/// Renames the entry `name` lying directly in `folder` to a fresh deleting name, in one rename
+/// under the opened folder that follows no link; the deletion to start, or nothing when it could
+/// not be renamed (it is then left as it was).
+std::optional<deletion_job> set_aside_for_deletion(const std::string& folder,
+                                                   std::string_view name);
+
+/// Removes the job's entry whole, resolved under its opened folder without following a link.
+/// A name not of the deleting pattern is refused. True when nothing of that name is left.
+bool delete_set_aside(const deletion_job& job);
+
+/// Starts again, through `starter`, every deletion in `jobs_folder` that nobody holds, so that a
+/// deletion that was stopped is finished.
+void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter);
+
+} // namespace telmaris::platform

@@ -1,0 +1,165 @@
+#include "runner/cp_errors.h"
+
+#include <array>
+
+namespace telmaris::runner {
+namespace {
+
+struct message_form {
+    std::string_view before; ///< the words before the name
+    std::string_view after;  ///< the words after it
+    unread_kind kind;        ///< when the system's reason does not say it was gone
+};
+
+// coreutils' messages about a source entry it could not read, each followed by the system's
+// reason but the last; "cannot stat" is how a file that vanished after its folder was listed is
+// told.
+constexpr std::array<message_form, 6> source_read_forms{{
+    {"cp: cannot open ", " for reading: ", unread_kind::unopenable},
+    {"cp: cannot access ", ": ", unread_kind::unopenable},
+    {"cp: cannot stat ", ": ", unread_kind::unopenable},
+    {"cp: cannot fstat ", ": ", unread_kind::unopenable},
+    {"cp: error reading ", ": ", unread_kind::read_failed},
+    {"cp: skipping file ", ", as it was replaced while being copied", unread_kind::vanished},
+}};
+
+constexpr std::string_view gone_reason = "No such file or directory";
+
+// The C escapes of $'…', as cp writes them.
+std::optional<char> escaped(std::string_view& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const char c = text.front();
+    if (c >= '0' && c <= '7') {
+        int value = 0;
+        int digits = 0;
+        while (digits < 3 && !text.empty() && text.front() >= '0' && text.front() <= '7') {
+            value = value * 8 + (text.front() - '0');
+            text.remove_prefix(1);
+            ++digits;
+        }
+        return static_cast<char>(value);
+    }
+    text.remove_prefix(1);
+    switch (c) {
+    case 'a':
+        return '\a';
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    case 'v':
+        return '\v';
+    case 'e':
+        return '\x1b';
+    case '\\':
+    case '\'':
+    case '"':
+    case '?':
+        return c;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<unread_file> file_of(std::string_view line, std::string_view source_argument) {
+    for (const message_form& form : source_read_forms) {
+        if (!line.starts_with(form.before)) {
+            continue;
+        }
+        std::string_view rest = line.substr(form.before.size());
+        const std::optional<std::string> name = unquote_shell_name(rest);
+        if (!name || !rest.starts_with(form.after)) {
+            return std::nullopt;
+        }
+        // Only entries below the folder cp was given as "source/." are the source's own files.
+        const std::string below = std::string(source_argument) + "/";
+        if (!name->starts_with(below) || name->size() == below.size()) {
+            return std::nullopt;
+        }
+        const std::string_view reason = rest.substr(form.after.size());
+        return unread_file{std::string(source_argument.substr(0, source_argument.size() - 1)) +
+                               name->substr(below.size()),
+                           reason == gone_reason ? unread_kind::vanished : form.kind};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> unquote_shell_name(std::string_view& text) {
+    std::string name;
+    std::string_view rest = text;
+    bool any = false;
+    while (!rest.empty()) {
+        if (rest.front() == '\'') {
+            const auto end = rest.find('\'', 1);
+            if (end == std::string_view::npos) {
+                return std::nullopt;
+            }
+            name += rest.substr(1, end - 1);
+            rest.remove_prefix(end + 1);
+        } else if (rest.starts_with("\\'")) {
+            name += '\'';
+            rest.remove_prefix(2);
+        } else if (rest.starts_with("$'")) {
+            rest.remove_prefix(2);
+            while (!rest.empty() && rest.front() != '\'') {
+                if (rest.front() == '\\') {
+                    rest.remove_prefix(1);
+                    const std::optional<char> c = escaped(rest);
+                    if (!c) {
+                        return std::nullopt;
+                    }
+                    name += *c;
+                } else {
+                    name += rest.front();
+                    rest.remove_prefix(1);
+                }
+            }
+            if (rest.empty()) {
+                return std::nullopt;
+            }
+            rest.remove_prefix(1);
+        } else {
+            break;
+        }
+        any = true;
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    text = rest;
+    return name;
+}
+
+std::optional<std::vector<unread_file>> files_cp_could_not_read(std::string_view errors,
+                                                                std::string_view source_argument) {
+    std::vector<unread_file> files;
+    while (!errors.empty()) {
+        const auto end = errors.find('\n');
+        const std::string_view line = errors.substr(0, end);
+        errors.remove_prefix(end == std::string_view::npos ? errors.size() : end + 1);
+        if (line.empty()) {
+            continue;
+        }
+        std::optional<unread_file> file = file_of(line, source_argument);
+        if (!file) {
+            return std::nullopt;
+        }
+        files.push_back(std::move(*file));
+    }
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    return files;
+}
+
+} // namespace telmaris::runner

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What cp's error output says went wrong, read from its messages in the C locale, where their
+// words are fixed and file names are quoted as a shell would take them.
+namespace telmaris::runner {
+
+enum class unread_kind {
+    unopenable,  ///< it could not be opened or reached, for want of permission or the like
+    vanished,    ///< it was gone, or replaced, when cp came to it
+    read_failed, ///< reading it failed part way
+};
+
+/// A file below the copied folder that cp could not read, or that vanished while it copied.
+struct unread_file {
+    std::string path; ///< as cp named it, without the "/." step it was given
+    unread_kind kind = unread_kind::unopenable;
+    bool operator==(const unread_file&) const = default;
+};
+
+/// The files cp's `errors` name as unreadable or vanished, when every line of them says that
+/// of an entry below the folder cp was given as `source_argument` (the source folder and "/.");
+/// nothing when any line says anything else, or is about the source folder itself.
+std::optional<std::vector<unread_file>> files_cp_could_not_read(std::string_view errors,
+                                                                std::string_view source_argument);
+
+/// A name as cp quotes it (shell-escape style: '…', \' and $'…' with C escapes), read from the
+/// start of `text`; `text` is left after it. Nothing when `text` does not begin with one.
+std::optional<std::string> unquote_shell_name(std::string_view& text);
+
+} // namespace telmaris::runner

@@ -1,0 +1,16 @@
+#include "runner/run_deletion.h"
+
+#include <system_error>
+
+namespace telmaris::runner {
+
+int run_deletion(const std::filesystem::path& jobs_folder, const platform::deletion_job& job) {
+    if (!platform::delete_set_aside(job)) {
+        return 1;
+    }
+    std::error_code error;
+    std::filesystem::remove(platform::deletion_path(jobs_folder, job.id), error);
+    return 0;
+}
+
+} // namespace telmaris::runner

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/deletion_job.h"
+
+#include <filesystem>
+
+namespace telmaris::runner {
+
+/// Deletes what `job` set aside, then its description in `jobs_folder`; 0 when nothing is left.
+/// A deletion that could not finish keeps its description, to be started again.
+int run_deletion(const std::filesystem::path& jobs_folder, const platform::deletion_job& job);
+
+} // namespace telmaris::runner

@@ -1,0 +1,115 @@
+// A large old copy rotated out through the built Monitor: set aside at once, deleted by a job
+// runner in the background, and finished by the next start when that runner is stopped.
+#include "platform/job_files.h"
+#include "tests/e2e/monitor_program.h"
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+
+namespace telmaris {
+namespace {
+
+namespace fs = std::filesystem;
+using test::write_file;
+
+template <class Predicate> bool within_30_s(Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class background_deletion : public test::monitor_program {
+protected:
+    // 30,000 files: long enough to delete that its runner can be caught at work.
+    void make_large_old_copy() {
+        for (int d = 0; d < 300; ++d) {
+            const fs::path sub = old_copy / ("d" + std::to_string(d));
+            fs::create_directories(sub);
+            for (int f = 0; f < 100; ++f) {
+                write_file(sub / ("f" + std::to_string(f)), "");
+            }
+        }
+    }
+
+    // The runner deleting in this program folder: the description it holds, opened under the
+    // name it was written under, is a deletion's.
+    std::optional<pid_t> deleting_runner() const {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::error_code unreadable;
+            const fs::path exe = fs::read_symlink(entry.path() / "exe", unreadable);
+            const fs::path held = fs::read_symlink(entry.path() / "fd" / "3", unreadable);
+            if (exe == program / "job_runner" &&
+                held.string().find(".deletion") != std::string::npos) {
+                return static_cast<pid_t>(std::stoi(name));
+            }
+        }
+        return std::nullopt;
+    }
+
+    static bool has_ended(pid_t pid) {
+        const std::string stat = test::file_text("/proc/" + std::to_string(pid) + "/stat");
+        const auto state = stat.rfind(") ");
+        return stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z');
+    }
+
+    std::vector<std::string> deleting_leftovers() const {
+        std::vector<std::string> left;
+        for (const std::string& name : names_in(disk / "dest")) {
+            if (name.starts_with(".telmaris-deleting-")) {
+                left.push_back(name);
+            }
+        }
+        return left;
+    }
+
+    const fs::path old_copy = disk / "dest" / "src_01.01.2020";
+};
+
+TEST_F(background_deletion, a_stopped_deletion_is_finished_by_the_next_start) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        fs::create_directories(disk / "src");
+        write_file(disk / "src" / "a.txt", "a");
+        make_large_old_copy();
+        taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+        item.made1 = 1;
+        save({item});
+        ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, old_copy.string()}}));
+
+        ASSERT_EQ(run_once(), 0);
+        EXPECT_FALSE(fs::exists(old_copy)) << "the old copy is still under its name";
+        std::optional<pid_t> runner;
+        ASSERT_TRUE(within_30_s([&] { return (runner = deleting_runner()).has_value(); }))
+            << "no runner was found deleting the old copy; left: " << deleting_leftovers().size();
+        ::kill(*runner, signal);
+        ASSERT_TRUE(within_30_s([&] { return has_ended(*runner); }));
+        ASSERT_EQ(deleting_leftovers().size(), 1U) << "the deletion ended before it was stopped";
+
+        ASSERT_EQ(run_once(), 0);
+        EXPECT_TRUE(within_30_s([&] {
+            return deleting_leftovers().empty() &&
+                   platform::job_files(platform::jobs_folder_of(program.path()), ".deletion")
+                       .empty();
+        })) << "the stopped deletion was not finished";
+        EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_" + today});
+        EXPECT_EQ(taskstore::read_ledger(program.path()),
+                  (taskstore::copy_ledger{{1, 1, (disk / "dest" / ("src_" + today)).string()}}));
+        fs::remove_all(disk / "dest" / ("src_" + today));
+    }
+}
+
+} // namespace
+} // namespace telmaris

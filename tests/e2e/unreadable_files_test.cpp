@@ -1,0 +1,89 @@
+// A source folder holding a file its user cannot read, through the built Monitor and job runner
+// run as that user: the copy is kept and credited without it, unless something else failed too.
+#include "taskstore/last_copies.h"
+#include "tests/e2e/monitor_program.h"
+#include "tests/support/unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+namespace telmaris {
+namespace {
+
+namespace fs = std::filesystem;
+using test::file_text;
+using test::write_file;
+
+class unreadable_files : public test::monitor_program {
+protected:
+    void SetUp() override {
+        user = test::unprivileged();
+        if (!user) {
+            GTEST_SKIP() << "running as root with no user nobody to become: every file is readable";
+        }
+        fs::create_directories(disk / "src");
+        write_file(disk / "src" / "a.txt", "a");
+        write_file(disk / "src" / "secret.txt", "s");
+    }
+
+    /// Monitor run once as the user, with the source's secret.txt unreadable to it.
+    int run_once_as_user() {
+        test::give_to(program.path(), *user);
+        test::give_to(disk.path(), *user);
+        fs::permissions(disk / "src" / "secret.txt", fs::perms::none);
+        return test::run_as(*user, [&] { return run_once(); });
+    }
+
+    std::optional<test::unprivileged_user> user;
+};
+
+TEST_F(unreadable_files, the_copy_is_kept_and_credited_without_the_file) {
+    save({folder_item(disk / "src", disk / "dest")});
+    ASSERT_EQ(run_once_as_user(), 1) << "a copy that left a file out is told to the caller";
+    const fs::path copy = disk / "dest" / ("src_" + today);
+    EXPECT_EQ(file_text(copy / "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(copy / "secret.txt"));
+    EXPECT_EQ(taskstore::read_ledger(program.path()),
+              (taskstore::copy_ledger{{1, 1, copy.string()}}));
+    EXPECT_EQ(loaded().item(1).made1, 1);
+    // The journal tells the copy as made with errors and names the file it left out.
+    std::vector<std::pair<taskstore::journal_event, std::string>> told;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        if (record.entry.event == taskstore::journal_event::job_succeeded_with_errors ||
+            record.entry.event == taskstore::journal_event::file_unreadable) {
+            told.emplace_back(record.entry.event, record.entry.copy_path);
+        }
+    }
+    EXPECT_EQ(told, (std::vector<std::pair<taskstore::journal_event, std::string>>{
+                        {taskstore::journal_event::job_succeeded_with_errors, copy.string()},
+                        {taskstore::journal_event::file_unreadable,
+                         (disk / "src" / "secret.txt").string()}}));
+}
+
+TEST_F(unreadable_files, with_the_destination_full_as_well_the_copy_fails) {
+    const fs::path small = disk / "small";
+    fs::create_directories(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here; the full destination is not tested";
+    }
+    struct unmount {
+        fs::path at;
+        ~unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount_at_end{small};
+    fs::create_directories(small / "dest");
+    write_file(disk / "src" / "big.bin", std::string(3 * 1024 * 1024, 'x'));
+    save({folder_item(disk / "src", small / "dest")});
+
+    ASSERT_EQ(run_once_as_user(), 1) << "the failed copy is a failure";
+    EXPECT_TRUE(fs::is_empty(small / "dest"));
+    EXPECT_FALSE(fs::exists(program / "past_copys.ini"));
+    EXPECT_EQ(loaded().item(1).made1, 0);
+    bool failed = false;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        failed = failed || record.entry.event == taskstore::journal_event::job_failed;
+    }
+    EXPECT_TRUE(failed) << "the journal does not tell the copy as failed";
+}
+
+} // namespace
+} // namespace telmaris

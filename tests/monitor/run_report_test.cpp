@@ -1,0 +1,42 @@
+#include "monitor/run_report.h"
+#include "tests/monitor/recording_notifier.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::monitor {
+namespace {
+
+using platform::job_state;
+
+// A copy kept without some files is a warning: told in the window, never as a failure.
+TEST(run_report, a_copy_with_errors_is_a_warning_and_failures_are_notified_at_most_once_a_minute) {
+    recording_notifier notifier;
+    run_report report(notifier);
+    const tick_minute minute{{2026, 12, 22}, "09:00"};
+    const auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+
+    report.copies_ended({{1, "/a", job_state::succeeded, {}, true}}, minute, now);
+    EXPECT_EQ(report.status().last_copy_text(),
+              "Последнее копирование: 22.12.2026 09:00 — с предупреждением");
+    EXPECT_EQ(report.status().failures_text(), "Ошибок: 0");
+    EXPECT_FALSE(report.status().shows_failure());
+    EXPECT_TRUE(notifier.shown.empty());
+
+    report.copies_ended({{2, "/b", job_state::failed, "no space", false},
+                         {3, "/c", job_state::not_started, "refused", false}},
+                        minute, now);
+    EXPECT_EQ(report.status().failures_text(), "Ошибок: 2");
+    EXPECT_TRUE(report.status().shows_failure());
+    ASSERT_EQ(notifier.shown.size(), 1U);
+    EXPECT_EQ(notifier.shown[0].body, "Пункт 2 (/b): no space");
+    ASSERT_TRUE(report.next_notice());
+
+    report.show_held_back(now + std::chrono::seconds(59));
+    EXPECT_EQ(notifier.shown.size(), 1U);
+    report.show_held_back(*report.next_notice());
+    ASSERT_EQ(notifier.shown.size(), 2U);
+    EXPECT_EQ(notifier.shown[1].body, "Пункт 3 (/c): refused");
+}
+
+} // namespace
+} // namespace telmaris::monitor

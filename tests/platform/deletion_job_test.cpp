@@ -1,0 +1,87 @@
+// Old copies set aside and deleted by the real job runner in the background.
+#include "platform/deletion_job.h"
+#include "platform/job_description.h"
+#include "platform/job_files.h"
+#include "platform/process.h"
+#include "tests/platform/real_run_support.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::file_text;
+using test::temp_folder;
+using test::write_file;
+
+TEST(deletion_job, a_copy_set_aside_is_deleted_whole_in_the_background_never_through_a_link) {
+    const temp_folder folder;
+    const fs::path dest = folder / "dest";
+    fs::create_directories(dest / "copy" / "sub");
+    fs::create_directories(folder / "outside");
+    write_file(folder / "outside" / "precious.txt", "p");
+    write_file(dest / "copy" / "sub" / "a.txt", "a");
+    fs::permissions(dest / "copy" / "sub", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directory_symlink(folder / "outside", dest / "copy" / "link");
+
+    const std::optional<deletion_job> set_aside = set_aside_for_deletion(dest.string(), "copy");
+    ASSERT_TRUE(set_aside);
+    EXPECT_FALSE(fs::exists(dest / "copy"));
+    EXPECT_TRUE(is_deleting_name(set_aside->name));
+    EXPECT_EQ(file_text(dest / set_aside->name / "sub" / "a.txt"), "a") << "set aside whole";
+
+    system_job_starter starter(folder / "program");
+    starter.start_deletion(*set_aside);
+    EXPECT_TRUE(test::eventually([&] {
+        return fs::is_empty(dest) && fs::is_empty(starter.jobs_folder());
+    })) << "the deletion did not finish, or left its description";
+    EXPECT_EQ(file_text(folder / "outside" / "precious.txt"), "p");
+}
+
+TEST(deletion_job, only_names_of_the_deleting_pattern_are_ever_deleted) {
+    const temp_folder folder;
+    const fs::path dest = folder / "dest";
+    fs::create_directories(dest / "user folder");
+    write_file(dest / "user folder" / "mine.txt", "mine");
+    EXPECT_FALSE(delete_set_aside({new_job_id(), dest.string(), "user folder"}));
+    EXPECT_FALSE(delete_set_aside({new_job_id(), dest.string(), std::string(deleting_prefix)}));
+    EXPECT_FALSE(parse_deletion(deletion_text({new_job_id(), dest.string(), "user folder"})));
+    EXPECT_FALSE(parse_deletion(deletion_text({"../x", dest.string(), ".telmaris-deleting-x"})));
+
+    // A crafted description handed to the runner as it is: the runner refuses it too.
+    system_job_starter starter(folder / "program");
+    const std::string id = new_job_id();
+    starter.start_deletion({id, dest.string(), "user folder"});
+    EXPECT_TRUE(
+        test::eventually([&] { return fs::exists(outcome_path(starter.jobs_folder(), id)); }));
+    EXPECT_EQ(file_text(dest / "user folder" / "mine.txt"), "mine");
+}
+
+TEST(deletion_job, a_stopped_deletion_is_started_again_and_a_held_one_is_left_alone) {
+    const temp_folder folder;
+    const fs::path dest = folder / "dest";
+    const fs::path jobs = folder / "program" / "jobs";
+    fs::create_directories(jobs);
+    const deletion_job stopped{new_job_id(), dest.string(), ".telmaris-deleting-stopped"};
+    const deletion_job running{new_job_id(), dest.string(), ".telmaris-deleting-running"};
+    write_file(deletion_path(jobs, stopped.id), deletion_text(stopped));
+    const auto held =
+        held_description::create(deletion_path(jobs, running.id), deletion_text(running));
+    write_file(jobs / "0-damaged.deletion", "telmaris deletion 1\nid=0-damaged\n");
+
+    struct recording_starter final : job_starter {
+        using job_starter::job_starter;
+        std::unique_ptr<job> start(const copy_job&) override { return nullptr; }
+        void start_deletion(const deletion_job& deletion) override { asked.push_back(deletion); }
+        std::vector<deletion_job> asked;
+    } starter(folder / "program");
+    restart_stopped_deletions(jobs, starter);
+    EXPECT_EQ(starter.asked, std::vector<deletion_job>{stopped});
+    EXPECT_FALSE(fs::exists(jobs / "0-damaged.deletion"));
+    EXPECT_TRUE(fs::exists(deletion_path(jobs, running.id)));
+}
+
+} // namespace
+} // namespace telmaris::platform

@@ -1,0 +1,82 @@
+#include "runner/cp_errors.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::runner {
+namespace {
+
+TEST(unquote_shell_name, reads_each_form_cp_quotes_a_name_in) {
+    struct quoted_case {
+        std::string_view quoted;
+        std::string name;
+        std::string_view left;
+    };
+    const quoted_case cases[] = {
+        {"'/s/./a.txt' for reading", "/s/./a.txt", " for reading"},
+        {"'/s/./it'\\''s': x", "/s/./it's", ": x"},
+        {"'/s/./x'$'\\n''y'", "/s/./x\ny", ""},
+        {"'/s/./'$'\\320\\234\\320\\276''й'", "/s/./Мой", ""},
+        {"$'\\t\\\\\\'' rest", "\t\\'", " rest"},
+    };
+    for (const quoted_case& c : cases) {
+        SCOPED_TRACE(c.quoted);
+        std::string_view text = c.quoted;
+        EXPECT_EQ(unquote_shell_name(text), c.name);
+        EXPECT_EQ(text, c.left);
+    }
+    for (std::string_view broken : {"plain", "'unended", "$'\\q'", "$'unended"}) {
+        SCOPED_TRACE(broken);
+        std::string_view text = broken;
+        EXPECT_EQ(unquote_shell_name(text), std::nullopt);
+        EXPECT_EQ(text, broken) << "nothing is taken from what is not a quoted name";
+    }
+}
+
+TEST(files_cp_could_not_read, only_errors_of_reading_the_source_make_a_copy_with_errors) {
+    using files = std::vector<unread_file>;
+    struct errors_case {
+        const char* name;
+        std::string_view errors;
+        std::optional<files> expected;
+    };
+    const errors_case cases[] = {
+        {"an unreadable file", "cp: cannot open '/s/./secret' for reading: Permission denied\n",
+         files{{"/s/secret", unread_kind::unopenable}}},
+        {"an unreadable folder, a vanished file and one replaced",
+         "cp: cannot access '/s/./closed': Permission denied\n"
+         "cp: cannot stat '/s/./sub/gone': No such file or directory\n"
+         "cp: skipping file '/s/./log', as it was replaced while being copied\n",
+         files{{"/s/closed", unread_kind::unopenable},
+               {"/s/sub/gone", unread_kind::vanished},
+               {"/s/log", unread_kind::vanished}}},
+        {"a file gone between listing and opening, and a read that failed",
+         "cp: cannot open '/s/./a' for reading: No such file or directory\n"
+         "cp: error reading '/s/./b': Input/output error\n",
+         files{{"/s/a", unread_kind::vanished}, {"/s/b", unread_kind::read_failed}}},
+        {"a name with a quote and a line end",
+         "cp: cannot open '/s/./it'\\''s'$'\\n''x' for reading: Permission denied\n",
+         files{{"/s/it's\nx", unread_kind::unopenable}}},
+        {"an unreadable file and a full disk",
+         "cp: cannot open '/s/./secret' for reading: Permission denied\n"
+         "cp: error writing './big': No space left on device\n",
+         std::nullopt},
+        {"a destination that cannot be written",
+         "cp: cannot create regular file './a': Permission denied\n", std::nullopt},
+        {"the source folder itself", "cp: cannot stat '/s/.': No such file or directory\n",
+         std::nullopt},
+        {"a file of another folder", "cp: cannot open '/t/./x' for reading: Permission denied\n",
+         std::nullopt},
+        {"a folder whose name begins as the source's",
+         "cp: cannot open '/s2/./x' for reading: Permission denied\n", std::nullopt},
+        {"a message in another language",
+         "cp: не удалось открыть '/s/./x' для чтения: Отказано в доступе\n", std::nullopt},
+        {"no error at all", "", std::nullopt},
+    };
+    for (const errors_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(files_cp_could_not_read(c.errors, "/s/."), c.expected);
+    }
+}
+
+} // namespace
+} // namespace telmaris::runner

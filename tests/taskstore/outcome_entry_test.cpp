@@ -1,0 +1,57 @@
+#include "taskstore/outcome_entry.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::taskstore {
+namespace {
+
+platform::job_outcome outcome(platform::job_state state) {
+    platform::job_outcome made;
+    made.job.item = 2;
+    made.job.destination = 1;
+    made.job.source = "/home/u/Docs";
+    made.job.copy_path = "/b/Docs_08.04.2021";
+    made.state = state;
+    made.started = 100;
+    made.ended = 112;
+    return made;
+}
+
+TEST(outcome_entries, each_end_of_a_job_as_the_journal_tells_it) {
+    platform::job_outcome failed = outcome(platform::job_state::failed);
+    failed.reason = "the command exited with status 1";
+    failed.command = "cp -pRf -- /home/u/Docs/. ./";
+    failed.exit_status = 1;
+    failed.error_line = "cp: error writing: No space left on device";
+    platform::job_outcome refused = outcome(platform::job_state::not_started);
+    refused.reason = "the destination folder /b does not exist";
+    platform::job_outcome partial = outcome(platform::job_state::succeeded);
+    partial.unreadable_files = {"/home/u/Docs/secret", "/home/u/Docs/gone"};
+
+    const std::string docs = "/home/u/Docs";
+    const std::string copy = "/b/Docs_08.04.2021";
+    const std::pair<platform::job_outcome, std::vector<journal_entry>> cases[] = {
+        {outcome(platform::job_state::succeeded),
+         {{journal_event::job_succeeded, 2, 1, docs, copy, "took 12 s"}}},
+        {failed,
+         {{journal_event::job_failed, 2, 1, docs, copy,
+           "the command exited with status 1; command: cp -pRf -- /home/u/Docs/. ./; exit "
+           "status 1; cp: error writing: No space left on device"}}},
+        {refused,
+         {{journal_event::job_not_started, 2, 1, docs, copy,
+           "the destination folder /b does not exist"}}},
+        {partial,
+         {{journal_event::job_succeeded_with_errors, 2, 1, docs, copy,
+           "took 12 s; 2 source files could not be read and were left out"},
+          {journal_event::file_unreadable, 2, 1, docs, "/home/u/Docs/secret",
+           "could not be read or vanished during the copy"},
+          {journal_event::file_unreadable, 2, 1, docs, "/home/u/Docs/gone",
+           "could not be read or vanished during the copy"}}},
+    };
+    for (const auto& [ended, expected] : cases) {
+        EXPECT_EQ(outcome_entries(ended), expected) << expected.front().detail;
+    }
+}
+
+} // namespace
+} // namespace telmaris::taskstore
