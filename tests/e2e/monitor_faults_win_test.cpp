@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
@@ -50,7 +51,9 @@ protected:
 
     // A runner whose start a kill of Monitor cut short stays suspended for ever, holding nothing
     // of the job's but still the program folder and what Wine gave it of the test's output.
-    void end_programs_of_the_program_folder() const {
+    /// How many there were.
+    int end_programs_of_the_program_folder() const {
+        int ended = 0;
         const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
@@ -67,10 +70,12 @@ protected:
                 fs::path(std::wstring(image, size)).parent_path() == program.path()) {
                 ::TerminateProcess(process, 9);
                 ::WaitForSingleObject(process, 5000);
+                ++ended;
             }
             ::CloseHandle(process);
         }
         ::CloseHandle(snapshot);
+        return ended;
     }
 
     taskstore::task_item folder_item(const fs::path& source, const fs::path& dest) const {
@@ -122,6 +127,17 @@ protected:
     taskstore::task_table table;
     std::string today;
 };
+
+bool within_30_s(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 TEST_F(monitor_faults, two_items_whose_sources_share_a_name_never_share_a_copy) {
     fs::create_directories(disk / "A" / "Docs");
@@ -236,6 +252,106 @@ TEST_F(monitor_faults, with_the_date_off_a_failing_run_keeps_the_old_copy_whole)
     EXPECT_EQ(file_text(disk / "dest" / "src" / "a.txt"), "first");
     EXPECT_EQ(names_in(disk / "dest"), (std::vector<std::string>{"src"}));
     EXPECT_EQ(loaded().item(1).made1, 1);
+}
+
+// The archiver would take "-sdel" for its switch to delete what it archived.
+TEST_F(monitor_faults, a_relative_source_named_like_a_switch_is_refused_and_left_in_place) {
+    const fs::path log = disk / "made.log";
+    const fs::path archiver = disk / "slow_archiver.exe";
+    fs::copy_file(platform::to_path(SLOW_ARCHIVER_BINARY), archiver);
+    write_file(program / "-sdel", "the user's file");
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.source = "-sdel";
+    item.kind = 1;
+    item.arc_on1 = 1;
+    item.arc_cmd1 = path_text(archiver) + " " + path_text(log);
+    save({item});
+
+    ASSERT_EQ(run_once(), DWORD{1}) << "the refused copy is a failure";
+    EXPECT_EQ(file_text(program / "-sdel"), "the user's file");
+    EXPECT_FALSE(fs::exists(log)) << "the archiver was run";
+    EXPECT_TRUE(fs::is_empty(disk / "dest"));
+    EXPECT_EQ(loaded().item(1).made1, 0);
+    bool told = false;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        told = told || (record.entry.event == taskstore::journal_event::destination_skipped &&
+                        record.entry.detail == "the source -sdel is not an absolute path");
+    }
+    EXPECT_TRUE(told) << "the journal does not say why the copy was refused";
+}
+
+// A file another program holds without sharing cannot be read: xcopy goes on without it, and the
+// copy is kept and credited, the file named.
+TEST_F(monitor_faults, a_file_in_use_is_left_out_and_the_copy_kept) {
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    write_file(disk / "src" / "in use.txt", "s");
+    const HANDLE in_use = ::CreateFileW((disk / "src" / "in use.txt").c_str(), GENERIC_READ, 0,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(in_use, INVALID_HANDLE_VALUE);
+    save({folder_item(disk / "src", disk / "dest")});
+    const std::optional<DWORD> status = run_once();
+    ::CloseHandle(in_use);
+
+    ASSERT_EQ(status, DWORD{1}) << "a copy that left a file out is told to the caller";
+    const fs::path copy = disk / "dest" / ("src_" + today);
+    EXPECT_EQ(file_text(copy / "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(copy / "in use.txt"));
+    EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(copy)}}));
+    EXPECT_EQ(loaded().item(1).made1, 1);
+    std::vector<std::pair<taskstore::journal_event, std::string>> told;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        if (record.entry.event == taskstore::journal_event::job_succeeded_with_errors ||
+            record.entry.event == taskstore::journal_event::file_unreadable) {
+            told.emplace_back(record.entry.event, record.entry.copy_path);
+        }
+    }
+    EXPECT_EQ(told, (std::vector<std::pair<taskstore::journal_event, std::string>>{
+                        {taskstore::journal_event::job_succeeded_with_errors, path_text(copy)},
+                        {taskstore::journal_event::file_unreadable,
+                         path_text(disk / "src" / "in use.txt")}}));
+}
+
+// The old copy is set aside at once and deleted by a runner in the background; that runner
+// ended midway, the next start finishes the deletion.
+TEST_F(monitor_faults, a_stopped_deletion_is_finished_by_the_next_start) {
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    const fs::path old_copy = disk / "dest" / "src_01.01.2020";
+    for (int d = 0; d < 100; ++d) {
+        const fs::path sub = old_copy / ("d" + std::to_string(d));
+        fs::create_directories(sub);
+        for (int f = 0; f < 100; ++f) {
+            write_file(sub / ("f" + std::to_string(f)), "");
+        }
+    }
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.keep1 = 1;
+    item.made1 = 1;
+    save({item});
+    ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, path_text(old_copy)}}));
+    const fs::path jobs = platform::jobs_folder_of(program.path());
+    const auto deleting = [&] {
+        std::vector<std::string> left;
+        for (const std::string& name : names_in(disk / "dest")) {
+            if (name.starts_with(".telmaris-deleting-")) {
+                left.push_back(name);
+            }
+        }
+        return left;
+    };
+
+    ASSERT_EQ(run_once(), DWORD{0});
+    EXPECT_FALSE(fs::exists(old_copy)) << "the old copy is still under its name";
+    ASSERT_TRUE(within_30_s([&] { return !platform::job_files(jobs, ".deletion").empty(); }));
+    EXPECT_EQ(end_programs_of_the_program_folder(), 1) << "no runner was deleting";
+    ASSERT_EQ(deleting().size(), 1U) << "the deletion ended before it was stopped";
+
+    ASSERT_EQ(run_once(), DWORD{0});
+    EXPECT_TRUE(within_30_s([&] {
+        return deleting().empty() && platform::job_files(jobs, ".deletion").empty();
+    })) << "the stopped deletion was not finished";
+    EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_" + today});
 }
 
 // Monitor.exe ended at random moments, during its jobs and during its writes: every start loads,

@@ -7,6 +7,9 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace telmaris::platform {
 namespace {
@@ -16,6 +19,7 @@ using test::file_text;
 using test::temp_folder;
 using test::write_file;
 
+#ifndef _WIN32
 TEST(deletion_job, a_copy_set_aside_is_deleted_whole_in_the_background_never_through_a_link) {
     const temp_folder folder;
     const fs::path dest = folder / "dest";
@@ -39,6 +43,32 @@ TEST(deletion_job, a_copy_set_aside_is_deleted_whole_in_the_background_never_thr
     })) << "the deletion did not finish, or left its description";
     EXPECT_EQ(file_text(folder / "outside" / "precious.txt"), "p");
 }
+#else
+// Copies keep their sources' read-only and hidden attributes, folders' too.
+TEST(deletion_job, a_copy_set_aside_is_deleted_whole_in_the_background) {
+    const temp_folder folder;
+    const fs::path dest = folder / "dest";
+    fs::create_directories(dest / "copy" / to_path("Документы"));
+    write_file(dest / "copy" / to_path("Документы") / "a.txt", "a");
+    for (const fs::path& entry :
+         {dest / "copy" / to_path("Документы") / "a.txt", dest / "copy" / to_path("Документы")}) {
+        ::SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+    }
+
+    const std::optional<deletion_job> set_aside = set_aside_for_deletion(path_text(dest), "copy");
+    ASSERT_TRUE(set_aside);
+    EXPECT_FALSE(fs::exists(dest / "copy"));
+    EXPECT_TRUE(is_deleting_name(set_aside->name));
+    EXPECT_EQ(file_text(dest / set_aside->name / to_path("Документы") / "a.txt"), "a")
+        << "set aside whole";
+
+    system_job_starter starter(folder / "program");
+    starter.start_deletion(*set_aside);
+    EXPECT_TRUE(test::eventually([&] {
+        return fs::is_empty(dest) && fs::is_empty(starter.jobs_folder());
+    })) << "the deletion did not finish, or left its description";
+}
+#endif
 
 TEST(deletion_job, only_names_of_the_deleting_pattern_are_ever_deleted) {
     const temp_folder folder;
