@@ -134,6 +134,7 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
     // Read once for the tick, at its first item run: no item run changes either.
     std::optional<std::vector<platform::copy_job>> running;
     std::optional<std::optional<taskstore::copy_ledger>> ledger;
+    std::optional<recorded_names> recorded;
     for (int j = 1; j <= table_.item_count(); ++j) {
         due_answer answer;
         if (!run_once) {
@@ -156,18 +157,21 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
         if (!running) {
             running = platform::running_jobs(platform::jobs_folder_of(folder_));
             ledger = taskstore::read_ledger(folder_);
+            if (*ledger) {
+                recorded.emplace(**ledger);
+            }
         }
-        run_item(j, *ledger ? &**ledger : nullptr, *running);
+        run_item(j, recorded ? &*recorded : nullptr, *running);
         ++result.items_run;
     }
 }
 
-void engine::run_item(int index, const taskstore::copy_ledger* ledger,
+void engine::run_item(int index, const recorded_names* recorded,
                       std::vector<platform::copy_job>& running) {
     // The copies started now are running for every later item of this tick.
     for (taskstore::started_copy& copy :
          start_item_run(table_, index, clock_.today(), starter_, journal_, profile_,
-                        ledger, running)) {
+                        recorded, running)) {
         if (!copy.handle) {
             // Its outcome is already on the disk and is taken in with the others, unseen.
             ++failed_copies_;

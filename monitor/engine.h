@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/recorded_names.h"
 #include "monitor/rotation.h"
 #include "platform/job_files.h"
 #include "platform/process.h"
@@ -84,8 +85,8 @@ public:
 
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
-    /// `ledger` is null when it cannot be read.
-    void run_item(int index, const taskstore::copy_ledger* ledger,
+    /// `recorded` is null when the ledger cannot be read.
+    void run_item(int index, const recorded_names* recorded,
                   std::vector<platform::copy_job>& running);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table is not in step with them. Called with the lock held.

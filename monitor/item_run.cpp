@@ -41,23 +41,22 @@ int item_of(taskstore::task_table& table, const platform::copy_job& job) {
 
 // Two copies under one path would mix their files, and the ledger would name one path for both.
 std::optional<std::string> shared_path(const platform::copy_job& job,
-                                       const taskstore::copy_ledger* ledger,
+                                       const recorded_names* recorded,
                                        const std::vector<platform::copy_job>& running) {
     for (const platform::copy_job& other : running) {
         if (same_copy_path(other.copy_path, job.copy_path)) {
             return "the copy path " + job.copy_path + " is being written by another copy now";
         }
     }
-    if (ledger == nullptr) {
+    if (recorded == nullptr) {
         return std::nullopt;
     }
-    for (const taskstore::ledger_record& record : *ledger) {
-        if ((record.item != job.item || record.destination != job.destination) &&
-            may_name(record.path, job.final_name) &&
-            same_copy_path(record.path, job.copy_path)) {
+    for (const taskstore::ledger_record* record : recorded->naming(job.final_name)) {
+        if ((record->item != job.item || record->destination != job.destination) &&
+            same_copy_path(record->path, job.copy_path)) {
             return "the copy path " + job.copy_path + " is the recorded copy of item " +
-                   std::to_string(record.item) + ", destination " +
-                   std::to_string(record.destination);
+                   std::to_string(record->item) + ", destination " +
+                   std::to_string(record->destination);
         }
     }
     return std::nullopt;
@@ -70,7 +69,7 @@ std::vector<taskstore::started_copy> start_item_run(taskstore::task_table& table
                                                platform::job_starter& starter,
                                                const taskstore::run_journal& journal,
                                                platform::platform_profile profile,
-                                               const taskstore::copy_ledger* ledger,
+                                               const recorded_names* recorded,
                                                const std::vector<platform::copy_job>& running) {
     taskstore::task_item& item = table.item(index);
     for (const int d : {1, 2}) {
@@ -79,7 +78,7 @@ std::vector<taskstore::started_copy> start_item_run(taskstore::task_table& table
     }
     std::vector<platform::copy_job> started_now;
     const auto refuse = [&](const platform::copy_job& job) -> std::optional<std::string> {
-        std::optional<std::string> why = shared_path(job, ledger, running);
+        std::optional<std::string> why = shared_path(job, recorded, running);
         if (!why) {
             why = shared_path(job, nullptr, started_now);
         }

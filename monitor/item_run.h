@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/recorded_names.h"
 #include "monitor/rotation.h"
 #include "platform/copy_job.h"
 #include "platform/process.h"
@@ -17,14 +18,15 @@ namespace telmaris::monitor {
 
 /// Starts the run of item `index`: brings each destination's count down to its keep count,
 /// then starts the copy job of destination 1 and, when it is set, of destination 2. A copy whose
-/// path is another's copy, recorded in `ledger` (null when it cannot be read) or in `running`,
+/// path is another's copy, recorded in the ledger (`recorded`, null when it cannot be read) or in
+/// `running`,
 /// is not started; its outcome and the journal say why. Returns every copy, started or not.
 std::vector<taskstore::started_copy> start_item_run(taskstore::task_table& table, int index,
                                                taskstore::calendar_date today,
                                                platform::job_starter& starter,
                                                const taskstore::run_journal& journal,
                                                platform::platform_profile profile,
-                                               const taskstore::copy_ledger* ledger,
+                                               const recorded_names* recorded,
                                                const std::vector<platform::copy_job>& running);
 
 /// What crediting one copy did to the ledger.

@@ -42,18 +42,41 @@ bool same_copy_path(const std::string& a, const std::string& b) {
     return normal(a) == normal(b);
 }
 
+namespace {
+
+const char native_separator = platform::path_separator(platform::native_profile());
+
+bool is_separator(char c) {
+    return c == '/' || c == native_separator;
+}
+
+} // namespace
+
+std::string_view last_step(std::string_view text) {
+    while (!text.empty() && is_separator(text.back())) {
+        text.remove_suffix(1);
+    }
+    std::size_t start = text.size();
+    while (start > 0 && !is_separator(text[start - 1])) {
+        --start;
+    }
+    return text.substr(start);
+}
+
 bool may_name(std::string_view text, std::string_view name) {
-    // Normalising changes a path's last step only when that step is "." or "..".
-    static const char native = platform::path_separator(platform::native_profile());
-    const auto separator = [](char c) { return c == '/' || c == native; };
-    while (!text.empty() && separator(text.back())) {
+    while (!text.empty() && is_separator(text.back())) {
         text.remove_suffix(1);
     }
     const auto ends_in_step = [&](std::string_view step) {
         return text.ends_with(step) &&
-               (text.size() == step.size() || separator(text[text.size() - step.size() - 1]));
+               (text.size() == step.size() || is_separator(text[text.size() - step.size() - 1]));
     };
-    return ends_in_step(name) || ends_in_step(".") || ends_in_step("..");
+    // Normalising changes a path's last step only when that step is "." or "..".
+    if (!text.empty() && text.back() == '.' && (ends_in_step(".") || ends_in_step(".."))) {
+        return true;
+    }
+    // Most records end otherwise than the name: told by one byte, before any comparison.
+    return !text.empty() && !name.empty() && text.back() == name.back() && ends_in_step(name);
 }
 
 std::optional<old_copy> deletable_copy(const std::string& path,

@@ -28,6 +28,9 @@ std::optional<old_copy> deletable_copy(const std::string& path,
 /// Whether two copy paths name the same place ("D:/Backup/" and "D:/Backup" do).
 bool same_copy_path(const std::string& a, const std::string& b);
 
+/// The last step of the path `text`, trailing separators left out: "b" of "/a/b/".
+std::string_view last_step(std::string_view text);
+
 /// Whether the path `text` can name a place called `name` once normalised: its last step is
 /// `name`, or "." or "..". Cheap, so that only such paths need normalising.
 bool may_name(std::string_view text, std::string_view name);

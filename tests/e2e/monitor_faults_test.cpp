@@ -6,6 +6,7 @@
 #include "taskstore/last_copies.h"
 #include "taskstore/task_files.h"
 #include "tests/support/files.h"
+#include "tests/e2e/monitor_program.h"
 #include "tests/support/temp_folder.h"
 
 #include "taskstore/last_copies.h"
@@ -29,74 +30,29 @@ namespace fs = std::filesystem;
 using test::file_text;
 using test::write_file;
 
-class monitor_faults : public testing::Test {
+class monitor_faults : public test::monitor_program {
 protected:
     monitor_faults() {
-        fs::copy_file(MONITOR_BINARY, program / "Monitor");
-        fs::copy_file(JOB_RUNNER_BINARY, program / "job_runner");
         fs::create_directories(canary / "deep");
         write_file(canary / "deep" / "victim.txt", "keep");
-        fs::create_directories(disk / "dest");
-        today = taskstore::date_text(taskstore::system_clock().today());
     }
 
     ~monitor_faults() override {
         EXPECT_EQ(file_text(canary / "deep" / "victim.txt"), "keep") << "outside a destination";
     }
 
-    taskstore::task_item folder_item(const fs::path& source, const fs::path& dest) const {
-        taskstore::task_item item;
-        item.source = source.string();
-        item.kind = 2;
-        item.dest1 = dest.string();
-        item.add_date1 = 1;
+    /// Dated and keeping three, so that the rows that rotate have room to.
+    static taskstore::task_item folder_item(const fs::path& source, const fs::path& dest) {
+        taskstore::task_item item = monitor_program::folder_item(source, dest);
         item.keep1 = 3;
-        item.keep2 = 1;
         return item;
-    }
-
-    void save(std::vector<taskstore::task_item> items) {
-        table.mode = 1;
-        table.kolvo = static_cast<std::int16_t>(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            table.item(static_cast<int>(i) + 1) = items[i];
-        }
-        ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
-    }
-
-    /// Monitor in run-once mode, to its end: its exit status, 0 when every copy succeeded, 1
-    /// when any did not, 2 when the task could not be read.
-    int run_once() const {
-        const std::string run =
-            "QT_QPA_PLATFORM=offscreen timeout 60 '" + (program / "Monitor").string() + "'";
-        const int status = std::system(run.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    taskstore::task_table loaded() const {
-        taskstore::task_table read;
-        taskstore::load_task(program.path(), read);
-        return read;
     }
 
     taskstore::copy_ledger ledger() const {
         return taskstore::read_ledger(program.path()).value_or(taskstore::copy_ledger{{0, 0, "?"}});
     }
 
-    std::vector<std::string> names_in(const fs::path& folder) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    test::temp_folder program;
-    test::temp_folder disk;
     test::temp_folder canary;
-    taskstore::task_table table;
-    std::string today;
 };
 
 TEST_F(monitor_faults, two_items_whose_sources_share_a_name_never_share_a_copy) {

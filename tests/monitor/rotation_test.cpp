@@ -1,5 +1,7 @@
+#include "monitor/recorded_names.h"
 #include "monitor/rotation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -126,6 +128,19 @@ TEST(deletable_copy, a_record_naming_the_copy_in_another_spelling_still_keeps_it
     for (const char* other : {"/b/docs_2", "/b/my-docs", "/b/docs.7z", "/b/docs/sub"}) {
         EXPECT_FALSE(may_name(rooted(other), "docs")) << other;
     }
+}
+
+TEST(recorded_names, finds_every_record_that_may_name_a_copy_and_no_other) {
+    const taskstore::copy_ledger ledger = {{1, 1, "/b/docs"},    {2, 1, "/b/docs_2"},
+                                           {3, 1, "/b/docs/"},   {4, 1, "/b/docs/x/.."},
+                                           {5, 1, "/c/docs//"},  {6, 1, "/b/my-docs"}};
+    std::vector<int> items;
+    for (const taskstore::ledger_record* record : recorded_names(ledger).naming("docs")) {
+        items.push_back(record->item);
+    }
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, (std::vector<int>{1, 3, 4, 5}));
+    EXPECT_EQ(recorded_names(ledger).naming("other").size(), 1U) << "the dotted record only";
 }
 
 } // namespace
