@@ -48,9 +48,9 @@ copy_job scratch_job(const temp_folder& folder, std::vector<command> commands) {
     return job;
 }
 
-job_state run_to_end(std::vector<command> commands) {
+job_outcome run_to_end(std::vector<command> commands) {
     const temp_folder folder;
-    return test::run_job(scratch_job(folder, std::move(commands)), folder.path()).state;
+    return test::run_job(scratch_job(folder, std::move(commands)), folder.path());
 }
 
 TEST(system_job_starter, a_job_succeeds_only_when_every_command_does) {
@@ -69,7 +69,8 @@ TEST(system_job_starter, a_job_succeeds_only_when_every_command_does) {
     };
     for (const outcome_case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run_to_end(c.commands), c.expected);
+        const job_outcome outcome = run_to_end(c.commands);
+        EXPECT_EQ(outcome.state, c.expected) << outcome.reason;
     }
 }
 
@@ -113,7 +114,8 @@ TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started
     };
     for (const start_case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run_to_end(c.commands), job_state::not_started);
+        const job_outcome outcome = run_to_end(c.commands);
+        EXPECT_EQ(outcome.state, job_state::not_started) << outcome.reason;
     }
     EXPECT_FALSE(fs::exists(after));
 }
