@@ -128,7 +128,8 @@ TEST(copy_job, the_shipped_xcopy_line_copies_a_folder_tree_whole) {
               "xcopy " + quoted(source) + ' ' +
                   quoted(folder / "backup dir" / to_path(plan.staging_name())) + " /e/y/k/r/h");
 
-    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
+    const job_outcome outcome = run_plan(plan);
+    ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason << ' ' << outcome.error_line;
     expect_same_tree(source, copy);
     EXPECT_EQ(names_in(folder / "backup dir"), std::vector<std::string>{path_text(copy.filename())})
         << "the staging folder was left beside the copy";
@@ -142,7 +143,8 @@ TEST(copy_job, a_file_item_lands_inside_a_folder_of_its_name) {
     const copy_job plan = plan_of(item_of(source, 1, folder / "backup"));
     EXPECT_EQ(plan.copy_path, path_text(folder / "backup" / source.filename()));
 
-    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
+    const job_outcome outcome = run_plan(plan);
+    ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason << ' ' << outcome.error_line;
     const fs::path landed = to_path(plan.copy_path) / source.filename();
     EXPECT_EQ(file_text(landed), "report\r\n");
     EXPECT_NE(attributes_of(landed) & FILE_ATTRIBUTE_READONLY, 0U);
@@ -160,7 +162,8 @@ TEST(copy_job, with_the_date_off_the_new_copy_replaces_the_old_one_whole) {
     add_attributes(old_copy / "a.txt", FILE_ATTRIBUTE_READONLY);
     add_attributes(old_copy / "gone", FILE_ATTRIBUTE_READONLY);
 
-    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
+    const job_outcome outcome = run_plan(plan);
+    ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason << ' ' << outcome.error_line;
     EXPECT_EQ(file_text(old_copy / "a.txt"), "new\r\n");
     EXPECT_FALSE(fs::exists(old_copy / "gone"));
     EXPECT_EQ(names_in(folder / "backup"), std::vector<std::string>{"Docs"})
@@ -203,7 +206,8 @@ TEST(copy_job, failures_and_leftovers_leave_no_partial_copy) {
         add_attributes(dead / "half" / "part.txt", FILE_ATTRIBUTE_READONLY);
         add_attributes(dead, FILE_ATTRIBUTE_HIDDEN);
         write_file(folder / "b3" / "user file", "u");
-        EXPECT_EQ(run_plan(plan).state, job_state::succeeded);
+        const job_outcome outcome = run_plan(plan);
+        EXPECT_EQ(outcome.state, job_state::succeeded) << outcome.reason;
         EXPECT_EQ(names_in(folder / "b3"), (std::vector<std::string>{"Docs", "user file"}));
     }
 }
@@ -224,7 +228,8 @@ TEST(copy_job, the_archiver_gets_its_parameters_then_the_archive_and_the_source)
     const fs::path archive = folder / "backup" / to_path("Docs 'a' Документы %OS%.7z");
     ASSERT_EQ(plan.copy_path, path_text(archive));
 
-    ASSERT_EQ(run_plan(plan).state, job_state::succeeded);
+    const job_outcome outcome = run_plan(plan);
+    ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason << ' ' << outcome.error_line;
     const fs::path staged = folder / "backup" / to_path(plan.staging_name()) / archive.filename();
     using namespace std::string_literals;
     EXPECT_EQ(file_text(archive),

@@ -7,6 +7,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -34,13 +35,22 @@ inline platform::job_state wait_for(platform::job& job) {
     return state;
 }
 
-/// Runs `job` with the real job runner, its files in `program`'s jobs folder, to its end.
+/// Runs `job` with the real job runner, its files in `program`'s jobs folder, to its end. The
+/// outcome is taken from the read that found it whole, as Monitor reads it.
 inline platform::job_outcome run_job(const platform::copy_job& job,
                                      const std::filesystem::path& program) {
     platform::system_job_starter starter(program);
-    wait_for(*starter.start(job));
-    const std::string text = file_text(platform::outcome_path(starter.jobs_folder(), job.id));
-    return platform::parse_outcome(text).value_or(platform::job_outcome{});
+    starter.start(job);
+    const std::filesystem::path path = platform::outcome_path(starter.jobs_folder(), job.id);
+    std::optional<platform::job_outcome> outcome;
+    eventually([&] {
+        const platform::text_file file = platform::read_text_file(path);
+        outcome = platform::parse_outcome(file.text);
+        return outcome.has_value();
+    });
+    platform::job_outcome none;
+    none.reason = "no outcome within 30 seconds";
+    return outcome.value_or(none);
 }
 
 /// `commands` run as one folder copy into a scratch destination: how the job ended.
