@@ -1,4 +1,5 @@
 #include "file_ops.h"
+#include "platform/descriptor_posix.h"
 #include "platform/tree_removal_posix.h"
 
 #include <algorithm>
@@ -11,23 +12,6 @@
 
 namespace telmaris::platform {
 namespace {
-
-class fd_guard {
-public:
-    explicit fd_guard(int fd) : fd_(fd) {}
-    fd_guard(const fd_guard&) = delete;
-    fd_guard& operator=(const fd_guard&) = delete;
-    ~fd_guard() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 bool write_all(int fd, std::string_view data) {
     while (!data.empty()) {

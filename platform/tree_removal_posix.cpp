@@ -1,7 +1,8 @@
 #include "platform/tree_removal_posix.h"
 
+#include "platform/descriptor_posix.h"
+
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -9,30 +10,6 @@
 #include <vector>
 
 namespace telmaris::platform {
-namespace {
-
-std::vector<std::string> names_in(int folder_fd) {
-    std::vector<std::string> names;
-    const int listing = ::dup(folder_fd);
-    if (listing < 0) {
-        return names;
-    }
-    DIR* dir = ::fdopendir(listing);
-    if (dir == nullptr) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(dir);
-    return names;
-}
-
-} // namespace
 
 bool remove_entry_at(int folder_fd, const char* name) {
     struct stat st {};

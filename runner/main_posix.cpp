@@ -1,10 +1,7 @@
 // The job runner: started detached by the job starter with the job's description held open at
 // descriptor 3, it makes the copy and writes the job's outcome beside the description, or, when
 // the description is a deletion's, deletes the old copy set aside.
-#include "platform/job_files.h"
-#include "runner/record_outcome.h"
-#include "runner/run_copy.h"
-#include "runner/run_deletion.h"
+#include "runner/run_job.h"
 
 #include <cerrno>
 #include <ctime>
@@ -46,26 +43,5 @@ int main(int argc, char** argv) {
     // The commands it starts must not hold the description: it is this runner's alone.
     ::fcntl(description_fd, F_SETFD, FD_CLOEXEC);
     const auto started = static_cast<std::int64_t>(std::time(nullptr));
-    const std::string text = read_description();
-    // Started to delete an old copy set aside: no copy, no outcome.
-    if (const std::optional<platform::deletion_job> deletion = platform::parse_deletion(text)) {
-        return deletion->id == id ? runner::run_deletion(jobs, *deletion) : 2;
-    }
-    const std::optional<platform::copy_job> job = platform::parse_description(text);
-    platform::job_outcome outcome;
-    if (job && job->id == id) {
-        outcome = runner::run_copy(*job);
-    } else {
-        outcome.job.id = id;
-        outcome.state = platform::job_state::not_started;
-        outcome.reason = "the job description cannot be read";
-    }
-    outcome.started = started;
-    outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    const bool written = runner::record_outcome(jobs, outcome);
-    // Without its outcome the description stays, and its end is found by whoever looks next.
-    if (written) {
-        ::unlink(platform::description_path(jobs, id).c_str());
-    }
-    return written ? 0 : 1;
+    return runner::run_job(jobs, id, read_description(), started);
 }

@@ -3,9 +3,7 @@
 // description, signals the event, then makes the copy and writes the job's outcome beside the
 // description, or, when the description is a deletion's, deletes the old copy set aside.
 #include "platform/job_files.h"
-#include "runner/record_outcome.h"
-#include "runner/run_copy.h"
-#include "runner/run_deletion.h"
+#include "runner/run_job.h"
 
 #include <cstdint>
 #include <ctime>
@@ -53,30 +51,8 @@ int main() {
     ::SetEvent(claimed);
     ::CloseHandle(claimed);
     const auto started = static_cast<std::int64_t>(std::time(nullptr));
-    const std::string text = read_description(description);
-    // Started to delete an old copy set aside: no copy, no outcome.
-    if (const std::optional<platform::deletion_job> deletion = platform::parse_deletion(text)) {
-        const int status = deletion->id == id ? runner::run_deletion(jobs, *deletion) : 2;
-        ::CloseHandle(description);
-        ::LocalFree(argv);
-        return status;
-    }
-    const std::optional<platform::copy_job> job = platform::parse_description(text);
-    platform::job_outcome outcome;
-    if (job && job->id == id) {
-        outcome = runner::run_copy(*job);
-    } else {
-        outcome.job.id = id;
-        outcome.state = platform::job_state::not_started;
-        outcome.reason = "the job description cannot be read";
-    }
-    outcome.started = started;
-    outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    const bool written = runner::record_outcome(jobs, outcome);
-    if (written) {
-        ::DeleteFileW(description_file.c_str());
-    }
+    const int status = runner::run_job(jobs, id, read_description(description), started);
     ::CloseHandle(description);
     ::LocalFree(argv);
-    return written ? 0 : 1;
+    return status;
 }

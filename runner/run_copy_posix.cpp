@@ -1,3 +1,4 @@
+#include "platform/descriptor_posix.h"
 #include "platform/tree_removal_posix.h"
 #include "runner/cp_errors.h"
 #include "runner/run_copy.h"
@@ -5,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -20,24 +20,10 @@ namespace telmaris::runner {
 namespace {
 
 using platform::copy_job;
+using platform::fd_guard;
 using platform::job_outcome;
 using platform::job_state;
-
-class fd_guard {
-public:
-    explicit fd_guard(int fd = -1) : fd_(fd) {}
-    fd_guard(const fd_guard&) = delete;
-    fd_guard& operator=(const fd_guard&) = delete;
-    ~fd_guard() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using platform::names_in;
 
 std::string error_text(int error) {
     return std::strerror(error);
@@ -49,22 +35,6 @@ job_outcome failure(const copy_job& job, std::string reason) {
     outcome.state = job_state::failed;
     outcome.reason = std::move(reason);
     return outcome;
-}
-
-std::vector<std::string> names_in(int folder_fd) {
-    std::vector<std::string> names;
-    DIR* dir = ::fdopendir(::dup(folder_fd));
-    if (dir == nullptr) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(dir);
-    return names;
 }
 
 // The staging folders of jobs that died; a live job holds a lock on its own. Anything else of

@@ -1,0 +1,39 @@
+#include "runner/run_job.h"
+
+#include "platform/job_files.h"
+#include "runner/record_outcome.h"
+#include "runner/run_copy.h"
+#include "runner/run_deletion.h"
+
+#include <ctime>
+#include <optional>
+#include <system_error>
+
+namespace telmaris::runner {
+
+int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
+            const std::string& text, std::int64_t started) {
+    // A deletion of an old copy set aside: no copy, no outcome.
+    if (const std::optional<platform::deletion_job> deletion = platform::parse_deletion(text)) {
+        return deletion->id == id ? run_deletion(jobs_folder, *deletion) : 2;
+    }
+    const std::optional<platform::copy_job> job = platform::parse_description(text);
+    platform::job_outcome outcome;
+    if (job && job->id == id) {
+        outcome = run_copy(*job);
+    } else {
+        outcome.job.id = id;
+        outcome.state = platform::job_state::not_started;
+        outcome.reason = "the job description cannot be read";
+    }
+    outcome.started = started;
+    outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
+    if (!record_outcome(jobs_folder, outcome)) {
+        return 1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(platform::description_path(jobs_folder, id), ignored);
+    return 0;
+}
+
+} // namespace telmaris::runner
