@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include "platform/file_ops.h"
 #include "tests/platform/real_run_support.h"
-#include "tests/support/run_program_win.h"
+#include "tests/support/run_program.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,7 +62,7 @@ TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
     const auto lock_file = folder / "telmaris.lock";
     const auto held = folder / "held";
     const auto release = folder / "release";
-    std::optional<DWORD> status;
+    std::optional<int> status;
     std::thread other([&] {
         status = test::run_program(program_folder() / "hold_lock.exe", {lock_file, held, release});
     });
@@ -76,7 +76,7 @@ TEST(file_lock, a_waiting_process_gets_the_lock_once_it_is_released) {
     }
     other.join();
     EXPECT_TRUE(taken) << "the other process never took the lock";
-    EXPECT_EQ(status, DWORD{0});
+    EXPECT_EQ(status, 0);
 }
 #endif
 

@@ -2,29 +2,18 @@
 // runner in the background, and finished by the next start when that runner is stopped.
 #include "platform/job_files.h"
 #include "tests/e2e/monitor_program.h"
+#include "tests/support/within.h"
 
-#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 
 namespace telmaris {
 namespace {
 
 namespace fs = std::filesystem;
+using test::within_30_s;
 using test::write_file;
-
-template <class Predicate> bool within_30_s(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class background_deletion : public test::monitor_program {
 protected:
@@ -51,8 +40,7 @@ protected:
             std::error_code unreadable;
             const fs::path exe = fs::read_symlink(entry.path() / "exe", unreadable);
             const fs::path held = fs::read_symlink(entry.path() / "fd" / "3", unreadable);
-            if (exe == program / "job_runner" &&
-                held.string().find(".deletion") != std::string::npos) {
+            if (exe == job_runner() && held.string().find(".deletion") != std::string::npos) {
                 return static_cast<pid_t>(std::stoi(name));
             }
         }
@@ -87,7 +75,8 @@ TEST_F(background_deletion, a_stopped_deletion_is_finished_by_the_next_start) {
         taskstore::task_item item = folder_item(disk / "src", disk / "dest");
         item.made1 = 1;
         save({item});
-        ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, old_copy.string()}}));
+        ASSERT_TRUE(
+            taskstore::write_ledger(program.path(), {{1, 1, platform::path_text(old_copy)}}));
 
         ASSERT_EQ(run_once(), 0);
         EXPECT_FALSE(fs::exists(old_copy)) << "the old copy is still under its name";
@@ -106,7 +95,8 @@ TEST_F(background_deletion, a_stopped_deletion_is_finished_by_the_next_start) {
         })) << "the stopped deletion was not finished";
         EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_" + today});
         EXPECT_EQ(taskstore::read_ledger(program.path()),
-                  (taskstore::copy_ledger{{1, 1, (disk / "dest" / ("src_" + today)).string()}}));
+                  (taskstore::copy_ledger{
+                      {1, 1, platform::path_text(disk / "dest" / ("src_" + today))}}));
         fs::remove_all(disk / "dest" / ("src_" + today));
     }
 }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "platform/file_ops.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/files.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace telmaris::test {
@@ -21,19 +21,27 @@ namespace telmaris::test {
 class monitor_program : public testing::Test {
 protected:
     monitor_program() {
-        std::filesystem::copy_file(MONITOR_BINARY, program / "Monitor");
-        std::filesystem::copy_file(JOB_RUNNER_BINARY, program / "job_runner");
+        std::filesystem::copy_file(platform::to_path(MONITOR_BINARY), monitor());
+        std::filesystem::copy_file(platform::to_path(JOB_RUNNER_BINARY), job_runner());
         std::filesystem::create_directories(disk / "dest");
         today = taskstore::date_text(taskstore::system_clock().today());
+    }
+
+    /// The programs in the program folder, under their built names.
+    std::filesystem::path monitor() const {
+        return program / platform::to_path(MONITOR_BINARY).filename();
+    }
+    std::filesystem::path job_runner() const {
+        return program / platform::to_path(JOB_RUNNER_BINARY).filename();
     }
 
     /// A folder copied to `dest` with a dated name, keeping one copy.
     static taskstore::task_item folder_item(const std::filesystem::path& source,
                                             const std::filesystem::path& dest) {
         taskstore::task_item item;
-        item.source = source.string();
+        item.source = platform::path_text(source);
         item.kind = 2;
-        item.dest1 = dest.string();
+        item.dest1 = platform::path_text(dest);
         item.add_date1 = 1;
         item.keep1 = 1;
         item.keep2 = 1;
@@ -50,13 +58,9 @@ protected:
         ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
     }
 
-    /// Monitor in run-once mode, started in the program folder, to its end: its exit status.
-    int run_once() const {
-        const std::string run = "cd '" + program.path().string() +
-                                "' && QT_QPA_PLATFORM=offscreen timeout 60 ./Monitor";
-        const int status = std::system(run.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    /// Monitor in run-once mode, started in the program folder, to its end: its exit status, or
+    /// -1 when it did not end by itself within a minute.
+    int run_once() const { return run_program(monitor(), {}, program.path()).value_or(-1); }
 
     taskstore::task_table loaded() const {
         taskstore::task_table read;
@@ -64,10 +68,14 @@ protected:
         return read;
     }
 
+    taskstore::copy_ledger ledger() const {
+        return taskstore::read_ledger(program.path()).value_or(taskstore::copy_ledger{{0, 0, "?"}});
+    }
+
     static std::vector<std::string> names_in(const std::filesystem::path& folder) {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.push_back(entry.path().filename().string());
+            names.push_back(platform::path_text(entry.path().filename()));
         }
         std::sort(names.begin(), names.end());
         return names;

@@ -4,7 +4,7 @@
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/files.h"
-#include "tests/support/run_program_win.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
@@ -66,7 +66,7 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     fs::create_directories(disk / "b2");
 
     const std::string today = taskstore::date_text(taskstore::system_clock().today());
-    ASSERT_EQ(test::run_program(program / "Monitor.exe", {}), DWORD{0})
+    ASSERT_EQ(test::run_program(program / "Monitor.exe", {}), 0)
         << "Monitor.exe did not end with success within 60 seconds";
 
     // Monitor ends only once its jobs have ended, so everything is there when it has gone.

@@ -5,7 +5,7 @@
 #include "platform/process.h"
 #include "taskstore/copy_commands.h"
 #include "tests/platform/real_run_support.h"
-#include "tests/support/run_program_win.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
@@ -255,10 +255,10 @@ TEST(copy_job, a_job_outlives_the_program_that_started_it) {
     const fs::path go = folder / "go";
     const fs::path copied = folder / "backup" / source.filename() / source.filename();
 
-    const std::optional<DWORD> status =
+    const std::optional<int> status =
         test::run_program(program_folder() / L"start_job_and_exit.exe",
                           {go, source, folder / "backup", folder / "program"});
-    ASSERT_EQ(status, DWORD{0}) << "the helper could not start the job";
+    ASSERT_EQ(status, 0) << "the helper could not start the job";
 
     // The job's first command waits for the go file, so nothing is copied before the helper
     // is gone.
