@@ -2,7 +2,7 @@
 // runner in the background, and finished by the next start when that runner is stopped.
 #include "platform/job_files.h"
 #include "tests/e2e/monitor_program.h"
-#include "tests/support/within.h"
+#include "tests/support/eventually.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace telmaris {
 namespace {
 
 namespace fs = std::filesystem;
-using test::within_30_s;
+using test::eventually;
 using test::write_file;
 
 class background_deletion : public test::monitor_program {
@@ -81,14 +81,14 @@ TEST_F(background_deletion, a_stopped_deletion_is_finished_by_the_next_start) {
         ASSERT_EQ(run_once(), 0);
         EXPECT_FALSE(fs::exists(old_copy)) << "the old copy is still under its name";
         std::optional<pid_t> runner;
-        ASSERT_TRUE(within_30_s([&] { return (runner = deleting_runner()).has_value(); }))
+        ASSERT_TRUE(eventually([&] { return (runner = deleting_runner()).has_value(); }))
             << "no runner was found deleting the old copy; left: " << deleting_leftovers().size();
         ::kill(*runner, signal);
-        ASSERT_TRUE(within_30_s([&] { return has_ended(*runner); }));
+        ASSERT_TRUE(eventually([&] { return has_ended(*runner); }));
         ASSERT_EQ(deleting_leftovers().size(), 1U) << "the deletion ended before it was stopped";
 
         ASSERT_EQ(run_once(), 0);
-        EXPECT_TRUE(within_30_s([&] {
+        EXPECT_TRUE(eventually([&] {
             return deleting_leftovers().empty() &&
                    platform::job_files(platform::jobs_folder_of(program.path()), ".deletion")
                        .empty();

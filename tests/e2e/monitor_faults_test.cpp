@@ -5,9 +5,9 @@
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
 #include "tests/e2e/monitor_faults.h"
+#include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
-#include "tests/support/within.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -141,7 +141,7 @@ TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {
     // A last whole run takes in every outcome once the jobs have ended; a runner whose start
     // was cut short never does, and that run settles its job.
     const fs::path jobs = platform::jobs_folder_of(program.path());
-    static_cast<void>(test::within_30_s(
+    static_cast<void>(test::eventually(
         [&] { return platform::job_files(jobs, platform::description_extension).empty(); }));
     ASSERT_EQ(run_once(), 0);
 

@@ -6,9 +6,9 @@
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
 #include "tests/e2e/monitor_faults.h"
+#include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
-#include "tests/support/within.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -21,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::path_text;
+using test::eventually;
 using test::file_text;
 using test::monitor_faults;
-using test::within_30_s;
 using test::write_file;
 
 TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
@@ -139,12 +139,12 @@ TEST_F(monitor_faults, a_stopped_deletion_is_finished_by_the_next_start) {
 
     ASSERT_EQ(run_once(), 0);
     EXPECT_FALSE(fs::exists(old_copy)) << "the old copy is still under its name";
-    ASSERT_TRUE(within_30_s([&] { return !platform::job_files(jobs, ".deletion").empty(); }));
+    ASSERT_TRUE(eventually([&] { return !platform::job_files(jobs, ".deletion").empty(); }));
     EXPECT_EQ(test::end_programs_in(program.path()), 1) << "no runner was deleting";
     ASSERT_EQ(deleting().size(), 1U) << "the deletion ended before it was stopped";
 
     ASSERT_EQ(run_once(), 0);
-    EXPECT_TRUE(within_30_s([&] {
+    EXPECT_TRUE(eventually([&] {
         return deleting().empty() && platform::job_files(jobs, ".deletion").empty();
     })) << "the stopped deletion was not finished";
     EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_" + today});

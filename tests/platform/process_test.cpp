@@ -54,7 +54,10 @@ TEST(system_job_starter, a_failure_is_told_with_its_command_status_and_last_erro
     EXPECT_EQ(outcome.command.substr(0, 6), "sh -c ");
     EXPECT_FALSE(std::filesystem::exists(folder / "copy"));
     EXPECT_FALSE(std::filesystem::exists(folder / job.staging_name()));
-    EXPECT_FALSE(std::filesystem::exists(platform::description_path(folder / "jobs", job.id)));
+    // The outcome comes first, then the runner deletes the description.
+    EXPECT_TRUE(test::eventually([&] {
+        return !std::filesystem::exists(platform::description_path(folder / "jobs", job.id));
+    }));
 }
 
 TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {

@@ -3,27 +3,14 @@
 #include "platform/file_ops.h"
 #include "platform/job_files.h"
 #include "platform/process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
-#include <chrono>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace telmaris::test {
-
-/// Polls `done` until it holds or 30 seconds have passed; true when it held.
-template <class Predicate> bool eventually(Predicate done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 /// How the job ended, or running when it did not end in time.
 inline platform::job_state wait_for(platform::job& job) {
