@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace telmaris::test {
 
@@ -27,22 +28,7 @@ public:
     }
     temp_folder(const temp_folder&) = delete;
     temp_folder& operator=(const temp_folder&) = delete;
-    // Copies keep their sources' read-only entries, which would otherwise stay behind.
-    ~temp_folder() {
-        std::error_code error;
-        const auto writable = [&](const std::filesystem::path& path) {
-            std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, error);
-        };
-        writable(path_);
-        for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            if (!it->is_symlink(error)) {
-                writable(it->path());
-            }
-        }
-        std::filesystem::remove_all(path_, error);
-    }
+    ~temp_folder() { remove_tree(path_); }
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::filesystem::path& name) const {
@@ -50,6 +36,29 @@ public:
     }
 
 private:
+    // Our own walk, not remove_all: on Windows, an entry that vanishes while the walk removes it
+    // (a description its job runner deletes as it ends) keeps libstdc++'s remove_all looping.
+    static void remove_tree(const std::filesystem::path& path) {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+        if (!std::filesystem::is_symlink(status)) {
+            // Copies keep their sources' read-only entries, which would otherwise stay behind.
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, error);
+        }
+        if (std::filesystem::is_directory(status)) {
+            std::vector<std::filesystem::path> children;
+            for (auto it = std::filesystem::directory_iterator(path, error);
+                 !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+                children.push_back(it->path());
+            }
+            for (const std::filesystem::path& child : children) {
+                remove_tree(child);
+            }
+        }
+        std::filesystem::remove(path, error);
+    }
+
     std::filesystem::path path_;
 };
 
