@@ -309,7 +309,7 @@ engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::s
         return std::nullopt;
     }
     // An old copy goes only once the ledger without it is safely on the disk.
-    if (recorded && !taskstore::write_ledger(folder_, *ledger)) {
+    if (recorded && !taskstore::write_ledger_text(folder_, note.ledger.after)) {
         note.old_copies.clear();
         deletions.clear();
         records.clear();

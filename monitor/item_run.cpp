@@ -44,7 +44,8 @@ std::optional<std::string> shared_path(const platform::copy_job& job,
                                        const recorded_names* recorded,
                                        const std::vector<platform::copy_job>& running) {
     for (const platform::copy_job& other : running) {
-        if (same_copy_path(other.copy_path, job.copy_path)) {
+        if (may_name(other.copy_path, job.final_name) &&
+            same_copy_path(other.copy_path, job.copy_path)) {
             return "the copy path " + job.copy_path + " is being written by another copy now";
         }
     }

@@ -50,16 +50,19 @@ field_writer::field_writer(std::string_view kind) : text_(kind) {
 void field_writer::add(std::string_view key, std::string_view value) {
     text_ += key;
     text_ += '=';
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
+    // Runs of plain bytes go in whole: a value can be a whole ledger.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(value[i]);
         if (plain(byte)) {
-            text_ += c;
-        } else {
-            text_ += "\\x";
-            text_ += hex_digits[byte >> 4];
-            text_ += hex_digits[byte & 0xf];
+            continue;
         }
+        text_.append(value.data() + run, i - run);
+        const char escaped[] = {'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 0xf]};
+        text_.append(escaped, sizeof escaped);
+        run = i + 1;
     }
+    text_.append(value.data() + run, value.size() - run);
     text_ += '\n';
 }
 

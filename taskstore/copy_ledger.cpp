@@ -48,8 +48,12 @@ std::optional<copy_ledger> read_ledger(const std::filesystem::path& folder) {
 }
 
 bool write_ledger(const std::filesystem::path& folder, const copy_ledger& ledger) {
+    return write_ledger_text(folder, ledger_text(ledger));
+}
+
+bool write_ledger_text(const std::filesystem::path& folder, std::string_view text) {
     const std::filesystem::path fresh = folder / new_ledger_file_name;
-    if (!platform::replace_file_whole(fresh, ledger_text(ledger))) {
+    if (!platform::replace_file_whole(fresh, text)) {
         return false;
     }
     std::error_code error;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // past_copys.ini: every recorded copy, oldest first, three lines each (item index, destination
@@ -30,5 +31,7 @@ std::optional<copy_ledger> read_ledger(const std::filesystem::path& folder);
 /// Writes the whole ledger to new_past_copys.ini and renames it over past_copys.ini, so that one
 /// whole ledger is always on the disk. False when the old ledger stayed.
 bool write_ledger(const std::filesystem::path& folder, const copy_ledger& ledger);
+/// The same for a ledger already made into its text by ledger_text.
+bool write_ledger_text(const std::filesystem::path& folder, std::string_view text);
 
 } // namespace telmaris::taskstore

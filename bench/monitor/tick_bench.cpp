@@ -1,8 +1,10 @@
-// Times the engine's tick over 30 due items, each copied to two destinations, with a fake job
-// starter whose jobs succeed at once: the due tests, the run-date advances, the ledger rewrites
-// and rotations, and settings.ini written after every item. Prints the median and worst tick.
+// Times the engine over 30 due items, each copied to two destinations, with a fake job starter:
+// the tick (the due tests, the run-date advances, 60 jobs started, settings.ini written after
+// every item), then, once the fake has written every job's outcome as its runner would (not
+// timed), the credit of those 60 outcomes (one ledger rewrite, the rotations, settings.ini).
+// Prints the median and worst of each and of their sum, a minute's work.
 // Usage: monitor_tick_bench [ticks] [ledger records] [files being deleted]: with records, the
-// ledger starts with that many old copies spread over the items' destinations, and each tick
+// ledger starts with that many old copies spread over the items' destinations, and each credit
 // rotates 60 of them out as it records 60, so that the ledger keeps its length. With files, an
 // old copy of that many files is first handed to the real job runner to delete, and the ticks
 // are timed while it works on the same disk.
@@ -32,6 +34,39 @@ double cpu_time_ms() {
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
+
+struct timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+template <class Work> timing timed(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = cpu_time_ms();
+    work();
+    const double cpu = cpu_time_ms() - cpu_start;
+    return {
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        cpu};
+}
+
+class timings {
+public:
+    void add(timing t) {
+        wall_.push_back(t.wall);
+        cpu_.push_back(t.cpu);
+    }
+    void print(const char* what) {
+        std::sort(wall_.begin(), wall_.end());
+        std::sort(cpu_.begin(), cpu_.end());
+        std::printf("%s: median %.2f ms (CPU %.2f ms), worst %.2f ms (CPU %.2f ms)\n", what,
+                    wall_[wall_.size() / 2], cpu_[cpu_.size() / 2], wall_.back(), cpu_.back());
+    }
+
+private:
+    std::vector<double> wall_;
+    std::vector<double> cpu_;
+};
 
 // A folder of `files` empty files in folders of 100, as a copy of many small files is.
 void make_old_copy(const std::filesystem::path& root, int files) {
@@ -78,9 +113,10 @@ int main(int argc, char* argv[]) {
     for (int n = 0; n < records; ++n) {
         const int item = n % taskstore::max_items + 1;
         const int destination = n / taskstore::max_items % 2 + 1;
-        ledger.push_back({item, destination,
-                          (folder / ("b" + std::to_string(destination)) / ("old-" + std::to_string(n)))
-                              .string()});
+        ledger.push_back(
+            {item, destination,
+             (folder / ("b" + std::to_string(destination)) / ("old-" + std::to_string(n)))
+                 .string()});
     }
     if (records > 0 && !taskstore::write_ledger(folder.path(), ledger)) {
         std::fprintf(stderr, "cannot write the ledger\n");
@@ -112,39 +148,48 @@ int main(int argc, char* argv[]) {
     std::vector<double> ms_while_deleting;
 
     // Every tick is on the next day, so that each item is due and its dated copy is new; from
-    // the fourth tick on, every destination also rotates out its oldest copy.
-    std::vector<double> ms;
-    std::vector<double> cpu_ms;
+    // the fourth credit on, every destination also rotates out its oldest copy.
+    starter.next_state = platform::job_state::running;
+    timings tick_ms;
+    timings credit_ms;
+    timings minute_ms;
     for (int t = 0; t < ticks; ++t) {
         clock.set(taskstore::add_days({2021, 4, 8}, t), "10:30:00");
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = cpu_time_ms();
-        const monitor::tick_result result = runner.tick();
-        cpu_ms.push_back(cpu_time_ms() - cpu_start);
-        const auto end = std::chrono::steady_clock::now();
-        if (result.items_run != taskstore::max_items) {
-            std::fprintf(stderr, "tick %d ran %d items\n", t, result.items_run);
+        const timing tick = timed([&] {
+            const monitor::tick_result result = runner.tick();
+            if (result.items_run != taskstore::max_items) {
+                std::fprintf(stderr, "tick %d ran %d items\n", t, result.items_run);
+                std::exit(1);
+            }
+        });
+        for (std::size_t j = 0; j < starter.jobs.size(); ++j) {
+            starter.finish(j, platform::job_state::succeeded);
+        }
+        const timing credit = timed([&] { runner.poll_jobs(); });
+        if (runner.take_ended_copies().size() != starter.jobs.size()) {
+            std::fprintf(stderr, "tick %d: not every outcome was credited\n", t);
             return 1;
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         starter.jobs.clear();
+        tick_ms.add(tick);
+        credit_ms.add(credit);
+        minute_ms.add({tick.wall + credit.wall, tick.cpu + credit.cpu});
         if (!deletion.empty() && platform::description_is_held(deletion)) {
-            ms_while_deleting.push_back(ms.back());
+            ms_while_deleting.push_back(tick.wall + credit.wall);
         }
     }
-    std::sort(ms.begin(), ms.end());
-    std::sort(cpu_ms.begin(), cpu_ms.end());
     std::printf("ticks: %d, 30 due items, 2 destinations each, ledger of %d records\n", ticks,
                 records);
     if (deleted_files > 0 && !ms_while_deleting.empty()) {
         std::sort(ms_while_deleting.begin(), ms_while_deleting.end());
         std::printf(
-            "%zu ticks ran while an old copy of %d files was being deleted: median %.2f ms, "
+            "%zu minutes ran while an old copy of %d files was being deleted: median %.2f ms, "
             "worst %.2f ms\n",
             ms_while_deleting.size(), deleted_files,
             ms_while_deleting[ms_while_deleting.size() / 2], ms_while_deleting.back());
     }
-    std::printf("median tick: %.2f ms (CPU %.2f ms)\nworst tick: %.2f ms (CPU %.2f ms)\n",
-                ms[ms.size() / 2], cpu_ms[cpu_ms.size() / 2], ms.back(), cpu_ms.back());
+    tick_ms.print("tick (60 jobs started)");
+    credit_ms.print("credit (60 outcomes)");
+    minute_ms.print("tick and credit");
     return 0;
 }
