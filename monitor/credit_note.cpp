@@ -5,6 +5,9 @@
 #include "platform/job_files.h"
 #include "taskstore/task_file_names.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
 #include <system_error>
 
 namespace telmaris::monitor {
@@ -17,12 +20,24 @@ std::filesystem::path note_path(const std::filesystem::path& jobs_folder, const 
     return jobs_folder / (name + std::string(note_extension));
 }
 
+// The text's length and its 64-bit FNV-1a hash: a file somebody changed since is told apart
+// without the note holding a second copy of a ledger that can be megabytes long.
+std::string digest(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325U;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3U;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::to_string(text.size()) + ":" + hex;
+}
+
 void add_change(platform::field_writer& out, const std::string& file, const file_change& change) {
     if (!change.changes) {
         return;
     }
     if (change.before) {
-        out.add(file + ".before", *change.before);
+        out.add(file + ".before_digest", digest(*change.before));
     } else {
         out.add(file + ".missing", "1");
     }
@@ -43,8 +58,12 @@ std::optional<credit_note> parse_note(std::string_view text) {
             note.old_copies.push_back({value, {}});
         } else if (key == "old_copy.name" && !note.old_copies.empty()) {
             note.old_copies.back().name = value;
+        } else if (key.ends_with(".before_digest")) {
+            change.before_digest = value;
+            change.changes = true;
         } else if (key.ends_with(".before")) {
-            change.before = value;
+            // A note written before notes held digests.
+            change.before_digest = digest(value);
             change.changes = true;
         } else if (key.ends_with(".missing")) {
             change.changes = true;
@@ -60,9 +79,9 @@ void finish_change(const std::filesystem::path& file, const file_change& change)
         return;
     }
     const platform::text_file now = platform::read_text_file(file);
-    const bool as_before =
-        change.before ? now.outcome == platform::read_outcome::ok && now.text == *change.before
-                      : now.outcome == platform::read_outcome::not_found;
+    const bool as_before = change.before_digest ? now.outcome == platform::read_outcome::ok &&
+                                                      digest(now.text) == *change.before_digest
+                                                : now.outcome == platform::read_outcome::not_found;
     if (as_before) {
         platform::replace_file_whole(file, change.after);
     }

@@ -13,11 +13,13 @@
 // once, never twice and never lost.
 namespace telmaris::monitor {
 
-/// A task file as it was before the credit and as the credit leaves it.
+/// A task file as it was before the credit and as the credit leaves it. The note keeps only a
+/// digest of the file before, enough to tell whether it is still so.
 struct file_change {
     std::optional<std::string> before; ///< nothing when there was no file
     std::string after;
-    bool changes = false; ///< whether the credit writes the file at all
+    bool changes = false;                     ///< whether the credit writes the file at all
+    std::optional<std::string> before_digest; ///< as read back from a note
 };
 
 struct credit_note {

@@ -4,10 +4,10 @@
 #include "monitor/item_run.h"
 #include "monitor/leftovers.h"
 #include "monitor/schedule.h"
-#include "taskstore/outcome_entry.h"
 #include "platform/file_ops.h"
 #include "platform/running_jobs.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/outcome_entry.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
@@ -133,8 +133,7 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
     const tick_minute minute = minute_now(clock_);
     // Read once for the tick, at its first item run: no item run changes either.
     std::optional<std::vector<platform::copy_job>> running;
-    std::optional<std::optional<taskstore::copy_ledger>> ledger;
-    std::optional<recorded_names> recorded;
+    std::optional<indexed_ledger> recorded;
     for (int j = 1; j <= table_.item_count(); ++j) {
         due_answer answer;
         if (!run_once) {
@@ -144,21 +143,28 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
             }
         }
         taskstore::task_item& item = table_.item(j);
-        journal_.write({taskstore::journal_event::item_started, j, 0, item.source, {},
+        journal_.write({taskstore::journal_event::item_started,
+                        j,
+                        0,
+                        item.source,
+                        {},
                         run_once ? "run-once" : "due"});
         if (answer.date_kept) {
-            journal_.write({taskstore::journal_event::item_never_runs, j, 0, item.source, {},
-                            "the run date cannot advance past 31.12.9999 and stays " +
-                                item.run_date});
+            journal_.write(
+                {taskstore::journal_event::item_never_runs,
+                 j,
+                 0,
+                 item.source,
+                 {},
+                 "the run date cannot advance past 31.12.9999 and stays " + item.run_date});
         }
         if (result.items_run == 0 && before_first_run) {
             before_first_run();
         }
         if (!running) {
             running = platform::running_jobs(platform::jobs_folder_of(folder_));
-            ledger = taskstore::read_ledger(folder_);
-            if (*ledger) {
-                recorded.emplace(**ledger);
+            if (std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_)) {
+                recorded.emplace(std::move(*ledger));
             }
         }
         run_item(j, recorded ? &*recorded : nullptr, *running);
@@ -166,12 +172,11 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
     }
 }
 
-void engine::run_item(int index, const recorded_names* recorded,
+void engine::run_item(int index, const indexed_ledger* recorded,
                       std::vector<platform::copy_job>& running) {
     // The copies started now are running for every later item of this tick.
-    for (taskstore::started_copy& copy :
-         start_item_run(table_, index, clock_.today(), starter_, journal_, profile_,
-                        recorded, running)) {
+    for (taskstore::started_copy& copy : start_item_run(table_, index, clock_.today(), starter_,
+                                                        journal_, profile_, recorded, running)) {
         if (!copy.handle) {
             // Its outcome is already on the disk and is taken in with the others, unseen.
             ++failed_copies_;
@@ -243,8 +248,8 @@ void engine::copy_ended(const platform::job_outcome& outcome) {
     ended_.push_back(std::move(ended));
 }
 
-std::optional<engine::credited>
-engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::string& note_name) {
+std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_outcome>& outcomes,
+                                                        const std::string& note_name) {
     const std::filesystem::path ledger_file = folder_ / taskstore::ledger_file_name;
     const std::filesystem::path settings_file = folder_ / taskstore::settings_file_name;
     bool ledger_readable = false;
@@ -263,10 +268,14 @@ engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::s
         in_use.push_back(taken.outcome.job.copy_path);
     }
     // A ledger that cannot be read is never written over: its copies are counted, not recorded.
-    std::optional<taskstore::copy_ledger> ledger;
+    std::optional<indexed_ledger> ledger;
     if (ledger_readable) {
-        ledger = note.ledger.before ? taskstore::parse_ledger(*note.ledger.before)
-                                    : taskstore::copy_ledger{};
+        std::optional<taskstore::copy_ledger> records =
+            note.ledger.before ? taskstore::parse_ledger(*note.ledger.before)
+                               : taskstore::copy_ledger{};
+        if (records) {
+            ledger.emplace(std::move(*records));
+        }
     }
     taskstore::task_table credited_table = table_;
     bool recorded = false;
@@ -282,22 +291,25 @@ engine::credit_outcomes(const std::vector<taken_outcome>& outcomes, const std::s
         credit result = credit_copy(credited_table, job, in_use, ledger ? &*ledger : nullptr);
         recorded = recorded || result.recorded;
         if (result.recorded) {
-            records.push_back({taskstore::journal_event::copy_recorded, job.item, job.destination,
-                               job.source, job.copy_path, {}});
+            records.push_back({taskstore::journal_event::copy_recorded,
+                               job.item,
+                               job.destination,
+                               job.source,
+                               job.copy_path,
+                               {}});
         }
         if (result.old_copy) {
-            deletions.push_back({taskstore::journal_event::copy_deleted, job.item,
-                                 job.destination, job.source,
-                                 platform::with_trailing_separator(result.old_copy->folder,
-                                                                   profile_) +
-                                     result.old_copy->name,
-                                 "more copies than kept"});
+            deletions.push_back(
+                {taskstore::journal_event::copy_deleted, job.item, job.destination, job.source,
+                 platform::with_trailing_separator(result.old_copy->folder, profile_) +
+                     result.old_copy->name,
+                 "more copies than kept"});
             note.old_copies.push_back(std::move(*result.old_copy));
         }
     }
     note.ledger.changes = recorded;
     if (recorded) {
-        note.ledger.after = taskstore::ledger_text(*ledger);
+        note.ledger.after = taskstore::ledger_text(ledger->records());
     } else {
         note.old_copies.clear();
         deletions.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/recorded_names.h"
+#include "monitor/indexed_ledger.h"
 #include "monitor/rotation.h"
 #include "platform/job_files.h"
 #include "platform/process.h"
@@ -30,7 +30,7 @@ struct ended_copy {
     int item = 0;
     std::string source;
     platform::job_state state = platform::job_state::failed;
-    std::string reason; ///< why, when it did not succeed
+    std::string reason;       ///< why, when it did not succeed
     bool with_errors = false; ///< succeeded without source files it could not read
 };
 
@@ -86,7 +86,7 @@ public:
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
     /// `recorded` is null when the ledger cannot be read.
-    void run_item(int index, const recorded_names* recorded,
+    void run_item(int index, const indexed_ledger* recorded,
                   std::vector<platform::copy_job>& running);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table is not in step with them. Called with the lock held.
@@ -100,9 +100,9 @@ private:
         platform::job_outcome outcome;
     };
     /// Counts, records and rotates the copies of `outcomes` and writes the ledger and
-    /// settings.ini under a credit note, journaling each copy recorded; returns the old copies to delete, whose records are
-    /// already gone from the ledger on the disk. Nothing is changed when the note cannot be
-    /// written: the outcomes then wait for the next look.
+    /// settings.ini under a credit note, journaling each copy recorded; returns the old copies to
+    /// delete, whose records are already gone from the ledger on the disk. Nothing is changed when
+    /// the note cannot be written: the outcomes then wait for the next look.
     struct credited {
         std::vector<old_copy> old_copies;
         std::vector<taskstore::journal_entry> deletions; ///< one for each old copy

@@ -9,7 +9,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QString>
-
 #include <utility>
 
 namespace telmaris::monitor {
@@ -70,8 +69,7 @@ void Form1::show_status() {
     failures->setText(QString::fromStdString(status.failures_text()));
     next_due->setText(QString::fromStdString(status.next_text()));
     // A failure stays red until the item that failed has copied again.
-    const QString colour =
-        status.shows_failure() ? QStringLiteral("color: #c00000;") : QString();
+    const QString colour = status.shows_failure() ? QStringLiteral("color: #c00000;") : QString();
     last_copy->setStyleSheet(colour);
     failures->setStyleSheet(colour);
 }

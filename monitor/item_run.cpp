@@ -41,7 +41,7 @@ int item_of(taskstore::task_table& table, const platform::copy_job& job) {
 
 // Two copies under one path would mix their files, and the ledger would name one path for both.
 std::optional<std::string> shared_path(const platform::copy_job& job,
-                                       const recorded_names* recorded,
+                                       const indexed_ledger* recorded,
                                        const std::vector<platform::copy_job>& running) {
     for (const platform::copy_job& other : running) {
         if (may_name(other.copy_path, job.final_name) &&
@@ -65,13 +65,11 @@ std::optional<std::string> shared_path(const platform::copy_job& job,
 
 } // namespace
 
-std::vector<taskstore::started_copy> start_item_run(taskstore::task_table& table, int index,
-                                               taskstore::calendar_date today,
-                                               platform::job_starter& starter,
-                                               const taskstore::run_journal& journal,
-                                               platform::platform_profile profile,
-                                               const recorded_names* recorded,
-                                               const std::vector<platform::copy_job>& running) {
+std::vector<taskstore::started_copy>
+start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
+               platform::job_starter& starter, const taskstore::run_journal& journal,
+               platform::platform_profile profile, const indexed_ledger* recorded,
+               const std::vector<platform::copy_job>& running) {
     taskstore::task_item& item = table.item(index);
     for (const int d : {1, 2}) {
         taskstore::destination dest = taskstore::destination_of(item, d);
@@ -88,12 +86,12 @@ std::vector<taskstore::started_copy> start_item_run(taskstore::task_table& table
         }
         return why;
     };
-    return taskstore::start_item_copies(item, {platform::job_origin::monitor, index},
-                                        archive_token, today, profile, starter, journal, refuse);
+    return taskstore::start_item_copies(item, {platform::job_origin::monitor, index}, archive_token,
+                                        today, profile, starter, journal, refuse);
 }
 
 credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,
-                   const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger) {
+                   const std::vector<std::string>& paths_in_use, indexed_ledger* ledger) {
     const int index = item_of(table, ended);
     if (index == 0) {
         return {};
@@ -115,7 +113,7 @@ credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended
     if (rotate) {
         result.old_copy = rotate_copies(*ledger, index, ended.destination, dest.path, paths_in_use);
     }
-    ledger->push_back({index, ended.destination, ended.copy_path});
+    ledger->add({index, ended.destination, ended.copy_path});
     return result;
 }
 

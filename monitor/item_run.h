@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/recorded_names.h"
+#include "monitor/indexed_ledger.h"
 #include "monitor/rotation.h"
 #include "platform/copy_job.h"
 #include "platform/process.h"
@@ -21,13 +21,11 @@ namespace telmaris::monitor {
 /// path is another's copy, recorded in the ledger (`recorded`, null when it cannot be read) or in
 /// `running`,
 /// is not started; its outcome and the journal say why. Returns every copy, started or not.
-std::vector<taskstore::started_copy> start_item_run(taskstore::task_table& table, int index,
-                                               taskstore::calendar_date today,
-                                               platform::job_starter& starter,
-                                               const taskstore::run_journal& journal,
-                                               platform::platform_profile profile,
-                                               const recorded_names* recorded,
-                                               const std::vector<platform::copy_job>& running);
+std::vector<taskstore::started_copy>
+start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
+               platform::job_starter& starter, const taskstore::run_journal& journal,
+               platform::platform_profile profile, const indexed_ledger* recorded,
+               const std::vector<platform::copy_job>& running);
 
 /// What crediting one copy did to the ledger.
 struct credit {
@@ -41,6 +39,6 @@ struct credit {
 /// count, and the new copy is recorded. `ledger` is null when it cannot be read: the copy is then
 /// counted but neither recorded nor rotated. `paths_in_use` are the copy paths that must stay.
 credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,
-                   const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger);
+                   const std::vector<std::string>& paths_in_use, indexed_ledger* ledger);
 
 } // namespace telmaris::monitor

@@ -7,7 +7,6 @@
 #include "taskstore/clock.h"
 
 #include <QApplication>
-
 #include <memory>
 
 int main(int argc, char* argv[]) {

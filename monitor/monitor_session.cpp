@@ -7,7 +7,6 @@
 #include <QString>
 #include <QTime>
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -30,15 +29,13 @@ monitor_session::monitor_session(engine& engine, no_tasks_notice& notice,
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &monitor_session::tick);
 
-    connect(jobs_watch_, &QFileSystemWatcher::directoryChanged, this,
-            &monitor_session::watch_jobs);
+    connect(jobs_watch_, &QFileSystemWatcher::directoryChanged, this, &monitor_session::watch_jobs);
     jobs_backstop_->setSingleShot(true);
     jobs_backstop_->setInterval(jobs_backstop_ms);
     connect(jobs_backstop_, &QTimer::timeout, this, &monitor_session::watch_jobs);
 
     held_back_notice_->setSingleShot(true);
-    connect(held_back_notice_, &QTimer::timeout, this,
-            &monitor_session::show_held_back_failures);
+    connect(held_back_notice_, &QTimer::timeout, this, &monitor_session::show_held_back_failures);
 }
 
 monitor_session::start_outcome monitor_session::start_up() {

@@ -82,7 +82,7 @@ bool may_name(std::string_view text, std::string_view name) {
 std::optional<old_copy> deletable_copy(const std::string& path,
                                        const std::string& destination_folder,
                                        const std::vector<std::string>& paths_in_use,
-                                       const taskstore::copy_ledger& ledger) {
+                                       const indexed_ledger& ledger) {
     if (!plain_absolute(path) || !plain_absolute(destination_folder)) {
         return std::nullopt;
     }
@@ -93,31 +93,26 @@ std::optional<old_copy> deletable_copy(const std::string& path,
         return std::nullopt;
     }
     const std::string name_text = platform::path_text(name);
-    const auto names_copy = [&](const std::string& other) {
-        return may_name(other, name_text) && normal(other) == copy;
-    };
-    if (std::any_of(paths_in_use.begin(), paths_in_use.end(), names_copy) ||
-        std::any_of(ledger.begin(), ledger.end(), [&](const taskstore::ledger_record& record) {
-            return names_copy(record.path);
-        })) {
+    const bool in_use =
+        std::any_of(paths_in_use.begin(), paths_in_use.end(), [&](const auto& other) {
+            return may_name(other, name_text) && normal(other) == copy;
+        });
+    const std::vector<const taskstore::ledger_record*> naming = ledger.naming(name_text);
+    if (in_use || std::any_of(naming.begin(), naming.end(),
+                              [&](const auto* record) { return normal(record->path) == copy; })) {
         return std::nullopt;
     }
     return old_copy{destination_folder, name_text};
 }
 
-std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
+std::optional<old_copy> rotate_copies(indexed_ledger& ledger, int item, int destination,
                                       const std::string& destination_folder,
                                       const std::vector<std::string>& paths_in_use) {
-    const auto oldest =
-        std::find_if(ledger.begin(), ledger.end(), [&](const taskstore::ledger_record& r) {
-            return r.item == item && r.destination == destination;
-        });
-    if (oldest == ledger.end()) {
+    const std::optional<std::string> path = ledger.take_oldest(item, destination);
+    if (!path) {
         return std::nullopt;
     }
-    std::string path = std::move(oldest->path);
-    ledger.erase(oldest);
-    return deletable_copy(path, destination_folder, paths_in_use, ledger);
+    return deletable_copy(*path, destination_folder, paths_in_use, ledger);
 }
 
 bool delete_copy(const old_copy& copy, platform::job_starter& starter) {

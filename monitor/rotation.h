@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/indexed_ledger.h"
 #include "platform/process.h"
 #include "taskstore/copy_ledger.h"
 
@@ -23,7 +24,7 @@ struct old_copy {
 std::optional<old_copy> deletable_copy(const std::string& path,
                                        const std::string& destination_folder,
                                        const std::vector<std::string>& paths_in_use,
-                                       const taskstore::copy_ledger& ledger);
+                                       const indexed_ledger& ledger);
 
 /// Whether two copy paths name the same place ("D:/Backup/" and "D:/Backup" do).
 bool same_copy_path(const std::string& a, const std::string& b);
@@ -35,10 +36,10 @@ std::string_view last_step(std::string_view text);
 /// `name`, or "." or "..". Cheap, so that only such paths need normalising.
 bool may_name(std::string_view text, std::string_view name);
 
-/// Drops the oldest record of `item` at `destination` from `ledger` and returns its copy when
-/// deletable_copy allows; a record that fails the checks is dropped all the same. Nothing when
+/// Takes the oldest record of `item` at `destination` out of `ledger` and returns its copy when
+/// deletable_copy allows; a record that fails the checks is taken out all the same. Nothing when
 /// there is no such record (the ledger is then unchanged) or the copy must stay.
-std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
+std::optional<old_copy> rotate_copies(indexed_ledger& ledger, int item, int destination,
                                       const std::string& destination_folder,
                                       const std::vector<std::string>& paths_in_use);
 

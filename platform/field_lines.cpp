@@ -1,12 +1,24 @@
 #include "platform/field_lines.h"
 
+#include <algorithm>
+#include <array>
+
 namespace telmaris::platform {
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
+// A table, not three comparisons: a value can be a whole ledger, read byte by byte.
+constexpr std::array<bool, 256> plain_bytes = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t byte = 0x20; byte < 0x7f; ++byte) {
+        plain[byte] = byte != '\\';
+    }
+    return plain;
+}();
+
 bool plain(unsigned char byte) {
-    return byte >= 0x20 && byte < 0x7f && byte != '\\';
+    return plain_bytes[byte];
 }
 
 std::optional<int> hex_value(char c) {
@@ -50,19 +62,23 @@ field_writer::field_writer(std::string_view kind) : text_(kind) {
 void field_writer::add(std::string_view key, std::string_view value) {
     text_ += key;
     text_ += '=';
-    // Runs of plain bytes go in whole: a value can be a whole ledger.
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(value[i]);
+    // Sized first and written in place: a value can be a whole ledger.
+    const auto escapes = static_cast<std::size_t>(std::count_if(
+        value.begin(), value.end(), [](char c) { return !plain(static_cast<unsigned char>(c)); }));
+    const std::size_t start = text_.size();
+    text_.resize(start + value.size() + 3 * escapes);
+    char* out = text_.data() + start;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
         if (plain(byte)) {
-            continue;
+            *out++ = c;
+        } else {
+            *out++ = '\\';
+            *out++ = 'x';
+            *out++ = hex_digits[byte >> 4];
+            *out++ = hex_digits[byte & 0xf];
         }
-        text_.append(value.data() + run, i - run);
-        const char escaped[] = {'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 0xf]};
-        text_.append(escaped, sizeof escaped);
-        run = i + 1;
     }
-    text_.append(value.data() + run, value.size() - run);
     text_ += '\n';
 }
 
