@@ -32,7 +32,9 @@ std::string digest(std::string_view text) {
     return std::to_string(text.size()) + ":" + hex;
 }
 
-void add_change(platform::field_writer& out, const std::string& file, const file_change& change) {
+// How the file was before, and, when `with_after`, what the credit makes of it.
+void add_change(platform::field_writer& out, const std::string& file, const file_change& change,
+                bool with_after) {
     if (!change.changes) {
         return;
     }
@@ -41,7 +43,9 @@ void add_change(platform::field_writer& out, const std::string& file, const file
     } else {
         out.add(file + ".missing", "1");
     }
-    out.add(file + ".after", change.after);
+    if (with_after) {
+        out.add(file + ".after", change.after);
+    }
 }
 
 std::optional<credit_note> parse_note(std::string_view text) {
@@ -74,17 +78,11 @@ std::optional<credit_note> parse_note(std::string_view text) {
     return note;
 }
 
-void finish_change(const std::filesystem::path& file, const file_change& change) {
-    if (!change.changes) {
-        return;
-    }
+bool still_as_before(const std::filesystem::path& file, const file_change& change) {
     const platform::text_file now = platform::read_text_file(file);
-    const bool as_before = change.before_digest ? now.outcome == platform::read_outcome::ok &&
-                                                      digest(now.text) == *change.before_digest
-                                                : now.outcome == platform::read_outcome::not_found;
-    if (as_before) {
-        platform::replace_file_whole(file, change.after);
-    }
+    return change.before_digest ? now.outcome == platform::read_outcome::ok &&
+                                      digest(now.text) == *change.before_digest
+                                : now.outcome == platform::read_outcome::not_found;
 }
 
 } // namespace
@@ -95,8 +93,8 @@ bool write_credit_note(const std::filesystem::path& jobs_folder, const std::stri
     for (const std::string& id : note.outcome_ids) {
         out.add("outcome", id);
     }
-    add_change(out, "ledger", note.ledger);
-    add_change(out, "settings", note.settings);
+    add_change(out, "ledger", note.ledger, false);
+    add_change(out, "settings", note.settings, true);
     for (const old_copy& copy : note.old_copies) {
         out.add("old_copy.folder", copy.folder);
         out.add("old_copy.name", copy.name);
@@ -118,9 +116,16 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
         const std::optional<credit_note> note =
             text.outcome == platform::read_outcome::ok ? parse_note(text.text) : std::nullopt;
         std::error_code error;
-        if (note) {
-            finish_change(program_folder / taskstore::ledger_file_name, note->ledger);
-            finish_change(program_folder / taskstore::settings_file_name, note->settings);
+        const std::filesystem::path settings = program_folder / taskstore::settings_file_name;
+        // A ledger still as it was never took the credit in: its outcomes are credited again,
+        // as if it had not begun, and settings.ini, written after the ledger, was not touched.
+        const bool begun =
+            note && !(note->ledger.changes &&
+                      still_as_before(program_folder / taskstore::ledger_file_name, note->ledger));
+        if (begun) {
+            if (note->settings.changes && still_as_before(settings, note->settings)) {
+                platform::replace_file_whole(settings, note->settings.after);
+            }
             for (const std::string& id : note->outcome_ids) {
                 std::filesystem::remove(platform::outcome_path(jobs, id), error);
             }
@@ -128,7 +133,7 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
                 delete_copy(copy, starter);
             }
         }
-        // A note cut short was never acted on: its outcomes are still there to be credited.
+        // A note cut short was never acted on either.
         std::filesystem::remove(file, error);
     }
 }

@@ -8,13 +8,15 @@
 #include <vector>
 
 // Crediting copies changes the ledger and settings.ini, then removes the outcomes it credited:
-// three steps a kill can part. A credit note written before them says what the two files become;
-// at the next start an interrupted credit is finished from it, so that every outcome is credited
-// once, never twice and never lost.
+// three steps a kill can part. A credit note written before them tells how the two files were
+// and what settings.ini becomes; at the next start an interrupted credit whose ledger was
+// written is finished from it, and one whose ledger was not is undone, its outcomes left to be
+// credited again, so that every outcome is credited once, never twice and never lost.
 namespace telmaris::monitor {
 
-/// A task file as it was before the credit and as the credit leaves it. The note keeps only a
-/// digest of the file before, enough to tell whether it is still so.
+/// A task file as it was before the credit and as the credit leaves it. The note keeps a digest
+/// of the file before, enough to tell whether it is still so, and the text after for
+/// settings.ini alone: a ledger, which can be megabytes long, is never held twice.
 struct file_change {
     std::optional<std::string> before; ///< nothing when there was no file
     std::string after;
@@ -34,10 +36,11 @@ bool write_credit_note(const std::filesystem::path& jobs_folder, const std::stri
                        const credit_note& note);
 void remove_credit_note(const std::filesystem::path& jobs_folder, const std::string& name);
 
-/// Finishes every credit a note in the jobs folder of `program_folder` tells of: each file still
-/// as it was before is given what the credit made of it (one somebody changed since is left as
-/// it is), the credited outcomes and the old copies are removed, then the note. Called with the
-/// task files' lock held. The old copies are deleted in the background through `starter`.
+/// Settles every credit a note in the jobs folder of `program_folder` tells of. One whose ledger
+/// is still as it was is undone: only the note goes. Otherwise settings.ini, when still as it
+/// was, is given what the credit made of it (one somebody changed since is left as it is), the
+/// credited outcomes and the old copies are removed, then the note. Called with the task files'
+/// lock held. The old copies are deleted in the background through `starter`.
 void finish_interrupted_credits(const std::filesystem::path& program_folder,
                                 platform::job_starter& starter);
 

@@ -1,6 +1,6 @@
-// A credit a kill cut short is finished at the next start from its note: each file still as it
-// was is given what the credit made of it, one somebody changed since is left alone, and the
-// credited outcomes and the note go.
+// A credit a kill cut short is settled at the next start from its note: undone when its ledger
+// was not written, its outcomes left to be credited again; otherwise finished, settings.ini
+// given what the credit made of it unless somebody changed it since, the outcomes removed.
 #include "monitor/credit_note.h"
 #include "platform/job_files.h"
 #include "taskstore/task_file_names.h"
@@ -25,17 +25,26 @@ struct interrupted_case {
     const char* name;
     std::optional<std::string> ledger_before; ///< as the credit read it; nothing: no file
     std::optional<std::string> ledger_now;    ///< as the next start finds it
-    bool old_note = false;                    ///< the note holds the text before itself
-    std::optional<std::string> ledger_then;   ///< as the finish leaves it
+    const char* settings_now;
+    bool old_note; ///< the note holds the texts themselves, as notes once did
+    std::optional<std::string> ledger_then; ///< as the settling leaves it
+    const char* settings_then;
+    bool credited_again; ///< the outcome stays to be credited
 };
 
 const interrupted_case interrupted_cases[] = {
-    {"killed_before_the_ledger_was_written", "old", "old", false, "new"},
-    {"killed_after_the_ledger_was_written", "old", "new", false, "new"},
-    {"the_ledger_changed_since_is_left_alone", "old", "somebody's", false, "somebody's"},
-    {"the_ledger_removed_since_stays_removed", "old", std::nullopt, false, std::nullopt},
-    {"a_ledger_that_was_not_there_is_made", std::nullopt, std::nullopt, false, "new"},
-    {"a_note_holding_the_text_before_is_finished_too", "old", "old", true, "new"},
+    {"killed_before_the_ledger_was_written", "old", "old", "s-old", false, "old", "s-old", true},
+    {"killed_after_the_ledger_was_written", "old", "new", "s-old", false, "new", "s-new", false},
+    {"killed_after_settings_were_written", "old", "new", "s-new", false, "new", "s-new", false},
+    {"settings_changed_since_are_left_alone", "old", "new", "Config's", false, "new", "Config's",
+     false},
+    {"a_ledger_changed_since_is_left_alone", "old", "mine", "s-old", false, "mine", "s-new", false},
+    {"a_ledger_removed_since_stays_removed", "old", std::nullopt, "s-old", false, std::nullopt,
+     "s-new", false},
+    {"no_ledger_before_and_none_now", std::nullopt, std::nullopt, "s-old", false, std::nullopt,
+     "s-old", true},
+    {"an_old_note_before_the_ledger", "old", "old", "s-old", true, "old", "s-old", true},
+    {"an_old_note_after_the_ledger", "old", "new", "s-old", true, "new", "s-new", false},
 };
 
 void PrintTo(const interrupted_case& c, std::ostream* out) {
@@ -44,18 +53,20 @@ void PrintTo(const interrupted_case& c, std::ostream* out) {
 
 class interrupted_credit : public testing::TestWithParam<interrupted_case> {};
 
-TEST_P(interrupted_credit, finishes_only_what_nobody_changed_since) {
+TEST_P(interrupted_credit, is_undone_or_finished_as_its_ledger_says) {
     const interrupted_case& c = GetParam();
     const test::temp_folder program;
     const fs::path jobs = platform::jobs_folder_of(program.path());
     fs::create_directories(jobs);
     const fs::path ledger = program / taskstore::ledger_file_name;
+    const fs::path settings = program / taskstore::settings_file_name;
     const fs::path outcome = platform::outcome_path(jobs, "0001-a");
     write_file(outcome, "credited");
 
     credit_note note;
     note.outcome_ids = {"0001-a"};
     note.ledger = {c.ledger_before, "new", true, std::nullopt};
+    note.settings = {"s-old", "s-new", true, std::nullopt};
     ASSERT_TRUE(write_credit_note(jobs, "n1", note));
     if (c.old_note) {
         const fs::path written = jobs / "n1.credit";
@@ -63,18 +74,20 @@ TEST_P(interrupted_credit, finishes_only_what_nobody_changed_since) {
         const auto at = text.find("ledger.before_digest=");
         ASSERT_NE(at, std::string::npos);
         const auto end = text.find('\n', at);
-        text.replace(at, end - at, "ledger.before=" + *c.ledger_before);
+        text.replace(at, end - at, "ledger.before=" + *c.ledger_before + "\nledger.after=new");
         write_file(written, text);
     }
     if (c.ledger_now) {
         write_file(ledger, *c.ledger_now);
     }
+    write_file(settings, c.settings_now);
 
     test::fake_job_starter starter(program.path());
     finish_interrupted_credits(program.path(), starter);
     EXPECT_EQ(fs::exists(ledger) ? std::optional(file_text(ledger)) : std::nullopt, c.ledger_then);
-    EXPECT_FALSE(fs::exists(outcome)) << "the credited outcome is still there";
-    EXPECT_TRUE(fs::is_empty(jobs)) << "the note is still there";
+    EXPECT_EQ(file_text(settings), c.settings_then);
+    EXPECT_EQ(fs::exists(outcome), c.credited_again);
+    EXPECT_FALSE(fs::exists(jobs / "n1.credit")) << "the note is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, interrupted_credit, testing::ValuesIn(interrupted_cases),
