@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 
@@ -20,12 +21,21 @@ std::filesystem::path note_path(const std::filesystem::path& jobs_folder, const 
     return jobs_folder / (name + std::string(note_extension));
 }
 
-// The text's length and its 64-bit FNV-1a hash: a file somebody changed since is told apart
-// without the note holding a second copy of a ledger that can be megabytes long.
+// The text's length and a 64-bit hash of it, eight bytes at a step: a file somebody changed
+// since is told apart without the note holding a second copy of a ledger that can be megabytes
+// long. Our own hash, so that a note reads the same whatever library wrote it.
 std::string digest(std::string_view text) {
+    constexpr std::uint64_t prime = 0x100000001b3U;
     std::uint64_t hash = 0xcbf29ce484222325U;
-    for (const char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3U;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        hash = (hash ^ word) * prime;
+        hash ^= hash >> 29;
+    }
+    for (; at < text.size(); ++at) {
+        hash = (hash ^ static_cast<unsigned char>(text[at])) * prime;
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));

@@ -309,7 +309,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     }
     note.ledger.changes = recorded;
     if (recorded) {
-        note.ledger.after = taskstore::ledger_text(ledger->records());
+        note.ledger.after = taskstore::ledger_text(std::move(*ledger).records());
     } else {
         note.old_copies.clear();
         deletions.clear();

@@ -83,11 +83,22 @@ void indexed_ledger::add(taskstore::ledger_record record) {
     (dotted(last_step(entries_[at].record.path)) ? dotted_ : added_).push_back(at);
 }
 
-taskstore::copy_ledger indexed_ledger::records() const {
+taskstore::copy_ledger indexed_ledger::records() const& {
     taskstore::copy_ledger left;
     for (const entry& e : entries_) {
         if (!e.taken) {
             left.push_back(e.record);
+        }
+    }
+    return left;
+}
+
+taskstore::copy_ledger indexed_ledger::records() && {
+    taskstore::copy_ledger left;
+    left.reserve(entries_.size());
+    for (entry& e : entries_) {
+        if (!e.taken) {
+            left.push_back(std::move(e.record));
         }
     }
     return left;

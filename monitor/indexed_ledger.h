@@ -33,7 +33,9 @@ public:
     void add(taskstore::ledger_record record);
 
     /// The records left, oldest first.
-    taskstore::copy_ledger records() const;
+    taskstore::copy_ledger records() const&;
+    /// The same, moved out of a ledger that is done with.
+    taskstore::copy_ledger records() &&;
 
 private:
     struct entry {
