@@ -225,11 +225,13 @@ void engine::poll_jobs() {
             copy_ended(taken.outcome);
         }
     }
+    std::vector<taskstore::journal_entry> deleted;
     for (std::size_t k = 0; k < done->old_copies.size(); ++k) {
         if (delete_copy(done->old_copies[k], starter_)) {
-            journal_.write(done->deletions[k]);
+            deleted.push_back(std::move(done->deletions[k]));
         }
     }
+    journal_.write_all(deleted);
     remove_credit_note(jobs, note_name);
 }
 
@@ -326,9 +328,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
         deletions.clear();
         records.clear();
     }
-    for (const taskstore::journal_entry& entry : records) {
-        journal_.write(entry);
-    }
+    journal_.write_all(records);
     table_ = std::move(credited_table);
     write_settings();
     std::error_code error;

@@ -189,9 +189,21 @@ run_journal::run_journal(std::filesystem::path folder, const clock& clock)
     : folder_(std::move(folder)), clock_(clock) {}
 
 bool run_journal::write(const journal_entry& entry) const {
-    return platform::append_whole(folder_ / journal_file_name,
-                                  journal_line(entry, clock_.today(), clock_.time_text()),
-                                  journal_limit, folder_ / older_journal_file_name);
+    return write_all({entry});
+}
+
+bool run_journal::write_all(const std::vector<journal_entry>& entries) const {
+    if (entries.empty()) {
+        return true;
+    }
+    const calendar_date day = clock_.today();
+    const std::string time_text = clock_.time_text();
+    std::string lines;
+    for (const journal_entry& entry : entries) {
+        lines += journal_line(entry, day, time_text);
+    }
+    return platform::append_whole(folder_ / journal_file_name, lines, journal_limit,
+                                  folder_ / older_journal_file_name);
 }
 
 } // namespace telmaris::taskstore

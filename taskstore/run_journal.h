@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // runs.log in the program folder: one line for every run, copy, failure, deletion and skip, for a
 // person to read and a script to parse. It is only ever written; no schedule is read from it.
@@ -19,17 +20,17 @@ inline constexpr const char* older_journal_file_name = "runs.1.log";
 inline constexpr std::uintmax_t journal_limit = 1024 * 1024;
 
 enum class journal_event {
-    item_started,        ///< detail: due, run-once or run-now
-    job_succeeded,       ///< detail: the duration
+    item_started,              ///< detail: due, run-once or run-now
+    job_succeeded,             ///< detail: the duration
     job_succeeded_with_errors, ///< kept without source files it could not read; detail: how many
-    file_unreadable,     ///< one of those files, as the copy path; after its job's line
-    job_failed,          ///< detail: the command, its exit status, its last error line
-    job_not_started,     ///< detail: why
-    copy_recorded,       ///< the copy entered the ledger
-    copy_deleted,        ///< an old copy rotated out
-    destination_skipped, ///< detail: why
-    item_never_runs,     ///< detail: the field that can never match
-    task_unreadable,     ///< detail: which file, what failed
+    file_unreadable,           ///< one of those files, as the copy path; after its job's line
+    job_failed,                ///< detail: the command, its exit status, its last error line
+    job_not_started,           ///< detail: why
+    copy_recorded,             ///< the copy entered the ledger
+    copy_deleted,              ///< an old copy rotated out
+    destination_skipped,       ///< detail: why
+    item_never_runs,           ///< detail: the field that can never match
+    task_unreadable,           ///< detail: which file, what failed
     monitor_started,
     monitor_ended,
 };
@@ -71,6 +72,8 @@ public:
 
     /// False when the line could not be written; the work it tells of goes on all the same.
     bool write(const journal_entry& entry) const;
+    /// The entries' lines in one append, so that a credit of many copies opens the file once.
+    bool write_all(const std::vector<journal_entry>& entries) const;
 
 private:
     std::filesystem::path folder_;
