@@ -133,7 +133,7 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
     const tick_minute minute = minute_now(clock_);
     // Read once for the tick, at its first item run: no item run changes either.
     std::optional<std::vector<platform::copy_job>> running;
-    std::optional<indexed_ledger> recorded;
+    const indexed_ledger* recorded = nullptr;
     for (int j = 1; j <= table_.item_count(); ++j) {
         due_answer answer;
         if (!run_once) {
@@ -163,11 +163,12 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
         }
         if (!running) {
             running = platform::running_jobs(platform::jobs_folder_of(folder_));
-            if (std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_)) {
-                recorded.emplace(std::move(*ledger));
-            }
+            bool readable = false;
+            std::optional<std::string> text =
+                text_of(folder_ / taskstore::ledger_file_name, readable);
+            recorded = readable ? ledger_.of(text) : nullptr;
         }
-        run_item(j, recorded ? &*recorded : nullptr, *running);
+        run_item(j, recorded, *running);
         ++result.items_run;
     }
 }
@@ -270,15 +271,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
         in_use.push_back(taken.outcome.job.copy_path);
     }
     // A ledger that cannot be read is never written over: its copies are counted, not recorded.
-    std::optional<indexed_ledger> ledger;
-    if (ledger_readable) {
-        std::optional<taskstore::copy_ledger> records =
-            note.ledger.before ? taskstore::parse_ledger(*note.ledger.before)
-                               : taskstore::copy_ledger{};
-        if (records) {
-            ledger.emplace(std::move(*records));
-        }
-    }
+    indexed_ledger* ledger = ledger_readable ? ledger_.of(note.ledger.before) : nullptr;
     taskstore::task_table credited_table = table_;
     bool recorded = false;
     std::vector<taskstore::journal_entry> records;
@@ -290,7 +283,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
             taken.outcome.state != platform::job_state::succeeded) {
             continue;
         }
-        credit result = credit_copy(credited_table, job, in_use, ledger ? &*ledger : nullptr);
+        credit result = credit_copy(credited_table, job, in_use, ledger);
         recorded = recorded || result.recorded;
         if (result.recorded) {
             records.push_back({taskstore::journal_event::copy_recorded,
@@ -310,8 +303,10 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
         }
     }
     note.ledger.changes = recorded;
+    taskstore::copy_ledger ledger_after;
     if (recorded) {
-        note.ledger.after = taskstore::ledger_text(std::move(*ledger).records());
+        ledger_after = std::move(*ledger).records();
+        note.ledger.after = taskstore::ledger_text(ledger_after);
     } else {
         note.old_copies.clear();
         deletions.clear();
@@ -320,13 +315,17 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     note.settings.changes = settings_readable;
     note.settings.after = taskstore::settings_file_text(credited_table);
     if (!write_credit_note(platform::jobs_folder_of(folder_), note_name, note)) {
+        ledger_.forget();
         return std::nullopt;
     }
     // An old copy goes only once the ledger without it is safely on the disk.
     if (recorded && !taskstore::write_ledger_text(folder_, note.ledger.after)) {
+        ledger_.forget();
         note.old_copies.clear();
         deletions.clear();
         records.clear();
+    } else if (recorded) {
+        ledger_.written(note.ledger.after, std::move(ledger_after));
     }
     journal_.write_all(records);
     table_ = std::move(credited_table);

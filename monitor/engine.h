@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/indexed_ledger.h"
+#include "monitor/known_ledger.h"
 #include "monitor/rotation.h"
 #include "platform/job_files.h"
 #include "platform/process.h"
@@ -127,6 +128,7 @@ private:
     /// holds a part of them only (a load that failed), which is never written back.
     std::optional<taskstore::task_snapshot> seen_;
     taskstore::run_journal journal_;
+    known_ledger ledger_;
     std::optional<std::string> unreadable_;
     std::vector<ended_copy> ended_;
     int failed_copies_ = 0;

@@ -22,6 +22,8 @@ public:
     explicit indexed_ledger(taskstore::copy_ledger records);
     indexed_ledger(const indexed_ledger&) = delete;
     indexed_ledger& operator=(const indexed_ledger&) = delete;
+    indexed_ledger(indexed_ledger&&) = default;
+    indexed_ledger& operator=(indexed_ledger&&) = default;
 
     /// The records left that may name a place called `name` once normalised (see may_name).
     std::vector<const taskstore::ledger_record*> naming(std::string_view name) const;
