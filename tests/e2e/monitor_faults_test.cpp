@@ -25,14 +25,6 @@ using test::file_text;
 using test::monitor_faults;
 using test::write_file;
 
-std::vector<taskstore::journal_event> journal_events(const fs::path& program) {
-    std::vector<taskstore::journal_event> events;
-    for (const taskstore::journal_record& record : taskstore::read_journal(program)) {
-        events.push_back(record.entry.event);
-    }
-    return events;
-}
-
 TEST_F(monitor_faults, two_items_whose_sources_share_a_name_never_share_a_copy) {
     fs::create_directories(disk / "A" / "Docs");
     fs::create_directories(disk / "B" / "Docs");
@@ -57,7 +49,7 @@ TEST_F(monitor_faults, a_run_once_task_that_cannot_be_read_ends_with_2_and_says_
     write_file(program / "arc.ini", "");
     ASSERT_EQ(run_once(), 2);
     EXPECT_TRUE(fs::is_empty(disk / "dest"));
-    EXPECT_EQ(journal_events(program.path()),
+    EXPECT_EQ(journal_events(),
               (std::vector<taskstore::journal_event>{taskstore::journal_event::monitor_started,
                                                      taskstore::journal_event::task_unreadable,
                                                      taskstore::journal_event::monitor_ended}));
@@ -157,7 +149,7 @@ TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {
     // line leaves a record untold, never one told twice.
     std::size_t succeeded = 0;
     std::size_t recorded = 0;
-    for (const taskstore::journal_event event : journal_events(program.path())) {
+    for (const taskstore::journal_event event : journal_events()) {
         succeeded += event == taskstore::journal_event::job_succeeded ? 1U : 0U;
         recorded += event == taskstore::journal_event::copy_recorded ? 1U : 0U;
     }

@@ -95,17 +95,11 @@ TEST_F(monitor_faults, a_file_in_use_is_left_out_and_the_copy_kept) {
     EXPECT_FALSE(fs::exists(copy / "in use.txt"));
     EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(copy)}}));
     EXPECT_EQ(loaded().item(1).made1, 1);
-    std::vector<std::pair<taskstore::journal_event, std::string>> told;
-    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
-        if (record.entry.event == taskstore::journal_event::job_succeeded_with_errors ||
-            record.entry.event == taskstore::journal_event::file_unreadable) {
-            told.emplace_back(record.entry.event, record.entry.copy_path);
-        }
-    }
-    EXPECT_EQ(told, (std::vector<std::pair<taskstore::journal_event, std::string>>{
-                        {taskstore::journal_event::job_succeeded_with_errors, path_text(copy)},
-                        {taskstore::journal_event::file_unreadable,
-                         path_text(disk / "src" / "in use.txt")}}));
+    EXPECT_EQ(
+        told_left_out(),
+        (std::vector<std::pair<taskstore::journal_event, std::string>>{
+            {taskstore::journal_event::job_succeeded_with_errors, path_text(copy)},
+            {taskstore::journal_event::file_unreadable, path_text(disk / "src" / "in use.txt")}}));
 }
 
 // The old copy is set aside at once and deleted by a runner in the background; that runner

@@ -3,6 +3,7 @@
 #include "platform/file_ops.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/last_copies.h"
 #include "taskstore/task_files.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace telmaris::test {
@@ -70,6 +72,26 @@ protected:
 
     taskstore::copy_ledger ledger() const {
         return taskstore::read_ledger(program.path()).value_or(taskstore::copy_ledger{{0, 0, "?"}});
+    }
+
+    std::vector<taskstore::journal_event> journal_events() const {
+        std::vector<taskstore::journal_event> events;
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            events.push_back(record.entry.event);
+        }
+        return events;
+    }
+
+    /// The journal's copies made with errors and the files they left out, by their path fields.
+    std::vector<std::pair<taskstore::journal_event, std::string>> told_left_out() const {
+        std::vector<std::pair<taskstore::journal_event, std::string>> told;
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            if (record.entry.event == taskstore::journal_event::job_succeeded_with_errors ||
+                record.entry.event == taskstore::journal_event::file_unreadable) {
+                told.emplace_back(record.entry.event, record.entry.copy_path);
+            }
+        }
+        return told;
     }
 
     static std::vector<std::string> names_in(const std::filesystem::path& folder) {

@@ -47,17 +47,11 @@ TEST_F(unreadable_files, the_copy_is_kept_and_credited_without_the_file) {
               (taskstore::copy_ledger{{1, 1, copy.string()}}));
     EXPECT_EQ(loaded().item(1).made1, 1);
     // The journal tells the copy as made with errors and names the file it left out.
-    std::vector<std::pair<taskstore::journal_event, std::string>> told;
-    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
-        if (record.entry.event == taskstore::journal_event::job_succeeded_with_errors ||
-            record.entry.event == taskstore::journal_event::file_unreadable) {
-            told.emplace_back(record.entry.event, record.entry.copy_path);
-        }
-    }
-    EXPECT_EQ(told, (std::vector<std::pair<taskstore::journal_event, std::string>>{
-                        {taskstore::journal_event::job_succeeded_with_errors, copy.string()},
-                        {taskstore::journal_event::file_unreadable,
-                         (disk / "src" / "secret.txt").string()}}));
+    EXPECT_EQ(
+        told_left_out(),
+        (std::vector<std::pair<taskstore::journal_event, std::string>>{
+            {taskstore::journal_event::job_succeeded_with_errors, copy.string()},
+            {taskstore::journal_event::file_unreadable, (disk / "src" / "secret.txt").string()}}));
 }
 
 TEST_F(unreadable_files, with_the_destination_full_as_well_the_copy_fails) {
