@@ -1,5 +1,6 @@
 #include "platform/descriptor_posix.h"
 #include "platform/tree_removal_posix.h"
+#include "runner/copy_outcomes.h"
 #include "runner/cp_errors.h"
 #include "runner/run_copy.h"
 
@@ -27,14 +28,6 @@ using platform::names_in;
 
 std::string error_text(int error) {
     return std::strerror(error);
-}
-
-job_outcome failure(const copy_job& job, std::string reason) {
-    job_outcome outcome;
-    outcome.job = job;
-    outcome.state = job_state::failed;
-    outcome.reason = std::move(reason);
-    return outcome;
 }
 
 // The staging folders of jobs that died; a live job holds a lock on its own. Anything else of
@@ -312,11 +305,7 @@ job_outcome run_copy(const copy_job& job) {
         return failure(job, *not_moved);
     }
     ::fsync(dest.get());
-    job_outcome outcome;
-    outcome.job = job;
-    outcome.state = job_state::succeeded;
-    outcome.unreadable_files = std::move(done_without);
-    return outcome;
+    return success(job, std::move(done_without));
 }
 
 } // namespace telmaris::runner

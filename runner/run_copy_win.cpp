@@ -1,5 +1,6 @@
 #include "platform/file_ops.h"
 #include "platform/wide_text_win.h"
+#include "runner/copy_outcomes.h"
 #include "runner/run_copy.h"
 
 #include <optional>
@@ -36,14 +37,6 @@ private:
 
 std::wstring wide(const std::string& utf8) {
     return platform::widen(utf8, CP_UTF8);
-}
-
-job_outcome failure(const copy_job& job, std::string reason) {
-    job_outcome outcome;
-    outcome.job = job;
-    outcome.state = job_state::failed;
-    outcome.reason = std::move(reason);
-    return outcome;
 }
 
 std::string error_text(DWORD error) {
@@ -372,11 +365,7 @@ job_outcome run_copy(const copy_job& job) {
     if (job.kind == platform::copy_kind::archive) {
         ::RemoveDirectoryW(staging.c_str());
     }
-    job_outcome outcome;
-    outcome.job = job;
-    outcome.state = job_state::succeeded;
-    outcome.unreadable_files = std::move(done_without);
-    return outcome;
+    return success(job, std::move(done_without));
 }
 
 } // namespace telmaris::runner
