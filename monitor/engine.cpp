@@ -325,7 +325,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
         deletions.clear();
         records.clear();
     } else if (recorded) {
-        ledger_.written(note.ledger.after, std::move(ledger_after));
+        ledger_.written(std::move(note.ledger.after), std::move(ledger_after));
     }
     journal_.write_all(records);
     table_ = std::move(credited_table);
