@@ -171,6 +171,9 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
         run_item(j, recorded, *running);
         ++result.items_run;
     }
+    if (result.items_run > 0) {
+        platform::flush_folder(folder_);
+    }
 }
 
 void engine::run_item(int index, const indexed_ledger* recorded,
@@ -188,7 +191,9 @@ void engine::run_item(int index, const indexed_ledger* recorded,
         started_.insert(copy.job.id);
         running.push_back(std::move(copy.job));
     }
-    write_settings();
+    // Each item's write is whole at once; their new names reach the disk together at the
+    // tick's end, a folder flush for the tick rather than for every item.
+    write_settings(platform::folder_flush::deferred);
 }
 
 void engine::poll_jobs() {
@@ -303,10 +308,8 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
         }
     }
     note.ledger.changes = recorded;
-    taskstore::copy_ledger ledger_after;
     if (recorded) {
-        ledger_after = std::move(*ledger).records();
-        note.ledger.after = taskstore::ledger_text(ledger_after);
+        note.ledger.after = ledger->text();
     } else {
         note.old_copies.clear();
         deletions.clear();
@@ -325,11 +328,11 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
         deletions.clear();
         records.clear();
     } else if (recorded) {
-        ledger_.written(std::move(note.ledger.after), std::move(ledger_after));
+        ledger_.written(std::move(note.ledger.after));
     }
     journal_.write_all(records);
     table_ = std::move(credited_table);
-    write_settings();
+    write_settings(platform::folder_flush::at_once);
     std::error_code error;
     for (const taken_outcome& taken : outcomes) {
         std::filesystem::remove(taken.file, error);
@@ -337,9 +340,9 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     return credited{std::move(note.old_copies), std::move(deletions)};
 }
 
-void engine::write_settings() {
+void engine::write_settings(platform::folder_flush flush) {
     const std::string text = taskstore::settings_file_text(table_);
-    if (taskstore::write_settings(folder_, table_).ok()) {
+    if (taskstore::write_settings(folder_, table_, flush).ok()) {
         if (seen_) {
             seen_->settings = text;
         }

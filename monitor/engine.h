@@ -3,6 +3,7 @@
 #include "monitor/indexed_ledger.h"
 #include "monitor/known_ledger.h"
 #include "monitor/rotation.h"
+#include "platform/file_ops.h"
 #include "platform/job_files.h"
 #include "platform/process.h"
 #include "taskstore/clock.h"
@@ -110,7 +111,7 @@ private:
     };
     std::optional<credited> credit_outcomes(const std::vector<taken_outcome>& outcomes,
                                             const std::string& note_name);
-    void write_settings();
+    void write_settings(platform::folder_flush flush);
     /// Journals a failed read of the task files once, until they are read whole again.
     void note_unreadable(const std::string& what);
     /// Journals, after each whole read, every scheduled item that can never be due.

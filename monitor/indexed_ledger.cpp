@@ -51,15 +51,17 @@ std::vector<const taskstore::ledger_record*> indexed_ledger::naming(std::string_
         std::pair<std::size_t, std::size_t>(std::hash<std::string_view>{}(name), 0),
         [](const auto& a, const auto& b) { return a.first < b.first; });
     // Steps of other names can share a hash.
-    for (auto it = named.first; it != named.second; ++it) {
-        if (last_step(entries_[it->second].record.path) == name) {
-            take_if_left(it->second);
-        }
-    }
-    for (const std::size_t at : added_) {
+    const auto take_if_named = [&](std::size_t at) {
         if (last_step(entries_[at].record.path) == name) {
             take_if_left(at);
         }
+    };
+    for (auto it = named.first; it != named.second; ++it) {
+        take_if_named(it->second);
+    }
+    const auto added = added_.equal_range(std::hash<std::string_view>{}(name));
+    for (auto it = added.first; it != added.second; ++it) {
+        take_if_named(it->second);
     }
     return found;
 }
@@ -71,6 +73,7 @@ std::optional<std::string> indexed_ledger::take_oldest(int item, int destination
         if (!candidate.taken && candidate.record.item == item &&
             candidate.record.destination == destination) {
             candidate.taken = true;
+            ++taken_;
             return candidate.record.path;
         }
     }
@@ -78,9 +81,18 @@ std::optional<std::string> indexed_ledger::take_oldest(int item, int destination
 }
 
 void indexed_ledger::add(taskstore::ledger_record record) {
+    // Most of it taken out, the rest is laid out anew rather than carried along.
+    if (taken_ > entries_.size() / 2) {
+        *this = indexed_ledger(std::move(*this).records());
+    }
     entries_.push_back({std::move(record)});
     const std::size_t at = entries_.size() - 1;
-    (dotted(last_step(entries_[at].record.path)) ? dotted_ : added_).push_back(at);
+    const std::string_view step = last_step(entries_[at].record.path);
+    if (dotted(step)) {
+        dotted_.push_back(at);
+    } else {
+        added_.emplace(std::hash<std::string_view>{}(step), at);
+    }
 }
 
 taskstore::copy_ledger indexed_ledger::records() const& {
@@ -91,6 +103,16 @@ taskstore::copy_ledger indexed_ledger::records() const& {
         }
     }
     return left;
+}
+
+std::string indexed_ledger::text() const {
+    taskstore::record_writer writer;
+    for (const entry& e : entries_) {
+        if (!e.taken) {
+            taskstore::write_ledger_record(writer, e.record);
+        }
+    }
+    return std::move(writer).content();
 }
 
 taskstore::copy_ledger indexed_ledger::records() && {

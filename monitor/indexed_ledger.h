@@ -16,7 +16,8 @@ namespace telmaris::monitor {
 
 /// The ledger with its records found by the last step of their paths, so that the records that
 /// may name a copy are found without looking at the others. While copies are credited, records
-/// are taken out and added; none moves, so taking one costs nothing of the others.
+/// are taken out and added; none moves, so taking one costs nothing of the others, and the same
+/// ledger serves credit after credit, laid out anew only once most of it has been taken out.
 class indexed_ledger {
 public:
     explicit indexed_ledger(taskstore::copy_ledger records);
@@ -39,6 +40,9 @@ public:
     /// The same, moved out of a ledger that is done with.
     taskstore::copy_ledger records() &&;
 
+    /// The records left as the ledger file holds them.
+    std::string text() const;
+
 private:
     struct entry {
         taskstore::ledger_record record;
@@ -50,9 +54,11 @@ private:
     /// The hashes of the last steps of the records read, sorted, each with its record's
     /// position: one allocation and integer comparisons for the whole ledger.
     std::vector<std::pair<std::size_t, std::size_t>> by_step_;
-    /// Records added since, and those whose last step is "." or ".." (any name may be theirs).
-    std::vector<std::size_t> added_;
+    /// Records added since, by the hash of their last step, and those whose last step is "." or
+    /// ".." (any name may be theirs).
+    std::unordered_multimap<std::size_t, std::size_t> added_;
     std::vector<std::size_t> dotted_;
+    std::size_t taken_ = 0;
     /// Per item and destination, where the search for its oldest record left starts.
     std::unordered_map<std::int64_t, std::size_t> oldest_from_;
 };

@@ -20,9 +20,7 @@ indexed_ledger* known_ledger::of(const std::optional<std::string>& text) {
     return &*ledger_;
 }
 
-void known_ledger::written(std::string text, taskstore::copy_ledger records) {
-    // Indexed anew: records taken out and added while crediting are laid out again.
-    ledger_.emplace(std::move(records));
+void known_ledger::written(std::string text) {
     text_ = std::optional<std::string>(std::move(text));
 }
 

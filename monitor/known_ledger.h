@@ -16,8 +16,8 @@ public:
     /// the text is the same, else parsed anew. Null when the text is not whole records.
     indexed_ledger* of(const std::optional<std::string>& text);
 
-    /// The ledger of(…) gave was changed and written as `text`, holding `records`.
-    void written(std::string text, taskstore::copy_ledger records);
+    /// The ledger of(…) gave was changed and written as `text`: it is kept as it is.
+    void written(std::string text);
 
     /// The ledger of(…) gave was changed but not written: the next read parses the file again.
     void forget();

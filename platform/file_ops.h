@@ -38,8 +38,17 @@ bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8
 std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
                                                   std::string_view utf8_text);
 
+/// When a rename reaches the disk: flushed at once, or left to a later flush_folder that makes
+/// several renames in one folder durable together.
+enum class folder_flush { at_once, deferred };
+
 /// The second half: renames `temporary` over `path`; on failure removes `temporary`.
-bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path);
+bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path,
+                     folder_flush flush = folder_flush::at_once);
+
+/// Makes the renames done so far in `folder` durable (nothing to do where renames are written
+/// through).
+void flush_folder(const std::filesystem::path& folder);
 
 /// Deletes one regular file by its exact name. False when there was none or it could not go.
 bool delete_file(const std::filesystem::path& path);

@@ -92,18 +92,25 @@ std::optional<std::filesystem::path> write_beside(const std::filesystem::path& p
     return std::filesystem::path(temp);
 }
 
-bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path,
+                     folder_flush flush) {
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
-    // The rename itself reaches the disk only with its folder.
-    const fd_guard dir(::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (flush == folder_flush::at_once) {
+        flush_folder(path.parent_path());
+    }
+    return true;
+}
+
+void flush_folder(const std::filesystem::path& folder) {
+    // A rename reaches the disk only with its folder.
+    const fd_guard dir(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
         ::fsync(dir.get());
     }
-    return true;
 }
 
 bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {

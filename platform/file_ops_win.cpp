@@ -171,7 +171,9 @@ std::optional<std::filesystem::path> write_beside(const std::filesystem::path& p
     return std::filesystem::path(temp);
 }
 
-bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path,
+                     folder_flush) {
+    // Written through, every rename is on the disk when the call returns.
     if (::MoveFileExW(temporary.c_str(), path.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         ::DeleteFileW(temporary.c_str());
@@ -179,6 +181,8 @@ bool move_into_place(const std::filesystem::path& temporary, const std::filesyst
     }
     return true;
 }
+
+void flush_folder(const std::filesystem::path&) {}
 
 bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
     const std::optional<std::filesystem::path> temporary = write_beside(path, utf8_text);

@@ -27,11 +27,15 @@ std::optional<copy_ledger> parse_ledger(std::string text) {
 std::string ledger_text(const copy_ledger& ledger) {
     record_writer writer;
     for (const ledger_record& record : ledger) {
-        writer.number(static_cast<std::int16_t>(record.item));
-        writer.number(static_cast<std::int16_t>(record.destination));
-        writer.text(record.path);
+        write_ledger_record(writer, record);
     }
-    return writer.content();
+    return std::move(writer).content();
+}
+
+void write_ledger_record(record_writer& writer, const ledger_record& record) {
+    writer.number(static_cast<std::int16_t>(record.item));
+    writer.number(static_cast<std::int16_t>(record.destination));
+    writer.text(record.path);
 }
 
 std::optional<copy_ledger> read_ledger(const std::filesystem::path& folder) {
@@ -53,11 +57,15 @@ bool write_ledger(const std::filesystem::path& folder, const copy_ledger& ledger
 
 bool write_ledger_text(const std::filesystem::path& folder, std::string_view text) {
     const std::filesystem::path fresh = folder / new_ledger_file_name;
-    if (!platform::replace_file_whole(fresh, text)) {
+    const std::optional<std::filesystem::path> temporary = platform::write_beside(fresh, text);
+    if (!temporary ||
+        !platform::move_into_place(*temporary, fresh, platform::folder_flush::deferred)) {
         return false;
     }
     std::error_code error;
     std::filesystem::rename(fresh, folder / ledger_file_name, error);
+    // Both renames reach the disk before the caller deletes what the old ledger named.
+    platform::flush_folder(folder);
     return !error;
 }
 

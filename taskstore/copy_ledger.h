@@ -1,5 +1,7 @@
 #pragma once
 
+#include "taskstore/record_lines.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +25,8 @@ using copy_ledger = std::vector<ledger_record>;
 std::optional<copy_ledger> parse_ledger(std::string text);
 
 std::string ledger_text(const copy_ledger& ledger);
+/// Adds one record to `writer` as the ledger text holds it.
+void write_ledger_record(record_writer& writer, const ledger_record& record);
 
 /// The ledger in `folder`: empty when there is none; nothing when it cannot be read or is
 /// damaged, so that nobody writes over it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace telmaris::taskstore {
 namespace {
@@ -66,7 +67,9 @@ void record_writer::text(std::string_view value) {
 }
 
 void record_writer::number(std::int16_t value) {
-    content_ += std::to_string(value);
+    char digits[8];
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value);
+    content_.append(digits, written.ptr);
     content_ += line_end;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // One value per line: texts in double quotes (never escaped), numbers in decimal, separator
 // lines between item blocks. Lines end in CR LF when written; CR LF or LF are read.
@@ -17,7 +18,8 @@ public:
     /// The separator line before item `index`: "---------N---------" in quotes.
     void separator(int index);
 
-    const std::string& content() const { return content_; }
+    const std::string& content() const& { return content_; }
+    std::string content() && { return std::move(content_); }
 
 private:
     std::string content_;

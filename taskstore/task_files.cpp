@@ -157,7 +157,8 @@ struct file_text {
 
 // Every file is written beside its place first; only when all of them were written are they
 // moved into place, so that a failure leaves the old set whole and in step.
-write_report write_files(const std::filesystem::path& folder, const std::vector<file_text>& files) {
+write_report write_files(const std::filesystem::path& folder, const std::vector<file_text>& files,
+                         platform::folder_flush flush) {
     write_report report;
     std::vector<std::filesystem::path> written;
     for (const file_text& file : files) {
@@ -181,9 +182,13 @@ write_report write_files(const std::filesystem::path& folder, const std::vector<
         return report;
     }
     for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!platform::move_into_place(written[k], folder / files[k].name)) {
+        if (!platform::move_into_place(written[k], folder / files[k].name,
+                                       platform::folder_flush::deferred)) {
             report.failed_files.emplace_back(files[k].name);
         }
+    }
+    if (flush == platform::folder_flush::at_once) {
+        platform::flush_folder(folder);
     }
     return report;
 }
@@ -212,7 +217,7 @@ std::string task_file_text(const task_table& table) {
         writer.text(item.dest2);
         writer.number(item.add_date2);
     }
-    return writer.content();
+    return std::move(writer).content();
 }
 
 std::string settings_file_text(const task_table& table) {
@@ -232,7 +237,7 @@ std::string settings_file_text(const task_table& table) {
         writer.number(item.made1);
         writer.number(item.made2);
     }
-    return writer.content();
+    return std::move(writer).content();
 }
 
 std::string arc_file_text(const task_table& table) {
@@ -245,7 +250,7 @@ std::string arc_file_text(const task_table& table) {
         writer.text(item.arc_cmd2);
         writer.number(item.arc_on2);
     }
-    return writer.content();
+    return std::move(writer).content();
 }
 
 write_report save_task_files(const std::filesystem::path& folder, const task_table& table) {
@@ -262,11 +267,13 @@ write_report save_task_files(const std::filesystem::path& folder, const task_tab
     }
     return write_files(folder, {{task_file_name, task_file_text(table)},
                                 {arc_file_name, arc_file_text(table)},
-                                {settings_file_name, settings_file_text(table)}});
+                                {settings_file_name, settings_file_text(table)}},
+                       platform::folder_flush::at_once);
 }
 
-write_report write_settings(const std::filesystem::path& folder, const task_table& table) {
-    return write_files(folder, {{settings_file_name, settings_file_text(table)}});
+write_report write_settings(const std::filesystem::path& folder, const task_table& table,
+                            platform::folder_flush flush) {
+    return write_files(folder, {{settings_file_name, settings_file_text(table)}}, flush);
 }
 
 } // namespace telmaris::taskstore

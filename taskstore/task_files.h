@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/file_ops.h"
 #include "taskstore/task_table.h"
 
 #include <filesystem>
@@ -33,8 +34,10 @@ struct write_report {
 /// three files instead.
 write_report save_task_files(const std::filesystem::path& folder, const task_table& table);
 
-/// The runner's write-back of settings.ini, whole or not at all.
-write_report write_settings(const std::filesystem::path& folder, const task_table& table);
+/// The runner's write-back of settings.ini, whole or not at all. Deferred, its new name reaches
+/// the disk with the program folder's next flush_folder.
+write_report write_settings(const std::filesystem::path& folder, const task_table& table,
+                            platform::folder_flush flush = platform::folder_flush::at_once);
 
 /// The files' texts, as the writers write them.
 std::string task_file_text(const task_table& table);

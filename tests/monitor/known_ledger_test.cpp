@@ -35,7 +35,7 @@ TEST(known_ledger, a_change_not_written_is_forgotten_and_a_written_one_kept) {
     known.of(taskstore::ledger_text(first))->add({3, 2, "/d/four"});
     taskstore::copy_ledger after = first;
     after.push_back({3, 2, "/d/four"});
-    known.written(taskstore::ledger_text(after), after);
+    known.written(taskstore::ledger_text(after));
     EXPECT_EQ(known.of(taskstore::ledger_text(after))->records(), after);
 }
 

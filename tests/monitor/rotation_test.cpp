@@ -172,5 +172,22 @@ TEST(indexed_ledger, takes_the_oldest_left_of_each_pair_as_records_come_and_go) 
     EXPECT_EQ(ledger.records(), (taskstore::copy_ledger{{2, 1, "b"}, {1, 2, "d"}}));
 }
 
+// A ledger kept across many credits, each taking the oldest copy out and adding a new one, is
+// laid out anew now and then: its records, their order and what names them stay as they were.
+TEST(indexed_ledger, stays_whole_credit_after_credit) {
+    indexed_ledger ledger({{1, 1, "/b/c0"}, {1, 1, "/b/c1"}, {1, 1, "/b/c2"}});
+    for (int n = 3; n < 40; ++n) {
+        ASSERT_EQ(ledger.take_oldest(1, 1), "/b/c" + std::to_string(n - 3));
+        ledger.add({1, 1, "/b/c" + std::to_string(n)});
+        ASSERT_EQ(ledger.records(),
+                  (taskstore::copy_ledger{{1, 1, "/b/c" + std::to_string(n - 2)},
+                                          {1, 1, "/b/c" + std::to_string(n - 1)},
+                                          {1, 1, "/b/c" + std::to_string(n)}}));
+        ASSERT_EQ(ledger.naming("c" + std::to_string(n)).size(), 1U) << n;
+        ASSERT_TRUE(ledger.naming("c" + std::to_string(n - 3)).empty()) << n;
+    }
+    EXPECT_EQ(ledger.text(), taskstore::ledger_text(ledger.records()));
+}
+
 } // namespace
 } // namespace telmaris::monitor
