@@ -14,31 +14,67 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
     return create(description_path(jobs_folder, job.id), description_text(job));
 }
 
-std::unique_ptr<held_description> held_description::create(const std::filesystem::path& path,
-                                                           std::string_view text) {
-    // Written and locked under a name of its own, the description appears whole and held.
-    const std::string fresh = path.string() + ".new";
-    const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return nullptr;
-    }
-    // The lock belongs to the open file, so the runner that inherits it goes on holding it.
-    std::string_view rest = text;
+namespace {
+
+// The lock belongs to the open file, so the runner that inherits it goes on holding it.
+bool lock_and_write(int fd, std::string_view text) {
     bool written = ::flock(fd, LOCK_EX) == 0;
-    while (written && !rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
+    while (written && !text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
         written = n > 0;
         if (written) {
-            rest.remove_prefix(static_cast<std::size_t>(n));
+            text.remove_prefix(static_cast<std::size_t>(n));
         }
     }
-    written = written && ::link(fresh.c_str(), path.c_str()) == 0;
+    return written;
+}
+
+// A file with no name yet, given one once written and locked: one change to the folder.
+int nameless_description(const std::filesystem::path& path, std::string_view text) {
+    const std::string folder = path.parent_path().string();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                          0644);
+    if (fd < 0) {
+        return -1;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (!lock_and_write(fd, text) ||
+        ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Where files without a name cannot be made, under a name of its own first.
+int named_description(const std::filesystem::path& path, std::string_view text) {
+    const std::string fresh = path.string() + ".new";
+    const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return -1;
+    }
+    const bool written = lock_and_write(fd, text) && ::link(fresh.c_str(), path.c_str()) == 0;
     ::unlink(fresh.c_str());
     if (!written) {
         ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::unique_ptr<held_description> held_description::create(const std::filesystem::path& path,
+                                                           std::string_view text) {
+    // Written and locked before it has its name, the description appears whole and held.
+    int fd = nameless_description(path, text);
+    if (fd < 0 && errno != EEXIST) {
+        fd = named_description(path, text);
+    }
+    if (fd < 0) {
         return nullptr;
     }
     return std::unique_ptr<held_description>(new held_description(fd));

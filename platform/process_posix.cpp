@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,9 +22,10 @@ namespace {
 
 // The runner finds its job's description here, held open and locked.
 constexpr int description_fd = 3;
+constexpr std::size_t child_stack_size = 64 * 1024;
 
-// Everything the children touch is built before the fork: the program may have threads, so
-// after it only async-signal-safe calls may run.
+// Everything the children touch is built before they are started: they run in the program's
+// memory, which may have threads, so only async-signal-safe calls may run in them.
 struct prepared_start {
     std::string runner;
     std::vector<std::string> args;
@@ -36,6 +39,9 @@ struct prepared_start {
     struct sigaction default_action {};
     sigset_t no_signals{};
     int highest_fd = 0;
+    // A stack for each child, which would otherwise run on ours.
+    std::vector<char> first_stack = std::vector<char>(child_stack_size);
+    std::vector<char> runner_stack = std::vector<char>(child_stack_size);
 };
 
 void write_all(int fd, const std::string& text) {
@@ -69,8 +75,9 @@ void detach_descriptors(const prepared_start& p) {
     }
 }
 
-// Runs in the runner's own process, after the fork: async-signal-safe calls only.
-[[noreturn]] void exec_runner(const prepared_start& p) {
+// Runs in the runner's own process, before its program is loaded: async-signal-safe calls only.
+int exec_runner(void* start) {
+    const prepared_start& p = *static_cast<const prepared_start*>(start);
     detach_descriptors(p);
     ::execve(p.runner.c_str(), p.argv.data(), environ);
     // A deletion has no outcome: its description stays to be started again at the next start.
@@ -86,18 +93,27 @@ void detach_descriptors(const prepared_start& p) {
     ::_exit(127);
 }
 
+// The child's stack grows down from the end of its block.
+void* stack_top(std::vector<char>& stack) {
+    return stack.data() + stack.size();
+}
+
+// A child in our memory, and we wait until it has loaded a program or ended: no page of ours is
+// copied or marked copy-on-write, which with a large program costs more than the job's start.
+pid_t start_child(int (*work)(void*), std::vector<char>& stack, prepared_start& p) {
+    return ::clone(work, stack_top(stack), CLONE_VM | CLONE_VFORK | SIGCHLD, &p);
+}
+
 // The first child: a new session and signals as a fresh process has them, then the runner
-// forked off so that it is nobody's child but init's and leaves no zombie behind.
-[[noreturn]] void start_runner(const prepared_start& p) {
+// started so that it is nobody's child but init's and leaves no zombie behind.
+int start_runner(void* start) {
+    prepared_start& p = *static_cast<prepared_start*>(start);
     ::setsid();
     for (int sig = 1; sig < NSIG; ++sig) {
         ::sigaction(sig, &p.default_action, nullptr);
     }
     ::sigprocmask(SIG_SETMASK, &p.no_signals, nullptr);
-    const pid_t runner = ::_Fork();
-    if (runner == 0) {
-        exec_runner(p);
-    }
+    const pid_t runner = start_child(exec_runner, p.runner_stack, p);
     ::_exit(runner < 0 ? 1 : 0);
 }
 
@@ -136,16 +152,20 @@ void prepare_failure(prepared_start& p, const std::filesystem::path& jobs, const
     p.description_path = description_path(jobs, copy.id).string();
 }
 
-// Forks the runner off in its own session; an error text when there was no process to be had.
-std::optional<std::string> launch(const prepared_start& p) {
-    const pid_t first = ::fork();
-    if (first == 0) {
-        start_runner(p);
-    }
+// Starts the runner in its own session; an error text when there was no process to be had.
+std::optional<std::string> launch(prepared_start& p) {
+    // No handler of ours may run in a child that shares our memory.
+    sigset_t all{};
+    sigset_t before{};
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t first = start_child(start_runner, p.first_stack, p);
+    const int start_error = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (first < 0) {
-        return std::strerror(errno);
+        return std::strerror(start_error);
     }
-    // The first child ends as soon as it has forked the runner.
+    // The first child ends as soon as its runner has loaded its program.
     int status = 0;
     while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
     }
@@ -195,8 +215,9 @@ void system_job_starter::start_deletion(const deletion_job& deletion) {
     const std::unique_ptr<held_description> description = held_description::create(
         deletion_path(jobs_folder(), deletion.id), deletion_text(deletion));
     if (description && is_executable_file(runner_)) {
-        launch(
-            prepare(runner_, jobs_folder(), deletion.id, static_cast<int>(description->native())));
+        prepared_start p =
+            prepare(runner_, jobs_folder(), deletion.id, static_cast<int>(description->native()));
+        launch(p);
     }
 }
 

@@ -3,15 +3,18 @@
 // every item), then, once the fake has written every job's outcome as its runner would (not
 // timed), the credit of those 60 outcomes (one ledger rewrite, the rotations, settings.ini).
 // Prints the median and worst of each and of their sum, a minute's work.
-// Usage: monitor_tick_bench [ticks] [ledger records] [files being deleted]: with records, the
-// ledger starts with that many old copies spread over the items' destinations, and each credit
-// rotates 60 of them out as it records 60, so that the ledger keeps its length. With files, an
-// old copy of that many files is first handed to the real job runner to delete, and the ticks
-// are timed while it works on the same disk.
+// Usage: monitor_tick_bench [ticks] [ledger records] [files being deleted] [runner]: with
+// records, the ledger starts with that many old copies spread over the items' destinations, and
+// each credit rotates 60 of them out as it records 60, so that the ledger keeps its length. With
+// files, an old copy of that many files is first handed to the real job runner to delete, and the
+// ticks are timed while it works on the same disk. With "runner", the tick starts the real job
+// runner for each copy, as Monitor does, and each source is an empty folder that it copies; the
+// credit waits (untimed) for the 60 outcomes the runners write.
 #include "monitor/engine.h"
 #include "platform/deletion_job.h"
 #include "platform/job_description.h"
 #include "platform/job_files.h"
+#include "platform/process.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <time.h>
 #include <vector>
 
@@ -86,7 +90,10 @@ int main(int argc, char* argv[]) {
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 100;
     const int records = argc > 2 ? std::atoi(argv[2]) : 0;
     const int deleted_files = argc > 3 ? std::atoi(argv[3]) : 0;
+    const bool real_runner = argc > 4 && std::string(argv[4]) == "runner";
     const test::temp_folder folder;
+    std::filesystem::create_directories(folder / "b1");
+    std::filesystem::create_directories(folder / "b2");
 
     taskstore::task_table table;
     table.mode = 2;
@@ -94,6 +101,7 @@ int main(int argc, char* argv[]) {
     for (int j = 1; j <= table.kolvo; ++j) {
         taskstore::task_item& item = table.item(j);
         item.source = (folder / ("source" + std::to_string(j))).string();
+        std::filesystem::create_directories(item.source);
         item.kind = 2;
         item.dest1 = (folder / "b1").string();
         item.add_date1 = 1;
@@ -128,7 +136,10 @@ int main(int argc, char* argv[]) {
     }
 
     test::fake_clock clock({2021, 4, 8}, "10:30:00");
-    test::fake_job_starter starter(folder.path());
+    test::fake_job_starter fake(folder.path());
+    platform::system_job_starter system(folder.path(), JOB_RUNNER_BINARY);
+    platform::job_starter& starter = real_runner ? static_cast<platform::job_starter&>(system)
+                                                 : static_cast<platform::job_starter&>(fake);
     monitor::engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
     runner.load();
 
@@ -149,7 +160,8 @@ int main(int argc, char* argv[]) {
 
     // Every tick is on the next day, so that each item is due and its dated copy is new; from
     // the fourth credit on, every destination also rotates out its oldest copy.
-    starter.next_state = platform::job_state::running;
+    fake.next_state = platform::job_state::running;
+    const std::size_t copies = 2 * taskstore::max_items;
     timings tick_ms;
     timings credit_ms;
     timings minute_ms;
@@ -162,15 +174,33 @@ int main(int argc, char* argv[]) {
                 std::exit(1);
             }
         });
-        for (std::size_t j = 0; j < starter.jobs.size(); ++j) {
-            starter.finish(j, platform::job_state::succeeded);
+        for (std::size_t j = 0; j < fake.jobs.size(); ++j) {
+            fake.finish(j, platform::job_state::succeeded);
         }
-        const timing credit = timed([&] { runner.poll_jobs(); });
-        if (runner.take_ended_copies().size() != starter.jobs.size()) {
-            std::fprintf(stderr, "tick %d: not every outcome was credited\n", t);
+        fake.jobs.clear();
+        // Real jobs end at their own pace, some within the tick's own look at the jobs: each
+        // look that finds outcomes is timed, as Monitor makes one whenever outcomes appear.
+        std::vector<monitor::ended_copy> ended = runner.take_ended_copies();
+        timing credit;
+        while (ended.size() < copies) {
+            if (platform::job_files(starter.jobs_folder(), platform::outcome_extension).empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            const timing look = timed([&] { runner.poll_jobs(); });
+            credit.wall += look.wall;
+            credit.cpu += look.cpu;
+            for (monitor::ended_copy& copy : runner.take_ended_copies()) {
+                ended.push_back(std::move(copy));
+            }
+        }
+        if (ended.size() != copies ||
+            std::any_of(ended.begin(), ended.end(), [](const monitor::ended_copy& copy) {
+                return copy.state != platform::job_state::succeeded;
+            })) {
+            std::fprintf(stderr, "tick %d: not every copy was made and credited\n", t);
             return 1;
         }
-        starter.jobs.clear();
         tick_ms.add(tick);
         credit_ms.add(credit);
         minute_ms.add({tick.wall + credit.wall, tick.cpu + credit.cpu});
@@ -178,8 +208,8 @@ int main(int argc, char* argv[]) {
             ms_while_deleting.push_back(tick.wall + credit.wall);
         }
     }
-    std::printf("ticks: %d, 30 due items, 2 destinations each, ledger of %d records\n", ticks,
-                records);
+    std::printf("ticks: %d, 30 due items, 2 destinations each, ledger of %d records, jobs %s\n",
+                ticks, records, real_runner ? "run by the job runner" : "faked");
     if (deleted_files > 0 && !ms_while_deleting.empty()) {
         std::sort(ms_while_deleting.begin(), ms_while_deleting.end());
         std::printf(

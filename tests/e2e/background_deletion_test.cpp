@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::eventually;
+using test::names_in;
 using test::write_file;
 
 class background_deletion : public test::monitor_program {
@@ -30,7 +31,14 @@ protected:
 
     // The runner deleting in this program folder: the description it holds, opened under the
     // name it was written under, is a deletion's.
+    // The runner is started with the jobs folder and its job's id as its arguments.
     std::optional<pid_t> deleting_runner() const {
+        const std::vector<fs::path> deletions =
+            platform::job_files(platform::jobs_folder_of(program.path()), ".deletion");
+        if (deletions.size() != 1) {
+            return std::nullopt;
+        }
+        const std::string id = platform::job_id_of(deletions.front());
         std::error_code error;
         for (const auto& entry : fs::directory_iterator("/proc", error)) {
             const std::string name = entry.path().filename().string();
@@ -39,8 +47,8 @@ protected:
             }
             std::error_code unreadable;
             const fs::path exe = fs::read_symlink(entry.path() / "exe", unreadable);
-            const fs::path held = fs::read_symlink(entry.path() / "fd" / "3", unreadable);
-            if (exe == job_runner() && held.string().find(".deletion") != std::string::npos) {
+            const std::string arguments = test::file_text(entry.path() / "cmdline");
+            if (exe == job_runner() && arguments.ends_with(std::string(1, '\0') + id + '\0')) {
                 return static_cast<pid_t>(std::stoi(name));
             }
         }

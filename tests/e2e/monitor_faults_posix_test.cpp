@@ -15,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::file_text;
 using test::monitor_faults;
+using test::names_in;
 using test::write_file;
 
 TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using platform::path_text;
 using test::file_text;
 using test::monitor_faults;
+using test::names_in;
 using test::write_file;
 
 TEST_F(monitor_faults, two_items_whose_sources_share_a_name_never_share_a_copy) {

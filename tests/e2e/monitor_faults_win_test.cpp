@@ -24,6 +24,7 @@ using platform::path_text;
 using test::eventually;
 using test::file_text;
 using test::monitor_faults;
+using test::names_in;
 using test::write_file;
 
 TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {

@@ -94,15 +94,6 @@ protected:
         return told;
     }
 
-    static std::vector<std::string> names_in(const std::filesystem::path& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            names.push_back(platform::path_text(entry.path().filename()));
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     temp_folder program;
     temp_folder disk;
     std::string today;

@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "taskstore/copy_commands.h"
 #include "tests/platform/real_run_support.h"
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,6 +22,7 @@ using taskstore::build_copy_commands;
 using taskstore::task_item;
 using test::file_text;
 using test::temp_folder;
+using test::names_in;
 using test::write_file;
 
 constexpr taskstore::calendar_date today{2021, 4, 8};
@@ -60,15 +62,6 @@ DWORD attributes_of(const fs::path& path) {
 
 void add_attributes(const fs::path& path, DWORD attributes) {
     ::SetFileAttributesW(path.c_str(), attributes_of(path) | attributes);
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(path_text(entry.path().filename()));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A tree with what a copy most easily gets wrong.

@@ -1,8 +1,11 @@
 #include "platform/job_description.h"
 #include "platform/job_files.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace telmaris::platform {
 namespace {
@@ -25,6 +28,25 @@ TEST(job_description, only_a_description_nobody_holds_can_be_taken) {
     EXPECT_TRUE(description_is_held(path));
     EXPECT_FALSE(held_description::take_abandoned(path));
     EXPECT_FALSE(held_description::take_abandoned(folder / "gone.job"));
+}
+
+// It appears whole under its name, beside nothing else, and never over a file of that name.
+TEST(job_description, is_created_whole_and_never_over_another) {
+    const test::temp_folder folder;
+    copy_job job;
+    job.id = new_job_id();
+    job.source = "/data/source";
+    const auto path = description_path(folder.path(), job.id);
+    const auto held = held_description::create(folder.path(), job);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(test::file_text(path), description_text(job));
+    EXPECT_EQ(test::names_in(folder.path()), (std::vector<std::string>{job.id + ".job"}));
+
+    copy_job other = job;
+    other.source = "/data/other";
+    EXPECT_FALSE(held_description::create(folder.path(), other));
+    EXPECT_EQ(test::file_text(path), description_text(job));
+    EXPECT_EQ(test::names_in(folder.path()).size(), 1U);
 }
 
 } // namespace
