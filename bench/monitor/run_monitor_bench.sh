@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Monitor resident in scheduled mode with 30 items, none of them due, for 10 minutes of clock
 # time (libfaketime at 60 times speed, so 10 s of real time), with its window shown and with it
-# hidden, side by side with a minimal Qt window that does nothing: peak RSS and CPU time of each. Then the engine's own time for one
-# tick in which all 30 items are due, with the fake job starter.
+# hidden, side by side with a minimal Qt window that does nothing: peak RSS and CPU time of each.
+# Then the engine's own time for one tick in which all 30 items are due, with the fake job
+# starter, and again with the real job runner making every copy.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -100,3 +101,8 @@ echo
 echo
 echo "the same while the job runner deletes an old copy of ${DELETED_FILES:-200000} files:"
 "$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 0 "${DELETED_FILES:-200000}"
+echo
+echo "with the real job runner making every copy:"
+"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 0 0 runner
+echo
+"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 30000 0 runner

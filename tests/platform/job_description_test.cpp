@@ -37,10 +37,12 @@ TEST(job_description, is_created_whole_and_never_over_another) {
     job.id = new_job_id();
     job.source = "/data/source";
     const auto path = description_path(folder.path(), job.id);
-    const auto held = held_description::create(folder.path(), job);
+    auto held = held_description::create(folder.path(), job);
     ASSERT_TRUE(held);
-    EXPECT_EQ(test::file_text(path), description_text(job));
     EXPECT_EQ(test::names_in(folder.path()), (std::vector<std::string>{job.id + ".job"}));
+    // Held, it cannot be read everywhere.
+    held.reset();
+    EXPECT_EQ(test::file_text(path), description_text(job));
 
     copy_job other = job;
     other.source = "/data/other";
