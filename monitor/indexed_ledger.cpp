@@ -24,16 +24,22 @@ bool dotted(std::string_view step) {
 indexed_ledger::indexed_ledger(taskstore::copy_ledger records) {
     by_step_.reserve(records.size());
     for (taskstore::ledger_record& record : records) {
-        entries_.push_back({std::move(record)});
-        const std::size_t at = entries_.size() - 1;
-        const std::string_view step = last_step(entries_[at].record.path);
-        if (dotted(step)) {
-            dotted_.push_back(at);
-        } else {
-            by_step_.emplace_back(std::hash<std::string_view>{}(step), at);
+        if (const std::optional<step_at> named = append(std::move(record))) {
+            by_step_.push_back(*named);
         }
     }
     std::sort(by_step_.begin(), by_step_.end());
+}
+
+std::optional<indexed_ledger::step_at> indexed_ledger::append(taskstore::ledger_record record) {
+    entries_.push_back({std::move(record)});
+    const std::size_t at = entries_.size() - 1;
+    const std::string_view step = last_step(entries_[at].record.path);
+    if (dotted(step)) {
+        dotted_.push_back(at);
+        return std::nullopt;
+    }
+    return step_at(std::hash<std::string_view>{}(step), at);
 }
 
 std::vector<const taskstore::ledger_record*> indexed_ledger::naming(std::string_view name) const {
@@ -48,7 +54,7 @@ std::vector<const taskstore::ledger_record*> indexed_ledger::naming(std::string_
     }
     const auto named = std::equal_range(
         by_step_.begin(), by_step_.end(),
-        std::pair<std::size_t, std::size_t>(std::hash<std::string_view>{}(name), 0),
+        step_at(std::hash<std::string_view>{}(name), 0),
         [](const auto& a, const auto& b) { return a.first < b.first; });
     // Steps of other names can share a hash.
     const auto take_if_named = [&](std::size_t at) {
@@ -85,13 +91,8 @@ void indexed_ledger::add(taskstore::ledger_record record) {
     if (taken_ > entries_.size() / 2) {
         *this = indexed_ledger(std::move(*this).records());
     }
-    entries_.push_back({std::move(record)});
-    const std::size_t at = entries_.size() - 1;
-    const std::string_view step = last_step(entries_[at].record.path);
-    if (dotted(step)) {
-        dotted_.push_back(at);
-    } else {
-        added_.emplace(std::hash<std::string_view>{}(step), at);
+    if (const std::optional<step_at> named = append(std::move(record))) {
+        added_.insert(*named);
     }
 }
 

@@ -48,12 +48,18 @@ private:
         taskstore::ledger_record record;
         bool taken = false;
     };
+    /// The hash of a record's last step, and the record's position.
+    using step_at = std::pair<std::size_t, std::size_t>;
+
+    /// Appends `record` as the newest entry: its step_at, or nothing when its last step is "."
+    /// or ".." and it is kept among the dotted ones.
+    std::optional<step_at> append(taskstore::ledger_record record);
 
     // A deque keeps each record where it is as records are added.
     std::deque<entry> entries_;
     /// The hashes of the last steps of the records read, sorted, each with its record's
     /// position: one allocation and integer comparisons for the whole ledger.
-    std::vector<std::pair<std::size_t, std::size_t>> by_step_;
+    std::vector<step_at> by_step_;
     /// Records added since, by the hash of their last step, and those whose last step is "." or
     /// ".." (any name may be theirs).
     std::unordered_multimap<std::size_t, std::size_t> added_;
