@@ -116,8 +116,9 @@ void renumber_ledger(const std::filesystem::path& folder, const index_map& now) 
 } // namespace
 
 write_report save_task_shared(const std::filesystem::path& folder, task_table& table,
-                              task_table& baseline, item_origins& origins) {
-    const auto lock = lock_task_files(folder);
+                              task_table& baseline, item_origins& origins,
+                              std::chrono::milliseconds wait) {
+    const auto lock = lock_task_files(folder, wait);
     if (!lock) {
         return {{task_file_name, arc_file_name, settings_file_name}};
     }

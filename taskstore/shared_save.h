@@ -1,6 +1,7 @@
 #pragma once
 
 #include "taskstore/item_origins.h"
+#include "taskstore/task_lock.h"
 #include "taskstore/task_files.h"
 #include "taskstore/task_table.h"
 
@@ -18,8 +19,9 @@ namespace telmaris::taskstore {
 /// `table` takes in the runner's progress. Once task.ini is written, `baseline` becomes `table`
 /// and `origins` start afresh from it; otherwise `baseline` takes only the run dates taken, so
 /// that a save that fails does not make them look edited. When the lock is held elsewhere
-/// nothing is written and every file is reported.
+/// past `wait` nothing is written and every file is reported.
 write_report save_task_shared(const std::filesystem::path& folder, task_table& table,
-                              task_table& baseline, item_origins& origins);
+                              task_table& baseline, item_origins& origins,
+                              std::chrono::milliseconds wait = lock_wait);
 
 } // namespace telmaris::taskstore

@@ -4,11 +4,9 @@
 
 namespace telmaris::taskstore {
 
-// Long enough to outwait any holder, who only reads and writes a few small files.
-constexpr std::chrono::milliseconds lock_wait{10000};
-
-task_files_lock lock_task_files(const std::filesystem::path& folder) {
-    return task_files_lock(platform::file_lock::acquire(folder / lock_file_name, lock_wait));
+task_files_lock lock_task_files(const std::filesystem::path& folder,
+                                std::chrono::milliseconds wait) {
+    return task_files_lock(platform::file_lock::acquire(folder / lock_file_name, wait));
 }
 
 } // namespace telmaris::taskstore

@@ -2,6 +2,7 @@
 
 #include "platform/file_lock.h"
 
+#include <chrono>
 #include <filesystem>
 #include <utility>
 
@@ -23,7 +24,11 @@ private:
     platform::lock_attempt attempt_;
 };
 
-/// Takes the lock of the program folder `folder`, waiting a few seconds for another holder.
-task_files_lock lock_task_files(const std::filesystem::path& folder);
+/// Long enough to outwait any holder, who only reads and writes a few small files.
+inline constexpr std::chrono::milliseconds lock_wait{10000};
+
+/// Takes the lock of the program folder `folder`, waiting up to `wait` for another holder.
+task_files_lock lock_task_files(const std::filesystem::path& folder,
+                                std::chrono::milliseconds wait = lock_wait);
 
 } // namespace telmaris::taskstore

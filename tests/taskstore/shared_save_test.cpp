@@ -14,6 +14,9 @@
 namespace telmaris::taskstore {
 namespace {
 
+// A lock held by the test itself is never let go: waiting the whole wait would only slow the run.
+constexpr std::chrono::milliseconds short_wait{50};
+
 TEST(item_origins, follow_the_items_through_adding_and_deleting) {
     item_origins origins;
     origins.reset(4);
@@ -237,7 +240,7 @@ TEST_F(shared_save, a_written_save_becomes_the_baseline_and_a_refused_one_does_n
     {
         const auto held = lock_task_files(folder.path());
         ASSERT_TRUE(held);
-        ASSERT_FALSE(save_task_shared(folder.path(), editor, baseline, origins).ok());
+        ASSERT_FALSE(save_task_shared(folder.path(), editor, baseline, origins, short_wait).ok());
     }
     EXPECT_EQ(baseline.kolvo, 3);
     EXPECT_EQ(origins.of(1), 2);
@@ -254,7 +257,8 @@ TEST_F(shared_save, without_the_lock_nothing_is_written_and_every_file_is_named)
     const auto held = lock_task_files(folder.path());
     ASSERT_TRUE(held);
     editor.item(1).keep1 = 9;
-    const write_report report = save_task_shared(folder.path(), editor, baseline, origins);
+    const write_report report =
+        save_task_shared(folder.path(), editor, baseline, origins, short_wait);
     EXPECT_EQ(report.failed_files,
               (std::vector<std::string>{task_file_name, arc_file_name, settings_file_name}));
     EXPECT_EQ(platform::read_text_file(folder / settings_file_name).text, before);
