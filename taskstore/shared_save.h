@@ -1,8 +1,8 @@
 #pragma once
 
 #include "taskstore/item_origins.h"
-#include "taskstore/task_lock.h"
 #include "taskstore/task_files.h"
+#include "taskstore/task_lock.h"
 #include "taskstore/task_table.h"
 
 #include <filesystem>
