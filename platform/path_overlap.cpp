@@ -21,6 +21,10 @@ std::vector<std::filesystem::path> names_of(const std::filesystem::path& path) {
 } // namespace
 
 path_relation relation_of(const std::filesystem::path& a, const std::filesystem::path& b) {
+    // An empty path names no entry (a job that copies no source), not the working folder.
+    if (a.empty() || b.empty()) {
+        return path_relation::apart;
+    }
     const std::vector<std::filesystem::path> first = names_of(resolved_path(a));
     const std::vector<std::filesystem::path> second = names_of(resolved_path(b));
     const std::size_t common = std::min(first.size(), second.size());

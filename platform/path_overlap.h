@@ -28,7 +28,7 @@ std::filesystem::path resolved_path(const std::filesystem::path& path);
 bool same_entry_name(const std::filesystem::path& a, const std::filesystem::path& b);
 
 /// How `a` stands to `b`, compared name by name as resolved paths; a trailing separator counts
-/// for nothing, and "x/doc" is apart from "x/docs".
+/// for nothing, and "x/doc" is apart from "x/docs". An empty path is apart from every path.
 path_relation relation_of(const std::filesystem::path& a, const std::filesystem::path& b);
 
 /// Why `job` must not be made: its copy, the final name in its destination folder, would be its
