@@ -8,11 +8,36 @@
 
 #include <gtest/gtest.h>
 #include <system_error>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace telmaris::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A link to a folder, or the reason none can be made here.
+#ifdef _WIN32
+std::optional<std::string> make_folder_link(const fs::path& target, const fs::path& link) {
+    if (::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                              SYMBOLIC_LINK_FLAG_DIRECTORY |
+                                  SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0) {
+        return "error " + std::to_string(::GetLastError());
+    }
+    // Wine's CreateSymbolicLinkW says it made the link and makes nothing.
+    if (::GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return std::string("the link was reported made, but there is none");
+    }
+    return std::nullopt;
+}
+#else
+std::optional<std::string> make_folder_link(const fs::path& target, const fs::path& link) {
+    std::error_code error;
+    fs::create_directory_symlink(target, link, error);
+    return error ? std::optional<std::string>(error.message()) : std::nullopt;
+}
+#endif
 
 // Paths under one folder that has "x/docs" and "x/doc" in it; other names do not exist yet.
 TEST(path_overlap, paths_are_compared_name_by_name_as_resolved) {
@@ -55,13 +80,13 @@ TEST(path_overlap, paths_are_compared_name_by_name_as_resolved) {
 TEST(path_overlap, a_link_that_leads_inside_the_source_is_followed) {
     const test::temp_folder folder;
     fs::create_directories(folder / "x" / "docs" / "inner");
-    std::error_code error;
-    fs::create_directory_symlink(folder / "x" / "docs" / "inner", folder / "shortcut", error);
-    if (error) {
-        GTEST_SKIP() << "no folder link can be made here: " << error.message();
+    if (const std::optional<std::string> why =
+            make_folder_link(folder / "x" / "docs" / "inner", folder / "shortcut")) {
+        GTEST_SKIP() << "no folder link can be made here: " << *why;
     }
     EXPECT_EQ(relation_of(folder / "shortcut" / "docs", folder / "x" / "docs"),
-              path_relation::inside);
+              path_relation::inside)
+        << path_text(resolved_path(folder / "shortcut" / "docs"));
     EXPECT_EQ(relation_of(folder / "shortcut", folder / "x"), path_relation::inside);
     EXPECT_EQ(relation_of(folder / "x", folder / "shortcut"), path_relation::around);
 }
