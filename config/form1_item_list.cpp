@@ -173,6 +173,14 @@ bool Form1::on_save_task() {
         point_at(problems.front());
         return false;
     }
+    if (const std::vector<copy_into_source> found = model_.copies_into_sources(); !found.empty()) {
+        services_.dialogs.message(this, copies_into_sources_text(found, model_.entries()));
+        return false;
+    }
+    if (const std::vector<unwritable_text> found = model_.unwritable_texts(); !found.empty()) {
+        services_.dialogs.message(this, unwritable_texts_text(found, model_.entries()));
+        return false;
+    }
     if (const std::vector<copy_path_clash> clashes = model_.copy_path_clashes();
         !clashes.empty() &&
         !services_.dialogs.confirm(this, copy_path_clashes_text(clashes, model_.entries()))) {

@@ -13,6 +13,26 @@ QString item_name(int index, const std::vector<std::string>& sources) {
     return QStringLiteral("%1 «%2»").arg(index).arg(source);
 }
 
+QString field_caption(text_field field) {
+    switch (field) {
+    case text_field::source:
+        return QStringLiteral("путь");
+    case text_field::destination1:
+        return QStringLiteral("хранилище №1");
+    case text_field::destination2:
+        return QStringLiteral("хранилище №2");
+    case text_field::archiver1:
+        return QStringLiteral("архиватор хранилища №1");
+    case text_field::archiver2:
+        return QStringLiteral("архиватор хранилища №2");
+    case text_field::run_date:
+        return QStringLiteral("дата «начиная с»");
+    case text_field::run_time:
+        return QStringLiteral("время запуска");
+    }
+    return {};
+}
+
 } // namespace
 
 QString no_items_text() {
@@ -51,6 +71,34 @@ QString schedule_problems_text(const std::vector<schedule_problem>& problems,
     }
     lines.append(QStringLiteral("По расписанию такой пункт не выполнится никогда. "
                                 "Задание не сохранено."));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString copies_into_sources_text(const std::vector<copy_into_source>& found,
+                                 const std::vector<std::string>& sources) {
+    QStringList lines;
+    for (const copy_into_source& copy : found) {
+        lines.append(QStringLiteral("Пункт %1: копия в хранилище №%2 (%3) совпадает с самим путём, "
+                                    "лежит внутри него или содержит его.")
+                         .arg(item_name(copy.item, sources))
+                         .arg(copy.destination)
+                         .arg(qt_text(copy.copy_path)));
+    }
+    lines.append(QStringLiteral("Такая копия заменила бы сами сохраняемые данные. "
+                                "Задание не сохранено."));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString unwritable_texts_text(const std::vector<unwritable_text>& found,
+                              const std::vector<std::string>& sources) {
+    QStringList lines;
+    for (const unwritable_text& text : found) {
+        lines.append(QStringLiteral("Пункт %1: в поле «%2» знак «%3» не может быть записан в "
+                                    "кодировке системы.")
+                         .arg(item_name(text.item, sources), field_caption(text.field),
+                              qt_text(text.character)));
+    }
+    lines.append(QStringLiteral("Замените его или выберите другой путь. Задание не сохранено."));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -17,6 +17,10 @@ QString unsaved_question();
 /// One line per problem, naming the item by number and source and the field by its caption.
 QString schedule_problems_text(const std::vector<schedule_problem>& problems,
                                const std::vector<std::string>& sources);
+QString copies_into_sources_text(const std::vector<copy_into_source>& found,
+                                 const std::vector<std::string>& sources);
+QString unwritable_texts_text(const std::vector<unwritable_text>& found,
+                              const std::vector<std::string>& sources);
 QString copy_path_clashes_text(const std::vector<copy_path_clash>& clashes,
                                const std::vector<std::string>& sources);
 QString save_failed_text(const std::vector<std::string>& files);

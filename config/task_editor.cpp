@@ -1,12 +1,12 @@
 #include "config/task_editor.h"
 
-#include "taskstore/calendar_date.h"
-#include "taskstore/run_time.h"
 #include "platform/file_ops.h"
+#include "platform/running_jobs.h"
+#include "taskstore/calendar_date.h"
+#include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
 #include "taskstore/last_copies.h"
-#include "platform/running_jobs.h"
-#include "taskstore/destination.h"
+#include "taskstore/run_time.h"
 #include "taskstore/shared_save.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
@@ -14,8 +14,8 @@
 #include "taskstore/task_lock.h"
 
 #include <algorithm>
-#include <set>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -161,10 +161,20 @@ std::vector<copy_path_clash> task_editor::copy_path_clashes() const {
     return find_copy_path_clashes(with_edits(), services_.clock.today(), services_.profile);
 }
 
+std::vector<copy_into_source> task_editor::copies_into_sources() const {
+    return find_copies_into_sources(with_edits(), services_.clock.today(), services_.profile);
+}
+
+std::vector<unwritable_text> task_editor::unwritable_texts() const {
+    return find_unwritable_texts(with_edits());
+}
+
 save_result task_editor::save() {
     save_result result;
     result.refused = schedule_problems();
-    if (!result.refused.empty()) {
+    result.into_sources = copies_into_sources();
+    result.unwritable = unwritable_texts();
+    if (!result.refused.empty() || !result.into_sources.empty() || !result.unwritable.empty()) {
         return result;
     }
     table_ = with_edits();
@@ -190,7 +200,8 @@ run_result task_editor::run_selected() {
         return {run_outcome::no_selection, {}};
     }
     const taskstore::task_item& item = table_.item(selected_);
-    journal_.write({taskstore::journal_event::item_started, selected_, 0, item.source, {}, "run-now"});
+    journal_.write(
+        {taskstore::journal_event::item_started, selected_, 0, item.source, {}, "run-now"});
     run_result result;
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
              item, {platform::job_origin::run_now, selected_}, archive_token,
@@ -225,7 +236,7 @@ last_copies_view task_editor::last_copies() const {
     for (const int d : {1, 2}) {
         if (taskstore::destination_of(item, d).is_set()) {
             const std::optional<taskstore::last_copy> last =
-                taskstore::last_copy_of(records, item.source, d);
+                taskstore::last_copy_of(records, item, d, archive_token, services_.profile);
             view.lines.push_back(taskstore::last_copy_text(d, last));
             view.failed = view.failed ||
                           (last && last->outcome != taskstore::journal_event::job_succeeded &&

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "config/copies_into_sources.h"
 #include "config/copy_path_clashes.h"
 #include "config/item_list.h"
+#include "config/unwritable_texts.h"
 #include "platform/process.h"
 #include "taskstore/clock.h"
 #include "taskstore/item_origins.h"
@@ -48,9 +50,16 @@ struct schedule_problem {
 struct save_result {
     /// Nothing written: these scheduled items could never run.
     std::vector<schedule_problem> refused;
+    /// Nothing written: these copies would be, hold or lie in their item's source.
+    std::vector<copy_into_source> into_sources;
+    /// Nothing written: these texts hold a character the task files cannot.
+    std::vector<unwritable_text> unwritable;
     /// The task files that could not be written; each was left as it was.
     std::vector<std::string> failed_files;
-    bool saved() const { return refused.empty() && failed_files.empty(); }
+    bool saved() const {
+        return refused.empty() && into_sources.empty() && unwritable.empty() &&
+               failed_files.empty();
+    }
 };
 
 /// One line per set destination ("Копия 1: 22.12.2026 09:00 — успешно", "Копия 2: нет копий"),
@@ -117,10 +126,15 @@ public:
     std::vector<schedule_problem> schedule_problems() const;
     /// Pairs of items (with their kept edits) whose copies would land on the same path.
     std::vector<copy_path_clash> copy_path_clashes() const;
+    /// Destinations of items (with their kept edits) whose copy made today would be, hold or lie
+    /// in the item's source.
+    std::vector<copy_into_source> copies_into_sources() const;
+    /// Texts of items (with their kept edits) that the task files' code page cannot hold.
+    std::vector<unwritable_text> unwritable_texts() const;
 
     /// Stores every kept edit and the task's settings, then writes the task files beside a
-    /// runner that may be at work on them. Refused, and nothing written, while schedule_problems
-    /// has any.
+    /// runner that may be at work on them. Refused, and nothing written, while schedule_problems,
+    /// copies_into_sources or unwritable_texts has any.
     save_result save();
 
     /// Starts the copies of the selected item as the table holds it, without its unsaved edits;

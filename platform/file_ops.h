@@ -28,6 +28,9 @@ struct text_file {
 /// Reads a whole file and converts it from the system's code page.
 text_file read_text_file(const std::filesystem::path& path);
 
+/// Reads a whole file kept in UTF-8 on every system, such as the journal, as it stands.
+text_file read_utf8_file(const std::filesystem::path& path);
+
 /// Writes UTF-8 text in the system's code page to a temporary file beside `path`, flushes it to
 /// the disk and renames it over `path`. On failure, a text the code page cannot hold exactly
 /// among them, the old file stays as it was.

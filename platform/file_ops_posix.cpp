@@ -74,6 +74,11 @@ text_file read_text_file(const std::filesystem::path& path) {
     return {read_outcome::ok, from_file_code_page(bytes)};
 }
 
+// The system's code page is UTF-8 already.
+text_file read_utf8_file(const std::filesystem::path& path) {
+    return read_text_file(path);
+}
+
 std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
                                                   std::string_view utf8_text) {
     const std::optional<std::string> bytes = to_file_code_page(utf8_text);

@@ -117,18 +117,8 @@ bool delete_tree(const std::filesystem::path& path) {
                   : delete_plain_file(path.wstring(), attributes);
 }
 
-} // namespace
-
-std::optional<std::string> to_file_code_page(std::string_view utf8) {
-    const std::optional<std::wstring> wide = widen_exactly(utf8, CP_UTF8);
-    return wide ? narrow_exactly(*wide, ::GetACP()) : std::nullopt;
-}
-
-std::string from_file_code_page(std::string_view bytes) {
-    return narrow(widen(bytes, CP_ACP), CP_UTF8);
-}
-
-text_file read_text_file(const std::filesystem::path& path) {
+// The file's bytes as they stand.
+text_file read_bytes(const std::filesystem::path& path) {
     const handle_guard file(::CreateFileW(path.c_str(), GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -142,11 +132,32 @@ text_file read_text_file(const std::filesystem::path& path) {
     DWORD n = 0;
     while (::ReadFile(file.get(), buffer, static_cast<DWORD>(sizeof buffer), &n, nullptr) != 0) {
         if (n == 0) {
-            return {read_outcome::ok, from_file_code_page(bytes)};
+            return {read_outcome::ok, std::move(bytes)};
         }
         bytes.append(buffer, n);
     }
     return {read_outcome::failed, {}};
+}
+
+} // namespace
+
+std::optional<std::string> to_file_code_page(std::string_view utf8) {
+    const std::optional<std::wstring> wide = widen_exactly(utf8, CP_UTF8);
+    return wide ? narrow_exactly(*wide, ::GetACP()) : std::nullopt;
+}
+
+std::string from_file_code_page(std::string_view bytes) {
+    return narrow(widen(bytes, CP_ACP), CP_UTF8);
+}
+
+text_file read_text_file(const std::filesystem::path& path) {
+    text_file file = read_bytes(path);
+    file.text = from_file_code_page(file.text);
+    return file;
+}
+
+text_file read_utf8_file(const std::filesystem::path& path) {
+    return read_bytes(path);
 }
 
 std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,

@@ -1,4 +1,5 @@
 #include "platform/descriptor_posix.h"
+#include "platform/path_overlap.h"
 #include "platform/tree_removal_posix.h"
 #include "runner/copy_outcomes.h"
 #include "runner/cp_errors.h"
@@ -242,6 +243,10 @@ std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
 } // namespace
 
 job_outcome run_copy(const copy_job& job) {
+    // Checked again here: a copy swapped in on, in or around its source would replace it.
+    if (const std::optional<std::string> overlap = platform::copy_overlap_refusal(job)) {
+        return failure(job, *overlap);
+    }
     const fd_guard dest(::open(job.destination_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dest.get() < 0) {
         const int error = errno;

@@ -1,4 +1,5 @@
 #include "platform/file_ops.h"
+#include "platform/path_overlap.h"
 #include "platform/wide_text_win.h"
 #include "runner/copy_outcomes.h"
 #include "runner/run_copy.h"
@@ -299,6 +300,10 @@ bool plain_name(const std::string& name) {
 } // namespace
 
 job_outcome run_copy(const copy_job& job) {
+    // Checked again here: a copy swapped in on, in or around its source would replace it.
+    if (const std::optional<std::string> overlap = platform::copy_overlap_refusal(job)) {
+        return failure(job, *overlap);
+    }
     std::wstring dest = wide(job.destination_folder);
     while (dest.size() > 3 && dest.back() == L'\\') {
         dest.pop_back();

@@ -1,5 +1,6 @@
 #include "taskstore/item_copies.h"
 
+#include "platform/path_overlap.h"
 #include "taskstore/absolute_paths.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/destination.h"
@@ -51,6 +52,11 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
         copy.job.item = owner.item;
         if (not_absolute) {
             refused(copy, *not_absolute);
+            continue;
+        }
+        // A copy on, in or around its source would replace the source when it is swapped in.
+        if (const std::optional<std::string> overlap = platform::copy_overlap_refusal(copy.job)) {
+            refused(copy, *overlap);
             continue;
         }
         if (refuse) {

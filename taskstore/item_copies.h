@@ -33,7 +33,8 @@ using copy_refusal = std::function<std::optional<std::string>(const platform::co
 
 /// Starts the copy of `item` to destination 1, then to destination 2, skipping a destination that
 /// is not set, and returns at once. A copy whose source or destination is not an absolute path
-/// (path_refusal) is refused before its commands are formed, and so is one `refuse` gives a
+/// (path_refusal) is refused before its commands are formed; one whose copy path would be, hold
+/// or lie in its source (copy_overlap_refusal) is refused too, and so is one `refuse` gives a
 /// reason for: its outcome says why and the journal tells it as skipped. One that cannot be
 /// started is told as not started. Nothing of the task is counted or written.
 std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,

@@ -1,6 +1,9 @@
 #include "taskstore/last_copies.h"
 
 #include "platform/file_ops.h"
+#include "taskstore/absolute_paths.h"
+#include "taskstore/copy_commands.h"
+#include "taskstore/destination.h"
 
 #include <sstream>
 
@@ -8,7 +11,7 @@ namespace telmaris::taskstore {
 namespace {
 
 void read_records(const std::filesystem::path& file, std::vector<journal_record>& records) {
-    const platform::text_file read = platform::read_text_file(file);
+    const platform::text_file read = platform::read_utf8_file(file);
     if (read.outcome != platform::read_outcome::ok) {
         return;
     }
@@ -35,6 +38,28 @@ std::string shown_time(const std::string& time) {
            time.substr(11, 5);
 }
 
+// Whether `path` is where the copy of `item` to destination `d` lands on some day: the path
+// made on one day, with any date in the place of that day's.
+bool is_copy_path_of(const task_item& item, int d, std::string_view path,
+                     std::string_view archive_token, platform::platform_profile profile) {
+    constexpr calendar_date some_day{2000, 1, 1};
+    const std::optional<platform::copy_job> job =
+        build_copy_commands(item, d, archive_token, some_day, profile, {});
+    if (!job) {
+        return false;
+    }
+    if (!destination_of(item, d).adds_date()) {
+        return path == job->copy_path;
+    }
+    const std::string day = '_' + date_text(some_day);
+    const std::size_t at = job->copy_path.rfind(day);
+    const std::string_view made = job->copy_path;
+    return at != std::string::npos && path.size() == made.size() &&
+           path.starts_with(made.substr(0, at + 1)) &&
+           path.ends_with(made.substr(at + day.size())) &&
+           parse_real_date(path.substr(at + 1, day.size() - 1));
+}
+
 } // namespace
 
 std::vector<journal_record> read_journal(const std::filesystem::path& folder) {
@@ -45,18 +70,26 @@ std::vector<journal_record> read_journal(const std::filesystem::path& folder) {
 }
 
 std::optional<last_copy> last_copy_of(const std::vector<journal_record>& records,
-                                      const std::string& source, int destination) {
+                                      const task_item& item, int d, std::string_view archive_token,
+                                      platform::platform_profile profile) {
+    const bool unformed = path_refusal(item, d, profile).has_value();
     for (auto record = records.rbegin(); record != records.rend(); ++record) {
         const journal_entry& entry = record->entry;
-        if (is_outcome(entry.event) && entry.source == source && entry.destination == destination) {
+        if (!is_outcome(entry.event) || entry.source != item.source || entry.destination != d) {
+            continue;
+        }
+        const bool its_copy = entry.copy_path.empty() ? unformed
+                                                      : is_copy_path_of(item, d, entry.copy_path,
+                                                                        archive_token, profile);
+        if (its_copy) {
             return last_copy{record->time, entry.event, entry.detail};
         }
     }
     return std::nullopt;
 }
 
-std::string last_copy_text(int destination, const std::optional<last_copy>& copy) {
-    std::string text = "Копия " + std::to_string(destination) + ": ";
+std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
+    std::string text = "Копия " + std::to_string(d) + ": ";
     if (!copy) {
         return text + "нет копий";
     }

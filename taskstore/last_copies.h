@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/command.h"
 #include "taskstore/run_journal.h"
+#include "taskstore/task_item.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telmaris::taskstore {
@@ -20,13 +23,17 @@ struct last_copy {
     std::string detail;
 };
 
-/// The last job outcome (succeeded, failed or not started) of destination `destination` of the
-/// item with `source`, found by source, since an item's number changes when items are deleted.
+/// The last job outcome (succeeded, failed or not started) of destination `d` of `item`, found by
+/// what the item is rather than its number, which changes when items are deleted: its source, and a
+/// copy path in that destination's folder with the item's copy name (made on any day,
+/// `archive_token` naming its archives as build_copy_commands does). A line without a copy path is
+/// the item's only when its paths are refused as not absolute.
 std::optional<last_copy> last_copy_of(const std::vector<journal_record>& records,
-                                      const std::string& source, int destination);
+                                      const task_item& item, int d, std::string_view archive_token,
+                                      platform::platform_profile profile);
 
 /// The status line's words for one destination: "Копия 1: 22.12.2026 09:00 — успешно", "Копия 2:
 /// нет копий".
-std::string last_copy_text(int destination, const std::optional<last_copy>& copy);
+std::string last_copy_text(int d, const std::optional<last_copy>& copy);
 
 } // namespace telmaris::taskstore

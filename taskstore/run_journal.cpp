@@ -27,8 +27,45 @@ constexpr std::array<std::pair<journal_event, std::string_view>, 13> event_names
     {journal_event::monitor_ended, "monitor-ended"},
 }};
 
+// The length of the well-formed UTF-8 sequence beginning at `at` (no overlong form, no
+// surrogate, nothing past U+10FFFF); 0 when the bytes there are not one.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    if (length == 0 || text.size() - at < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byte(k) < 0x80 || byte(k) > 0xbf) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+void append_hex(std::string& line, char c) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+    line += hex;
+}
+
 void append_escaped(std::string& line, std::string_view field) {
-    for (const char c : field) {
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
         switch (c) {
         case '\\':
             line += "\\\\";
@@ -44,11 +81,16 @@ void append_escaped(std::string& line, std::string_view field) {
             break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == '\x7f') {
-                char hex[5];
-                std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
-                line += hex;
-            } else {
+                append_hex(line, c);
+            } else if (static_cast<unsigned char>(c) < 0x80) {
                 line += c;
+            } else if (const std::size_t length = utf8_sequence_length(field, i); length != 0) {
+                // A name in another language stays readable; only bytes of no character are
+                // escaped, so that the journal is UTF-8 throughout.
+                line.append(field.substr(i, length));
+                i += length - 1;
+            } else {
+                append_hex(line, c);
             }
         }
     }

@@ -59,7 +59,8 @@ struct journal_record {
 /// The line for `entry` at `day` and the clock's `time_text` (9:05:07): the time, the event, the
 /// item, the destination, the source, the copy path and the detail, separated by tabs and ended by
 /// a line feed. Backslashes, tabs, line ends and other control characters in a field are written
-/// as \\, \t, \n, \r and \xNN, so that an entry is always one line of seven fields.
+/// as \\, \t, \n, \r and \xNN, so that an entry is always one line of seven fields; so is each
+/// byte that is no character of UTF-8, so that the journal is UTF-8 throughout.
 std::string journal_line(const journal_entry& entry, calendar_date day, std::string_view time_text);
 
 /// The record of one line (without its line feed); nothing when it is not a journal line.

@@ -1,9 +1,10 @@
 #include "config/task_editor.h"
+#include "platform/file_ops.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
+#include "tests/platform/real_run_support.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
-#include "tests/platform/real_run_support.h"
 #include "tests/support/files.h"
 #include "tests/support/task_items.h"
 #include "tests/support/temp_folder.h"
@@ -61,6 +62,12 @@ protected:
         return *model;
     }
     task_editor& editor() { return editor(starter); }
+    // Against real folders: the editor resolves paths as this system does.
+    task_editor& native_editor() {
+        model = std::make_unique<task_editor>(
+            editor_services{folder.path(), clock, starter, platform::native_profile()});
+        return *model;
+    }
 
     static task_item scheduled(std::string source, std::string date, std::string time) {
         task_item made = item(std::move(source), 2, "D:\\Backup\\");
@@ -152,6 +159,11 @@ TEST_F(task_editor_test, deleting_moves_the_edits_with_their_items_and_the_last_
     e.remove(1);
     EXPECT_EQ(e.selected(), 0);
     EXPECT_EQ(e.entries(), (std::vector<std::string>{"C:\\b", "C:\\c"}));
+    // The table the save writes, not only the list: every later item moved up, the last one too.
+    ASSERT_EQ(e.item_count(), 2);
+    EXPECT_EQ(e.table().item(1).source, "C:\\b");
+    EXPECT_EQ(e.table().item(2).source, "C:\\c");
+    EXPECT_EQ(e.table().item(3), task_item{});
     EXPECT_EQ(e.select(2).keep1, 9);
     EXPECT_EQ(e.select(1).keep1, 1);
     e.remove(1);
@@ -205,6 +217,82 @@ TEST_F(task_editor_test, a_save_is_refused_while_a_scheduled_item_could_never_ru
     e.set_runs_once(true);
     EXPECT_TRUE(e.schedule_problems().empty()) << "run-once mode copies whatever the schedule";
     EXPECT_TRUE(e.save().saved());
+}
+
+// A copy on, in or around its source would replace the source once swapped in: the save is
+// refused, naming the item and its destination, and nothing is written.
+TEST_F(task_editor_test, a_save_is_refused_while_a_copy_would_be_in_or_around_its_source) {
+    const test::temp_folder disk;
+    std::filesystem::create_directories(disk / "x" / "docs" / "docs");
+    std::filesystem::create_directories(disk / "x" / "doc");
+    std::filesystem::create_directories(disk / "elsewhere");
+    test::write_file(disk / "x" / "file.txt", "x");
+    const auto at = [&](const char* name) {
+        return platform::path_text((disk / name).make_preferred());
+    };
+    struct overlap_case {
+        const char* name;
+        const char* source;
+        std::int16_t kind;
+        const char* destination;
+        std::int16_t add_date;
+        bool refused;
+    };
+    const overlap_case cases[] = {
+        {"the copy is the source", "x/docs", 2, "x", 0, true},
+        {"a file item's copy is the file", "x/file.txt", 1, "x", 0, true},
+        {"the destination is the source", "x/docs", 2, "x/docs", 1, true},
+        {"the destination lies in the source", "x/docs", 2, "x/docs/docs", 1, true},
+        {"the source lies in the copy", "x/docs/docs", 2, "x", 0, true},
+        {"dated beside the source", "x/docs", 2, "x", 1, false},
+        {"a sibling of a common prefix", "x/docs", 2, "x/doc", 0, false},
+    };
+    for (const overlap_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_task(
+            {item(at("x/doc"), 2, at("elsewhere")), item(at(c.source), c.kind, at("elsewhere"))});
+        const std::string before = test::file_text(folder / taskstore::task_file_name);
+        task_editor& e = native_editor();
+        e.load();
+        // The destination comes as an edit not yet stored: the save checks what it would write.
+        editor_values edited = e.select(2);
+        edited.dest1 = at(c.destination);
+        edited.add_date1 = c.add_date;
+        e.edit(edited);
+        const save_result result = e.save();
+        EXPECT_EQ(result.saved(), !c.refused);
+        if (c.refused) {
+            ASSERT_EQ(result.into_sources.size(), 1U);
+            EXPECT_EQ(result.into_sources.front().item, 2);
+            EXPECT_EQ(result.into_sources.front().destination, 1);
+            EXPECT_EQ(test::file_text(folder / taskstore::task_file_name), before);
+            EXPECT_TRUE(e.modified());
+        } else {
+            EXPECT_TRUE(result.into_sources.empty());
+        }
+    }
+}
+
+// Where the task files' code page has no place for a character, the save names the item, the
+// field and the character instead of failing on the file (1251 under Wine; UTF-8 holds all).
+TEST_F(task_editor_test, a_save_names_the_field_and_character_the_code_page_cannot_hold) {
+    write_task({item("C:\\Документы", 2, "D:\\"), item("C:\\b", 2, "D:\\")});
+    const std::string before = test::file_text(folder / taskstore::task_file_name);
+    task_editor& e = editor();
+    e.load();
+    editor_values edited = e.select(2);
+    edited.dest2 = "E:\\备份";
+    e.edit(edited);
+    const save_result result = e.save();
+    if (platform::native_profile() == platform::platform_profile::windows) {
+        EXPECT_EQ(result.unwritable,
+                  (std::vector<unwritable_text>{{2, text_field::destination2, "备"}}));
+        EXPECT_FALSE(result.saved());
+        EXPECT_EQ(test::file_text(folder / taskstore::task_file_name), before);
+    } else {
+        EXPECT_TRUE(result.unwritable.empty());
+        EXPECT_TRUE(result.saved());
+    }
 }
 
 TEST_F(task_editor_test, schedule_problems_name_each_item_and_field) {
@@ -309,8 +397,9 @@ TEST_F(task_editor_test, the_status_line_shows_each_destinations_last_copy_from_
     EXPECT_TRUE(e.last_copies().lines.empty()) << "nothing is selected";
     e.select(1);
     const last_copies_view first = e.last_copies();
-    EXPECT_EQ(first.lines, (std::vector<std::string>{"Копия 1: 08.04.2021 09:05 — ошибка: disk full",
-                                                     "Копия 2: нет копий"}));
+    EXPECT_EQ(first.lines,
+              (std::vector<std::string>{"Копия 1: 08.04.2021 09:05 — ошибка: disk full",
+                                        "Копия 2: нет копий"}));
     EXPECT_TRUE(first.failed);
     e.select(2);
     EXPECT_EQ(e.last_copies().lines,

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
+#include <filesystem>
 
 using telmaris::config::unsaved_answer;
 using telmaris::taskstore::task_item;
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void run_once_saves_whatever_the_schedule_says();
     void wrong_text_shows_as_it_is_typed();
     void copies_on_one_path_are_saved_only_when_confirmed();
+    void a_copy_into_its_own_source_is_not_saved();
+    void a_character_the_code_page_cannot_hold_is_named();
     void the_title_marks_unsaved_changes();
     void closing_with_unsaved_changes_asks_data();
     void closing_with_unsaved_changes_asks();
@@ -143,6 +146,52 @@ void tst_form1_questions::copies_on_one_path_are_saved_only_when_confirmed() {
     h.click("save_task");
     QCOMPARE(h.dialogs.questions.size(), 2);
     QCOMPARE(h.load_back().item(2).dest1, "D:\\Backup\\");
+}
+
+// Typed as the destination of x/docs with the date off, x would have the copy swapped in for
+// the source itself.
+void tst_form1_questions::a_copy_into_its_own_source_is_not_saved() {
+    form1_harness h;
+    const telmaris::test::temp_folder disk;
+    std::filesystem::create_directories(disk / "x" / "docs");
+    std::filesystem::create_directories(disk / "y");
+    const std::string source = telmaris::platform::path_text(disk / "x" / "docs");
+    const std::string folder = telmaris::platform::path_text(disk / "x");
+    h.write_task({item(source, 2, telmaris::platform::path_text(disk / "y"))});
+    h.start(telmaris::platform::native_profile());
+    h.control<QListWidget>("spisok")->setCurrentRow(0);
+    h.control<QLineEdit>("path1")->setText(QString::fromStdString(folder));
+    h.click("save_task");
+
+    QCOMPARE(h.dialogs.messages,
+             QStringList{QStringLiteral("Пункт 1 «%1»: копия в хранилище №1 (%1) совпадает с "
+                                        "самим путём, лежит внутри него или содержит его.\n"
+                                        "Такая копия заменила бы сами сохраняемые данные. "
+                                        "Задание не сохранено.")
+                             .arg(QString::fromStdString(source))});
+    QCOMPARE(h.load_back().item(1).dest1, telmaris::platform::path_text(disk / "y"));
+    QVERIFY(h.window->windowTitle().startsWith(QLatin1Char('*')));
+}
+
+// A name in a script the code page lacks (1251 under Wine) would fail the write of task.ini;
+// the save says which item, field and character instead. UTF-8 holds every character.
+void tst_form1_questions::a_character_the_code_page_cannot_hold_is_named() {
+    form1_harness h;
+    h.start();
+    h.dialogs.files = {QStringLiteral("C:\\备份.txt")};
+    h.click("add_file");
+    h.click("save_task");
+
+    if (telmaris::platform::native_profile() == telmaris::platform::platform_profile::windows) {
+        QCOMPARE(h.dialogs.messages, QStringList{QStringLiteral(
+                                         "Пункт 1 «C:\\备份.txt»: в поле «путь» знак «备» не "
+                                         "может быть записан в кодировке системы.\nЗамените "
+                                         "его или выберите другой путь. Задание не сохранено.")});
+        QVERIFY(!h.has_file("task.ini"));
+    } else {
+        QVERIFY(h.dialogs.messages.isEmpty());
+        QCOMPARE(h.load_back().item(1).source, "C:\\备份.txt");
+    }
 }
 
 void tst_form1_questions::the_title_marks_unsaved_changes() {

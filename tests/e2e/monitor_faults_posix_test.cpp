@@ -3,6 +3,7 @@
 #include "taskstore/copy_ledger.h"
 #include "tests/e2e/monitor_faults.h"
 #include "tests/support/files.h"
+#include "tests/support/unprivileged.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,6 +18,31 @@ using test::file_text;
 using test::monitor_faults;
 using test::names_in;
 using test::write_file;
+
+// Run as a user who cannot read one of its files, the copy of x/docs into x with the date off
+// would have been kept without that file and swapped in for the source: the file lost for good.
+TEST_F(monitor_faults, a_copy_into_its_own_source_loses_no_unreadable_file) {
+    const std::optional<test::unprivileged_user> user = test::unprivileged();
+    if (!user) {
+        GTEST_SKIP() << "running as root with no user nobody to become: every file is readable";
+    }
+    fs::create_directories(disk / "x" / "docs");
+    write_file(disk / "x" / "docs" / "a.txt", "a");
+    write_file(disk / "x" / "docs" / "private.txt", "private");
+    taskstore::task_item item = folder_item(disk / "x" / "docs", disk / "x");
+    item.add_date1 = 0;
+    item.keep1 = 1;
+    save({item});
+    test::give_to(program.path(), *user);
+    test::give_to(disk.path(), *user);
+    fs::permissions(disk / "x" / "docs" / "private.txt", fs::perms::none);
+
+    ASSERT_EQ(test::run_as(*user, [&] { return run_once(); }), 1) << "refused, so a failure";
+    fs::permissions(disk / "x" / "docs" / "private.txt", fs::perms::owner_read);
+    EXPECT_EQ(names_in(disk / "x"), std::vector<std::string>{"docs"});
+    EXPECT_EQ(names_in(disk / "x" / "docs"), (std::vector<std::string>{"a.txt", "private.txt"}));
+    EXPECT_EQ(file_text(disk / "x" / "docs" / "private.txt"), "private");
+}
 
 TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
     fs::create_directories(disk / "src");

@@ -110,6 +110,48 @@ TEST_F(monitor_faults, a_relative_source_named_like_a_switch_is_refused_and_left
     EXPECT_TRUE(told) << "the journal does not say why the copy was refused";
 }
 
+// A copy whose path is its own source, date off, would be swapped in for the source and the
+// source deleted as the old copy: the folder x/docs copied into x, the file d/file.txt into d.
+TEST_F(monitor_faults, a_copy_onto_its_own_source_is_refused_and_the_source_left_whole) {
+    struct source_case {
+        const char* name;
+        fs::path source;
+        std::int16_t kind;
+        fs::path dest;
+    };
+    const source_case cases[] = {
+        {"a folder", disk / "x" / "docs", 2, disk / "x"},
+        {"a file", disk / "d" / "file.txt", 1, disk / "d"},
+    };
+    fs::create_directories(disk / "x" / "docs" / "sub");
+    write_file(disk / "x" / "docs" / "sub" / "a.txt", "a");
+    fs::create_directories(disk / "d");
+    write_file(disk / "d" / "file.txt", "f");
+    for (const source_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        taskstore::task_item item = folder_item(c.source, c.dest);
+        item.kind = c.kind;
+        item.add_date1 = 0;
+        item.keep1 = 1;
+        save({item});
+        ASSERT_EQ(run_once(), 1) << "the refused copy is a failure";
+        EXPECT_EQ(loaded().item(1).made1, 0);
+        bool told = false;
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            told = told ||
+                   (record.entry.event == taskstore::journal_event::destination_skipped &&
+                    record.entry.detail == "the copy path " + path_text(c.source) +
+                                               " is the source " + path_text(c.source) + " itself");
+        }
+        EXPECT_TRUE(told) << "the journal does not say why the copy was refused";
+    }
+    EXPECT_EQ(names_in(disk / "x"), std::vector<std::string>{"docs"});
+    EXPECT_EQ(file_text(disk / "x" / "docs" / "sub" / "a.txt"), "a");
+    EXPECT_EQ(names_in(disk / "d"), std::vector<std::string>{"file.txt"});
+    EXPECT_EQ(file_text(disk / "d" / "file.txt"), "f");
+    EXPECT_FALSE(fs::exists(program / "past_copys.ini"));
+}
+
 // Monitor killed at random moments, during its jobs and during its writes: every start loads,
 // no temporary file outlives the next start, and every complete copy is credited once.
 TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {

@@ -34,6 +34,15 @@ TEST(copy_ledger, missing_file_reads_as_empty_and_written_whole_by_rename) {
     ASSERT_TRUE(write_ledger(folder.path(), ledger));
     EXPECT_EQ(read_ledger(folder.path()), ledger);
     EXPECT_FALSE(std::filesystem::exists(folder / taskstore::new_ledger_file_name));
+
+    // A second name of the old ledger keeps the old text: the new one took the name by rename,
+    // never by writing over the old file where a cut-off write would leave it half done.
+    const std::string old_text = file_text(folder / taskstore::ledger_file_name);
+    std::filesystem::create_hard_link(folder / taskstore::ledger_file_name, folder / "old_ledger");
+    const copy_ledger next = {{2, 1, "/b/x"}, {2, 1, "/b/y"}};
+    ASSERT_TRUE(write_ledger(folder.path(), next));
+    EXPECT_EQ(read_ledger(folder.path()), next);
+    EXPECT_EQ(file_text(folder / "old_ledger"), old_text);
 }
 
 TEST(copy_ledger, failed_write_keeps_the_old_ledger) {

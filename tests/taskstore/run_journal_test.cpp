@@ -84,6 +84,38 @@ TEST(run_journal, every_event_is_one_line_of_seven_fields_that_reads_back) {
     }
 }
 
+// The journal is UTF-8 throughout: a name in another language stays as it is, and only bytes
+// that are no character of UTF-8 (a name made in another encoding) are escaped, and read back.
+TEST(run_journal, bytes_that_are_not_utf8_are_escaped_and_characters_are_kept) {
+    struct utf8_case {
+        const char* name;
+        std::string source;
+        std::string written;
+    };
+    const utf8_case cases[] = {
+        {"cyrillic", "/home/u/Документы", "/home/u/Документы"},
+        {"four bytes", "/s/\xf0\x9f\x98\x80", "/s/\xf0\x9f\x98\x80"},
+        {"latin-1", "/s/caf\xe9", "/s/caf\\xe9"},
+        {"a lone continuation byte", "/s/\x80x", "/s/\\x80x"},
+        {"cut short at the end", "/s/\xd0", "/s/\\xd0"},
+        {"cut short before an ascii byte", "/s/\xe2\x82x", "/s/\\xe2\\x82x"},
+        {"overlong", "/s/\xc0\xaf", "/s/\\xc0\\xaf"},
+        {"a surrogate", "/s/\xed\xa0\x80", "/s/\\xed\\xa0\\x80"},
+        {"past U+10FFFF", "/s/\xf4\x90\x80\x80", "/s/\\xf4\\x90\\x80\\x80"},
+        {"a character, then a stray byte", "/s/Д\xff", "/s/Д\\xff"},
+    };
+    for (const utf8_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const journal_entry entry{journal_event::job_succeeded, 1, 1, c.source, "/b", "1 s"};
+        const std::string line = journal_line(entry, {2026, 12, 2}, "9:05:07");
+        EXPECT_EQ(line, "2026-12-02 09:05:07\tjob-succeeded\t1\t1\t" + c.written + "\t/b\t1 s\n");
+        const std::optional<journal_record> back =
+            parse_journal_line(std::string_view(line).substr(0, line.size() - 1));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->entry, entry);
+    }
+}
+
 TEST(run_journal, lines_that_are_not_the_journal_s_are_refused) {
     for (const char* line : {"", "2026-12-02 09:05:07", "x\tno-such-event\t\t\t\t\t",
                              "x\tcopy-recorded\tone\t\t\t\t", "x\tcopy-recorded\t\t\t\\q\t\t",

@@ -1,0 +1,27 @@
+#include "config/copies_into_sources.h"
+
+#include "config/task_editor.h"
+#include "platform/path_overlap.h"
+#include "taskstore/copy_commands.h"
+
+#include <optional>
+
+namespace telmaris::config {
+
+std::vector<copy_into_source> find_copies_into_sources(const taskstore::task_table& table,
+                                                       taskstore::calendar_date today,
+                                                       platform::platform_profile profile) {
+    std::vector<copy_into_source> found;
+    for (int k = 1; k <= table.item_count(); ++k) {
+        for (const int d : {1, 2}) {
+            const std::optional<platform::copy_job> job =
+                taskstore::build_copy_commands(table.item(k), d, archive_token, today, profile, {});
+            if (job && platform::copy_overlap_refusal(*job)) {
+                found.push_back({k, d, job->copy_path});
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace telmaris::config
