@@ -118,6 +118,7 @@ struct command_result {
 };
 
 constexpr std::size_t kept_error_bytes = 4096;
+constexpr DWORD pipe_size = 65536;
 
 // What has come through `pipe` so far, without waiting for more: whether anything had.
 bool take_waiting(HANDLE pipe, std::string* kept) {
@@ -160,7 +161,7 @@ command_result run_command(const platform::command& command, std::wstring_view a
     }
     handle_guard reader(read_end);
     handle_guard writer(write_end);
-    if (::CreatePipe(&out_read_end, &out_write_end, &inheritable, 0) == 0) {
+    if (::CreatePipe(&out_read_end, &out_write_end, &inheritable, pipe_size) == 0) {
         result.start_error = ::GetLastError();
         return result;
     }
@@ -205,13 +206,19 @@ command_result run_command(const platform::command& command, std::wstring_view a
     std::string kept;
     command_watch watch(process.hProcess, staging, hang_limit());
     // Read as it comes, never blocking: the pipes stay open as long as anything holds them, and
-    // a command that hung must still be seen to.
-    while (::WaitForSingleObject(process.hProcess, 100) == WAIT_TIMEOUT) {
+    // a command that hung must still be seen to. While it prints, it is read at once, so that
+    // xcopy naming many small files never waits for room in the pipe.
+    for (;;) {
         const bool printed = take_waiting(out_read_end, nullptr);
-        if (watch.hung(take_waiting(read_end, &kept) || printed)) {
+        const bool complained = take_waiting(read_end, &kept);
+        if (watch.hung(printed || complained)) {
             result.hung = true;
             ::TerminateProcess(process.hProcess, ERROR_TIMEOUT);
             ::WaitForSingleObject(process.hProcess, INFINITE);
+            break;
+        }
+        if (::WaitForSingleObject(process.hProcess, printed || complained ? 0 : 50) !=
+            WAIT_TIMEOUT) {
             break;
         }
     }
