@@ -1,5 +1,6 @@
 #include "platform/copy_job.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,16 @@ std::string copy_job::staging_name(platform_profile profile) const {
     char digits[9];
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
     return std::string(short_staging_prefix) + digits;
+}
+
+bool is_staging_name(std::string_view name) {
+    if (name.starts_with(short_staging_prefix)) {
+        const std::string_view digits = name.substr(short_staging_prefix.size());
+        return digits.size() == 8 && std::all_of(digits.begin(), digits.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+               });
+    }
+    return name.size() > staging_prefix.size() && name.starts_with(staging_prefix);
 }
 
 std::string new_job_id() {

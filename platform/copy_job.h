@@ -51,6 +51,9 @@ struct copy_job {
     bool operator==(const copy_job&) const = default;
 };
 
+/// Whether `name` is a staging name of ours: the long form, or Windows' short one.
+bool is_staging_name(std::string_view name);
+
 /// A fresh job id: the time in nanoseconds, then random digits, so that ids sort by start.
 std::string new_job_id();
 

@@ -5,7 +5,6 @@
 #include "runner/path_limit_win.h"
 #include "runner/run_copy.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,20 +62,6 @@ std::vector<WIN32_FIND_DATAW> entries(const std::wstring& pattern) {
     return found;
 }
 
-// Ours alone: the short staging name and 8 hex digits, or the long name earlier versions used.
-// A pattern also matches short 8.3 names, so the name itself is looked at.
-bool staging_leftover(std::wstring_view name) {
-    const std::wstring short_prefix = wide(std::string(platform::short_staging_prefix));
-    if (name.starts_with(short_prefix)) {
-        const std::wstring_view digits = name.substr(short_prefix.size());
-        return digits.size() == 8 && std::all_of(digits.begin(), digits.end(), [](wchar_t c) {
-                   return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f');
-               });
-    }
-    const std::wstring long_prefix = wide(std::string(platform::staging_prefix));
-    return name.size() > long_prefix.size() && name.starts_with(long_prefix);
-}
-
 // Held open by its live job, a staging folder cannot be opened without sharing; one that can
 // is a dead job's. A link of our pattern is removed as a link, never followed.
 void clear_leftovers(const std::wstring& dest) {
@@ -86,7 +71,8 @@ void clear_leftovers(const std::wstring& dest) {
         entries(dest + L"\\" + wide(std::string(platform::staging_prefix)) + L"*");
     found.insert(found.end(), long_named.begin(), long_named.end());
     for (const WIN32_FIND_DATAW& entry : found) {
-        if (!staging_leftover(entry.cFileName)) {
+        // A pattern also matches short 8.3 names: the name itself is looked at.
+        if (!platform::is_staging_name(platform::narrow(entry.cFileName, CP_UTF8))) {
             continue;
         }
         const std::wstring path = dest + L"\\" + entry.cFileName;

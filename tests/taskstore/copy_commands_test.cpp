@@ -433,5 +433,24 @@ TEST(copy_commands, the_copy_is_named_in_its_destination_folder_and_staged_besid
     }
 }
 
+// Leftovers are cleared by name: every staging name is ours, and nothing like one is.
+TEST(copy_commands, staging_names_are_told_from_look_alikes) {
+    const task_item item = item_for_name(R"(C:\Docs)", 2, R"(D:\B)");
+    for (const platform_profile profile : {platform_profile::windows, platform_profile::posix}) {
+        const auto job =
+            build_copy_commands(item, 1, "rar", today, profile, platform::new_job_id());
+        ASSERT_TRUE(job);
+        EXPECT_TRUE(platform::is_staging_name(job->staging_name(profile)))
+            << job->staging_name(profile);
+    }
+    for (const char* ours : {".tu-0123abcd", ".telmaris-unfinished-x"}) {
+        EXPECT_TRUE(platform::is_staging_name(ours)) << ours;
+    }
+    for (const char* theirs : {".tu-0123ABCD", ".tu-0123abc", ".tu-0123abcde", ".tu-mine",
+                               ".telmaris-unfinished-", "Docs", ".tu-"}) {
+        EXPECT_FALSE(platform::is_staging_name(theirs)) << theirs;
+    }
+}
+
 } // namespace
 } // namespace telmaris::taskstore
