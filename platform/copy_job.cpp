@@ -1,10 +1,36 @@
 #include "platform/copy_job.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 
 namespace telmaris::platform {
+
+std::string copy_job::staging_name(platform_profile profile) const {
+    if (profile == platform_profile::posix) {
+        return std::string(staging_prefix) + id;
+    }
+    // FNV-1a: the id's 29 characters folded into 8 hex digits.
+    std::uint32_t hash = 2166136261U;
+    for (const char c : id) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
+    return std::string(short_staging_prefix) + digits;
+}
+
+bool is_staging_name(std::string_view name) {
+    if (name.starts_with(short_staging_prefix)) {
+        const std::string_view digits = name.substr(short_staging_prefix.size());
+        return digits.size() == 8 && std::all_of(digits.begin(), digits.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+               });
+    }
+    return name.size() > staging_prefix.size() && name.starts_with(staging_prefix);
+}
 
 std::string new_job_id() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -21,6 +21,9 @@ enum class copy_kind {
 
 /// Our own names inside a destination folder; nothing else there is ever cleared by a job.
 inline constexpr std::string_view staging_prefix = ".telmaris-unfinished-";
+/// The staging name on Windows, followed by 8 hex digits: every character it takes is one less
+/// for the copy's paths under the 260 of Windows' limit. Leftovers of the long name still go.
+inline constexpr std::string_view short_staging_prefix = ".tu-";
 inline constexpr std::string_view replaced_prefix = ".telmaris-replaced-";
 /// An old copy renamed so while a job runner deletes it in the background (deletion_job.h).
 inline constexpr std::string_view deleting_prefix = ".telmaris-deleting-";
@@ -39,10 +42,17 @@ struct copy_job {
     /// staging folder as the working folder.
     std::vector<command> commands;
 
-    std::string staging_name() const { return std::string(staging_prefix) + id; }
+    /// The same for the runner and the commands built for `profile`; unique per job id, but
+    /// created exclusively, so a clash fails a job rather than mix two copies.
+    std::string staging_name(platform_profile profile) const;
+    /// The staging name of the system the program was built for.
+    std::string staging_name() const { return staging_name(native_profile()); }
     std::string replaced_name() const { return std::string(replaced_prefix) + id; }
     bool operator==(const copy_job&) const = default;
 };
+
+/// Whether `name` is a staging name of ours: the long form, or Windows' short one.
+bool is_staging_name(std::string_view name);
 
 /// A fresh job id: the time in nanoseconds, then random digits, so that ids sort by start.
 std::string new_job_id();

@@ -1,4 +1,5 @@
 #include "file_ops.h"
+#include "long_path_win.h"
 #include "wide_text_win.h"
 
 #include <algorithm>
@@ -215,7 +216,9 @@ bool delete_child(const std::filesystem::path& folder, std::string_view name) {
     const handle_guard held(::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return held.valid() && delete_tree(folder / to_path(name));
+    // Set aside under a longer name, a copy's paths may pass Windows' limit: none applies here.
+    return held.valid() &&
+           delete_tree(std::filesystem::path(extended_length(folder.wstring())) / to_path(name));
 }
 
 bool rename_child(const std::filesystem::path& folder, std::string_view from, std::string_view to) {

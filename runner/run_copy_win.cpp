@@ -1,7 +1,9 @@
 #include "platform/file_ops.h"
 #include "platform/path_overlap.h"
 #include "platform/wide_text_win.h"
+#include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
+#include "runner/path_limit_win.h"
 #include "runner/run_copy.h"
 
 #include <optional>
@@ -64,8 +66,16 @@ std::vector<WIN32_FIND_DATAW> entries(const std::wstring& pattern) {
 // Held open by its live job, a staging folder cannot be opened without sharing; one that can
 // is a dead job's. A link of our pattern is removed as a link, never followed.
 void clear_leftovers(const std::wstring& dest) {
-    for (const WIN32_FIND_DATAW& entry :
-         entries(dest + L"\\" + wide(std::string(platform::staging_prefix)) + L"*")) {
+    std::vector<WIN32_FIND_DATAW> found =
+        entries(dest + L"\\" + wide(std::string(platform::short_staging_prefix)) + L"*");
+    const std::vector<WIN32_FIND_DATAW> long_named =
+        entries(dest + L"\\" + wide(std::string(platform::staging_prefix)) + L"*");
+    found.insert(found.end(), long_named.begin(), long_named.end());
+    for (const WIN32_FIND_DATAW& entry : found) {
+        // A pattern also matches short 8.3 names: the name itself is looked at.
+        if (!platform::is_staging_name(platform::narrow(entry.cFileName, CP_UTF8))) {
+            continue;
+        }
         const std::wstring path = dest + L"\\" + entry.cFileName;
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
             (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -91,14 +101,37 @@ struct command_result {
     std::optional<DWORD> start_error;
     DWORD exit_status = 0;
     std::string error_line;
+    bool hung = false; ///< ended by the runner after it showed no sign of work for the limit
 };
 
 constexpr std::size_t kept_error_bytes = 4096;
+constexpr DWORD pipe_size = 65536;
+
+// What has come through `pipe` so far, without waiting for more: whether anything had.
+bool take_waiting(HANDLE pipe, std::string* kept) {
+    bool any = false;
+    char buffer[4096];
+    DWORD waiting = 0;
+    DWORD n = 0;
+    while (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting > 0 &&
+           ::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) != 0 && n > 0) {
+        any = true;
+        if (kept != nullptr) {
+            kept->append(buffer, n);
+            if (kept->size() > 2 * kept_error_bytes) {
+                kept->erase(0, kept->size() - kept_error_bytes);
+            }
+        }
+    }
+    return any;
+}
 
 // xcopy and the archiver are started directly, never through cmd, which would expand %NAME%
 // even inside quotes. Only the three standard handles are inherited. `added_switches` are put
-// after the command's own.
-command_result run_command(const platform::command& command, std::wstring_view added_switches) {
+// after the command's own. Its output is watched: a command that shows no sign of work in
+// `staging` for the hang limit is ended.
+command_result run_command(const platform::command& command, std::wstring_view added_switches,
+                           const std::wstring& staging) {
     command_result result;
     if (command.args.size() != 1) {
         result.start_error = ERROR_INVALID_PARAMETER;
@@ -107,13 +140,22 @@ command_result run_command(const platform::command& command, std::wstring_view a
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
+    HANDLE out_read_end = nullptr;
+    HANDLE out_write_end = nullptr;
     if (::CreatePipe(&read_end, &write_end, &inheritable, 0) == 0) {
         result.start_error = ::GetLastError();
         return result;
     }
     handle_guard reader(read_end);
     handle_guard writer(write_end);
+    if (::CreatePipe(&out_read_end, &out_write_end, &inheritable, pipe_size) == 0) {
+        result.start_error = ::GetLastError();
+        return result;
+    }
+    handle_guard out_reader(out_read_end);
+    handle_guard out_writer(out_write_end);
     ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(out_read_end, HANDLE_FLAG_INHERIT, 0);
     handle_guard null(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
                                     0, nullptr));
@@ -122,7 +164,7 @@ command_result run_command(const platform::command& command, std::wstring_view a
     std::string storage(size, '\0');
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
     ::InitializeProcThreadAttributeList(attributes, 1, 0, &size);
-    HANDLE inherited[] = {null.get(), write_end};
+    HANDLE inherited[] = {null.get(), out_write_end, write_end};
     ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
                                 sizeof inherited, nullptr, nullptr);
     STARTUPINFOEXW startup{};
@@ -131,7 +173,7 @@ command_result run_command(const platform::command& command, std::wstring_view a
     startup.StartupInfo.wShowWindow = static_cast<WORD>(
         command.style == platform::window_style::hidden ? SW_HIDE : SW_SHOWMINIMIZED);
     startup.StartupInfo.hStdInput = null.get();
-    startup.StartupInfo.hStdOutput = null.get();
+    startup.StartupInfo.hStdOutput = out_write_end;
     startup.StartupInfo.hStdError = write_end;
     startup.lpAttributeList = attributes;
     std::wstring line = wide(command.args.front()) + std::wstring(added_switches);
@@ -142,21 +184,32 @@ command_result run_command(const platform::command& command, std::wstring_view a
     const DWORD start_error = ::GetLastError();
     ::DeleteProcThreadAttributeList(attributes);
     writer.close();
+    out_writer.close();
     if (started == 0) {
         result.start_error = start_error;
         return result;
     }
     ::CloseHandle(process.hThread);
     std::string kept;
-    char buffer[4096];
-    DWORD n = 0;
-    while (::ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) != 0 && n > 0) {
-        kept.append(buffer, n);
-        if (kept.size() > 2 * kept_error_bytes) {
-            kept.erase(0, kept.size() - kept_error_bytes);
+    command_watch watch(process.hProcess, staging, hang_limit());
+    // Read as it comes, never blocking: the pipes stay open as long as anything holds them, and
+    // a command that hung must still be seen to. While it prints, it is read at once, so that
+    // xcopy naming many small files never waits for room in the pipe.
+    for (;;) {
+        const bool printed = take_waiting(out_read_end, nullptr);
+        const bool complained = take_waiting(read_end, &kept);
+        if (watch.hung(printed || complained)) {
+            result.hung = true;
+            ::TerminateProcess(process.hProcess, ERROR_TIMEOUT);
+            ::WaitForSingleObject(process.hProcess, INFINITE);
+            break;
+        }
+        if (::WaitForSingleObject(process.hProcess, printed || complained ? 0 : 50) !=
+            WAIT_TIMEOUT) {
+            break;
         }
     }
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+    take_waiting(read_end, &kept);
     ::GetExitCodeProcess(process.hProcess, &result.exit_status);
     ::CloseHandle(process.hProcess);
     result.error_line = platform::from_file_code_page(last_line(kept));
@@ -292,6 +345,33 @@ files_done_without(const copy_job& job, const std::wstring& staging, DWORD exit_
     return tree.unreadable;
 }
 
+// The journal's command is the line as it was run, with the switch the runner adds.
+std::string as_run(const platform::command& command, bool whole_folder) {
+    return command.args.empty() ? std::string() : command.args.front() + (whole_folder ? "/c" : "");
+}
+
+// In words a user knows, naming the destination: the staging folder is ours, not theirs.
+std::string staging_refused(const copy_job& job, DWORD error) {
+    const std::string dest = "the destination folder " + job.destination_folder;
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        return dest + " is write-protected, or this user may not write in it: access denied " +
+               "(error 5)";
+    case ERROR_WRITE_PROTECT:
+        return dest + " is on a write-protected disk (error 19)";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return dest + " is on a full disk (" + error_text(error) + ")";
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return dest + " already holds the staging name " + job.staging_name() +
+               " of this job, which it would have made alone (" + error_text(error) + ")";
+    default:
+        return dest + " cannot be written in: the staging folder " + job.staging_name() +
+               " cannot be made (" + error_text(error) + ")";
+    }
+}
+
 bool plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("\\/:") == std::string::npos;
@@ -319,11 +399,14 @@ job_outcome run_copy(const copy_job& job) {
         return failure(job, "the copy has no name of its own in " + job.destination_folder);
     }
     clear_leftovers(dest);
+    // Past Windows' path limit xcopy fails midway or crashes: refused before anything is made.
+    if (const std::optional<std::string> too_long = path_past_limit(job, dest)) {
+        return failure(job, *too_long);
+    }
     const std::wstring staging = dest + L"\\" + wide(job.staging_name());
     // Fails when anything is there already, a planted link included.
     if (::CreateDirectoryW(staging.c_str(), nullptr) == 0) {
-        return failure(job, "the staging folder " + job.staging_name() +
-                                " cannot be made: " + error_text(::GetLastError()));
+        return failure(job, staging_refused(job, ::GetLastError()));
     }
     handle_guard held(::CreateFileW(
         staging.c_str(), FILE_LIST_DIRECTORY,
@@ -337,7 +420,17 @@ job_outcome run_copy(const copy_job& job) {
     const bool whole_folder = job.kind == platform::copy_kind::folder;
     std::vector<std::string> done_without;
     for (const platform::command& command : job.commands) {
-        const command_result result = run_command(command, whole_folder ? L"/c" : L"");
+        const command_result result = run_command(command, whole_folder ? L"/c" : L"", staging);
+        if (result.hung) {
+            remove_staging();
+            job_outcome outcome =
+                failure(job, "the command hung: it showed no sign of work for " +
+                                 std::to_string(hang_limit().count()) + " s and was ended");
+            outcome.command = as_run(command, whole_folder);
+            outcome.exit_status = static_cast<int>(result.exit_status);
+            outcome.error_line = result.error_line;
+            return outcome;
+        }
         std::optional<std::vector<std::string>> unread;
         if (whole_folder && !result.start_error) {
             unread = files_done_without(job, staging, result.exit_status);
@@ -353,7 +446,7 @@ job_outcome run_copy(const copy_job& job) {
                          ? "the command exited with status " + std::to_string(result.exit_status)
                          : std::string("the copy lacks files of the source that can be read"));
             outcome.state = result.start_error ? job_state::not_started : job_state::failed;
-            outcome.command = command.args.empty() ? std::string() : command.args.front();
+            outcome.command = as_run(command, whole_folder);
             outcome.exit_status = static_cast<int>(result.exit_status);
             outcome.error_line = result.error_line;
             return outcome;

@@ -118,7 +118,7 @@ std::optional<platform::copy_job> build_copy_commands(const task_item& item, int
     job.destination_folder = dest.path;
     job.final_name = copy_name_of(item, dest, today, profile);
     const std::string base = platform::with_trailing_separator(dest.path, profile);
-    const std::string staging_path = base + job.staging_name();
+    const std::string staging_path = base + job.staging_name(profile);
     const bool windows = profile == platform_profile::windows;
     if (dest.archives()) {
         const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;

@@ -386,11 +386,10 @@ void tst_form1_items::run_now_data() {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("jobs");
 
-    // Each job's own id is written as ID: the runner makes the staging folder, xcopy fills it.
-    const QString xcopy1 =
-        QStringLiteral("xcopy \"C:\\Docs\" \"D:\\Backup\\.telmaris-unfinished-ID\" /e/y/k/r/h");
-    const QString xcopy2 =
-        QStringLiteral("xcopy \"C:\\Docs\" \"E:\\.telmaris-unfinished-ID\" /e/y/k/r/h");
+    // Each job's own staging name is written as STAGING: the runner makes that folder, xcopy fills
+    // it.
+    const QString xcopy1 = QStringLiteral("xcopy \"C:\\Docs\" \"D:\\Backup\\STAGING\" /e/y/k/r/h");
+    const QString xcopy2 = QStringLiteral("xcopy \"C:\\Docs\" \"E:\\STAGING\" /e/y/k/r/h");
     QTest::newRow("destination 1 only") << "D:\\Backup"
                                         << ""
                                         << "" << QStringList{xcopy1} << 1;
@@ -404,18 +403,16 @@ void tst_form1_items::run_now_data() {
         << "D:\\Backup"
         << ""
         << "C:\\Tools\\rar.exe a"
-        << QStringList{QStringLiteral(
-               "\"C:\\Tools\\rar.exe\" a "
-               "\"D:\\Backup\\.telmaris-unfinished-ID\\Docs.7z\" \"C:\\Docs\"")}
+        << QStringList{QStringLiteral("\"C:\\Tools\\rar.exe\" a "
+                                      "\"D:\\Backup\\STAGING\\Docs.7z\" \"C:\\Docs\"")}
         << 1;
-    QTest::newRow("winrar.exe")
-        << "D:\\Backup"
-        << ""
-        << "C:\\Program Files\\winrar\\winrar.exe a -r"
-        << QStringList{QStringLiteral(
-               "\"C:\\Program Files\\winrar\\winrar.exe\" a -r "
-               "\"D:\\Backup\\.telmaris-unfinished-ID\\Docs.rar\" \"C:\\Docs\"")}
-        << 1;
+    QTest::newRow("winrar.exe") << "D:\\Backup"
+                                << ""
+                                << "C:\\Program Files\\winrar\\winrar.exe a -r"
+                                << QStringList{QStringLiteral(
+                                       "\"C:\\Program Files\\winrar\\winrar.exe\" a -r "
+                                       "\"D:\\Backup\\STAGING\\Docs.rar\" \"C:\\Docs\"")}
+                                << 1;
 }
 
 void tst_form1_items::run_now() {
@@ -441,7 +438,9 @@ void tst_form1_items::run_now() {
             QCOMPARE(line.style,
                      arc_cmd1.isEmpty() ? window_style::hidden : window_style::minimized_focus);
             started.append(QString::fromStdString(line.args.front())
-                               .replace(QString::fromStdString(job.job.id), QStringLiteral("ID")));
+                               .replace(QString::fromStdString(job.job.staging_name(
+                                            telmaris::platform::platform_profile::windows)),
+                                        QStringLiteral("STAGING")));
         }
     }
     QCOMPARE(started, lines);

@@ -3,6 +3,7 @@
 // every row.
 #include "platform/file_ops.h"
 #include "platform/job_files.h"
+#include "platform/long_path_win.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
 #include "tests/e2e/monitor_faults.h"
@@ -10,6 +11,8 @@
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -26,6 +29,32 @@ using test::file_text;
 using test::monitor_faults;
 using test::names_in;
 using test::write_file;
+
+/// The journal's job-failed details, in order.
+std::vector<std::string> failures_told(const fs::path& program) {
+    std::vector<std::string> told;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program)) {
+        if (record.entry.event == taskstore::journal_event::job_failed) {
+            told.push_back(record.entry.detail);
+        }
+    }
+    return told;
+}
+
+/// A file `length` characters deep below `root` once `root` is `copied_as` (that many characters
+/// long): its path below `root`. Made in the extended form, which no length limit applies to.
+fs::path make_deep_file(const fs::path& root, std::size_t copied_as, std::size_t length) {
+    std::wstring inside;
+    const std::size_t wanted = length - copied_as - 1;
+    while (inside.size() + 1 + 40 + 1 + 8 <= wanted) {
+        inside += std::wstring(40, L'd') + L"\\";
+    }
+    inside += std::wstring(wanted - inside.size() - 4, L'f') + L".txt";
+    const fs::path file = fs::path(platform::extended_length(root.wstring())) / inside;
+    fs::create_directories(file.parent_path());
+    write_file(file, "deep");
+    return inside;
+}
 
 TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
     fs::create_directories(disk / "src");
@@ -143,6 +172,80 @@ TEST_F(monitor_faults, a_stopped_deletion_is_finished_by_the_next_start) {
         return deleting().empty() && platform::job_files(jobs, ".deletion").empty();
     })) << "the stopped deletion was not finished";
     EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_" + today});
+}
+
+// Windows' limit is 260 characters with the ending NUL. A tree whose copy is 242 deep went past
+// it while staged under the long name of before; one deeper than the limit, and a source path
+// past it (which crashed Wine's xcopy and left the job hanging), are refused before xcopy starts,
+// the path named.
+TEST_F(monitor_faults, paths_past_windows_limit_are_refused_and_the_path_named) {
+    const fs::path dest = disk / "dest";
+    const fs::path fits = disk / "fits";
+    const fs::path copy = dest / ("fits_" + today);
+    const fs::path fitting = make_deep_file(fits, copy.wstring().size(), 242);
+    const fs::path deep = disk / "deep";
+    const fs::path too_deep =
+        make_deep_file(deep, (dest / ("deep_" + today)).wstring().size(), 260);
+    const fs::path long_source = disk / "long";
+    const fs::path too_long = make_deep_file(long_source, long_source.wstring().size(), 281);
+    save({folder_item(fits, dest), folder_item(deep, dest), folder_item(long_source, dest)});
+
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_once(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(file_text(fs::path(platform::extended_length((copy / fitting).wstring()))), "deep");
+    EXPECT_EQ(names_in(dest), std::vector<std::string>{"fits_" + today})
+        << "a refused copy left something behind";
+    EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(copy)}}));
+    std::vector<std::string> told = failures_told(program.path());
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "the copy would have a path of 260 characters, past the 259 that Windows "
+                        "allows: " +
+                            path_text(dest / ("deep_" + today) / too_deep),
+                        "the source path " + path_text(long_source / too_long) +
+                            " is 281 characters long, past the 259 that Windows allows"}));
+}
+
+// A stand-in xcopy beside the runner, which starts the first it finds there, that prints nothing
+// and never ends: the job fails saying so, instead of hanging until someone kills it.
+TEST_F(monitor_faults, a_hung_xcopy_is_ended_and_told) {
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    fs::copy_file(platform::to_path(SILENT_COMMAND_BINARY), program / "xcopy.exe");
+    save({folder_item(disk / "src", disk / "dest")});
+    ASSERT_EQ(::SetEnvironmentVariableW(L"TELMARIS_HANG_SECONDS", L"3"), TRUE);
+    const int status = run_once();
+    ::SetEnvironmentVariableW(L"TELMARIS_HANG_SECONDS", nullptr);
+
+    ASSERT_EQ(status, 1);
+    EXPECT_TRUE(fs::is_empty(disk / "dest"));
+    EXPECT_EQ(loaded().item(1).made1, 0);
+    const std::string as_run =
+        "xcopy \"" + path_text(disk / "src") + "\" \"" + path_text(disk / "dest") + "\\";
+    const std::vector<std::string> told = failures_told(program.path());
+    ASSERT_EQ(told.size(), 1U);
+    EXPECT_TRUE(told[0].starts_with("the command hung: it showed no sign of work for 3 s and was "
+                                    "ended; command: " +
+                                    as_run))
+        << told[0];
+    EXPECT_NE(told[0].find("\" /e/y/k/r/h/c; exit status "), std::string::npos)
+        << "not the command as run: " << told[0];
+}
+
+// Under Wine, Z: is the Linux root, and sysfs lets nobody make anything in it, root included.
+TEST_F(monitor_faults, a_write_protected_destination_is_named_in_words) {
+    const fs::path protected_folder = L"Z:\\sys\\kernel";
+    if (!fs::is_directory(protected_folder)) {
+        GTEST_SKIP() << "no folder here that refuses every write";
+    }
+    fs::create_directories(disk / "src");
+    save({folder_item(disk / "src", protected_folder)});
+    ASSERT_EQ(run_once(), 1);
+    EXPECT_EQ(
+        failures_told(program.path()),
+        std::vector<std::string>{"the destination folder Z:\\sys\\kernel is write-protected, "
+                                 "or this user may not write in it: access denied (error 5)"});
 }
 
 } // namespace

@@ -78,7 +78,7 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     // The archiver made its archive in the staging folder, whose name ends the archive's path.
     const std::string archived = file_text(archive);
     EXPECT_TRUE(archived.starts_with(std::string("a\0-r\0", 5) +
-                                     path_text(disk / "b1" / platform::staging_prefix)))
+                                     path_text(disk / "b1" / platform::short_staging_prefix)))
         << archived;
     EXPECT_TRUE(archived.ends_with(std::string(1, '\0') + path_text(disk / "notes.txt") + '\0'))
         << archived;

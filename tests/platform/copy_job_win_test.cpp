@@ -2,6 +2,7 @@
 // program ships and an archiver's command line, in a staging folder the runner makes itself.
 #include "platform/file_ops.h"
 #include "platform/job_files.h"
+#include "platform/long_path_win.h"
 #include "platform/process.h"
 #include "taskstore/copy_commands.h"
 #include "tests/platform/real_run_support.h"
@@ -10,6 +11,8 @@
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <windows.h>
@@ -21,8 +24,8 @@ namespace fs = std::filesystem;
 using taskstore::build_copy_commands;
 using taskstore::task_item;
 using test::file_text;
-using test::temp_folder;
 using test::names_in;
+using test::temp_folder;
 using test::write_file;
 
 constexpr taskstore::calendar_date today{2021, 4, 8};
@@ -187,6 +190,7 @@ TEST(copy_job, failures_and_leftovers_leave_no_partial_copy) {
         write_file(to_path(plan.copy_path) / "old.txt", "old\r\n");
         const job_outcome outcome = run_plan(plan);
         EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_EQ(outcome.command, plan.commands[0].args[0] + "/c") << "not the line as run";
         EXPECT_EQ(file_text(to_path(plan.copy_path) / "old.txt"), "old\r\n");
         EXPECT_EQ(names_in(folder / "b1"), std::vector<std::string>{"vanished"});
     }
@@ -198,11 +202,129 @@ TEST(copy_job, failures_and_leftovers_leave_no_partial_copy) {
         write_file(dead / "half" / "part.txt", "p");
         add_attributes(dead / "half" / "part.txt", FILE_ATTRIBUTE_READONLY);
         add_attributes(dead, FILE_ATTRIBUTE_HIDDEN);
+        fs::create_directories(folder / "b3" / ".tu-0123abcd" / "half");
         write_file(folder / "b3" / "user file", "u");
+        fs::create_directories(folder / "b3" / ".tu-mine");
         const job_outcome outcome = run_plan(plan);
         EXPECT_EQ(outcome.state, job_state::succeeded) << outcome.reason;
-        EXPECT_EQ(names_in(folder / "b3"), (std::vector<std::string>{"Docs", "user file"}));
+        EXPECT_EQ(names_in(folder / "b3"),
+                  (std::vector<std::string>{".tu-mine", "Docs", "user file"}));
     }
+}
+
+// A tree under `root` whose deepest file's path, the same tree copied under `copy`, is `length`
+// characters long. Made in the extended form, which no length limit applies to.
+void make_deep_tree(const fs::path& root, const fs::path& copy, std::size_t length) {
+    std::wstring inside;
+    const std::size_t wanted = length - copy.wstring().size() - 1;
+    while (inside.size() + 1 + 40 + 1 + 8 <= wanted) {
+        inside += std::wstring(40, L'd') + L"\\";
+    }
+    inside += std::wstring(wanted - inside.size() - 4, L'f') + L".txt";
+    const fs::path file = fs::path(extended_length(root.wstring())) / inside;
+    fs::create_directories(file.parent_path());
+    write_file(file, "deep\r\n");
+    ASSERT_EQ((copy / inside).wstring().size(), length);
+}
+
+std::size_t files_in(const fs::path& folder) {
+    std::size_t files = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(extended_length(folder.wstring())))) {
+        files += entry.is_regular_file() ? 1U : 0U;
+    }
+    return files;
+}
+
+// Windows' limit is 260 characters with the ending NUL. Staged under the long name of before, a
+// tree whose copy is 242 deep went past it; one past the limit is refused before xcopy starts
+// (nothing is made), and so is a source path past it, which crashed Wine's xcopy.
+TEST(copy_job, paths_past_windows_limit_are_refused_before_xcopy_starts) {
+    struct long_case {
+        const char* name;
+        bool dated;                ///< a final name longer than the staging name
+        std::size_t copy_length;   ///< the deepest path under the copy's final name
+        std::size_t source_length; ///< the deepest source path, 0: as long as the copy's less
+        const char* refused;       ///< how the reason begins, nothing: copied
+    };
+    const long_case cases[] = {
+        {"242 deep copies whole", true, 242, 0, nullptr},
+        {"259 deep copies whole", true, 259, 0, nullptr},
+        {"260 deep is refused", true, 260, 0, "the copy would have a path of 260 characters"},
+        {"past the limit only while staged", false, 255, 0,
+         "the copy would have a path of 263 characters"},
+        {"a source path of 281", true, 0, 281, "the source path"},
+    };
+    for (const long_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const temp_folder folder;
+        const fs::path source = folder / "Docs";
+        task_item item = item_of(source, 2, folder / "backup");
+        item.add_date1 = c.dated ? 1 : 0;
+        const copy_job plan = plan_of(item);
+        const fs::path copy = to_path(plan.copy_path);
+        if (c.source_length == 0) {
+            make_deep_tree(source, copy, c.copy_length);
+        } else {
+            make_deep_tree(source, source, c.source_length);
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const job_outcome outcome = run_plan(plan);
+        if (c.refused == nullptr) {
+            ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason;
+            EXPECT_EQ(files_in(copy), 1U);
+            continue;
+        }
+        EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_TRUE(outcome.reason.starts_with(c.refused)) << outcome.reason;
+        EXPECT_NE(outcome.reason.find("past the 259 that Windows allows"), std::string::npos)
+            << outcome.reason;
+        const fs::path named = c.source_length != 0 ? source
+                               : c.dated            ? copy
+                                                    : folder / "backup" / plan.staging_name();
+        EXPECT_NE(outcome.reason.find(path_text(named) + "\\dddd"), std::string::npos)
+            << "the path is not named: " << outcome.reason;
+        EXPECT_TRUE(outcome.command.empty()) << "xcopy was started: " << outcome.command;
+        EXPECT_TRUE(fs::is_empty(folder / "backup")) << "something was made";
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    }
+}
+
+// With no output, no I/O and nothing new in its staging folder for the limit, a command is ended
+// and the job fails saying so, instead of waiting for ever.
+TEST(copy_job, a_command_that_hangs_is_ended_and_told) {
+    const temp_folder folder;
+    fs::create_directories(folder / "Docs");
+    task_item item = item_of(folder / "Docs", 2, folder / "backup");
+    copy_job plan = plan_of(item);
+    // Its own copy, so that it is told apart from those of the tests beside.
+    fs::copy_file(program_folder() / "silent_command.exe", folder / "silent_command.exe");
+    plan.commands[0].args[0] = quoted(folder / "silent_command.exe");
+    ASSERT_EQ(::SetEnvironmentVariableW(L"TELMARIS_HANG_SECONDS", L"2"), TRUE);
+    const job_outcome outcome = run_plan(plan);
+    ::SetEnvironmentVariableW(L"TELMARIS_HANG_SECONDS", nullptr);
+
+    EXPECT_EQ(outcome.state, job_state::failed);
+    EXPECT_EQ(outcome.reason, "the command hung: it showed no sign of work for 2 s and was ended");
+    EXPECT_EQ(outcome.command, plan.commands[0].args[0] + "/c");
+    EXPECT_TRUE(fs::is_empty(folder / "backup")) << "the staging folder was left";
+    EXPECT_EQ(test::end_programs_in(folder.path()), 0) << "the hung command still runs";
+}
+
+// Under Wine, Z: is the Linux root, and sysfs lets nobody make anything in it, root included.
+TEST(copy_job, a_destination_that_cannot_be_written_in_is_named_in_words) {
+    const fs::path protected_folder = L"Z:\\sys\\kernel";
+    if (!fs::is_directory(protected_folder)) {
+        GTEST_SKIP() << "no folder here that refuses every write";
+    }
+    const temp_folder folder;
+    fs::create_directories(folder / "Docs");
+    const auto job = build_copy_commands(item_of(folder / "Docs", 2, protected_folder), 1, "rar",
+                                         today, platform_profile::windows, new_job_id());
+    const job_outcome outcome = test::run_job(*job, folder / "program");
+    EXPECT_EQ(outcome.state, job_state::failed);
+    EXPECT_EQ(outcome.reason, "the destination folder Z:\\sys\\kernel is write-protected, or this "
+                              "user may not write in it: access denied (error 5)");
 }
 
 // A stand-in in the place a user's archiver would be, with blanks in its path: it writes the

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #ifdef _WIN32
+#include "tests/platform/directory_links_win.h"
+
 #include <windows.h>
 #endif
 
@@ -67,6 +69,34 @@ TEST(deletion_job, a_copy_set_aside_is_deleted_whole_in_the_background) {
     EXPECT_TRUE(test::eventually([&] {
         return fs::is_empty(dest) && fs::is_empty(starter.jobs_folder());
     })) << "the deletion did not finish, or left its description";
+}
+
+// A junction or directory link inside the old copy goes by itself; what it points to stays.
+TEST(deletion_job, a_copy_set_aside_is_deleted_never_through_a_link) {
+    const temp_folder folder;
+    const fs::path dest = folder / "dest";
+    fs::create_directories(dest / "copy" / "sub");
+    fs::create_directories(folder / "outside");
+    write_file(folder / "outside" / "precious.txt", "p");
+    write_file(dest / "copy" / "sub" / "a.txt", "a");
+    const std::vector<std::string> links =
+        test::make_directory_links(folder / "outside", dest / "copy" / "sub");
+    ASSERT_FALSE(links.empty()) << "no directory link can be made here";
+
+    const std::optional<deletion_job> set_aside = set_aside_for_deletion(path_text(dest), "copy");
+    ASSERT_TRUE(set_aside);
+    system_job_starter starter(folder / "program");
+    starter.start_deletion(*set_aside);
+    // A deletion that could not finish keeps its description for the next start, let go.
+    EXPECT_TRUE(test::eventually([&] {
+        const std::vector<fs::path> left = job_files(starter.jobs_folder(), ".deletion");
+        return left.empty() || !description_is_held(left.front());
+    })) << "the deletion did not end";
+    EXPECT_EQ(file_text(folder / "outside" / "precious.txt"), "p");
+    // Wine cannot remove a Linux link at all: there only the canary tells.
+    if (links != std::vector<std::string>{"linux link"}) {
+        EXPECT_TRUE(fs::is_empty(dest));
+    }
 }
 #endif
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string_view>
 #ifdef _WIN32
+#include "tests/platform/directory_links_win.h"
+
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -152,6 +154,31 @@ TEST(file_ops, delete_child_removes_read_only_folders_too) {
     for (const char* not_a_name : {"", ".", "..", "copy\\..\\..", "C:"}) {
         SCOPED_TRACE(not_a_name);
         EXPECT_FALSE(delete_child(folder.path(), not_a_name));
+    }
+}
+
+// A junction or directory link inside an old copy goes by itself; what it points to stays.
+TEST(file_ops, delete_child_removes_links_as_links_and_nothing_outside_its_folder) {
+    const temp_folder folder;
+    const temp_folder outside;
+    write_file(outside / "precious.txt", "p");
+    fs::create_directories(folder / "copy" / "sub");
+    write_file(folder / "copy" / "sub" / "a", "a");
+    const std::vector<std::string> links =
+        test::make_directory_links(outside.path(), folder / "copy" / "sub");
+    ASSERT_FALSE(links.empty()) << "no directory link can be made here";
+    for (const std::string& link : links) {
+        SCOPED_TRACE(link);
+        ASSERT_EQ(file_text(folder / "copy" / "sub" / link / "precious.txt"), "p");
+    }
+
+    const bool deleted = delete_child(folder.path(), "copy");
+    EXPECT_EQ(file_text(outside / "precious.txt"), "p");
+    // Wine cannot remove a Linux link at all (it removes the folder it points to if empty, and
+    // fails here): there only the canary tells.
+    if (links != std::vector<std::string>{"linux link"}) {
+        EXPECT_TRUE(deleted);
+        EXPECT_FALSE(fs::exists(folder / "copy"));
     }
 }
 #endif

@@ -103,7 +103,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\Backup\Docs_08.04.2021)",
-         {line(R"(xcopy "C:\Docs" "D:\Backup\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\Docs" "D:\Backup\.tu-44efc045" /e/y/k/r/h)", hidden)}},
         {"base already ends in a backslash",
          R"(C:\Docs)",
          2,
@@ -113,7 +113,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\Backup\Docs)",
-         {line(R"(xcopy "C:\Docs" "D:\Backup\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\Docs" "D:\Backup\.tu-44efc045" /e/y/k/r/h)", hidden)}},
         {"file lands in a directory of its name",
          R"(C:\a.txt)",
          1,
@@ -123,7 +123,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\Backup\a.txt)",
-         {line(R"(xcopy "C:\a.txt" "D:\Backup\.telmaris-unfinished-test-id" /y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\a.txt" "D:\Backup\.tu-44efc045" /y/k/r/h)", hidden)}},
         {"source without a backslash is its own name",
          "Docs",
          2,
@@ -133,7 +133,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\B\Docs)",
-         {line(R"(xcopy "Docs" "D:\B\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "Docs" "D:\B\.tu-44efc045" /e/y/k/r/h)", hidden)}},
         {"drive root gives an empty name",
          R"(C:\)",
          2,
@@ -143,7 +143,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\B\)",
-         {line(R"(xcopy "C:\" "D:\B\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\" "D:\B\.tu-44efc045" /e/y/k/r/h)", hidden)}},
         {"drive root with date",
          R"(C:\)",
          2,
@@ -153,7 +153,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "",
          "rar",
          R"(D:\B\_08.04.2021)",
-         {line(R"(xcopy "C:\" "D:\B\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\" "D:\B\.tu-44efc045" /e/y/k/r/h)", hidden)}},
         {"archive command ignored while the archive flag is off",
          R"(C:\Docs)",
          2,
@@ -163,7 +163,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\RAR\rar.exe a)",
          "rar",
          R"(D:\B\Docs)",
-         {line(R"(xcopy "C:\Docs" "D:\B\.telmaris-unfinished-test-id" /e/y/k/r/h)", hidden)}},
+         {line(R"(xcopy "C:\Docs" "D:\B\.tu-44efc045" /e/y/k/r/h)", hidden)}},
         {"winrar with its parameters",
          R"(C:\Docs)",
          2,
@@ -173,8 +173,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\RAR\winrar.exe a -r)",
          "rar",
          R"(D:\B\Docs.rar)",
-         {line(R"("C:\RAR\winrar.exe" a -r "D:\B\.telmaris-unfinished-test-id\Docs.rar" "C:\Docs")",
-               minimized)}},
+         {line(R"("C:\RAR\winrar.exe" a -r "D:\B\.tu-44efc045\Docs.rar" "C:\Docs")", minimized)}},
         {"mixed-case WinRAR is not rar",
          R"(C:\Docs)",
          2,
@@ -184,8 +183,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\WinRAR\WinRAR.exe a)",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\WinRAR\WinRAR.exe" a "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
-               minimized)}},
+         {line(R"("C:\WinRAR\WinRAR.exe" a "D:\B\.tu-44efc045\Docs.7z" "C:\Docs")", minimized)}},
         {"rar.exe with token rar",
          R"(C:\Docs)",
          2,
@@ -195,8 +193,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\Tools\rar.exe a)",
          "rar",
          R"(D:\B\Docs.rar)",
-         {line(R"("C:\Tools\rar.exe" a "D:\B\.telmaris-unfinished-test-id\Docs.rar" "C:\Docs")",
-               minimized)}},
+         {line(R"("C:\Tools\rar.exe" a "D:\B\.tu-44efc045\Docs.rar" "C:\Docs")", minimized)}},
         {"rar.exe with token winrar",
          R"(C:\Docs)",
          2,
@@ -206,8 +203,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\Tools\rar.exe a)",
          "winrar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\Tools\rar.exe" a "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
-               minimized)}},
+         {line(R"("C:\Tools\rar.exe" a "D:\B\.tu-44efc045\Docs.7z" "C:\Docs")", minimized)}},
         {"no .exe cuts after three characters",
          R"(C:\Docs)",
          2,
@@ -217,8 +213,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\7-Zip\7z a)",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\"7-Zip\7z a "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
-               minimized)}},
+         {line(R"("C:\"7-Zip\7z a "D:\B\.tu-44efc045\Docs.7z" "C:\Docs")", minimized)}},
         {"upper-case .EXE is not found",
          R"(C:\Docs)",
          2,
@@ -228,8 +223,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\RAR\RAR.EXE a)",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\"RAR\RAR.EXE a "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
-               minimized)}},
+         {line(R"("C:\"RAR\RAR.EXE a "D:\B\.tu-44efc045\Docs.7z" "C:\Docs")", minimized)}},
         {"archive command shorter than three characters",
          R"(C:\Docs)",
          2,
@@ -239,7 +233,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          "7z",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("7z" "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")", minimized)}},
+         {line(R"("7z" "D:\B\.tu-44efc045\Docs.7z" "C:\Docs")", minimized)}},
         {"only the first .exe counts",
          R"(C:\Docs)",
          2,
@@ -249,8 +243,7 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\a.exe x C:\b.exe)",
          "rar",
          R"(D:\B\Docs.7z)",
-         {line(R"("C:\a.exe" x C:\b.exe "D:\B\.telmaris-unfinished-test-id\Docs.7z" "C:\Docs")",
-               minimized)}},
+         {line(R"("C:\a.exe" x C:\b.exe "D:\B\.tu-44efc045\Docs.7z" "C:\Docs")", minimized)}},
         {"archive named after the dated copy path",
          R"(C:\Docs)",
          2,
@@ -260,9 +253,8 @@ TEST(copy_commands, windows_lines_for_every_edge_case) {
          R"(C:\RAR\rar.exe a)",
          "rar",
          R"(D:\B\Docs_08.04.2021.rar)",
-         {line(
-             R"("C:\RAR\rar.exe" a "D:\B\.telmaris-unfinished-test-id\Docs_08.04.2021.rar" "C:\Docs")",
-             minimized)}},
+         {line(R"("C:\RAR\rar.exe" a "D:\B\.tu-44efc045\Docs_08.04.2021.rar" "C:\Docs")",
+               minimized)}},
     };
     expect_plans(cases, platform_profile::windows);
 }
@@ -433,8 +425,30 @@ TEST(copy_commands, the_copy_is_named_in_its_destination_folder_and_staged_besid
         EXPECT_EQ(job->destination_folder, c.item.dest1);
         EXPECT_EQ(job->final_name, c.final_name);
         EXPECT_EQ(job->kind, c.kind);
-        EXPECT_EQ(job->staging_name(), ".telmaris-unfinished-test-id");
+        // Windows' path limit leaves little room: its staging name is 12 characters.
+        EXPECT_EQ(job->staging_name(c.profile), c.profile == platform_profile::windows
+                                                    ? ".tu-44efc045"
+                                                    : ".telmaris-unfinished-test-id");
         EXPECT_EQ(job->source, c.item.source);
+    }
+}
+
+// Leftovers are cleared by name: every staging name is ours, and nothing like one is.
+TEST(copy_commands, staging_names_are_told_from_look_alikes) {
+    const task_item item = item_for_name(R"(C:\Docs)", 2, R"(D:\B)");
+    for (const platform_profile profile : {platform_profile::windows, platform_profile::posix}) {
+        const auto job =
+            build_copy_commands(item, 1, "rar", today, profile, platform::new_job_id());
+        ASSERT_TRUE(job);
+        EXPECT_TRUE(platform::is_staging_name(job->staging_name(profile)))
+            << job->staging_name(profile);
+    }
+    for (const char* ours : {".tu-0123abcd", ".telmaris-unfinished-x"}) {
+        EXPECT_TRUE(platform::is_staging_name(ours)) << ours;
+    }
+    for (const char* theirs : {".tu-0123ABCD", ".tu-0123abc", ".tu-0123abcde", ".tu-mine",
+                               ".telmaris-unfinished-", "Docs", ".tu-"}) {
+        EXPECT_FALSE(platform::is_staging_name(theirs)) << theirs;
     }
 }
 
