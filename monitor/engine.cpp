@@ -5,6 +5,7 @@
 #include "monitor/leftovers.h"
 #include "monitor/schedule.h"
 #include "platform/file_ops.h"
+#include "platform/local_time.h"
 #include "platform/running_jobs.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/outcome_entry.h"
@@ -18,6 +19,18 @@
 
 namespace telmaris::monitor {
 namespace {
+
+// The local minute of a time in seconds since 1970.
+tick_minute minute_at(std::int64_t seconds) {
+    const platform::local_time at = platform::local_time_at(seconds);
+    const auto two_digits = [](int n) {
+        return std::string{char('0' + n / 10), char('0' + n % 10)};
+    };
+    return {{at.year, at.month, at.day}, two_digits(at.hour) + ':' + two_digits(at.minute)};
+}
+
+// Less room than the ledger and this is too little to write it whole beside the old one.
+constexpr std::uintmax_t minimum_room = 64 * 1024;
 
 std::optional<std::string> text_of(const std::filesystem::path& file, bool& readable) {
     platform::text_file read = platform::read_text_file(file);
@@ -184,8 +197,13 @@ void engine::run_item(int index, const indexed_ledger* recorded,
         if (!copy.handle) {
             // Its outcome is already on the disk and is taken in with the others, unseen.
             ++failed_copies_;
-            ended_.push_back(
-                {index, copy.job.source, platform::job_state::not_started, copy.refusal, false});
+            refused_.insert(copy.job.id);
+            ended_.push_back({index,
+                              copy.job.source,
+                              platform::job_state::not_started,
+                              copy.refusal,
+                              false,
+                              {}});
             continue;
         }
         started_.insert(copy.job.id);
@@ -228,7 +246,10 @@ void engine::poll_jobs() {
     }
     for (const taken_outcome& taken : outcomes) {
         if (started_.erase(taken.outcome.job.id) > 0) {
-            copy_ended(taken.outcome);
+            copy_ended(taken.outcome, true);
+        } else if (refused_.erase(taken.outcome.job.id) == 0 &&
+                   taken.outcome.job.origin == platform::job_origin::monitor) {
+            copy_ended(taken.outcome, false);
         }
     }
     std::vector<taskstore::journal_entry> deleted;
@@ -241,14 +262,17 @@ void engine::poll_jobs() {
     remove_credit_note(jobs, note_name);
 }
 
-void engine::copy_ended(const platform::job_outcome& outcome) {
-    ended_copy ended{outcome.job.item, outcome.job.source, outcome.state, outcome.reason,
-                     outcome.made_with_errors()};
-    if (ended.with_errors) {
+void engine::copy_ended(const platform::job_outcome& outcome, bool started_here) {
+    ended_copy ended{outcome.job.item, outcome.job.source,         outcome.state,
+                     outcome.reason,   outcome.made_with_errors(), std::nullopt};
+    if (!started_here) {
+        ended.ended_in = minute_at(outcome.ended);
+    }
+    if (ended.with_errors && started_here) {
         ++copies_with_errors_;
     }
     if (outcome.state != platform::job_state::succeeded) {
-        ++failed_copies_;
+        failed_copies_ += started_here ? 1 : 0;
         if (!outcome.error_line.empty()) {
             ended.reason += ": " + outcome.error_line;
         }
@@ -321,14 +345,18 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
         ledger_.forget();
         return std::nullopt;
     }
-    // An old copy goes only once the ledger without it is safely on the disk.
+    // An old copy goes only once the ledger without it is safely on the disk. A ledger that
+    // cannot be written changes nothing: the note, told the ledger is as it was, goes, so that no
+    // later start reads it as a credit begun; the outcomes wait for the next look.
     if (recorded && !taskstore::write_ledger_text(folder_, note.ledger.after)) {
         ledger_.forget();
-        note.old_copies.clear();
-        deletions.clear();
-        records.clear();
-    } else if (recorded) {
+        remove_credit_note(platform::jobs_folder_of(folder_), note_name);
+        ledger_unwritable(outcomes, note.ledger.after.size());
+        return std::nullopt;
+    }
+    if (recorded) {
         ledger_.written(std::move(note.ledger.after));
+        ledger_failure_.reset();
     }
     journal_.write_all(records);
     table_ = std::move(credited_table);
@@ -338,6 +366,35 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
         std::filesystem::remove(taken.file, error);
     }
     return credited{std::move(note.old_copies), std::move(deletions)};
+}
+
+void engine::ledger_unwritable(const std::vector<taken_outcome>& outcomes,
+                               std::uintmax_t ledger_size) {
+    std::string why = "the copy ledger " +
+                      platform::path_text(folder_ / taskstore::ledger_file_name) +
+                      " cannot be rewritten";
+    std::error_code error;
+    const std::filesystem::space_info room = std::filesystem::space(folder_, error);
+    if (!error && room.available < ledger_size + minimum_room) {
+        why += ": no room left in the program folder";
+    }
+    // Told once while the credit keeps failing, not at every look.
+    if (ledger_failure_ == why) {
+        return;
+    }
+    ledger_failure_ = why;
+    journal_.write({taskstore::journal_event::ledger_unwritable, 0, 0, {}, {}, why});
+    for (const taken_outcome& taken : outcomes) {
+        const platform::copy_job& job = taken.outcome.job;
+        if (started_.contains(job.id) && taken.outcome.state == platform::job_state::succeeded) {
+            ended_.push_back({job.item,
+                              job.source,
+                              platform::job_state::failed,
+                              "the copy is made but not recorded: " + why,
+                              false,
+                              {}});
+        }
+    }
 }
 
 void engine::write_settings(platform::folder_flush flush) {
