@@ -51,13 +51,27 @@ engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
 void engine::load() {
     journal_.write({taskstore::journal_event::monitor_started, 0, 0, {}, {}, {}});
     const auto lock = taskstore::lock_task_files(folder_);
+    // What the jobs folder names is deleted only when it is of the task's destinations, read
+    // apart from the table before the credits are settled; unread, nothing is deleted for it.
+    std::optional<taskstore::task_table> task(std::in_place);
+    try {
+        taskstore::load_task(folder_, *task);
+    } catch (const taskstore::task_file_error&) {
+        task.reset();
+    }
     // Only at start-up, with the lock held, is nobody else half way through these writes.
     if (lock) {
-        finish_interrupted_credits(folder_, starter_);
+        finish_interrupted_credits(folder_, task ? &*task : nullptr, journal_, starter_);
         remove_leftover_temporaries(folder_);
     }
     // Deletions a kill or a shutdown stopped are finished, in the background again.
-    platform::restart_stopped_deletions(platform::jobs_folder_of(folder_), starter_);
+    if (task) {
+        platform::restart_stopped_deletions(platform::jobs_folder_of(folder_), starter_,
+                                            [&](const platform::deletion_job& deletion) {
+                                                return deletes_in_destination(*task, deletion,
+                                                                              journal_);
+                                            });
+    }
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     try {
         taskstore::load_task(folder_, table_);
@@ -312,7 +326,15 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
             taken.outcome.state != platform::job_state::succeeded) {
             continue;
         }
-        credit result = credit_copy(credited_table, job, in_use, ledger);
+        credit result = credit_copy(credited_table, job, in_use, ledger, profile_);
+        if (result.refusal) {
+            // Not ours to credit: the outcome goes with the others, and nothing is done for it.
+            records.push_back({taskstore::journal_event::job_file_refused, job.item,
+                               job.destination, job.source, job.copy_path,
+                               "the outcome " + platform::path_text(taken.file) +
+                                   " names no copy of its item: " + *result.refusal});
+            continue;
+        }
         recorded = recorded || result.recorded;
         if (result.recorded) {
             records.push_back({taskstore::journal_event::copy_recorded,

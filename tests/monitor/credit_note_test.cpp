@@ -83,7 +83,9 @@ TEST_P(interrupted_credit, is_undone_or_finished_as_its_ledger_says) {
     write_file(settings, c.settings_now);
 
     test::fake_job_starter starter(program.path());
-    finish_interrupted_credits(program.path(), starter);
+    const taskstore::run_journal journal(program.path(), taskstore::system_clock());
+    const taskstore::task_table task;
+    finish_interrupted_credits(program.path(), &task, journal, starter);
     EXPECT_EQ(fs::exists(ledger) ? std::optional(file_text(ledger)) : std::nullopt, c.ledger_then);
     EXPECT_EQ(file_text(settings), c.settings_then);
     EXPECT_EQ(fs::exists(outcome), c.credited_again);
