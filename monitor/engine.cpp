@@ -211,7 +211,7 @@ void engine::run_item(int index, const indexed_ledger* recorded,
         if (!copy.handle) {
             // Its outcome is already on the disk and is taken in with the others, unseen.
             ++failed_copies_;
-            refused_.insert(copy.job.id);
+            told_.insert(copy.job.id);
             ended_.push_back({index,
                               copy.job.source,
                               platform::job_state::not_started,
@@ -261,7 +261,7 @@ void engine::poll_jobs() {
     for (const taken_outcome& taken : outcomes) {
         if (started_.erase(taken.outcome.job.id) > 0) {
             copy_ended(taken.outcome, true);
-        } else if (refused_.erase(taken.outcome.job.id) == 0 &&
+        } else if (told_.erase(taken.outcome.job.id) == 0 &&
                    taken.outcome.job.origin == platform::job_origin::monitor) {
             copy_ended(taken.outcome, false);
         }
@@ -400,22 +400,30 @@ void engine::ledger_unwritable(const std::vector<taken_outcome>& outcomes,
     if (!error && room.available < ledger_size + minimum_room) {
         why += ": no room left in the program folder";
     }
-    // Told once while the credit keeps failing, not at every look.
-    if (ledger_failure_ == why) {
-        return;
+    // Journaled once while the credit keeps failing, not at every look.
+    if (ledger_failure_ != why) {
+        journal_.write({taskstore::journal_event::ledger_unwritable, 0, 0, {}, {}, why});
     }
     ledger_failure_ = why;
-    journal_.write({taskstore::journal_event::ledger_unwritable, 0, 0, {}, {}, why});
+    // This engine's copies among them are told now and no longer waited for, so that a run-once
+    // Monitor ends; their outcomes stay to be credited at a later look or the next start.
     for (const taken_outcome& taken : outcomes) {
-        const platform::copy_job& job = taken.outcome.job;
-        if (started_.contains(job.id) && taken.outcome.state == platform::job_state::succeeded) {
-            ended_.push_back({job.item,
-                              job.source,
-                              platform::job_state::failed,
-                              "the copy is made but not recorded: " + why,
-                              false,
-                              {}});
+        const platform::job_outcome& outcome = taken.outcome;
+        if (started_.erase(outcome.job.id) == 0) {
+            continue;
         }
+        if (outcome.state != platform::job_state::succeeded) {
+            told_.insert(outcome.job.id);
+            copy_ended(outcome, true);
+            continue;
+        }
+        ++failed_copies_;
+        ended_.push_back({outcome.job.item,
+                          outcome.job.source,
+                          platform::job_state::failed,
+                          "the copy is made but not recorded: " + why,
+                          false,
+                          {}});
     }
 }
 

@@ -117,7 +117,8 @@ private:
     };
     std::optional<credited> credit_outcomes(const std::vector<taken_outcome>& outcomes,
                                             const std::string& note_name);
-    /// Journals and tells a ledger that cannot be rewritten for `outcomes`, once while it fails.
+    /// Journals a ledger that cannot be rewritten, once while it fails, and tells this engine's
+    /// copies of `outcomes` as ended, those that succeeded as failed.
     void ledger_unwritable(const std::vector<taken_outcome>& outcomes, std::uintmax_t ledger_size);
     void write_settings(platform::folder_flush flush);
     /// Journals a failed read of the task files once, until they are read whole again.
@@ -134,9 +135,9 @@ private:
     taskstore::task_table table_;
     /// The ids of the jobs this engine started whose outcomes it has not taken in.
     std::set<std::string> started_;
-    /// The ids of this engine's copies refused before they started, told already, whose outcomes
-    /// it has not taken in.
-    std::set<std::string> refused_;
+    /// The ids of this engine's copies told already, whose outcomes it has not taken in: refused
+    /// before they started, or failed in a credit that could not be written.
+    std::set<std::string> told_;
     /// The task files as this program last read whole or wrote them; nothing while the table
     /// holds a part of them only (a load that failed), which is never written back.
     std::optional<taskstore::task_snapshot> seen_;

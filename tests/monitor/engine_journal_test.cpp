@@ -121,7 +121,8 @@ TEST_F(engine_journal_test, a_ledger_that_cannot_be_rewritten_changes_nothing_un
     EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021")}));
     EXPECT_EQ(test::names_in(runner.jobs_folder()),
               (std::vector<std::string>{starter.jobs.at(1).job.id + ".outcome"}));
-    EXPECT_TRUE(runner.jobs_pending());
+    EXPECT_FALSE(runner.jobs_pending()) << "a run-once Monitor would wait for it without end";
+    EXPECT_EQ(runner.failed_copies(), 1);
     const std::vector<ended_copy> told = runner.take_ended_copies();
     ASSERT_EQ(told.size(), 1U);
     EXPECT_EQ(told[0].state, platform::job_state::failed);
@@ -129,7 +130,9 @@ TEST_F(engine_journal_test, a_ledger_that_cannot_be_rewritten_changes_nothing_un
 
     fs::remove_all(in_the_way.parent_path());
     runner.tick();
-    EXPECT_FALSE(runner.jobs_pending());
+    const std::vector<ended_copy> credited = runner.take_ended_copies();
+    ASSERT_EQ(credited.size(), 1U);
+    EXPECT_EQ(credited[0].state, platform::job_state::succeeded);
     EXPECT_EQ(saved_settings().item(1).made1, 2);
     EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021"),
                                                         on_disk("b1/docs_09.04.2021")}));
