@@ -5,6 +5,7 @@
 #include "monitor/leftovers.h"
 #include "monitor/schedule.h"
 #include "platform/file_ops.h"
+#include "platform/job_description.h"
 #include "platform/local_time.h"
 #include "platform/running_jobs.h"
 #include "taskstore/copy_ledger.h"
@@ -14,6 +15,7 @@
 #include "taskstore/task_files.h"
 #include "taskstore/task_lock.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -274,6 +276,13 @@ void engine::poll_jobs() {
     }
     journal_.write_all(deleted);
     remove_credit_note(jobs, note_name);
+}
+
+bool engine::a_runner_let_go() const {
+    const std::filesystem::path jobs = jobs_folder();
+    return std::any_of(started_.begin(), started_.end(), [&](const std::string& id) {
+        return !platform::description_is_held(platform::description_path(jobs, id));
+    });
 }
 
 void engine::copy_ended(const platform::job_outcome& outcome, bool started_here) {

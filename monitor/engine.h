@@ -86,6 +86,9 @@ public:
     /// Whether jobs this engine started have not been taken in yet.
     bool jobs_pending() const { return !started_.empty(); }
     const std::set<std::string>& pending_jobs() const { return started_; }
+    /// Whether the runner of a job this engine waits for has let go of its description: it
+    /// ended, or it died without a word.
+    bool a_runner_let_go() const;
     const taskstore::task_table& table() const { return table_; }
     const taskstore::clock& clock() const { return clock_; }
     /// Where the jobs' descriptions and outcomes are.

@@ -1,12 +1,19 @@
 // The fault table's rows that need what only this system has: symbolic links and a disk that
 // fills, mounted for the row. A canary tree outside every destination must survive every row.
+#include "platform/job_files.h"
 #include "taskstore/copy_ledger.h"
 #include "tests/e2e/monitor_faults.h"
+#include "tests/support/eventually.h"
 #include "tests/support/files.h"
+#include "tests/support/run_program.h"
 
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace telmaris {
@@ -94,6 +101,51 @@ TEST_F(monitor_faults, a_full_disk_leaves_no_partial_copy_and_gives_the_space_ba
     }
     EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, old_copy}}));
     EXPECT_EQ(loaded().item(1).made1, 1);
+}
+
+// A runner killed mid-copy leaves no outcome; the run-once Monitor waiting for it learns of it
+// from the runner's description let go, long before its one-minute look.
+TEST_F(monitor_faults, a_run_once_monitor_settles_a_killed_runner_at_once) {
+    fs::create_directories(disk / "src");
+    const fs::path hang = disk / "hang.sh";
+    write_file(hang, "#!/bin/sh\nexec sleep 20\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.kind = 1;
+    item.arc_on1 = 1;
+    item.arc_cmd1 = hang.string();
+    save({item});
+    const std::optional<test::process> monitor_run =
+        test::start_program(monitor(), {}, program.path());
+    ASSERT_TRUE(monitor_run);
+    const auto runner_pid = [&]() -> pid_t {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::error_code unreadable;
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") == std::string::npos &&
+                fs::read_symlink(entry.path() / "exe", unreadable) == job_runner()) {
+                return static_cast<pid_t>(std::stoi(name));
+            }
+        }
+        return 0;
+    };
+    ASSERT_TRUE(test::eventually([&] { return runner_pid() != 0; }));
+    ::kill(runner_pid(), SIGKILL);
+
+    // Well inside the minute after which the backstop alone would have looked.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (::waitpid(*monitor_run, &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!WIFEXITED(status)) {
+        test::kill_program(*monitor_run);
+        FAIL() << "Monitor still waited for the killed runner";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(loaded().item(1).made1, 0);
+    EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program.path())));
 }
 
 } // namespace
