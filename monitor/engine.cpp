@@ -264,7 +264,8 @@ void engine::poll_jobs() {
         if (started_.erase(taken.outcome.job.id) > 0) {
             copy_ended(taken.outcome, true);
         } else if (told_.erase(taken.outcome.job.id) == 0 &&
-                   taken.outcome.job.origin == platform::job_origin::monitor) {
+                   taken.outcome.job.origin == platform::job_origin::monitor &&
+                   !done->refused.contains(taken.outcome.job.id)) {
             copy_ended(taken.outcome, false);
         }
     }
@@ -328,6 +329,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     bool recorded = false;
     std::vector<taskstore::journal_entry> records;
     std::vector<taskstore::journal_entry> deletions;
+    std::set<std::string> refused;
     for (const taken_outcome& taken : outcomes) {
         note.outcome_ids.push_back(taken.outcome.job.id);
         const platform::copy_job& job = taken.outcome.job;
@@ -342,6 +344,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
                                job.destination, job.source, job.copy_path,
                                "the outcome " + platform::path_text(taken.file) +
                                    " names no copy of its item: " + *result.refusal});
+            refused.insert(job.id);
             continue;
         }
         recorded = recorded || result.recorded;
@@ -396,7 +399,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     for (const taken_outcome& taken : outcomes) {
         std::filesystem::remove(taken.file, error);
     }
-    return credited{std::move(note.old_copies), std::move(deletions)};
+    return credited{std::move(note.old_copies), std::move(deletions), std::move(refused)};
 }
 
 void engine::ledger_unwritable(const std::vector<taken_outcome>& outcomes,

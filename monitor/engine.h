@@ -117,6 +117,7 @@ private:
     struct credited {
         std::vector<old_copy> old_copies;
         std::vector<taskstore::journal_entry> deletions; ///< one for each old copy
+        std::set<std::string> refused; ///< the ids of outcomes that named no copy of their item
     };
     std::optional<credited> credit_outcomes(const std::vector<taken_outcome>& outcomes,
                                             const std::string& note_name);

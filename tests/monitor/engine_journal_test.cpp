@@ -182,5 +182,45 @@ TEST_F(engine_journal_test, a_copy_an_earlier_monitor_started_is_handed_to_the_w
     EXPECT_EQ(runner.failed_copies(), 0);
 }
 
+// An outcome planted in jobs/ names a user's folder in the destination: it is refused, never
+// counted, recorded, rotated out or shown, and the next credits go on as if it had never been.
+TEST_F(engine_journal_test, an_outcome_naming_no_copy_of_its_item_is_refused) {
+    add_daily_item(1);
+    save();
+    make_copy(disk / "b1" / "user folder");
+    const fs::path jobs = platform::jobs_folder_of(folder.path());
+    fs::create_directories(jobs);
+    platform::job_outcome planted;
+    planted.job.id = "1";
+    planted.job.item = 1;
+    planted.job.destination = 1;
+    planted.job.source = on_disk("docs");
+    planted.job.destination_folder = on_disk("b1");
+    planted.job.final_name = "user folder";
+    planted.job.copy_path = on_disk("b1/user folder");
+    planted.state = platform::job_state::succeeded;
+    ASSERT_TRUE(platform::write_outcome(jobs, planted));
+    engine runner(folder.path(), clock, starter, platform::native_profile());
+    runner.load();
+    run_day(runner, 0);
+    run_day(runner, 1);
+
+    EXPECT_TRUE(fs::exists(on_disk("b1/user folder/sub/b.txt")));
+    EXPECT_TRUE(starter.deletions.size() == 1U && starter.deletions[0].folder == on_disk("b1"));
+    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_09.04.2021")}));
+    EXPECT_EQ(saved_settings().item(1).made1, 1);
+    for (const ended_copy& told : runner.take_ended_copies()) {
+        EXPECT_FALSE(told.ended_in) << "the planted outcome was shown as a copy";
+    }
+    int refused = 0;
+    for (const journal_entry& entry : journaled()) {
+        if (entry.event == journal_event::job_file_refused) {
+            ++refused;
+            EXPECT_EQ(entry.copy_path, on_disk("b1/user folder"));
+        }
+    }
+    EXPECT_EQ(refused, 1);
+}
+
 } // namespace
 } // namespace telmaris::monitor
