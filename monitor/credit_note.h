@@ -13,7 +13,9 @@
 // three steps a kill can part. A credit note written before them tells how the two files were
 // and what settings.ini becomes; at the next start an interrupted credit whose ledger was
 // written is finished from it, and one whose ledger was not is undone, its outcomes left to be
-// credited again, so that every outcome is credited once, never twice and never lost.
+// credited again, so that every outcome is credited once, never twice and never lost. A credit
+// whose ledger cannot be written is given up at once as if it had not begun: its note goes and its
+// outcomes wait for the next look.
 namespace telmaris::monitor {
 
 /// A task file as it was before the credit and as the credit leaves it. The note keeps a digest

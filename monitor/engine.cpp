@@ -289,7 +289,7 @@ bool engine::a_runner_let_go() const {
 void engine::copy_ended(const platform::job_outcome& outcome, bool started_here) {
     ended_copy ended{outcome.job.item, outcome.job.source,         outcome.state,
                      outcome.reason,   outcome.made_with_errors(), std::nullopt};
-    if (!started_here) {
+    if (!started_here && outcome.ended > 0) {
         ended.ended_in = minute_at(outcome.ended);
     }
     if (ended.with_errors && started_here) {
