@@ -79,29 +79,20 @@ bool may_name(std::string_view text, std::string_view name) {
     return !text.empty() && !name.empty() && text.back() == name.back() && ends_in_step(name);
 }
 
-std::optional<old_copy> direct_child(const std::string& path,
-                                     const std::string& destination_folder) {
-    if (!plain_absolute(path) || !plain_absolute(destination_folder)) {
-        return std::nullopt;
-    }
-    const std::filesystem::path copy = normal(path);
-    const std::filesystem::path name = copy.filename();
-    if (name.empty() || copy.parent_path() != normal(destination_folder)) {
-        return std::nullopt;
-    }
-    return old_copy{destination_folder, platform::path_text(name)};
-}
-
 std::optional<old_copy> deletable_copy(const std::string& path,
                                        const std::string& destination_folder,
                                        const std::vector<std::string>& paths_in_use,
                                        const indexed_ledger& ledger) {
-    std::optional<old_copy> child = direct_child(path, destination_folder);
-    if (!child) {
+    if (!plain_absolute(path) || !plain_absolute(destination_folder)) {
         return std::nullopt;
     }
     const std::filesystem::path copy = normal(path);
-    const std::string& name_text = child->name;
+    const std::filesystem::path folder = normal(destination_folder);
+    const std::filesystem::path name = copy.filename();
+    if (name.empty() || copy.parent_path() != folder) {
+        return std::nullopt;
+    }
+    const std::string name_text = platform::path_text(name);
     const bool in_use =
         std::any_of(paths_in_use.begin(), paths_in_use.end(), [&](const auto& other) {
             return may_name(other, name_text) && normal(other) == copy;
@@ -111,7 +102,7 @@ std::optional<old_copy> deletable_copy(const std::string& path,
                               [&](const auto* record) { return normal(record->path) == copy; })) {
         return std::nullopt;
     }
-    return child;
+    return old_copy{destination_folder, name_text};
 }
 
 std::optional<old_copy> rotate_copies(indexed_ledger& ledger, int item, int destination,

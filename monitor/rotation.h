@@ -18,12 +18,6 @@ struct old_copy {
     bool operator==(const old_copy&) const = default;
 };
 
-/// The copy at `path` as a name in `destination_folder` when it is a plain direct child of it: an
-/// absolute path of no control byte and no "." or ".." segment, lying directly in that folder,
-/// not the folder itself.
-std::optional<old_copy> direct_child(const std::string& path,
-                                     const std::string& destination_folder);
-
 /// The copy at `path` when it may be deleted: an absolute path of no control byte and no "." or
 /// ".." segment, lying directly in `destination_folder` (where every copy is made), not that
 /// folder itself, in none of `paths_in_use`, and named by no record left in `ledger`.

@@ -62,9 +62,8 @@ TEST(not_a_copy_of, only_a_copy_name_directly_in_the_destination_is_one) {
         return not_a_copy_of(item, 1, rooted(path), platform_profile::posix);
     };
     EXPECT_FALSE(why("/b/docs_08.04.2021"));
-    EXPECT_FALSE(why("/b/docs/"));
-    for (const char* refused :
-         {"/b/user folder", "/b/sub/docs", "/b/../docs", "/b/./docs", "/elsewhere/docs", "/b"}) {
+    for (const char* refused : {"/b/user folder", "/b/sub/docs", "/b/../docs", "/b/./docs",
+                                "/b//docs", "/b/docs/", "/elsewhere/docs", "/b", "/b/"}) {
         SCOPED_TRACE(refused);
         const std::optional<std::string> reason = why(refused);
         ASSERT_TRUE(reason);

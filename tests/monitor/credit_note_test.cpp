@@ -85,7 +85,8 @@ TEST_P(interrupted_credit, is_undone_or_finished_as_its_ledger_says) {
     write_file(settings, c.settings_now);
 
     test::fake_job_starter starter(program.path());
-    const taskstore::run_journal journal(program.path(), taskstore::system_clock());
+    const taskstore::system_clock clock;
+    const taskstore::run_journal journal(program.path(), clock);
     const taskstore::task_table task;
     finish_interrupted_credits(program.path(), &task, journal, starter);
     EXPECT_EQ(fs::exists(ledger) ? std::optional(file_text(ledger)) : std::nullopt, c.ledger_then);
@@ -114,7 +115,8 @@ TEST(interrupted_credit_old_copies, only_copies_of_the_task_are_deleted) {
     task.item(1).dest1 = platform::path_text(disk / "b1");
     const std::string b1 = task.item(1).dest1;
     const std::string elsewhere = platform::path_text(disk / "elsewhere");
-    const taskstore::run_journal journal(program.path(), taskstore::system_clock());
+    const taskstore::system_clock clock;
+    const taskstore::run_journal journal(program.path(), clock);
 
     for (const bool task_read : {false, true}) {
         SCOPED_TRACE(task_read ? "the task read" : "the task unreadable");
