@@ -1,5 +1,6 @@
 #include "monitor/credit_note.h"
 
+#include "monitor/copy_names.h"
 #include "platform/field_lines.h"
 #include "platform/file_ops.h"
 #include "platform/job_files.h"
@@ -118,6 +119,8 @@ void remove_credit_note(const std::filesystem::path& jobs_folder, const std::str
 }
 
 void finish_interrupted_credits(const std::filesystem::path& program_folder,
+                                const taskstore::task_table* task,
+                                const taskstore::run_journal& journal,
                                 platform::job_starter& starter) {
     const std::filesystem::path jobs = platform::jobs_folder_of(program_folder);
     for (const std::filesystem::path& file : platform::job_files(jobs, note_extension)) {
@@ -137,10 +140,30 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
                 platform::replace_file_whole(settings, note->settings.after);
             }
             for (const std::string& id : note->outcome_ids) {
+                if (!platform::is_safe_job_id(id)) {
+                    continue;
+                }
                 std::filesystem::remove(platform::outcome_path(jobs, id), error);
             }
             for (const old_copy& copy : note->old_copies) {
-                delete_copy(copy, starter);
+                // A note is a file anybody who may write jobs/ can plant: what it names is
+                // deleted only when it is a copy the task itself could have made.
+                if (task == nullptr) {
+                    continue;
+                }
+                if (is_copy_in(*task, copy, platform::native_profile())) {
+                    delete_copy(copy, starter);
+                    continue;
+                }
+                journal.write(
+                    {taskstore::journal_event::job_file_refused,
+                     0,
+                     0,
+                     {},
+                     platform::with_trailing_separator(copy.folder, platform::native_profile()) +
+                         copy.name,
+                     "the credit note " + platform::path_text(file) +
+                         " names no copy of an item of the task"});
             }
         }
         // A note cut short was never acted on either.

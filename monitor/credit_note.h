@@ -1,6 +1,8 @@
 #pragma once
 
 #include "monitor/rotation.h"
+#include "taskstore/run_journal.h"
+#include "taskstore/task_table.h"
 
 #include <filesystem>
 #include <optional>
@@ -11,7 +13,9 @@
 // three steps a kill can part. A credit note written before them tells how the two files were
 // and what settings.ini becomes; at the next start an interrupted credit whose ledger was
 // written is finished from it, and one whose ledger was not is undone, its outcomes left to be
-// credited again, so that every outcome is credited once, never twice and never lost.
+// credited again, so that every outcome is credited once, never twice and never lost. A credit
+// whose ledger cannot be written is given up at once as if it had not begun: its note goes and its
+// outcomes wait for the next look.
 namespace telmaris::monitor {
 
 /// A task file as it was before the credit and as the credit leaves it. The note keeps a digest
@@ -40,8 +44,12 @@ void remove_credit_note(const std::filesystem::path& jobs_folder, const std::str
 /// is still as it was is undone: only the note goes. Otherwise settings.ini, when still as it
 /// was, is given what the credit made of it (one somebody changed since is left as it is), the
 /// credited outcomes and the old copies are removed, then the note. Called with the task files'
-/// lock held. The old copies are deleted in the background through `starter`.
+/// lock held. The old copies are deleted in the background through `starter`, each only when it
+/// is a copy of an item of `task` (is_copy_in); one that is not is journaled and left, and none
+/// is deleted when `task` is null (the task files could not be read).
 void finish_interrupted_credits(const std::filesystem::path& program_folder,
+                                const taskstore::task_table* task,
+                                const taskstore::run_journal& journal,
                                 platform::job_starter& starter);
 
 } // namespace telmaris::monitor

@@ -5,6 +5,8 @@
 #include "monitor/leftovers.h"
 #include "monitor/schedule.h"
 #include "platform/file_ops.h"
+#include "platform/job_description.h"
+#include "platform/local_time.h"
 #include "platform/running_jobs.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/outcome_entry.h"
@@ -13,11 +15,24 @@
 #include "taskstore/task_files.h"
 #include "taskstore/task_lock.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace telmaris::monitor {
 namespace {
+
+// The local minute of a time in seconds since 1970.
+tick_minute minute_at(std::int64_t seconds) {
+    const platform::local_time at = platform::local_time_at(seconds);
+    const auto two_digits = [](int n) {
+        return std::string{char('0' + n / 10), char('0' + n % 10)};
+    };
+    return {{at.year, at.month, at.day}, two_digits(at.hour) + ':' + two_digits(at.minute)};
+}
+
+// Less room than the ledger and this is too little to write it whole beside the old one.
+constexpr std::uintmax_t minimum_room = 64 * 1024;
 
 std::optional<std::string> text_of(const std::filesystem::path& file, bool& readable) {
     platform::text_file read = platform::read_text_file(file);
@@ -38,13 +53,27 @@ engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
 void engine::load() {
     journal_.write({taskstore::journal_event::monitor_started, 0, 0, {}, {}, {}});
     const auto lock = taskstore::lock_task_files(folder_);
+    // What the jobs folder names is deleted only when it is of the task's destinations, read
+    // apart from the table before the credits are settled; unread, nothing is deleted for it.
+    std::optional<taskstore::task_table> task(std::in_place);
+    try {
+        taskstore::load_task(folder_, *task);
+    } catch (const taskstore::task_file_error&) {
+        task.reset();
+    }
     // Only at start-up, with the lock held, is nobody else half way through these writes.
     if (lock) {
-        finish_interrupted_credits(folder_, starter_);
+        finish_interrupted_credits(folder_, task ? &*task : nullptr, journal_, starter_);
         remove_leftover_temporaries(folder_);
     }
     // Deletions a kill or a shutdown stopped are finished, in the background again.
-    platform::restart_stopped_deletions(platform::jobs_folder_of(folder_), starter_);
+    if (task) {
+        platform::restart_stopped_deletions(platform::jobs_folder_of(folder_), starter_,
+                                            [&](const platform::deletion_job& deletion) {
+                                                return deletes_in_destination(*task, deletion,
+                                                                              journal_);
+                                            });
+    }
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     try {
         taskstore::load_task(folder_, table_);
@@ -184,8 +213,13 @@ void engine::run_item(int index, const indexed_ledger* recorded,
         if (!copy.handle) {
             // Its outcome is already on the disk and is taken in with the others, unseen.
             ++failed_copies_;
-            ended_.push_back(
-                {index, copy.job.source, platform::job_state::not_started, copy.refusal, false});
+            told_.insert(copy.job.id);
+            ended_.push_back({index,
+                              copy.job.source,
+                              platform::job_state::not_started,
+                              copy.refusal,
+                              false,
+                              {}});
             continue;
         }
         started_.insert(copy.job.id);
@@ -228,7 +262,11 @@ void engine::poll_jobs() {
     }
     for (const taken_outcome& taken : outcomes) {
         if (started_.erase(taken.outcome.job.id) > 0) {
-            copy_ended(taken.outcome);
+            copy_ended(taken.outcome, true);
+        } else if (told_.erase(taken.outcome.job.id) == 0 &&
+                   taken.outcome.job.origin == platform::job_origin::monitor &&
+                   !done->refused.contains(taken.outcome.job.id)) {
+            copy_ended(taken.outcome, false);
         }
     }
     std::vector<taskstore::journal_entry> deleted;
@@ -241,14 +279,24 @@ void engine::poll_jobs() {
     remove_credit_note(jobs, note_name);
 }
 
-void engine::copy_ended(const platform::job_outcome& outcome) {
-    ended_copy ended{outcome.job.item, outcome.job.source, outcome.state, outcome.reason,
-                     outcome.made_with_errors()};
-    if (ended.with_errors) {
+bool engine::a_runner_let_go() const {
+    const std::filesystem::path jobs = jobs_folder();
+    return std::any_of(started_.begin(), started_.end(), [&](const std::string& id) {
+        return !platform::description_is_held(platform::description_path(jobs, id));
+    });
+}
+
+void engine::copy_ended(const platform::job_outcome& outcome, bool started_here) {
+    ended_copy ended{outcome.job.item, outcome.job.source,         outcome.state,
+                     outcome.reason,   outcome.made_with_errors(), std::nullopt};
+    if (!started_here && outcome.ended > 0) {
+        ended.ended_in = minute_at(outcome.ended);
+    }
+    if (ended.with_errors && started_here) {
         ++copies_with_errors_;
     }
     if (outcome.state != platform::job_state::succeeded) {
-        ++failed_copies_;
+        failed_copies_ += started_here ? 1 : 0;
         if (!outcome.error_line.empty()) {
             ended.reason += ": " + outcome.error_line;
         }
@@ -281,6 +329,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     bool recorded = false;
     std::vector<taskstore::journal_entry> records;
     std::vector<taskstore::journal_entry> deletions;
+    std::set<std::string> refused;
     for (const taken_outcome& taken : outcomes) {
         note.outcome_ids.push_back(taken.outcome.job.id);
         const platform::copy_job& job = taken.outcome.job;
@@ -288,7 +337,16 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
             taken.outcome.state != platform::job_state::succeeded) {
             continue;
         }
-        credit result = credit_copy(credited_table, job, in_use, ledger);
+        credit result = credit_copy(credited_table, job, in_use, ledger, profile_);
+        if (result.refusal) {
+            // Not ours to credit: the outcome goes with the others, and nothing is done for it.
+            records.push_back({taskstore::journal_event::job_file_refused, job.item,
+                               job.destination, job.source, job.copy_path,
+                               "the outcome " + platform::path_text(taken.file) +
+                                   " names no copy of its item: " + *result.refusal});
+            refused.insert(job.id);
+            continue;
+        }
         recorded = recorded || result.recorded;
         if (result.recorded) {
             records.push_back({taskstore::journal_event::copy_recorded,
@@ -321,14 +379,18 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
         ledger_.forget();
         return std::nullopt;
     }
-    // An old copy goes only once the ledger without it is safely on the disk.
+    // An old copy goes only once the ledger without it is safely on the disk. A ledger that
+    // cannot be written changes nothing: the note, told the ledger is as it was, goes, so that no
+    // later start reads it as a credit begun; the outcomes wait for the next look.
     if (recorded && !taskstore::write_ledger_text(folder_, note.ledger.after)) {
         ledger_.forget();
-        note.old_copies.clear();
-        deletions.clear();
-        records.clear();
-    } else if (recorded) {
+        remove_credit_note(platform::jobs_folder_of(folder_), note_name);
+        ledger_unwritable(outcomes, note.ledger.after.size());
+        return std::nullopt;
+    }
+    if (recorded) {
         ledger_.written(std::move(note.ledger.after));
+        ledger_failure_.reset();
     }
     journal_.write_all(records);
     table_ = std::move(credited_table);
@@ -337,7 +399,44 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     for (const taken_outcome& taken : outcomes) {
         std::filesystem::remove(taken.file, error);
     }
-    return credited{std::move(note.old_copies), std::move(deletions)};
+    return credited{std::move(note.old_copies), std::move(deletions), std::move(refused)};
+}
+
+void engine::ledger_unwritable(const std::vector<taken_outcome>& outcomes,
+                               std::uintmax_t ledger_size) {
+    std::string why = "the copy ledger " +
+                      platform::path_text(folder_ / taskstore::ledger_file_name) +
+                      " cannot be rewritten";
+    std::error_code error;
+    const std::filesystem::space_info room = std::filesystem::space(folder_, error);
+    if (!error && room.available < ledger_size + minimum_room) {
+        why += ": no room left in the program folder";
+    }
+    // Journaled once while the credit keeps failing, not at every look.
+    if (ledger_failure_ != why) {
+        journal_.write({taskstore::journal_event::ledger_unwritable, 0, 0, {}, {}, why});
+    }
+    ledger_failure_ = why;
+    // This engine's copies among them are told now and no longer waited for, so that a run-once
+    // Monitor ends; their outcomes stay to be credited at a later look or the next start.
+    for (const taken_outcome& taken : outcomes) {
+        const platform::job_outcome& outcome = taken.outcome;
+        if (started_.erase(outcome.job.id) == 0) {
+            continue;
+        }
+        if (outcome.state != platform::job_state::succeeded) {
+            told_.insert(outcome.job.id);
+            copy_ended(outcome, true);
+            continue;
+        }
+        ++failed_copies_;
+        ended_.push_back({outcome.job.item,
+                          outcome.job.source,
+                          platform::job_state::failed,
+                          "the copy is made but not recorded: " + why,
+                          false,
+                          {}});
+    }
 }
 
 void engine::write_settings(platform::folder_flush flush) {

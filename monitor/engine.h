@@ -3,6 +3,7 @@
 #include "monitor/indexed_ledger.h"
 #include "monitor/known_ledger.h"
 #include "monitor/rotation.h"
+#include "monitor/schedule.h"
 #include "platform/file_ops.h"
 #include "platform/job_files.h"
 #include "platform/process.h"
@@ -11,6 +12,7 @@
 #include "taskstore/task_snapshot.h"
 #include "taskstore/task_table.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -27,13 +29,16 @@ struct tick_result {
     bool end_program = false;
 };
 
-/// A copy of this engine's that ended, or was refused before it started.
+/// A copy of this engine's that ended, or was refused before it started, or one an earlier
+/// Monitor started that ended while none was running.
 struct ended_copy {
     int item = 0;
     std::string source;
     platform::job_state state = platform::job_state::failed;
     std::string reason;       ///< why, when it did not succeed
     bool with_errors = false; ///< succeeded without source files it could not read
+    /// When an earlier Monitor's copy ended; nothing for this engine's, told as they are taken in.
+    std::optional<tick_minute> ended_in;
 };
 
 /// The runner without its window: the task table, the tick over its items and the copy jobs
@@ -66,7 +71,8 @@ public:
     /// Each outcome is taken in once. Never blocks on a job.
     void poll_jobs();
 
-    /// The copies of this engine that ended since the last call, oldest first.
+    /// The copies that ended since the last call, oldest first: this engine's, and the earlier
+    /// Monitors' it credited.
     std::vector<ended_copy> take_ended_copies() { return std::exchange(ended_, {}); }
     /// How many of this engine's copies failed or did not start.
     int failed_copies() const { return failed_copies_; }
@@ -80,6 +86,9 @@ public:
     /// Whether jobs this engine started have not been taken in yet.
     bool jobs_pending() const { return !started_.empty(); }
     const std::set<std::string>& pending_jobs() const { return started_; }
+    /// Whether the runner of a job this engine waits for has let go of its description: it
+    /// ended, or it died without a word.
+    bool a_runner_let_go() const;
     const taskstore::task_table& table() const { return table_; }
     const taskstore::clock& clock() const { return clock_; }
     /// Where the jobs' descriptions and outcomes are.
@@ -104,19 +113,24 @@ private:
     /// Counts, records and rotates the copies of `outcomes` and writes the ledger and
     /// settings.ini under a credit note, journaling each copy recorded; returns the old copies to
     /// delete, whose records are already gone from the ledger on the disk. Nothing is changed when
-    /// the note cannot be written: the outcomes then wait for the next look.
+    /// the note or the ledger cannot be written: the outcomes then wait for the next look.
     struct credited {
         std::vector<old_copy> old_copies;
         std::vector<taskstore::journal_entry> deletions; ///< one for each old copy
+        std::set<std::string> refused; ///< the ids of outcomes that named no copy of their item
     };
     std::optional<credited> credit_outcomes(const std::vector<taken_outcome>& outcomes,
                                             const std::string& note_name);
+    /// Journals a ledger that cannot be rewritten, once while it fails, and tells this engine's
+    /// copies of `outcomes` as ended, those that succeeded as failed.
+    void ledger_unwritable(const std::vector<taken_outcome>& outcomes, std::uintmax_t ledger_size);
     void write_settings(platform::folder_flush flush);
     /// Journals a failed read of the task files once, until they are read whole again.
     void note_unreadable(const std::string& what);
     /// Journals, after each whole read, every scheduled item that can never be due.
     void note_read_whole();
-    void copy_ended(const platform::job_outcome& outcome);
+    /// Tells a copy that ended; counted among this run's when this engine started it.
+    void copy_ended(const platform::job_outcome& outcome, bool started_here);
 
     std::filesystem::path folder_;
     const taskstore::clock& clock_;
@@ -125,12 +139,17 @@ private:
     taskstore::task_table table_;
     /// The ids of the jobs this engine started whose outcomes it has not taken in.
     std::set<std::string> started_;
+    /// The ids of this engine's copies told already, whose outcomes it has not taken in: refused
+    /// before they started, or failed in a credit that could not be written.
+    std::set<std::string> told_;
     /// The task files as this program last read whole or wrote them; nothing while the table
     /// holds a part of them only (a load that failed), which is never written back.
     std::optional<taskstore::task_snapshot> seen_;
     taskstore::run_journal journal_;
     known_ledger ledger_;
     std::optional<std::string> unreadable_;
+    /// Why the ledger could not be rewritten at the last credit, until a rewrite succeeds.
+    std::optional<std::string> ledger_failure_;
     std::vector<ended_copy> ended_;
     int failed_copies_ = 0;
     int copies_with_errors_ = 0;

@@ -1,5 +1,6 @@
 #include "monitor/item_run.h"
 
+#include "monitor/copy_names.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
 
@@ -91,12 +92,17 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
 }
 
 credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,
-                   const std::vector<std::string>& paths_in_use, indexed_ledger* ledger) {
+                   const std::vector<std::string>& paths_in_use, indexed_ledger* ledger,
+                   platform::platform_profile profile) {
     const int index = item_of(table, ended);
     if (index == 0) {
         return {};
     }
     taskstore::task_item& item = table.item(index);
+    if (std::optional<std::string> why =
+            not_a_copy_of(item, ended.destination, ended.copy_path, profile)) {
+        return {false, std::nullopt, std::move(why)};
+    }
     taskstore::destination dest = taskstore::destination_of(item, ended.destination);
     count_one_more(dest.made);
     if (dest.keeps_all()) {
@@ -109,7 +115,7 @@ credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended
     if (ledger == nullptr) {
         return {};
     }
-    credit result{true, std::nullopt};
+    credit result{true, std::nullopt, std::nullopt};
     if (rotate) {
         result.old_copy = rotate_copies(*ledger, index, ended.destination, dest.path, paths_in_use);
     }

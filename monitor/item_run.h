@@ -31,6 +31,7 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
 struct credit {
     bool recorded = false;                     ///< the copy was added to the ledger
     std::optional<monitor::old_copy> old_copy; ///< to delete once the new ledger is on the disk
+    std::optional<std::string> refusal;        ///< why the job's copy path is no copy of its item
 };
 
 /// Credits a job that ended with success to the item that has the job's source and destination,
@@ -38,7 +39,10 @@ struct credit {
 /// copy, its oldest recorded copy is rotated out of `ledger` when the count is above its keep
 /// count, and the new copy is recorded. `ledger` is null when it cannot be read: the copy is then
 /// counted but neither recorded nor rotated. `paths_in_use` are the copy paths that must stay.
+/// A job whose copy path is not the item's destination folder and copy name (a planted outcome)
+/// is refused: nothing is counted, recorded or rotated.
 credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,
-                   const std::vector<std::string>& paths_in_use, indexed_ledger* ledger);
+                   const std::vector<std::string>& paths_in_use, indexed_ledger* ledger,
+                   platform::platform_profile profile);
 
 } // namespace telmaris::monitor

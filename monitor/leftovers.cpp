@@ -1,5 +1,8 @@
 #include "monitor/leftovers.h"
 
+#include "monitor/copy_names.h"
+#include "monitor/rotation.h"
+#include "platform/command.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "platform/job_files.h"
@@ -46,6 +49,28 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
                                             name.substr(0, credit + 7));
         }
     }
+}
+
+bool deletes_in_destination(const taskstore::task_table& task,
+                            const platform::deletion_job& deletion,
+                            const taskstore::run_journal& journal) {
+    const platform::platform_profile profile = platform::native_profile();
+    for (int j = 1; j <= task.item_count(); ++j) {
+        for (const int d : {1, 2}) {
+            const taskstore::const_destination dest = taskstore::destination_of(task.item(j), d);
+            if (dest.is_set() && same_copy_path(dest.path, deletion.folder) &&
+                is_plain_name(deletion.name, profile)) {
+                return true;
+            }
+        }
+    }
+    journal.write({taskstore::journal_event::job_file_refused,
+                   0,
+                   0,
+                   {},
+                   platform::with_trailing_separator(deletion.folder, profile) + deletion.name,
+                   "the deletion " + deletion.id + " lies in no destination folder of the task"});
+    return false;
 }
 
 void delete_leftovers_set_aside(const taskstore::task_table& table,

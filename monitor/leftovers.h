@@ -1,11 +1,19 @@
 #pragma once
 
+#include "platform/deletion_job.h"
 #include "platform/process.h"
+#include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
 #include <filesystem>
 
 namespace telmaris::monitor {
+
+/// Whether `deletion`, read from the jobs folder, deletes in a destination folder of `task`; one
+/// that does not is journaled as refused.
+bool deletes_in_destination(const taskstore::task_table& task,
+                            const platform::deletion_job& deletion,
+                            const taskstore::run_journal& journal);
 
 /// Removes what a program killed while writing leaves in `program_folder`: the temporary files
 /// of the task files' and the ledger's whole writes, a ledger rewrite never moved into place,

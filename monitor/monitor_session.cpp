@@ -15,6 +15,7 @@ namespace telmaris::monitor {
 namespace {
 
 constexpr int jobs_backstop_ms = 60 * 1000;
+constexpr int runner_watch_ms = 1000;
 
 } // namespace
 
@@ -22,7 +23,7 @@ monitor_session::monitor_session(engine& engine, no_tasks_notice& notice,
                                  desktop_notifier& notifier, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), engine_(engine), notice_(notice),
       jobs_watch_(new QFileSystemWatcher(this)), jobs_backstop_(new QTimer(this)),
-      held_back_notice_(new QTimer(this)), report_(notifier) {
+      runner_watch_(new QTimer(this)), held_back_notice_(new QTimer(this)), report_(notifier) {
     // One shot per minute, re-armed after every tick to fire just after the next hh:mm:00.
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
@@ -33,6 +34,8 @@ monitor_session::monitor_session(engine& engine, no_tasks_notice& notice,
     jobs_backstop_->setSingleShot(true);
     jobs_backstop_->setInterval(jobs_backstop_ms);
     connect(jobs_backstop_, &QTimer::timeout, this, &monitor_session::watch_jobs);
+    runner_watch_->setInterval(runner_watch_ms);
+    connect(runner_watch_, &QTimer::timeout, this, &monitor_session::watch_runners);
 
     held_back_notice_->setSingleShot(true);
     connect(held_back_notice_, &QTimer::timeout, this, &monitor_session::show_held_back_failures);
@@ -112,14 +115,24 @@ void monitor_session::watch_jobs() {
     update_status();
     if (engine_.jobs_pending()) {
         jobs_backstop_->start();
+        if (!runner_watch_->isActive()) {
+            runner_watch_->start();
+        }
         return;
     }
     jobs_backstop_->stop();
+    runner_watch_->stop();
     if (!jobs_watch_->directories().isEmpty()) {
         jobs_watch_->removePaths(jobs_watch_->directories());
     }
     if (ending_) {
         Q_EMIT program_ended();
+    }
+}
+
+void monitor_session::watch_runners() {
+    if (engine_.a_runner_let_go()) {
+        watch_jobs();
     }
 }
 

@@ -57,6 +57,7 @@ Q_SIGNALS:
 private:
     void tick();
     void watch_jobs();
+    void watch_runners();
     void start_watching_jobs();
     void arm_timer();
     void end_after_jobs();
@@ -70,6 +71,9 @@ private:
     QFileSystemWatcher* jobs_watch_;
     /// Looks once a minute all the same, for a change the system did not report.
     QTimer* jobs_backstop_;
+    /// Looks every second whether a runner let go of its job, so that one that died unseen is
+    /// settled at once rather than at the backstop.
+    QTimer* runner_watch_;
     QTimer* held_back_notice_;
     run_report report_;
     bool ending_ = false;

@@ -67,7 +67,8 @@ bool delete_set_aside(const deletion_job& job) {
     return is_deleting_name(job.name) && delete_child(to_path(job.folder), job.name);
 }
 
-void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter) {
+void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter,
+                               const std::function<bool(const deletion_job&)>& allowed) {
     for (const std::filesystem::path& file : job_files(jobs_folder, deletion_extension)) {
         if (description_is_held(file)) {
             continue;
@@ -77,7 +78,7 @@ void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_sta
             text.outcome == read_outcome::ok ? parse_deletion(text.text) : std::nullopt;
         std::error_code error;
         std::filesystem::remove(file, error);
-        if (job) {
+        if (job && allowed(*job)) {
             starter.start_deletion(*job);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +41,10 @@ std::optional<deletion_job> set_aside_for_deletion(const std::string& folder,
 /// A name not of the deleting pattern is refused. True when nothing of that name is left.
 bool delete_set_aside(const deletion_job& job);
 
-/// Starts again, through `starter`, every deletion in `jobs_folder` that nobody holds, so that a
-/// deletion that was stopped is finished.
-void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter);
+/// Starts again, through `starter`, every deletion in `jobs_folder` that nobody holds and
+/// `allowed` lets through, so that a deletion that was stopped is finished; the description of
+/// one it refuses is removed and nothing deleted for it.
+void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter,
+                               const std::function<bool(const deletion_job&)>& allowed);
 
 } // namespace telmaris::platform

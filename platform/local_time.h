@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace telmaris::platform {
 
 struct local_time {
@@ -13,5 +15,7 @@ struct local_time {
 
 /// The wall-clock time of the system's time zone.
 local_time local_now();
+/// The wall-clock time of the system's time zone at `seconds` since 1970.
+local_time local_time_at(std::int64_t seconds);
 
 } // namespace telmaris::platform

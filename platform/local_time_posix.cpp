@@ -5,9 +5,13 @@
 namespace telmaris::platform {
 
 local_time local_now() {
-    const std::time_t now = std::time(nullptr);
+    return local_time_at(std::time(nullptr));
+}
+
+local_time local_time_at(std::int64_t seconds) {
+    const auto at = static_cast<std::time_t>(seconds);
     std::tm parts{};
-    ::localtime_r(&now, &parts);
+    ::localtime_r(&at, &parts);
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
             parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 // Starting the job runner that makes one destination's copy.
@@ -25,6 +27,12 @@ public:
     virtual job_state poll() = 0;
 };
 
+/// A copy whose runner could not be started (missing, not a program, no process to be had).
+class job_not_started : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class job_starter {
 public:
     /// Jobs are described, and write their outcomes, in `program_folder`'s jobs folder.
@@ -33,7 +41,7 @@ public:
 
     /// Hands `copy` to the job runner in the background and returns at once. The job outlives
     /// the program that started it and always ends with an outcome file, also when it could not
-    /// be started.
+    /// be started: then the outcome says why and job_not_started is thrown with the reason.
     virtual std::unique_ptr<job> start(const copy_job& copy) = 0;
 
     /// Has the entry `deletion` names deleted whole in the background and returns at once. The

@@ -36,6 +36,8 @@ struct prepared_start {
     std::string failure_temporary;
     std::string failure_path;
     std::string description_path;
+    // Set by the runner's child, which shares our memory, when its program could not be loaded.
+    int exec_error = 0;
     struct sigaction default_action {};
     sigset_t no_signals{};
     int highest_fd = 0;
@@ -77,9 +79,10 @@ void detach_descriptors(const prepared_start& p) {
 
 // Runs in the runner's own process, before its program is loaded: async-signal-safe calls only.
 int exec_runner(void* start) {
-    const prepared_start& p = *static_cast<const prepared_start*>(start);
+    prepared_start& p = *static_cast<prepared_start*>(start);
     detach_descriptors(p);
     ::execve(p.runner.c_str(), p.argv.data(), environ);
+    p.exec_error = errno;
     // A deletion has no outcome: its description stays to be started again at the next start.
     if (!p.failure_path.empty()) {
         const int file = ::open(p.failure_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -117,10 +120,16 @@ int start_runner(void* start) {
     ::_exit(runner < 0 ? 1 : 0);
 }
 
-bool is_executable_file(const std::filesystem::path& path) {
+// Why the runner at `path` cannot be run, naming it; nothing when it can.
+std::optional<std::string> unrunnable(const std::filesystem::path& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
+    if (::stat(path.c_str(), &st) != 0) {
+        return "the job runner " + path.string() + " is missing";
+    }
+    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
+        return "the job runner " + path.string() + " is not an executable file";
+    }
+    return std::nullopt;
 }
 
 prepared_start prepare(const std::filesystem::path& runner, const std::filesystem::path& jobs,
@@ -172,6 +181,9 @@ std::optional<std::string> launch(prepared_start& p) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return "no process to be had";
     }
+    if (p.exec_error != 0) {
+        return std::strerror(p.exec_error);
+    }
     return std::nullopt;
 }
 
@@ -186,27 +198,28 @@ std::filesystem::path job_runner_path() {
 }
 
 std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
-    auto watch = std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
+    const auto refused = [&](const std::string& why) {
+        refuse(copy, why);
+        throw job_not_started(why);
+    };
     std::error_code error;
     std::filesystem::create_directories(jobs_folder(), error);
-    if (!is_executable_file(runner_)) {
-        refuse(copy, "the job runner " + runner_.string() + " is missing");
-        return watch;
+    if (const std::optional<std::string> why = unrunnable(runner_)) {
+        refused(*why);
     }
     const std::unique_ptr<held_description> description =
         held_description::create(jobs_folder(), copy);
     if (!description) {
-        refuse(copy, "the job description cannot be written in " + jobs_folder().string());
-        return watch;
+        refused("the job description cannot be written in " + jobs_folder().string());
     }
     prepared_start p =
         prepare(runner_, jobs_folder(), copy.id, static_cast<int>(description->native()));
     prepare_failure(p, jobs_folder(), copy);
     if (const std::optional<std::string> why = launch(p)) {
-        refuse(copy, "the job runner could not be started: " + *why);
         ::unlink(p.description_path.c_str());
+        refused("the job runner " + runner_.string() + " could not be started: " + *why);
     }
-    return watch;
+    return std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
 }
 
 void system_job_starter::start_deletion(const deletion_job& deletion) {
@@ -214,7 +227,7 @@ void system_job_starter::start_deletion(const deletion_job& deletion) {
     std::filesystem::create_directories(jobs_folder(), error);
     const std::unique_ptr<held_description> description = held_description::create(
         deletion_path(jobs_folder(), deletion.id), deletion_text(deletion));
-    if (description && is_executable_file(runner_)) {
+    if (description && !unrunnable(runner_)) {
         prepared_start p =
             prepare(runner_, jobs_folder(), deletion.id, static_cast<int>(description->native()));
         launch(p);

@@ -105,29 +105,34 @@ std::filesystem::path job_runner_path() {
 // The runner is a process of its own from the start: every step of the copy goes on when this
 // program ends. This call returns once the runner holds the description.
 std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
-    auto watch = std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
+    const auto refused = [&](const std::string& why) {
+        refuse(copy, why);
+        throw job_not_started(why);
+    };
     std::error_code error;
     std::filesystem::create_directories(jobs_folder(), error);
+    const std::string runner = "the job runner " + path_text(runner_);
     const DWORD attributes = ::GetFileAttributesW(runner_.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        refuse(copy, "the job runner " + path_text(runner_) + " is missing");
-        return watch;
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        refused(runner + " is missing");
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        refused(runner + " is not an executable file");
     }
     const std::unique_ptr<held_description> description =
         held_description::create(jobs_folder(), copy);
     if (!description) {
-        refuse(copy, "the job description cannot be written in " + path_text(jobs_folder()));
-        return watch;
+        refused("the job description cannot be written in " + path_text(jobs_folder()));
     }
     const std::filesystem::path described = description_path(jobs_folder(), copy.id);
     const launch launched = start_runner(runner_, jobs_folder(), described);
     if (!launched.taken && !std::filesystem::exists(outcome_path(jobs_folder(), copy.id), error)) {
-        refuse(copy, launched.started ? "the job runner ended before it took the job"
-                                      : "the job runner could not be started: error " +
-                                            std::to_string(launched.error));
         ::DeleteFileW(described.c_str());
+        refused(launched.started ? runner + " ended before it took the job"
+                                     : runner + " could not be started: error " +
+                                           std::to_string(launched.error));
     }
-    return watch;
+    return std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
 }
 
 // A deletion that does not start is done again at the next start.

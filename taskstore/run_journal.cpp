@@ -11,7 +11,7 @@
 namespace telmaris::taskstore {
 namespace {
 
-constexpr std::array<std::pair<journal_event, std::string_view>, 13> event_names{{
+constexpr std::array<std::pair<journal_event, std::string_view>, 15> event_names{{
     {journal_event::item_started, "item-started"},
     {journal_event::job_succeeded, "job-succeeded"},
     {journal_event::job_succeeded_with_errors, "job-succeeded-with-errors"},
@@ -23,6 +23,8 @@ constexpr std::array<std::pair<journal_event, std::string_view>, 13> event_names
     {journal_event::destination_skipped, "destination-skipped"},
     {journal_event::item_never_runs, "item-never-runs"},
     {journal_event::task_unreadable, "task-unreadable"},
+    {journal_event::ledger_unwritable, "ledger-unwritable"},
+    {journal_event::job_file_refused, "job-file-refused"},
     {journal_event::monitor_started, "monitor-started"},
     {journal_event::monitor_ended, "monitor-ended"},
 }};

@@ -31,6 +31,8 @@ enum class journal_event {
     destination_skipped,       ///< detail: why
     item_never_runs,           ///< detail: the field that can never match
     task_unreadable,           ///< detail: which file, what failed
+    ledger_unwritable,         ///< the copies ended stay uncredited; detail: why
+    job_file_refused,          ///< a file in jobs/ named a path it may not; detail: which, why
     monitor_started,
     monitor_ended,
 };

@@ -1,5 +1,7 @@
 // The fault table through the built Monitor and job runner with the system's own copy commands:
 // the rows that read the same on every system.
+#include "monitor/credit_note.h"
+#include "platform/deletion_job.h"
 #include "platform/file_ops.h"
 #include "platform/job_files.h"
 #include "taskstore/copy_ledger.h"
@@ -9,6 +11,7 @@
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <random>
@@ -212,6 +215,89 @@ TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {
             << name << " outlived the next start";
     }
     EXPECT_EQ(names_in(disk / "dest"), (std::vector<std::string>{"notes.txt_" + today + ".7z"}));
+}
+
+// job_runner missing, or there but no program: each copy is told as not started, naming it.
+TEST_F(monitor_faults, a_job_runner_that_cannot_be_started_is_journaled_and_fails_the_run) {
+    fs::create_directories(disk / "src");
+    save({folder_item(disk / "src", disk / "dest")});
+    const std::string runner = path_text(job_runner().filename());
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "no program");
+        fs::remove(job_runner());
+        if (!missing) {
+            write_file(job_runner(), "not a program");
+        }
+        fs::remove(program / "runs.log");
+        ASSERT_EQ(run_once(), 1);
+        EXPECT_TRUE(fs::is_empty(disk / "dest"));
+        EXPECT_EQ(loaded().item(1).made1, 0);
+        bool told = false;
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            told = told || (record.entry.event == taskstore::journal_event::job_not_started &&
+                            record.entry.item == 1 && record.entry.destination == 1 &&
+                            record.entry.detail.find(runner) != std::string::npos);
+        }
+        EXPECT_TRUE(told) << "no job-not-started line names " << runner;
+        EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program.path())));
+    }
+}
+
+// Files planted in jobs/ name the canary and a user's folder inside the destination: neither is
+// deleted or credited, and each is journaled as refused.
+TEST_F(monitor_faults, files_planted_in_the_jobs_folder_delete_and_credit_nothing) {
+    fs::create_directories(disk / "src");
+    const fs::path dest = disk / "dest";
+    for (const fs::path& folder :
+         {dest / "user folder", canary / ".telmaris-deleting-planted", dest / "src_01.01.2020"}) {
+        fs::create_directories(folder);
+        write_file(folder / "mine.txt", "mine");
+    }
+    taskstore::task_item item = folder_item(disk / "src", dest);
+    item.keep1 = 1;
+    item.made1 = 1;
+    save({item});
+    const std::string old_copy = path_text(dest / "src_01.01.2020");
+    ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, old_copy}}));
+    const fs::path jobs = platform::jobs_folder_of(program.path());
+    fs::create_directories(jobs);
+
+    monitor::credit_note note;
+    note.ledger.changes = true; // "no ledger before": the ledger there now says it was written
+    note.old_copies = {{path_text(canary.path()), "deep"}, {path_text(dest), "user folder"}};
+    ASSERT_TRUE(monitor::write_credit_note(jobs, "1", note));
+    platform::job_outcome planted;
+    planted.job.id = "2";
+    planted.job.item = 1;
+    planted.job.destination = 1;
+    planted.job.source = item.source;
+    planted.job.destination_folder = item.dest1;
+    planted.job.final_name = "user folder";
+    planted.job.copy_path = path_text(dest / "user folder");
+    planted.state = platform::job_state::succeeded;
+    ASSERT_TRUE(platform::write_outcome(jobs, planted));
+    write_file(
+        platform::deletion_path(jobs, "3"),
+        platform::deletion_text({"3", path_text(canary.path()), ".telmaris-deleting-planted"}));
+
+    ASSERT_EQ(run_once(), 0);
+    EXPECT_EQ(file_text(dest / "user folder" / "mine.txt"), "mine");
+    EXPECT_EQ(file_text(canary / ".telmaris-deleting-planted" / "mine.txt"), "mine");
+    EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(dest / ("src_" + today))}}));
+    EXPECT_EQ(loaded().item(1).made1, 1) << "the planted outcome was counted";
+    EXPECT_EQ(names_in(jobs), std::vector<std::string>{});
+    std::vector<std::string> refused;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        if (record.entry.event == taskstore::journal_event::job_file_refused) {
+            refused.push_back(record.entry.copy_path);
+        }
+    }
+    std::sort(refused.begin(), refused.end());
+    std::vector<std::string> expected = {
+        path_text(canary / "deep"), path_text(canary / ".telmaris-deleting-planted"),
+        path_text(dest / "user folder"), path_text(dest / "user folder")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(refused, expected);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // was not written, its outcomes left to be credited again; otherwise finished, settings.ini
 // given what the credit made of it unless somebody changed it since, the outcomes removed.
 #include "monitor/credit_note.h"
+#include "platform/file_ops.h"
 #include "platform/job_files.h"
+#include "taskstore/last_copies.h"
 #include "taskstore/task_file_names.h"
 #include "tests/support/fake_job_starter.h"
 #include "tests/support/files.h"
@@ -83,7 +85,10 @@ TEST_P(interrupted_credit, is_undone_or_finished_as_its_ledger_says) {
     write_file(settings, c.settings_now);
 
     test::fake_job_starter starter(program.path());
-    finish_interrupted_credits(program.path(), starter);
+    const taskstore::system_clock clock;
+    const taskstore::run_journal journal(program.path(), clock);
+    const taskstore::task_table task;
+    finish_interrupted_credits(program.path(), &task, journal, starter);
     EXPECT_EQ(fs::exists(ledger) ? std::optional(file_text(ledger)) : std::nullopt, c.ledger_then);
     EXPECT_EQ(file_text(settings), c.settings_then);
     EXPECT_EQ(fs::exists(outcome), c.credited_again);
@@ -92,6 +97,48 @@ TEST_P(interrupted_credit, is_undone_or_finished_as_its_ledger_says) {
 
 INSTANTIATE_TEST_SUITE_P(cases, interrupted_credit, testing::ValuesIn(interrupted_cases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A note is a file in jobs/ anybody who may write there can plant: only a copy of an item of
+// the task is deleted for it, and nothing while the task cannot be read.
+TEST(interrupted_credit_old_copies, only_copies_of_the_task_are_deleted) {
+    const test::temp_folder program;
+    const test::temp_folder disk;
+    const fs::path jobs = platform::jobs_folder_of(program.path());
+    fs::create_directories(jobs);
+    for (const char* name : {"docs_08.04.2021", "user folder"}) {
+        fs::create_directories(disk / "b1" / name);
+    }
+    fs::create_directories(disk / "elsewhere" / "docs_08.04.2021");
+    taskstore::task_table task;
+    task.kolvo = 1;
+    task.item(1).source = platform::path_text(disk / "docs");
+    task.item(1).dest1 = platform::path_text(disk / "b1");
+    const std::string b1 = task.item(1).dest1;
+    const std::string elsewhere = platform::path_text(disk / "elsewhere");
+    const taskstore::system_clock clock;
+    const taskstore::run_journal journal(program.path(), clock);
+
+    for (const bool task_read : {false, true}) {
+        SCOPED_TRACE(task_read ? "the task read" : "the task unreadable");
+        credit_note note;
+        note.ledger = {std::nullopt, "new", true, std::nullopt};
+        note.old_copies = {
+            {b1, "docs_08.04.2021"}, {b1, "user folder"}, {elsewhere, "docs_08.04.2021"}};
+        write_file(program / taskstore::ledger_file_name, "written");
+        ASSERT_TRUE(write_credit_note(jobs, "n1", note));
+        test::fake_job_starter starter(program.path());
+        finish_interrupted_credits(program.path(), task_read ? &task : nullptr, journal, starter);
+        EXPECT_EQ(starter.deletions.size(), task_read ? 1U : 0U);
+        EXPECT_EQ(fs::exists(disk / "b1" / "docs_08.04.2021"), !task_read);
+        EXPECT_TRUE(fs::exists(disk / "b1" / "user folder"));
+        EXPECT_TRUE(fs::exists(disk / "elsewhere" / "docs_08.04.2021"));
+    }
+    int refused = 0;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        refused += record.entry.event == taskstore::journal_event::job_file_refused ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 2);
+}
 
 } // namespace
 } // namespace telmaris::monitor

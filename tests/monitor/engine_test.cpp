@@ -220,6 +220,9 @@ TEST_F(rotation_safety_test, never_deletes_the_path_the_run_is_writing) {
     }
     EXPECT_TRUE(fs::exists(on_disk("b1/docs/sub/b.txt")));
     EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs")}));
+    // The fake makes the copy only after the tick credited it: a copy set aside then is gone
+    // from the disk all the same, only under another name.
+    EXPECT_TRUE(starter.deletions.empty()) << "the copy being written was set aside";
 }
 
 TEST_F(rotation_safety_test, two_runs_in_one_day_do_not_delete_the_copy_they_share) {

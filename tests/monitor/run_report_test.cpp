@@ -15,15 +15,15 @@ TEST(run_report, a_copy_with_errors_is_a_warning_and_failures_are_notified_at_mo
     const tick_minute minute{{2026, 12, 22}, "09:00"};
     const auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
 
-    report.copies_ended({{1, "/a", job_state::succeeded, {}, true}}, minute, now);
+    report.copies_ended({{1, "/a", job_state::succeeded, {}, true, {}}}, minute, now);
     EXPECT_EQ(report.status().last_copy_text(),
               "Последнее копирование: 22.12.2026 09:00 — с предупреждением");
     EXPECT_EQ(report.status().failures_text(), "Ошибок: 0");
     EXPECT_FALSE(report.status().shows_failure());
     EXPECT_TRUE(notifier.shown.empty());
 
-    report.copies_ended({{2, "/b", job_state::failed, "no space", false},
-                         {3, "/c", job_state::not_started, "refused", false}},
+    report.copies_ended({{2, "/b", job_state::failed, "no space", false, {}},
+                         {3, "/c", job_state::not_started, "refused", false, {}}},
                         minute, now);
     EXPECT_EQ(report.status().failures_text(), "Ошибок: 2");
     EXPECT_TRUE(report.status().shows_failure());
@@ -36,6 +36,17 @@ TEST(run_report, a_copy_with_errors_is_a_warning_and_failures_are_notified_at_mo
     report.show_held_back(*report.next_notice());
     ASSERT_EQ(notifier.shown.size(), 2U);
     EXPECT_EQ(notifier.shown[1].body, "Пункт 3 (/c): refused");
+}
+
+// A copy that ended while no Monitor ran is told at the minute it ended, not when it was taken in.
+TEST(run_report, a_copy_of_an_earlier_monitor_is_told_at_its_own_minute) {
+    recording_notifier notifier;
+    run_report report(notifier);
+    const tick_minute taken_in{{2026, 12, 22}, "09:00"};
+    const tick_minute ended{{2026, 12, 21}, "23:15"};
+    report.copies_ended({{1, "/a", job_state::succeeded, {}, false, ended}}, taken_in, {});
+    EXPECT_EQ(report.status().last_copy_text(),
+              "Последнее копирование: 21.12.2026 23:15 — успешно");
 }
 
 } // namespace

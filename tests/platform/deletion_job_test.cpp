@@ -137,7 +137,7 @@ TEST(deletion_job, a_stopped_deletion_is_started_again_and_a_held_one_is_left_al
         void start_deletion(const deletion_job& deletion) override { asked.push_back(deletion); }
         std::vector<deletion_job> asked;
     } starter(folder / "program");
-    restart_stopped_deletions(jobs, starter);
+    restart_stopped_deletions(jobs, starter, [](const deletion_job&) { return true; });
     EXPECT_EQ(starter.asked, std::vector<deletion_job>{stopped});
     EXPECT_FALSE(fs::exists(jobs / "0-damaged.deletion"));
     EXPECT_TRUE(fs::exists(deletion_path(jobs, running.id)));

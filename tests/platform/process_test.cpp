@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -67,7 +68,21 @@ TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
     job.destination_folder = folder.path().string();
     job.final_name = "copy";
     system_job_starter starter(folder.path(), folder / "no-such-runner");
-    EXPECT_EQ(test::wait_for(*starter.start(job)), job_state::not_started);
+    EXPECT_THROW(starter.start(job), platform::job_not_started);
+    EXPECT_EQ(platform::outcome_file_job(folder / "jobs", job.id).poll(), job_state::not_started);
+    // Present but not a program: refused in words that say so.
+    std::ofstream(folder / "not-a-program") << "#!/no/such/interpreter\n";
+    std::filesystem::permissions(folder / "not-a-program", std::filesystem::perms::owner_all);
+    system_job_starter cannot_run(folder.path(), folder / "not-a-program");
+    try {
+        cannot_run.start(job);
+        ADD_FAILURE() << "a runner that cannot be loaded was started";
+    } catch (const platform::job_not_started& refused) {
+        EXPECT_NE(std::string(refused.what()).find("not-a-program could not be started"),
+                  std::string::npos)
+            << refused.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(platform::description_path(folder / "jobs", job.id)));
 }
 
 TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started) {

@@ -93,7 +93,9 @@ TEST(system_job_starter, a_failure_is_told_with_its_command_status_and_last_erro
 TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
     const temp_folder folder;
     system_job_starter starter(folder.path(), folder / "no-such-runner.exe");
-    EXPECT_EQ(test::wait_for(*starter.start(scratch_job(folder, {}))), job_state::not_started);
+    const platform::copy_job job = scratch_job(folder, {});
+    EXPECT_THROW(starter.start(job), platform::job_not_started);
+    EXPECT_EQ(platform::outcome_file_job(folder / "jobs", job.id).poll(), job_state::not_started);
 }
 
 TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "monitor/rotation.h"
+#include "platform/command.h"
+#include "taskstore/task_table.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The names a copy of an item can have, so that a path read back from a file of the jobs folder
+// can be held to them before anything is credited or deleted for it.
+namespace telmaris::monitor {
+
+/// Whether `name` is one plain name: not empty, "." or "..", and without a separator or a
+/// control byte.
+bool is_plain_name(std::string_view name, platform::platform_profile profile);
+
+/// Whether `name` is a name a copy of `item` at destination `d` is given: the source's last
+/// step, then "_dd.mm.yyyy" of a date that exists or nothing, then, at a destination that packs,
+/// ".7z", ".rar" or nothing.
+bool is_copy_name(const taskstore::task_item& item, int d, std::string_view name,
+                  platform::platform_profile profile);
+
+/// Why the copy at `path` is no copy of `item` at destination `d`: not the destination folder,
+/// one separator and a plain name, as a job writes its copy path, or not of its copy name.
+/// Nothing when it is one.
+std::optional<std::string> not_a_copy_of(const taskstore::task_item& item, int d,
+                                         const std::string& path,
+                                         platform::platform_profile profile);
+
+/// Whether `copy` is, by the rules above, a copy of some item of `table`.
+bool is_copy_in(const taskstore::task_table& table, const old_copy& copy,
+                platform::platform_profile profile);
+
+} // namespace telmaris::monitor
