@@ -137,7 +137,7 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
                 platform::replace_file_whole(settings, note->settings.after);
             }
             for (const std::string& id : note->outcome_ids) {
-                std::filesystem::remove(platform::outcome_path(jobs, id), error);
+                platform::retire_outcome(jobs, id);
             }
             for (const old_copy& copy : note->old_copies) {
                 delete_copy(copy, starter);
