@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -68,6 +69,9 @@ constexpr std::size_t read_error_bytes = 1024 * 1024;
 
 enum class error_reading { last_line, every_line };
 
+// How long a command may be quiet before what it wrote is written back.
+constexpr int writeback_pause_ms = 100;
+
 // Every line is read in the C locale, where cp's words and its quoting of names are fixed.
 command_result run_in(int folder_fd, const platform::command& command, error_reading reading) {
     command_result result;
@@ -123,6 +127,13 @@ command_result run_in(int folder_fd, const platform::command& command, error_rea
     std::string kept;
     char buffer[4096];
     for (;;) {
+        // While the command is quiet, what it wrote so far goes to the disk: the flush before
+        // the rename is then left with little to write.
+        pollfd output{error_pipe[0], POLLIN, 0};
+        if (::poll(&output, 1, writeback_pause_ms) == 0) {
+            ::syncfs(folder_fd);
+            continue;
+        }
         const ssize_t n = ::read(error_pipe[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
