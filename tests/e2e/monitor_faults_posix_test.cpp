@@ -246,8 +246,11 @@ TEST_F(monitor_faults, the_runner_flushes_each_step_before_the_next_depends_on_i
                    call.find("RENAME_EXCHANGE) = 0") != std::string::npos;
         });
         ASSERT_LT(exchange, calls.size()) << file_text(log);
+        // The flush that counts is the one after cp has ended, not a writeback while it ran.
+        const std::size_t copied =
+            at(0, [](const std::string& call) { return call.starts_with("--- SIGCHLD"); });
         for (const std::string& end : c.flushed_staged) {
-            EXPECT_LT(at(0,
+            EXPECT_LT(at(copied,
                          [&](const std::string& call) {
                              return (call.starts_with("fsync(") || call.starts_with("syncfs(")) &&
                                     call.find(".telmaris-unfinished-") != std::string::npos &&
