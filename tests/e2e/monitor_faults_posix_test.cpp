@@ -288,5 +288,51 @@ TEST_F(monitor_faults, the_runner_flushes_each_step_before_the_next_depends_on_i
     }
 }
 
+// A description is written and flushed before it has its name, and its name is on the disk before
+// its runner starts: a power cut never leaves a job half described.
+TEST_F(monitor_faults, a_job_description_is_on_the_disk_before_its_runner_starts) {
+    if (!test::strace_works()) {
+        GTEST_SKIP()
+            << "strace is missing or may not trace here; the description's flush is untested";
+    }
+    fs::create_directories(disk / "src");
+    save({folder_item(disk / "src", disk / "dest")});
+    const fs::path log = disk / "monitor.log";
+    ASSERT_EQ(test::run_program(
+                  test::strace_program,
+                  {"-f", "-q", "-y", "-o", log, "-e", "trace=fsync,linkat,execve", monitor()},
+                  program.path()),
+              0);
+    const std::vector<std::string> calls = test::lines_of(log);
+    const auto at = [&](auto matches) {
+        return static_cast<std::size_t>(std::find_if(calls.begin(), calls.end(), matches) -
+                                        calls.begin());
+    };
+    const std::string jobs = platform::path_text(platform::jobs_folder_of(program.path()));
+    const std::size_t named = at([&](const std::string& call) {
+        return call.find("linkat(") != std::string::npos &&
+               call.find(".job\"") != std::string::npos;
+    });
+    const std::size_t started = at([&](const std::string& call) {
+        return call.find("execve(\"" + platform::path_text(job_runner())) != std::string::npos;
+    });
+    ASSERT_LT(named, calls.size()) << file_text(log);
+    ASSERT_LT(started, calls.size()) << file_text(log);
+    // Written without a name, the description's descriptor is shown as a deleted entry.
+    EXPECT_LT(at([&](const std::string& call) {
+                  return call.find("fsync(") != std::string::npos &&
+                         call.find("<" + jobs + "/#") != std::string::npos;
+              }),
+              named)
+        << file_text(log);
+    const auto folder_flush =
+        std::find_if(calls.begin() + static_cast<std::ptrdiff_t>(named), calls.end(),
+                     [&](const std::string& call) {
+                         return call.find("fsync(") != std::string::npos &&
+                                call.find("<" + jobs + ">)") != std::string::npos;
+                     });
+    EXPECT_LT(static_cast<std::size_t>(folder_flush - calls.begin()), started) << file_text(log);
+}
+
 } // namespace
 } // namespace telmaris
