@@ -143,7 +143,7 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
                 if (!platform::is_safe_job_id(id)) {
                     continue;
                 }
-                std::filesystem::remove(platform::outcome_path(jobs, id), error);
+                platform::retire_outcome(jobs, id);
             }
             for (const old_copy& copy : note->old_copies) {
                 // A note is a file anybody who may write jobs/ can plant: what it names is

@@ -395,9 +395,8 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     journal_.write_all(records);
     table_ = std::move(credited_table);
     write_settings(platform::folder_flush::at_once);
-    std::error_code error;
     for (const taken_outcome& taken : outcomes) {
-        std::filesystem::remove(taken.file, error);
+        platform::retire_outcome(taken.file.parent_path(), platform::job_id_of(taken.file));
     }
     return credited{std::move(note.old_copies), std::move(deletions), std::move(refused)};
 }

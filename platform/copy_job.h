@@ -2,6 +2,7 @@
 
 #include "platform/command.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,14 @@ struct copy_job {
 
 /// Whether `name` is a staging name of ours: the long form, or Windows' short one.
 bool is_staging_name(std::string_view name);
+
+/// Whether `name` is one plain name: not empty, not "." or "..", without '/', '\\', a control
+/// byte or NUL, so that it can only name an entry directly in its folder.
+bool is_plain_name(std::string_view name);
+
+/// Why a job must not be run as it is described: a final name that is not one plain name, or a
+/// copy path that is not the destination folder joined with it; nothing when it may be run.
+std::optional<std::string> placement_refusal(const copy_job& job);
 
 /// A fresh job id: the time in nanoseconds, then random digits, so that ids sort by start.
 std::string new_job_id();

@@ -23,6 +23,9 @@ std::vector<std::string> names_in(int folder_fd) {
         ::close(listing);
         return names;
     }
+    // The copy shares the caller's position: an earlier listing of the same folder left it at
+    // the end.
+    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") {

@@ -66,6 +66,10 @@ bool delete_child(const std::filesystem::path& folder, std::string_view name);
 /// already called `to`.
 bool rename_child(const std::filesystem::path& folder, std::string_view from, std::string_view to);
 
+/// Who the entry at `path` is, its link not followed: a text that stays the same when the entry
+/// is renamed within its file system and differs for any other entry; nothing when there is none.
+std::optional<std::string> entry_identity(const std::filesystem::path& path);
+
 /// Removes the temporary files replace_file_whole and write_beside leave beside `path` when the
 /// program writing them dies, recognised by their own name pattern only.
 void remove_temporaries_of(const std::filesystem::path& path);

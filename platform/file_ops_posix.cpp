@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -155,6 +156,14 @@ bool rename_child(const std::filesystem::path& folder, std::string_view from, st
     }
     ::fsync(dir.get());
     return true;
+}
+
+std::optional<std::string> entry_identity(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
 void remove_temporaries_of(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include "wide_text_win.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 #include <windows.h>
@@ -237,6 +238,20 @@ bool rename_child(const std::filesystem::path& folder, std::string_view from, st
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return held.valid() &&
            ::MoveFileExW((folder / to_path(from)).c_str(), (folder / to_path(to)).c_str(), 0) != 0;
+}
+
+std::optional<std::string> entry_identity(const std::filesystem::path& path) {
+    const handle_guard entry(::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+        nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!entry.valid() || ::GetFileInformationByHandle(entry.get(), &info) == 0) {
+        return std::nullopt;
+    }
+    const unsigned long long index =
+        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
 }
 
 void remove_temporaries_of(const std::filesystem::path& path) {

@@ -1,3 +1,4 @@
+#include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "platform/job_files.h"
 
@@ -16,7 +17,8 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
 
 namespace {
 
-// The lock belongs to the open file, so the runner that inherits it goes on holding it.
+// The lock belongs to the open file, so the runner that inherits it goes on holding it. The text
+// is on the disk before the description gets its name.
 bool lock_and_write(int fd, std::string_view text) {
     bool written = ::flock(fd, LOCK_EX) == 0;
     while (written && !text.empty()) {
@@ -29,14 +31,14 @@ bool lock_and_write(int fd, std::string_view text) {
             text.remove_prefix(static_cast<std::size_t>(n));
         }
     }
-    return written;
+    return written && ::fsync(fd) == 0;
 }
 
 // A file with no name yet, given one once written and locked: one change to the folder.
 int nameless_description(const std::filesystem::path& path, std::string_view text) {
     const std::string folder = path.parent_path().string();
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
-                          0644);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
     if (fd < 0) {
         return -1;
     }
@@ -77,6 +79,7 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
     if (fd < 0) {
         return nullptr;
     }
+    flush_folder(path.parent_path());
     return std::unique_ptr<held_description>(new held_description(fd));
 }
 

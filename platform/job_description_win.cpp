@@ -15,7 +15,7 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
 
 std::unique_ptr<held_description> held_description::create(const std::filesystem::path& path,
                                                            std::string_view text) {
-    // Written under a name of its own, the description appears whole and held.
+    // Written and flushed under a name of its own, the description appears whole and held.
     const std::wstring fresh = path.wstring() + L".new";
     const HANDLE file = ::CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -25,7 +25,8 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
     }
     DWORD written = 0;
     if (::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0 ||
-        written != text.size() || ::MoveFileExW(fresh.c_str(), path.c_str(), 0) == 0) {
+        written != text.size() || ::FlushFileBuffers(file) == 0 ||
+        ::MoveFileExW(fresh.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
         ::CloseHandle(file);
         ::DeleteFileW(fresh.c_str());
         return nullptr;

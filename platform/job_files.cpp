@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view description_kind = "telmaris job 1";
 constexpr std::string_view outcome_kind = "telmaris outcome 1";
+constexpr std::string_view renaming_kind = "telmaris renaming 1";
 
 const char* origin_name(job_origin origin) {
     return origin == job_origin::run_now ? "run_now" : "monitor";
@@ -119,6 +120,50 @@ bool whole_job(const copy_job& job) {
     return safe_id(job.id) && !job.destination_folder.empty();
 }
 
+void add_outcome_fields(field_writer& out, const job_outcome& outcome) {
+    add_job_fields(out, outcome.job);
+    out.add("state", state_name(outcome.state));
+    out.add("failed_command", outcome.command);
+    out.add("exit_status", outcome.exit_status);
+    out.add("error_line", outcome.error_line);
+    out.add("reason", outcome.reason);
+    out.add("started", outcome.started);
+    out.add("ended", outcome.ended);
+    for (const std::string& file : outcome.unreadable_files) {
+        out.add("unreadable", file);
+    }
+}
+
+bool take_outcome_field(job_outcome& outcome, const field& f) {
+    const auto& [key, value] = f;
+    if (key == "state") {
+        outcome.state = value == "succeeded"     ? job_state::succeeded
+                        : value == "not_started" ? job_state::not_started
+                                                 : job_state::failed;
+    } else if (key == "failed_command") {
+        outcome.command = value;
+    } else if (key == "error_line") {
+        outcome.error_line = value;
+    } else if (key == "reason") {
+        outcome.reason = value;
+    } else if (key == "unreadable") {
+        outcome.unreadable_files.push_back(value);
+    } else if (key == "exit_status" || key == "started" || key == "ended") {
+        const std::optional<long long> n = number_of(value);
+        if (!n) {
+            return false;
+        }
+        if (key == "exit_status") {
+            outcome.exit_status = static_cast<int>(*n);
+        } else {
+            (key == "started" ? outcome.started : outcome.ended) = *n;
+        }
+    } else {
+        return take_job_field(outcome.job, f);
+    }
+    return true;
+}
+
 } // namespace
 
 std::filesystem::path jobs_folder_of(const std::filesystem::path& program_folder) {
@@ -132,6 +177,14 @@ std::filesystem::path description_path(const std::filesystem::path& jobs_folder,
 
 std::filesystem::path outcome_path(const std::filesystem::path& jobs_folder, std::string_view id) {
     return jobs_folder / (std::string(id) + std::string(outcome_extension));
+}
+
+std::filesystem::path renaming_path(const std::filesystem::path& jobs_folder, std::string_view id) {
+    return jobs_folder / (std::string(id) + std::string(renaming_extension));
+}
+
+std::filesystem::path credited_path(const std::filesystem::path& jobs_folder, std::string_view id) {
+    return jobs_folder / (std::string(id) + std::string(credited_extension));
 }
 
 std::string description_text(const copy_job& job) {
@@ -159,17 +212,7 @@ std::optional<copy_job> parse_description(std::string_view text) {
 
 std::string outcome_text(const job_outcome& outcome) {
     field_writer out(outcome_kind);
-    add_job_fields(out, outcome.job);
-    out.add("state", state_name(outcome.state));
-    out.add("failed_command", outcome.command);
-    out.add("exit_status", outcome.exit_status);
-    out.add("error_line", outcome.error_line);
-    out.add("reason", outcome.reason);
-    out.add("started", outcome.started);
-    out.add("ended", outcome.ended);
-    for (const std::string& file : outcome.unreadable_files) {
-        out.add("unreadable", file);
-    }
+    add_outcome_fields(out, outcome);
     return out.text();
 }
 
@@ -180,30 +223,7 @@ std::optional<job_outcome> parse_outcome(std::string_view text) {
     }
     job_outcome outcome;
     for (const field& f : *fields) {
-        const auto& [key, value] = f;
-        if (key == "state") {
-            outcome.state = value == "succeeded"     ? job_state::succeeded
-                            : value == "not_started" ? job_state::not_started
-                                                     : job_state::failed;
-        } else if (key == "failed_command") {
-            outcome.command = value;
-        } else if (key == "error_line") {
-            outcome.error_line = value;
-        } else if (key == "reason") {
-            outcome.reason = value;
-        } else if (key == "unreadable") {
-            outcome.unreadable_files.push_back(value);
-        } else if (key == "exit_status" || key == "started" || key == "ended") {
-            const std::optional<long long> n = number_of(value);
-            if (!n) {
-                return std::nullopt;
-            }
-            if (key == "exit_status") {
-                outcome.exit_status = static_cast<int>(*n);
-            } else {
-                (key == "started" ? outcome.started : outcome.ended) = *n;
-            }
-        } else if (!take_job_field(outcome.job, f)) {
+        if (!take_outcome_field(outcome, f)) {
             return std::nullopt;
         }
     }
@@ -215,6 +235,48 @@ std::optional<job_outcome> parse_outcome(std::string_view text) {
 
 bool write_outcome(const std::filesystem::path& jobs_folder, const job_outcome& outcome) {
     return replace_file_whole(outcome_path(jobs_folder, outcome.job.id), outcome_text(outcome));
+}
+
+std::string renaming_note_text(const renaming_note& note) {
+    field_writer out(renaming_kind);
+    add_outcome_fields(out, note.outcome);
+    out.add("staged_entry", note.staged_entry);
+    return out.text();
+}
+
+std::optional<renaming_note> parse_renaming_note(std::string_view text) {
+    const std::optional<std::vector<field>> fields = read_fields(text, renaming_kind);
+    if (!fields) {
+        return std::nullopt;
+    }
+    renaming_note note;
+    for (const field& f : *fields) {
+        if (f.first == "staged_entry") {
+            note.staged_entry = f.second;
+        } else if (!take_outcome_field(note.outcome, f)) {
+            return std::nullopt;
+        }
+    }
+    if (!safe_id(note.outcome.job.id) || note.outcome.state != job_state::succeeded ||
+        note.staged_entry.empty()) {
+        return std::nullopt;
+    }
+    return note;
+}
+
+bool write_renaming_note(const std::filesystem::path& jobs_folder, const renaming_note& note) {
+    return replace_file_whole(renaming_path(jobs_folder, note.outcome.job.id),
+                              renaming_note_text(note));
+}
+
+void retire_outcome(const std::filesystem::path& jobs_folder, std::string_view id) {
+    const std::filesystem::path credited = credited_path(jobs_folder, id);
+    std::error_code error;
+    std::filesystem::rename(outcome_path(jobs_folder, id), credited, error);
+    // With its description gone no runner can be settled against it any more.
+    if (!std::filesystem::exists(description_path(jobs_folder, id), error)) {
+        std::filesystem::remove(credited, error);
+    }
 }
 
 job_outcome not_started(const copy_job& job, std::string_view reason) {

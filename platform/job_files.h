@@ -10,17 +10,22 @@
 #include <string_view>
 #include <vector>
 
-// The two files of a job in the program folder's jobs folder: its description, held by the job
-// runner while the job runs, and its outcome, written whole once it has ended.
+// The files of a job in the program folder's jobs folder: its description, held by the job runner
+// while the job runs; its renaming note, written just before the copy gets its final name; its
+// outcome, written whole once it has ended; and that outcome retired once it was credited.
 namespace telmaris::platform {
 
 inline constexpr std::string_view description_extension = ".job";
 inline constexpr std::string_view outcome_extension = ".outcome";
+inline constexpr std::string_view renaming_extension = ".renaming";
+inline constexpr std::string_view credited_extension = ".credited";
 
 std::filesystem::path jobs_folder_of(const std::filesystem::path& program_folder);
 std::filesystem::path description_path(const std::filesystem::path& jobs_folder,
                                        std::string_view id);
 std::filesystem::path outcome_path(const std::filesystem::path& jobs_folder, std::string_view id);
+std::filesystem::path renaming_path(const std::filesystem::path& jobs_folder, std::string_view id);
+std::filesystem::path credited_path(const std::filesystem::path& jobs_folder, std::string_view id);
 
 /// How one job ended.
 struct job_outcome {
@@ -51,6 +56,23 @@ std::optional<job_outcome> parse_outcome(std::string_view text);
 
 /// The outcome written whole to its file in `jobs_folder`.
 bool write_outcome(const std::filesystem::path& jobs_folder, const job_outcome& outcome);
+
+/// Written durably by a runner before it renames its staged copy: the succeeded outcome it is
+/// about to write, and who the staged entry is (entry_identity). A runner killed after the rename
+/// is known by the entry of that identity standing under the copy's final name.
+struct renaming_note {
+    job_outcome outcome;
+    std::string staged_entry;
+};
+
+std::string renaming_note_text(const renaming_note& note);
+/// Nothing unless the text is a whole note of a succeeded outcome with a safe id.
+std::optional<renaming_note> parse_renaming_note(std::string_view text);
+bool write_renaming_note(const std::filesystem::path& jobs_folder, const renaming_note& note);
+
+/// After a credit: the outcome of `id` renamed to its `.credited` file, so that a description its
+/// killed runner left is known as credited; removed at once when the description is gone.
+void retire_outcome(const std::filesystem::path& jobs_folder, std::string_view id);
 
 /// A job that did not start, and why.
 job_outcome not_started(const copy_job& job, std::string_view reason);

@@ -6,7 +6,9 @@
 
 #include <ctime>
 #include <optional>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace telmaris::platform {
 namespace {
@@ -19,6 +21,49 @@ std::optional<copy_job> read_description(const std::filesystem::path& path) {
     return parse_description(file.text);
 }
 
+// A runner killed after its copy got its final name: the succeeded outcome it was about to
+// write, when its note is of this very job and the entry standing under the final name is the
+// one it staged.
+std::optional<job_outcome> renamed_copy(const std::filesystem::path& jobs_folder,
+                                        const copy_job& job) {
+    const text_file file = read_text_file(renaming_path(jobs_folder, job.id));
+    if (file.outcome != read_outcome::ok) {
+        return std::nullopt;
+    }
+    std::optional<renaming_note> note = parse_renaming_note(file.text);
+    if (!note || note->outcome.job != job || placement_refusal(job)) {
+        return std::nullopt;
+    }
+    if (entry_identity(to_path(job.copy_path)) != note->staged_entry) {
+        return std::nullopt;
+    }
+    return std::move(note->outcome);
+}
+
+// What a settled job leaves: its notes and the temporaries of its runner's writes.
+void remove_files_of(const std::filesystem::path& jobs_folder, const std::string& id) {
+    std::error_code error;
+    const std::filesystem::path outcome = outcome_path(jobs_folder, id);
+    remove_temporaries_of(outcome);
+    remove_temporaries_of(renaming_path(jobs_folder, id));
+    std::filesystem::path failure_temporary = outcome;
+    failure_temporary += ".exec";
+    std::filesystem::remove(failure_temporary, error);
+    std::filesystem::remove(renaming_path(jobs_folder, id), error);
+    std::filesystem::remove(credited_path(jobs_folder, id), error);
+}
+
+// A credited outcome or a renaming note whose description is gone has nothing left to settle.
+void sweep_orphans(const std::filesystem::path& jobs_folder, std::string_view extension) {
+    for (const std::filesystem::path& file : job_files(jobs_folder, extension)) {
+        std::error_code error;
+        if (!std::filesystem::exists(description_path(jobs_folder, job_id_of(file)), error) &&
+            !error) {
+            std::filesystem::remove(file, error);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs_folder) {
@@ -28,7 +73,6 @@ std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs
             continue;
         }
         const std::string id = job_id_of(description);
-        const std::filesystem::path outcome = outcome_path(jobs_folder, id);
         const std::optional<copy_job> job = read_description(description);
         // Held from here on, the job is no late runner's to start.
         const std::unique_ptr<held_description> taken =
@@ -37,23 +81,28 @@ std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs
             continue;
         }
         std::error_code error;
-        if (!std::filesystem::exists(outcome, error) && job) {
-            job_outcome ended;
-            ended.job = *job;
-            ended.state = job_state::failed;
-            ended.reason = "the job runner was stopped before the copy was done";
-            ended.ended = static_cast<std::int64_t>(std::time(nullptr));
-            if (!write_outcome(jobs_folder, ended)) {
+        // An outcome still to be credited is credited as it is; one already credited is done.
+        const bool ended = std::filesystem::exists(outcome_path(jobs_folder, id), error) ||
+                           std::filesystem::exists(credited_path(jobs_folder, id), error);
+        if (!ended && job) {
+            std::optional<job_outcome> outcome = renamed_copy(jobs_folder, *job);
+            if (!outcome) {
+                outcome.emplace();
+                outcome->job = *job;
+                outcome->state = job_state::failed;
+                outcome->reason = "the job runner was stopped before the copy was done";
+                outcome->ended = static_cast<std::int64_t>(std::time(nullptr));
+            }
+            if (!write_outcome(jobs_folder, *outcome)) {
                 continue;
             }
-            settled.push_back(std::move(ended));
+            settled.push_back(std::move(*outcome));
         }
-        remove_temporaries_of(outcome);
-        std::filesystem::path failure_temporary = outcome;
-        failure_temporary += ".exec";
-        std::filesystem::remove(failure_temporary, error);
+        remove_files_of(jobs_folder, id);
         std::filesystem::remove(description, error);
     }
+    sweep_orphans(jobs_folder, credited_extension);
+    sweep_orphans(jobs_folder, renaming_extension);
     return settled;
 }
 

@@ -9,9 +9,10 @@
 // The jobs of a jobs folder that have not ended yet.
 namespace telmaris::platform {
 
-/// Gives every job whose runner died before writing its outcome a failed outcome, so that no
-/// copy ends unseen, and removes what the dead runner left in the jobs folder. Returns the
-/// outcomes it wrote.
+/// Gives every job whose runner died before writing its outcome an outcome, so that no copy ends
+/// unseen: succeeded when its renaming note shows the copy under its final name, failed
+/// otherwise; a job whose outcome was already credited ends without one. Removes what the dead
+/// runner left in the jobs folder. Returns the outcomes it wrote.
 std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs_folder);
 
 /// The jobs still running: those whose description somebody holds.

@@ -3,13 +3,21 @@
 #include "platform/copy_job.h"
 #include "platform/job_files.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
 // The steps of one copy job, run by the job runner: leftovers of our own cleared, the staging
-// name made fresh, the command run inside it, and the copy moved to its final name only once
-// it succeeded.
+// name made fresh, the command run inside it, and the copy flushed to the disk and moved to its
+// final name only once it succeeded, a renaming note written in the jobs folder just before.
 namespace telmaris::runner {
 
-/// Runs `job` to its end; the outcome says how it ended (its times are left to the caller).
-platform::job_outcome run_copy(const platform::copy_job& job);
+/// Runs `job`, started at `started`, to its end; the outcome says how it ended (its times are
+/// left to the caller). Its renaming note is left in `jobs_folder` for the caller to remove once
+/// the outcome is written.
+platform::job_outcome run_copy(const platform::copy_job& job,
+                               const std::filesystem::path& jobs_folder, std::int64_t started);
 
 /// The command as one text for a person: arguments holding a blank are quoted.
 std::string command_text(const platform::command& command);

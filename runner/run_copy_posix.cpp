@@ -1,4 +1,5 @@
 #include "platform/descriptor_posix.h"
+#include "platform/file_ops.h"
 #include "platform/path_overlap.h"
 #include "platform/tree_removal_posix.h"
 #include "runner/copy_outcomes.h"
@@ -8,8 +9,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -67,6 +70,9 @@ constexpr std::size_t read_error_bytes = 1024 * 1024;
 
 enum class error_reading { last_line, every_line };
 
+// How long a command may be quiet before what it wrote is written back.
+constexpr int writeback_pause_ms = 100;
+
 // Every line is read in the C locale, where cp's words and its quoting of names are fixed.
 command_result run_in(int folder_fd, const platform::command& command, error_reading reading) {
     command_result result;
@@ -122,6 +128,13 @@ command_result run_in(int folder_fd, const platform::command& command, error_rea
     std::string kept;
     char buffer[4096];
     for (;;) {
+        // While the command is quiet, what it wrote so far goes to the disk: the flush before
+        // the rename is then left with little to write.
+        pollfd output{error_pipe[0], POLLIN, 0};
+        if (::poll(&output, 1, writeback_pause_ms) == 0) {
+            ::syncfs(folder_fd);
+            continue;
+        }
         const ssize_t n = ::read(error_pipe[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
             continue;
@@ -157,43 +170,30 @@ command_result run_in(int folder_fd, const platform::command& command, error_rea
     return result;
 }
 
-// With the date off the old copy stays whole under its name until the new one is complete; then
-// the two change places at once and the old one, now under the staging name, goes.
-std::optional<std::string> move_folder_into_place(const copy_job& job, int dest_fd) {
-    const std::string staging_name = job.staging_name();
-    const char* staging = staging_name.c_str();
-    const char* final_name = job.final_name.c_str();
-    if (::renameat2(dest_fd, staging, dest_fd, final_name, RENAME_NOREPLACE) == 0) {
-        return std::nullopt;
-    }
-    if (errno == EEXIST &&
-        ::renameat2(dest_fd, staging, dest_fd, final_name, RENAME_EXCHANGE) == 0) {
-        platform::remove_entry_at(dest_fd, staging);
-        return std::nullopt;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
-        return "the copy cannot be given its name " + job.final_name + ": " + error_text(errno);
-    }
-    // A file system without exchange: the old copy is put aside, and back if the new one fails.
-    const std::string aside = job.replaced_name();
-    const bool had_old = ::renameat(dest_fd, final_name, dest_fd, aside.c_str()) == 0;
-    if (::renameat(dest_fd, staging, dest_fd, final_name) != 0) {
-        const int error = errno;
-        if (had_old) {
-            ::renameat(dest_fd, aside.c_str(), dest_fd, final_name);
+// Where syncfs cannot tell whether the copy reached the disk: each file and folder of the tree
+// under `folder_fd` flushed by itself, the folder last; links are left as they are.
+bool fsync_tree(int folder_fd) {
+    for (const std::string& name : names_in(folder_fd)) {
+        struct stat st {};
+        if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return false;
         }
-        return "the copy cannot be given its name " + job.final_name + ": " + error_text(error);
+        const bool folder = S_ISDIR(st.st_mode);
+        if (!folder && !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        const fd_guard entry(
+            ::openat(folder_fd, name.c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0)));
+        if (entry.get() < 0 || (folder ? !fsync_tree(entry.get()) : ::fsync(entry.get()) != 0)) {
+            return false;
+        }
     }
-    if (had_old) {
-        platform::remove_entry_at(dest_fd, aside.c_str());
-    }
-    return std::nullopt;
+    return ::fsync(folder_fd) == 0;
 }
 
-// The archiver made one file in the staging folder, under whatever name it gives it; that file
-// replaces any old archive of the copy's name at once.
-std::optional<std::string> move_archive_into_place(const copy_job& job, int dest_fd,
-                                                   int staging_fd) {
+// The one file the archiver made in the staging folder, under whatever name it gives it.
+std::optional<std::string> archive_made(int staging_fd, std::string& name) {
     const std::vector<std::string> made = names_in(staging_fd);
     if (made.size() != 1) {
         return "the archiver left " + std::to_string(made.size()) + " files instead of one archive";
@@ -203,11 +203,54 @@ std::optional<std::string> move_archive_into_place(const copy_job& job, int dest
         !S_ISREG(st.st_mode)) {
         return "the archiver left something that is not a file";
     }
-    if (::renameat(staging_fd, made.front().c_str(), dest_fd, job.final_name.c_str()) != 0) {
-        return "the archive cannot be given its name " + job.final_name + ": " + error_text(errno);
-    }
-    ::unlinkat(dest_fd, job.staging_name().c_str(), AT_REMOVEDIR);
+    name = made.front();
     return std::nullopt;
+}
+
+struct placed {
+    std::optional<std::string> error;
+    std::string old_copy; ///< the name the old copy was left under, to go once all is durable
+};
+
+// With the date off the old copy stays whole under its name until the new one is complete; then
+// the two change places at once and the old one is left under the staging name.
+placed move_folder_into_place(const copy_job& job, int dest_fd) {
+    const std::string staging_name = job.staging_name();
+    const char* staging = staging_name.c_str();
+    const char* final_name = job.final_name.c_str();
+    if (::renameat2(dest_fd, staging, dest_fd, final_name, RENAME_NOREPLACE) == 0) {
+        return {};
+    }
+    if (errno == EEXIST &&
+        ::renameat2(dest_fd, staging, dest_fd, final_name, RENAME_EXCHANGE) == 0) {
+        return {std::nullopt, staging_name};
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
+        return {"the copy cannot be given its name " + job.final_name + ": " + error_text(errno),
+                {}};
+    }
+    // A file system without exchange: the old copy is put aside, and back if the new one fails.
+    const std::string aside = job.replaced_name();
+    const bool had_old = ::renameat(dest_fd, final_name, dest_fd, aside.c_str()) == 0;
+    if (::renameat(dest_fd, staging, dest_fd, final_name) != 0) {
+        const int error = errno;
+        if (had_old) {
+            ::renameat(dest_fd, aside.c_str(), dest_fd, final_name);
+        }
+        return {"the copy cannot be given its name " + job.final_name + ": " + error_text(error),
+                {}};
+    }
+    return {std::nullopt, had_old ? aside : std::string()};
+}
+
+// The archive replaces any old archive of the copy's name at once.
+placed move_archive_into_place(const copy_job& job, int dest_fd, int staging_fd,
+                               const std::string& archive) {
+    if (::renameat(staging_fd, archive.c_str(), dest_fd, job.final_name.c_str()) != 0) {
+        return {"the archive cannot be given its name " + job.final_name + ": " + error_text(errno),
+                {}};
+    }
+    return {};
 }
 
 // cp's word is taken for a file it could not open only while the file still cannot be opened.
@@ -242,7 +285,8 @@ std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
 
 } // namespace
 
-job_outcome run_copy(const copy_job& job) {
+job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
+                     std::int64_t started) {
     // Checked again here: a copy swapped in on, in or around its source would replace it.
     if (const std::optional<std::string> overlap = platform::copy_overlap_refusal(job)) {
         return failure(job, *overlap);
@@ -301,15 +345,46 @@ job_outcome run_copy(const copy_job& job) {
             return outcome;
         }
     }
-    const std::optional<std::string> not_moved =
-        job.kind == platform::copy_kind::archive
-            ? move_archive_into_place(job, dest.get(), staged.get())
-            : move_folder_into_place(job, dest.get());
-    if (not_moved) {
+    const bool archive = job.kind == platform::copy_kind::archive;
+    std::string archive_name;
+    if (const std::optional<std::string> no_archive =
+            archive ? archive_made(staged.get(), archive_name) : std::nullopt) {
         platform::remove_entry_at(dest.get(), staging.c_str());
-        return failure(job, *not_moved);
+        return failure(job, *no_archive);
     }
-    ::fsync(dest.get());
+    // Only a copy on the disk may take an old copy's place.
+    if (::syncfs(staged.get()) != 0 && !fsync_tree(staged.get())) {
+        const int error = errno;
+        platform::remove_entry_at(dest.get(), staging.c_str());
+        return failure(job, "the copy cannot be written to the disk: " + error_text(error));
+    }
+    // Durable before the rename, the note lets a runner killed after it be credited.
+    const std::string staged_path = platform::with_trailing_separator(
+                                        job.destination_folder, platform::platform_profile::posix) +
+                                    staging + (archive ? "/" + archive_name : std::string());
+    const std::optional<std::string> identity =
+        platform::entry_identity(platform::to_path(staged_path));
+    platform::renaming_note note{success(job, done_without), identity.value_or("")};
+    note.outcome.started = started;
+    note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
+    if (!identity || !platform::write_renaming_note(jobs_folder, note)) {
+        platform::remove_entry_at(dest.get(), staging.c_str());
+        return failure(job, "the job's note cannot be written in " + jobs_folder.string());
+    }
+    const placed moved = archive
+                             ? move_archive_into_place(job, dest.get(), staged.get(), archive_name)
+                             : move_folder_into_place(job, dest.get());
+    if (moved.error) {
+        platform::remove_entry_at(dest.get(), staging.c_str());
+        return failure(job, *moved.error);
+    }
+    // The old copy goes only once the new one's name is on the disk.
+    if (::fsync(dest.get()) == 0 && !moved.old_copy.empty()) {
+        platform::remove_entry_at(dest.get(), moved.old_copy.c_str());
+    }
+    if (archive) {
+        ::unlinkat(dest.get(), staging.c_str(), AT_REMOVEDIR);
+    }
     return success(job, std::move(done_without));
 }
 

@@ -6,6 +6,7 @@
 #include "runner/path_limit_win.h"
 #include "runner/run_copy.h"
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -218,16 +219,18 @@ command_result run_command(const platform::command& command, std::wstring_view a
 
 // Windows cannot exchange two folders: the old copy is put aside whole, the new one takes its
 // name, and only then does the old one go; should the new one not move, the old one is put back.
+// Each move is written through, so the new name is on the disk before the old copy goes.
 std::optional<std::string> move_folder_into_place(const copy_job& job, const std::wstring& dest,
                                                   const std::wstring& staging) {
     const std::wstring final_path = dest + L"\\" + wide(job.final_name);
     const std::wstring aside = dest + L"\\" + wide(job.replaced_name());
-    const bool had_old = ::GetFileAttributesW(final_path.c_str()) != INVALID_FILE_ATTRIBUTES &&
-                         ::MoveFileExW(final_path.c_str(), aside.c_str(), 0) != 0;
+    const bool had_old =
+        ::GetFileAttributesW(final_path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        ::MoveFileExW(final_path.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
     if (::MoveFileExW(staging.c_str(), final_path.c_str(), MOVEFILE_WRITE_THROUGH) == 0) {
         const DWORD error = ::GetLastError();
         if (had_old) {
-            ::MoveFileExW(aside.c_str(), final_path.c_str(), 0);
+            ::MoveFileExW(aside.c_str(), final_path.c_str(), MOVEFILE_WRITE_THROUGH);
         }
         return "the copy cannot be given its name " + job.final_name + ": " + error_text(error);
     }
@@ -238,8 +241,8 @@ std::optional<std::string> move_folder_into_place(const copy_job& job, const std
     return std::nullopt;
 }
 
-std::optional<std::string> move_archive_into_place(const copy_job& job, const std::wstring& dest,
-                                                   const std::wstring& staging) {
+// The one file the archiver made in the staging folder, under whatever name it gives it.
+std::optional<std::string> archive_made(const std::wstring& staging, std::wstring& archive) {
     const std::vector<WIN32_FIND_DATAW> made = entries(staging + L"\\*");
     if (made.size() != 1) {
         return "the archiver left " + std::to_string(made.size()) + " files instead of one archive";
@@ -248,7 +251,12 @@ std::optional<std::string> move_archive_into_place(const copy_job& job, const st
          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
         return "the archiver left something that is not a file";
     }
-    const std::wstring archive = staging + L"\\" + made.front().cFileName;
+    archive = staging + L"\\" + made.front().cFileName;
+    return std::nullopt;
+}
+
+std::optional<std::string> move_archive_into_place(const copy_job& job, const std::wstring& dest,
+                                                   const std::wstring& archive) {
     const std::wstring final_path = dest + L"\\" + wide(job.final_name);
     if (::MoveFileExW(archive.c_str(), final_path.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
@@ -256,6 +264,43 @@ std::optional<std::string> move_archive_into_place(const copy_job& job, const st
                error_text(::GetLastError());
     }
     return std::nullopt;
+}
+
+// What the copy wrote, on the disk: every file of the staged tree flushed, and each folder where
+// the file system lets a folder be flushed. Copies keep their sources' read-only attribute, and a
+// read-only file cannot be opened for writing, so it is lifted for the flush and put back.
+bool flush_tree(const std::wstring& folder) {
+    bool flushed = true;
+    for (const WIN32_FIND_DATAW& entry : entries(folder + L"\\*")) {
+        const std::wstring path = folder + L"\\" + entry.cFileName;
+        const DWORD attributes = entry.dwFileAttributes;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            continue;
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            flushed = flush_tree(path) && flushed;
+            continue;
+        }
+        const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        if (read_only) {
+            ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+        }
+        handle_guard file(::CreateFileW(
+            path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        flushed = file.valid() && ::FlushFileBuffers(file.get()) != 0 && flushed;
+        file.close();
+        if (read_only) {
+            ::SetFileAttributesW(path.c_str(), attributes);
+        }
+    }
+    handle_guard self(::CreateFileW(folder.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (self.valid()) {
+        ::FlushFileBuffers(self.get());
+    }
+    return flushed;
 }
 
 struct copied_tree {
@@ -379,7 +424,8 @@ bool plain_name(const std::string& name) {
 
 } // namespace
 
-job_outcome run_copy(const copy_job& job) {
+job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
+                     std::int64_t started) {
     // Checked again here: a copy swapped in on, in or around its source would replace it.
     if (const std::optional<std::string> overlap = platform::copy_overlap_refusal(job)) {
         return failure(job, *overlap);
@@ -452,15 +498,38 @@ job_outcome run_copy(const copy_job& job) {
             return outcome;
         }
     }
-    const std::optional<std::string> not_moved = job.kind == platform::copy_kind::archive
-                                                     ? move_archive_into_place(job, dest, staging)
-                                                     : move_folder_into_place(job, dest, staging);
+    const bool archive = job.kind == platform::copy_kind::archive;
+    std::wstring archive_path;
+    if (const std::optional<std::string> no_archive =
+            archive ? archive_made(staging, archive_path) : std::nullopt) {
+        remove_staging();
+        return failure(job, *no_archive);
+    }
+    // Only a copy on the disk may take an old copy's place.
+    if (!flush_tree(staging)) {
+        remove_staging();
+        return failure(job, "the copy cannot be written to the disk");
+    }
+    // Durable before the rename, the note lets a runner killed after it be credited.
+    const std::optional<std::string> identity =
+        platform::entry_identity(std::filesystem::path(archive ? archive_path : staging));
+    platform::renaming_note note{success(job, done_without), identity.value_or("")};
+    note.outcome.started = started;
+    note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
+    if (!identity || !platform::write_renaming_note(jobs_folder, note)) {
+        remove_staging();
+        return failure(job,
+                       "the job's note cannot be written in " + platform::path_text(jobs_folder));
+    }
+    const std::optional<std::string> not_moved =
+        archive ? move_archive_into_place(job, dest, archive_path)
+                : move_folder_into_place(job, dest, staging);
     if (not_moved) {
         remove_staging();
         return failure(job, *not_moved);
     }
     held.close();
-    if (job.kind == platform::copy_kind::archive) {
+    if (archive) {
         ::RemoveDirectoryW(staging.c_str());
     }
     return success(job, std::move(done_without));

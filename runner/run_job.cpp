@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace telmaris::runner {
@@ -20,7 +21,10 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
     const std::optional<platform::copy_job> job = platform::parse_description(text);
     platform::job_outcome outcome;
     if (job && job->id == id) {
-        outcome = run_copy(*job);
+        // Nothing is made for a copy that could land anywhere but directly in its destination.
+        const std::optional<std::string> refusal = platform::placement_refusal(*job);
+        outcome =
+            refusal ? platform::not_started(*job, *refusal) : run_copy(*job, jobs_folder, started);
     } else {
         outcome.job.id = id;
         outcome.state = platform::job_state::not_started;
@@ -31,7 +35,9 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
     if (!record_outcome(jobs_folder, outcome)) {
         return 1;
     }
+    // The outcome is on the disk: only then may the note and the description go, in this order.
     std::error_code ignored;
+    std::filesystem::remove(platform::renaming_path(jobs_folder, id), ignored);
     std::filesystem::remove(platform::description_path(jobs_folder, id), ignored);
     return 0;
 }

@@ -1,19 +1,23 @@
-// The fault table's rows that need what only this system has: symbolic links and a disk that
-// fills, mounted for the row. A canary tree outside every destination must survive every row.
+// The fault table's rows that need what only this system has: symbolic links, a disk that
+// fills, mounted for the row, and strace to stop the job runner at an exact step. A canary tree
+// outside every destination must survive every row.
 #include "platform/job_files.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_files.h"
 #include "tests/e2e/monitor_faults.h"
+#include "tests/e2e/traced_runner.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/unprivileged.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -256,6 +260,235 @@ TEST_F(monitor_faults, a_full_program_folder_at_the_ledger_write_loses_no_credit
     ASSERT_EQ(after.size(), kept.size() + 1);
     EXPECT_EQ(after.back(), (taskstore::ledger_record{1, 1, copy.string()}));
     EXPECT_EQ(loaded().item(1).made1, 1);
+}
+
+// The runner's last steps, each one a kill point strace reaches exactly: the call is not made.
+struct kill_point {
+    const char* name;
+    const char* inject; ///< strace's injection: the call, the signal, which call of that name
+    bool renamed;       ///< the copy already had its final name
+    bool stops;         ///< stopped there until its outcome was credited, then killed
+};
+
+void PrintTo(const kill_point& point, std::ostream* out) {
+    *out << point.name;
+}
+
+class runner_kill_points : public monitor_faults, public testing::WithParamInterface<kill_point> {
+protected:
+    void SetUp() override {
+        if (!test::strace_works()) {
+            GTEST_SKIP() << "strace is missing or may not trace here; the kill points are untested";
+        }
+    }
+
+    std::size_t told(taskstore::journal_event event, std::string_view in_detail = {}) const {
+        const std::vector<taskstore::journal_record> records =
+            taskstore::read_journal(program.path());
+        return static_cast<std::size_t>(
+            std::count_if(records.begin(), records.end(), [&](const auto& record) {
+                return record.entry.event == event &&
+                       record.entry.detail.find(in_detail) != std::string::npos;
+            }));
+    }
+};
+
+TEST_P(runner_kill_points, a_renamed_copy_is_credited_once_and_never_told_as_stopped) {
+    const kill_point& point = GetParam();
+    fs::create_directories(disk / "src" / "sub");
+    write_file(disk / "src" / "a.txt", "a");
+    write_file(disk / "src" / "sub" / "b.txt", "b");
+    save({folder_item(disk / "src", disk / "dest")});
+    const fs::path log = disk / "runner.log";
+    const fs::path jobs = platform::jobs_folder_of(program.path());
+    test::trace_runner(job_runner(), log, std::string("-e inject=") + point.inject);
+
+    const std::optional<test::process> first = test::start_program(monitor(), {}, program.path());
+    ASSERT_TRUE(first);
+    if (point.stops) {
+        // Its outcome written and credited, the runner is killed before its description goes.
+        std::optional<pid_t> runner;
+        ASSERT_TRUE(test::eventually([&] {
+            runner = test::stopped_runner(job_runner());
+            return runner && !platform::job_files(jobs, platform::credited_extension).empty();
+        })) << test::file_text(log);
+        ::kill(*runner, SIGKILL);
+        int status = 0;
+        EXPECT_TRUE(test::eventually([&] { return ::waitpid(*first, &status, WNOHANG) == *first; }))
+            << "Monitor did not end once its copy was credited";
+    } else {
+        ASSERT_TRUE(test::eventually([&] {
+            return test::file_text(log).find("+++ killed by SIGKILL") != std::string::npos;
+        })) << test::file_text(log);
+        // Monitor goes with its runner, as at a power cut.
+        test::kill_program(*first);
+    }
+
+    // The next start settles the job; its own copy fails for want of a source and adds nothing.
+    test::untrace_runner(job_runner());
+    fs::remove_all(disk / "src");
+    ASSERT_EQ(run_once(), 1);
+    const fs::path copy = disk / "dest" / ("src_" + today);
+    EXPECT_EQ(told(taskstore::journal_event::job_failed, "stopped before the copy was done"),
+              point.renamed ? 0U : 1U);
+    if (point.renamed) {
+        EXPECT_EQ(file_text(copy / "sub" / "b.txt"), "b");
+        EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, platform::path_text(copy)}}));
+        EXPECT_EQ(loaded().item(1).made1, 1);
+        EXPECT_EQ(told(taskstore::journal_event::job_succeeded), 1U);
+        EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_" + today});
+    } else {
+        EXPECT_EQ(loaded().item(1).made1, 0);
+        EXPECT_TRUE(fs::is_empty(disk / "dest")) << "the dead job's staging folder is left";
+    }
+    EXPECT_EQ(names_in(jobs), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    runner, runner_kill_points,
+    testing::Values(kill_point{"before_the_rename", "renameat2:signal=KILL:when=1", false, false},
+                    // The note's file and the jobs folder are flushed first.
+                    kill_point{"at_the_destination_flush", "fsync:signal=KILL:when=3", true, false},
+                    // The note's rename is the first.
+                    kill_point{"at_the_outcome_rename", "rename:signal=KILL:when=2", true, false},
+                    // The first unlink removes the note, after the outcome.
+                    kill_point{"after_the_credited_outcome", "unlink:signal=STOP:when=1", true,
+                               true}),
+    [](const testing::TestParamInfo<kill_point>& row) { return std::string(row.param.name); });
+
+// The order of the runner's writes, read from its system calls: the copy on the disk before it
+// takes the old copy's place, its new name on the disk before the old copy goes, and every file
+// of ours flushed before its rename.
+TEST_F(monitor_faults, the_runner_flushes_each_step_before_the_next_depends_on_it) {
+    if (!test::strace_works()) {
+        GTEST_SKIP() << "strace is missing or may not trace here; the flush order is untested";
+    }
+    struct flush_case {
+        const char* name;
+        std::string options;
+        std::vector<std::string> flushed_staged; ///< by their ends, before the rename
+    };
+    const flush_case cases[] = {
+        {"syncfs", "", {"syncfs("}},
+        {"each file where syncfs fails",
+         " -e inject=syncfs:error=EIO",
+         {"/sub/b.txt>", "/sub>", "/a.txt>"}},
+    };
+    const fs::path dest = disk / "dest";
+    fs::create_directories(disk / "src" / "sub");
+    taskstore::task_item item = folder_item(disk / "src", dest);
+    item.add_date1 = 0;
+    item.keep1 = 1;
+    save({item});
+    ASSERT_EQ(run_once(), 0); // the old copy
+    for (const flush_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(disk / "src" / "a.txt", c.name);
+        write_file(disk / "src" / "sub" / "b.txt", c.name);
+        const fs::path log = disk / (std::string(c.name) + ".log");
+        test::trace_runner(job_runner(), log,
+                           "-e trace=syncfs,fsync,rename,renameat2,unlinkat" + c.options);
+        ASSERT_EQ(run_once(), 0);
+        ASSERT_EQ(file_text(dest / "src" / "sub" / "b.txt"), c.name);
+
+        const std::vector<std::string> calls = test::lines_of(log);
+        const auto at = [&](std::size_t from, auto matches) {
+            return static_cast<std::size_t>(
+                std::find_if(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end(),
+                             matches) -
+                calls.begin());
+        };
+        const std::size_t exchange = at(0, [](const std::string& call) {
+            return call.starts_with("renameat2(") &&
+                   call.find("RENAME_EXCHANGE) = 0") != std::string::npos;
+        });
+        ASSERT_LT(exchange, calls.size()) << file_text(log);
+        // The flush that counts is the one after cp has ended, not a writeback while it ran.
+        const std::size_t copied =
+            at(0, [](const std::string& call) { return call.starts_with("--- SIGCHLD"); });
+        for (const std::string& end : c.flushed_staged) {
+            EXPECT_LT(at(copied,
+                         [&](const std::string& call) {
+                             return (call.starts_with("fsync(") || call.starts_with("syncfs(")) &&
+                                    call.find(".telmaris-unfinished-") != std::string::npos &&
+                                    call.find(end) != std::string::npos && call.ends_with(" = 0");
+                         }),
+                      exchange)
+                << end << " is not flushed before the rename\n"
+                << file_text(log);
+        }
+        const std::size_t dest_flush = at(exchange, [&](const std::string& call) {
+            return call.starts_with("fsync(") &&
+                   call.find("<" + dest.string() + ">)") != std::string::npos;
+        });
+        const std::size_t old_copy_gone =
+            at(exchange, [](const std::string& call) { return call.starts_with("unlinkat("); });
+        EXPECT_LT(dest_flush, old_copy_gone) << file_text(log);
+        EXPECT_LT(old_copy_gone, calls.size()) << "the old copy was not removed";
+        // Our own files, the note and the outcome, are each flushed under their temporary name.
+        std::size_t renames = 0;
+        for (std::size_t k = 0; k < calls.size(); ++k) {
+            if (!calls[k].starts_with("rename(\"")) {
+                continue;
+            }
+            ++renames;
+            const std::string temporary = calls[k].substr(8, calls[k].find('"', 8) - 8);
+            EXPECT_LT(at(0,
+                         [&](const std::string& call) {
+                             return call.starts_with("fsync(") &&
+                                    call.find("<" + temporary + ">)") != std::string::npos;
+                         }),
+                      k)
+                << temporary << " is renamed before it is flushed";
+        }
+        EXPECT_EQ(renames, 2U) << "the note and the outcome";
+    }
+}
+
+// A description is written and flushed before it has its name, and its name is on the disk before
+// its runner starts: a power cut never leaves a job half described.
+TEST_F(monitor_faults, a_job_description_is_on_the_disk_before_its_runner_starts) {
+    if (!test::strace_works()) {
+        GTEST_SKIP()
+            << "strace is missing or may not trace here; the description's flush is untested";
+    }
+    fs::create_directories(disk / "src");
+    save({folder_item(disk / "src", disk / "dest")});
+    const fs::path log = disk / "monitor.log";
+    ASSERT_EQ(test::run_program(
+                  test::strace_program,
+                  {"-f", "-q", "-y", "-o", log, "-e", "trace=fsync,linkat,execve", monitor()},
+                  program.path()),
+              0);
+    const std::vector<std::string> calls = test::lines_of(log);
+    const auto at = [&](auto matches) {
+        return static_cast<std::size_t>(std::find_if(calls.begin(), calls.end(), matches) -
+                                        calls.begin());
+    };
+    const std::string jobs = platform::path_text(platform::jobs_folder_of(program.path()));
+    const std::size_t named = at([&](const std::string& call) {
+        return call.find("linkat(") != std::string::npos &&
+               call.find(".job\"") != std::string::npos;
+    });
+    const std::size_t started = at([&](const std::string& call) {
+        return call.find("execve(\"" + platform::path_text(job_runner())) != std::string::npos;
+    });
+    ASSERT_LT(named, calls.size()) << file_text(log);
+    ASSERT_LT(started, calls.size()) << file_text(log);
+    // Written without a name, the description's descriptor is shown as a deleted entry.
+    EXPECT_LT(at([&](const std::string& call) {
+                  return call.find("fsync(") != std::string::npos &&
+                         call.find("<" + jobs + "/#") != std::string::npos;
+              }),
+              named)
+        << file_text(log);
+    const auto folder_flush =
+        std::find_if(calls.begin() + static_cast<std::ptrdiff_t>(named), calls.end(),
+                     [&](const std::string& call) {
+                         return call.find("fsync(") != std::string::npos &&
+                                call.find("<" + jobs + ">)") != std::string::npos;
+                     });
+    EXPECT_LT(static_cast<std::size_t>(folder_flush - calls.begin()), started) << file_text(log);
 }
 
 } // namespace

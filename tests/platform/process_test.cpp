@@ -47,6 +47,7 @@ TEST(system_job_starter, a_failure_is_told_with_its_command_status_and_last_erro
     job.id = platform::new_job_id();
     job.destination_folder = folder.path().string();
     job.final_name = "copy";
+    job.copy_path = (folder / "copy").string();
     job.commands = {args({"sh", "-c", "echo first >&2; printf 'no space left\\n' >&2; exit 3"})};
     const platform::job_outcome outcome = test::run_job(job, folder.path());
     EXPECT_EQ(outcome.state, job_state::failed);
@@ -169,6 +170,7 @@ TEST(system_job_starter, a_job_is_detached_from_its_starter) {
     copy.id = platform::new_job_id();
     copy.destination_folder = folder.path().string();
     copy.final_name = "copy";
+    copy.copy_path = (folder / "copy").string();
     copy.commands = {args({"sh", "-c",
                            "echo $$ > \"$1.new\"; mv \"$1.new\" \"$1\";"
                            "while [ ! -e \"$2\" ]; do sleep 0.01; done",
