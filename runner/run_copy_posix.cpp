@@ -253,6 +253,24 @@ placed move_archive_into_place(const copy_job& job, int dest_fd, int staging_fd,
     return {};
 }
 
+// In words a user knows, naming the destination: the staging folder is ours, not theirs.
+std::string staging_refused(const copy_job& job, int error) {
+    const std::string dest = "the destination folder " + job.destination_folder;
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return dest + " is write-protected, or this user may not write in it: " + error_text(error);
+    case EROFS:
+        return dest + " is on a write-protected (read-only) file system";
+    case ENOSPC:
+    case EDQUOT:
+        return dest + " is on a full disk: " + error_text(error);
+    default:
+        return dest + " cannot be written in: the staging folder " + job.staging_name() +
+               " cannot be made: " + error_text(error);
+    }
+}
+
 // cp's word is taken for a file it could not open only while the file still cannot be opened.
 bool still_unopenable(const std::string& path) {
     const fd_guard file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -307,8 +325,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     if (::mkdirat(dest.get(), staging.c_str(), 0777) != 0) {
         const int error = errno;
         ::flock(dest.get(), LOCK_UN);
-        return failure(job,
-                       "the staging folder " + staging + " cannot be made: " + error_text(error));
+        return failure(job, staging_refused(job, error));
     }
     const fd_guard staged(
         ::openat(dest.get(), staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

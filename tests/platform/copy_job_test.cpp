@@ -226,6 +226,22 @@ TEST(copy_job, an_archive_job_makes_a_real_7z_archive_of_the_source) {
         << "the archive does not hold the source's files";
 }
 
+// sysfs lets nobody make anything in it, root included.
+TEST(copy_job, a_destination_that_cannot_be_written_in_is_named_in_words) {
+    const fs::path protected_folder = "/sys/kernel";
+    if (!fs::is_directory(protected_folder)) {
+        GTEST_SKIP() << "no folder here that refuses every write";
+    }
+    const temp_folder folder;
+    fs::create_directories(folder / "Docs");
+    const auto job = build_copy_commands(item_of(folder / "Docs", 2, protected_folder), 1, "rar",
+                                         today, platform_profile::posix, new_job_id());
+    const job_outcome outcome = test::run_job(*job, folder / "program");
+    EXPECT_EQ(outcome.state, job_state::failed);
+    EXPECT_EQ(outcome.reason, "the destination folder /sys/kernel is write-protected, or this user "
+                              "may not write in it: Operation not permitted");
+}
+
 TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {
     const temp_folder folder;
     fs::create_directories(folder / "Docs");
