@@ -31,8 +31,10 @@ for k in $(seq 1 30); do
   printf '"---------%d---------"\r\n""\r\n0\r\n""\r\n0\r\n' "$k"
 done >"$folder/arc.ini"
 
+# -noreset: a desktop's X server is never left without clients; without it the server starts
+# afresh whenever the last client leaves, and the program started next waits for that.
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 1 50); do
   [[ -e /tmp/.X11-unix/X${display#:} ]] && break
@@ -58,9 +60,12 @@ for platform in xcb offscreen; do
   shown_us "$platform" "$config" "$folder" >/dev/null
   shown_us "$platform" "$peer" >/dev/null
 done
+# Each start finds the machine and the X server at rest, as a user's start would: what the
+# previous program left for them to do (its exit, its windows) is done by then.
 record() {
   local key=$1 shown end
   shift
+  sleep 0.05
   read -r shown end < <(shown_us "$@")
   times[${key}_shown]+="$shown "
   times[${key}_exit]+="$end "
