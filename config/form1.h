@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/dialogs.h"
+#include "config/editor_rules.h"
 #include "config/item_list.h"
 #include "config/task_editor.h"
 #include "platform/process.h"
@@ -59,22 +60,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The controls of one destination, which follow the same rules.
+    // The controls of one destination, which follow the same rules. Each is named by its field
+    // and the destination's number (path1, UpDown2).
     struct destination {
-        QLineEdit* path;
-        QCheckBox* allcopysCheck;
-        QCheckBox* dateCheck;
-        QLabel* label;
-        QSpinBox* UpDown;
-        QLineEdit* copys;
-        QCheckBox* arcCheck;
-        QLineEdit* arc;
+        QLineEdit* path = nullptr;
+        QPushButton* add = nullptr;
+        QLabel* label = nullptr;
+        QLineEdit* copys = nullptr;
+        QSpinBox* UpDown = nullptr;
+        QCheckBox* allcopysCheck = nullptr;
+        QCheckBox* dateCheck = nullptr;
+        QCheckBox* arcCheck = nullptr;
+        QLineEdit* arc = nullptr;
     };
 
     void create_controls();
-    void create_task_frame();
-    void create_storage_frame();
-    void create_copying_frame();
+    void create_destination_panels();
     void connect_handlers();
     QCalendarWidget* month_view();
     // The controls only scheduled mode enables, in the order the mode rule sets them.
@@ -99,6 +100,8 @@ private:
     void watch_run_now();
     void on_count_typed(const destination& d);
 
+    static destination_controls controls_of(const destination& d);
+    static void show_controls(const destination& d, const destination_controls& controls);
     void on_keep_all(const destination& d);
     void on_date(const destination& d);
     void on_count(const destination& d);
@@ -122,25 +125,9 @@ private:
     QPushButton* add_folder = nullptr;
     QPushButton* del = nullptr;
     QGroupBox* Frame2 = nullptr;
-    QLineEdit* path1 = nullptr;
-    QPushButton* add1 = nullptr;
-    QLabel* label1 = nullptr;
-    QLineEdit* copys1 = nullptr;
-    QSpinBox* UpDown1 = nullptr;
-    QCheckBox* allcopysCheck1 = nullptr;
-    QCheckBox* dateCheck1 = nullptr;
-    QCheckBox* arcCheck1 = nullptr;
-    QLineEdit* arc1 = nullptr;
+    // Destination 1 above the line, destination 2 below it.
+    std::array<destination, 2> destinations_{};
     QFrame* Line1 = nullptr;
-    QLineEdit* path2 = nullptr;
-    QPushButton* add2 = nullptr;
-    QLabel* label2 = nullptr;
-    QLineEdit* copys2 = nullptr;
-    QSpinBox* UpDown2 = nullptr;
-    QCheckBox* allcopysCheck2 = nullptr;
-    QCheckBox* dateCheck2 = nullptr;
-    QCheckBox* arcCheck2 = nullptr;
-    QLineEdit* arc2 = nullptr;
     QGroupBox* Frame6 = nullptr;
     QRadioButton* modeOption1 = nullptr;
     QRadioButton* modeOption2 = nullptr;
@@ -159,8 +146,6 @@ private:
     QTimer* run_now_watch_ = nullptr;
     QPushButton* save_task = nullptr;
     QCalendarWidget* MonthView1 = nullptr;
-
-    std::array<destination, 2> destinations_{};
 };
 
 } // namespace telmaris::config

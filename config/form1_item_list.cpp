@@ -35,23 +35,24 @@ void Form1::show_selected_item() {
     {
         const QScopedValueRollback<bool> showing(showing_, true);
         const editor_values item = model_.select(spisok->currentRow() + 1);
-        path1->setText(qt_text(item.dest1));
-        path2->setText(qt_text(item.dest2));
-        dateCheck1->setChecked(item.add_date1 == 1);
-        dateCheck2->setChecked(item.add_date2 == 1);
-        arc1->setText(qt_text(item.arc_cmd1));
-        arc2->setText(qt_text(item.arc_cmd2));
-        arcCheck1->setChecked(item.arc_on1 == 1);
-        arcCheck2->setChecked(item.arc_on2 == 1);
+        const auto& [one, two] = destinations_;
+        one.path->setText(qt_text(item.dest1));
+        two.path->setText(qt_text(item.dest2));
+        one.dateCheck->setChecked(item.add_date1 == 1);
+        two.dateCheck->setChecked(item.add_date2 == 1);
+        one.arc->setText(qt_text(item.arc_cmd1));
+        two.arc->setText(qt_text(item.arc_cmd2));
+        one.arcCheck->setChecked(item.arc_on1 == 1);
+        two.arcCheck->setChecked(item.arc_on2 == 1);
         select_position(chastotaCombo2, item.frequency);
         date1->setText(qt_text(item.run_date));
         time1->setText(qt_text(item.run_time));
-        allcopysCheck1->setChecked(item.keep_all1 == 1);
-        allcopysCheck2->setChecked(item.keep_all2 == 1);
-        copys1->setText(QString::number(item.keep1));
-        copys2->setText(QString::number(item.keep2));
-        set_spinner(UpDown1, item.keep1);
-        set_spinner(UpDown2, item.keep2);
+        one.allcopysCheck->setChecked(item.keep_all1 == 1);
+        two.allcopysCheck->setChecked(item.keep_all2 == 1);
+        one.copys->setText(QString::number(item.keep1));
+        two.copys->setText(QString::number(item.keep2));
+        set_spinner(one.UpDown, item.keep1);
+        set_spinner(two.UpDown, item.keep2);
     }
     // What the rules changed while the item was shown is the editor's now.
     on_editor_changed();
@@ -79,22 +80,23 @@ void Form1::watch_run_now() {
 }
 
 editor_values Form1::editor() const {
+    const auto& [one, two] = destinations_;
     editor_values values;
-    values.dest1 = task_text(path1->text());
-    values.dest2 = task_text(path2->text());
-    values.add_date1 = check_value(dateCheck1);
-    values.add_date2 = check_value(dateCheck2);
-    values.arc_cmd1 = task_text(arc1->text());
-    values.arc_cmd2 = task_text(arc2->text());
-    values.arc_on1 = check_value(arcCheck1);
-    values.arc_on2 = check_value(arcCheck2);
+    values.dest1 = task_text(one.path->text());
+    values.dest2 = task_text(two.path->text());
+    values.add_date1 = check_value(one.dateCheck);
+    values.add_date2 = check_value(two.dateCheck);
+    values.arc_cmd1 = task_text(one.arc->text());
+    values.arc_cmd2 = task_text(two.arc->text());
+    values.arc_on1 = check_value(one.arcCheck);
+    values.arc_on2 = check_value(two.arcCheck);
     values.frequency = static_cast<std::int16_t>(chastotaCombo2->currentIndex());
     values.run_date = task_text(date1->text());
     values.run_time = task_text(time1->text());
-    values.keep_all1 = check_value(allcopysCheck1);
-    values.keep_all2 = check_value(allcopysCheck2);
-    values.keep1 = static_cast<std::int16_t>(UpDown1->value());
-    values.keep2 = static_cast<std::int16_t>(UpDown2->value());
+    values.keep_all1 = check_value(one.allcopysCheck);
+    values.keep_all2 = check_value(two.allcopysCheck);
+    values.keep1 = static_cast<std::int16_t>(one.UpDown->value());
+    values.keep2 = static_cast<std::int16_t>(two.UpDown->value());
     return values;
 }
 

@@ -4,7 +4,6 @@
 #include "config/form1_texts.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/run_time.h"
-#include "taskstore/calendar_date.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -13,40 +12,56 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 
 namespace telmaris::config {
 
-// Keeping every copy needs the date in each copy's name, and makes the count meaningless.
-void Form1::on_keep_all(const destination& d) {
-    if (d.allcopysCheck->isChecked()) {
-        d.dateCheck->setChecked(true);
-        d.label->setEnabled(false);
-        d.UpDown->setEnabled(false);
-        d.copys->setEnabled(false);
-        d.UpDown->setValue(1);
-        d.copys->setText(QStringLiteral("1"));
-    } else {
-        d.copys->setEnabled(true);
-        d.label->setEnabled(true);
-        d.UpDown->setEnabled(true);
+destination_controls Form1::controls_of(const destination& d) {
+    return {.keep_all = d.allcopysCheck->isChecked(),
+            .add_date = d.dateCheck->isChecked(),
+            .count = d.UpDown->value(),
+            .count_text = task_text(d.copys->text()),
+            .count_enabled = d.UpDown->isEnabled(),
+            .archive = d.arcCheck->isChecked(),
+            .archive_enabled = d.arc->isEnabled()};
+}
+
+// The rules' result is shown whole: the boxes and the spinner set here run no rule of their own,
+// as the rules have run already.
+void Form1::show_controls(const destination& d, const destination_controls& controls) {
+    const QSignalBlocker keep_all(d.allcopysCheck);
+    const QSignalBlocker date(d.dateCheck);
+    const QSignalBlocker count(d.UpDown);
+    const QSignalBlocker archive(d.arcCheck);
+    d.allcopysCheck->setChecked(controls.keep_all);
+    d.dateCheck->setChecked(controls.add_date);
+    d.label->setEnabled(controls.count_enabled);
+    d.UpDown->setEnabled(controls.count_enabled);
+    d.copys->setEnabled(controls.count_enabled);
+    d.UpDown->setValue(controls.count);
+    if (const QString text = qt_text(controls.count_text); d.copys->text() != text) {
+        d.copys->setText(text);
     }
+    d.arcCheck->setChecked(controls.archive);
+    d.arc->setEnabled(controls.archive_enabled);
+}
+
+void Form1::on_keep_all(const destination& d) {
+    show_controls(d, after_keep_all(controls_of(d)));
 }
 
 void Form1::on_date(const destination& d) {
-    if (!d.dateCheck->isChecked() && d.allcopysCheck->isChecked()) {
-        d.allcopysCheck->setChecked(false);
-    }
+    show_controls(d, after_add_date(controls_of(d)));
 }
 
-// More than one copy kept under one name would overwrite itself: the date tells them apart.
 void Form1::on_count(const destination& d) {
-    const int value = d.UpDown->value();
-    d.copys->setText(QString::number(value));
-    if (value > 1) {
-        d.dateCheck->setChecked(true);
-    }
+    const destination_controls controls = after_count(controls_of(d));
+    show_controls(d, controls);
+    // The count's rule writes its box even when the box already shows the count, as a count
+    // typed there does: the cursor then stands after it.
+    d.copys->setText(qt_text(controls.count_text));
 }
 
 // A count typed in the box moves the spinner, whose rule then runs; a count outside 1 to 30 is
@@ -60,7 +75,7 @@ void Form1::on_count_typed(const destination& d) {
 }
 
 void Form1::on_arc(const destination& d) {
-    d.arc->setEnabled(d.arcCheck->isChecked());
+    show_controls(d, after_archive(controls_of(d)));
 }
 
 void Form1::on_mode(bool scheduled) {
@@ -94,7 +109,8 @@ void Form1::show_schedule_validity() {
     };
     const QString date = date1->text();
     const QString time = time1->text();
-    mark(date1, date.isEmpty() || taskstore::parse_real_date(task_text(date)).has_value(), run_date_hint());
+    mark(date1, date.isEmpty() || taskstore::parse_real_date(task_text(date)).has_value(),
+         run_date_hint());
     mark(time1, time.isEmpty() || taskstore::is_run_time(task_text(time)), run_time_hint());
 }
 

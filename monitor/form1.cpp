@@ -1,6 +1,7 @@
 #include "monitor/form1.h"
 
 #include "resources/telmaris.xpm"
+#include "resources/twips.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -12,14 +13,6 @@
 #include <utility>
 
 namespace telmaris::monitor {
-namespace {
-
-// The window was laid out in twips; 15 twips are one pixel at 96 dpi.
-constexpr int px(int twips) {
-    return twips / 15;
-}
-
-} // namespace
 
 Form1::Form1(monitor_session& session, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -31,10 +24,10 @@ Form1::Form1(monitor_session& session, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
     setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
-    setFixedSize(px(5520), px(2085));
+    setFixedSize(pixels(5520), pixels(2085));
 
     dejur->setObjectName(QStringLiteral("dejur"));
-    dejur->setGeometry(px(720), px(240), px(4575), px(375));
+    dejur->setGeometry(pixels(720), pixels(240), pixels(4575), pixels(375));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(9.75);
     dejur->setFont(font);
@@ -42,15 +35,15 @@ Form1::Form1(monitor_session& session, QWidget* parent)
     // The status lines sit between the waiting text and the button.
     const std::pair<QLabel*, const char*> status_lines[] = {
         {last_copy, "last_copy"}, {failures, "failures"}, {next_due, "next_due"}};
-    int top = px(660);
+    int top = pixels(660);
     for (const auto& [label, name] : status_lines) {
         label->setObjectName(QString::fromLatin1(name));
-        label->setGeometry(px(720), top, px(4575), px(240));
-        top += px(240);
+        label->setGeometry(pixels(720), top, pixels(4575), pixels(240));
+        top += pixels(240);
     }
 
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(px(1200), px(1440), px(3135), px(375));
+    Command1->setGeometry(pixels(1200), pixels(1440), pixels(3135), pixels(375));
     connect(Command1, &QPushButton::clicked, &session_, &monitor_session::reread);
     connect(&session_, &monitor_session::running_items, this,
             [this](bool running) { setEnabled(!running); });

@@ -1,5 +1,6 @@
 // Config's start as its main() makes it, over the program folder given, ending once the window
-// has been shown and painted.
+// has been exposed and painted.
+#include "bench/config/window_shown_clock.h"
 #include "config/form1.h"
 #include "config/qt_dialogs.h"
 #include "platform/file_ops.h"
@@ -7,7 +8,6 @@
 #include "taskstore/clock.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <iostream>
 
 int main(int argc, char* argv[]) {
@@ -16,6 +16,7 @@ int main(int argc, char* argv[]) {
         std::cerr << "usage: config_startup_bench <program folder>\n";
         return 2;
     }
+    window_shown_clock shown(application);
     const telmaris::taskstore::system_clock clock;
     telmaris::config::qt_dialogs dialogs;
     telmaris::platform::system_job_starter starter(telmaris::platform::to_path(argv[1]));
@@ -23,6 +24,5 @@ int main(int argc, char* argv[]) {
                                     telmaris::platform::native_profile()});
     window.start_up();
     window.show();
-    QTimer::singleShot(0, &application, &QApplication::quit);
     return QApplication::exec();
 }
