@@ -1,6 +1,6 @@
 #include "config/copies_into_sources.h"
 
-#include "config/task_editor.h"
+#include "config/archive_token.h"
 #include "platform/path_overlap.h"
 #include "taskstore/copy_commands.h"
 

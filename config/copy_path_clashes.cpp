@@ -1,6 +1,6 @@
 #include "config/copy_path_clashes.h"
 
-#include "config/task_editor.h"
+#include "config/archive_token.h"
 #include "taskstore/copy_commands.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/archive_token.h"
 #include "config/copies_into_sources.h"
 #include "config/copy_path_clashes.h"
 #include "config/item_list.h"
@@ -19,9 +20,6 @@
 #include <vector>
 
 namespace telmaris::config {
-
-/// The editor names an archive ".rar" only when its command holds this, lower case.
-inline constexpr const char* archive_token = "winrar";
 
 /// What the editor works with, handed in so that tests can put their own in its place.
 struct editor_services {
