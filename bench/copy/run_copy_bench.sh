@@ -4,37 +4,18 @@
 # and is removed at the end.
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${ROUNDS:-5}
-
-(cd "$repo" && cmake --preset ci >/dev/null && cmake --build --preset ci --target copy_job_bench job_runner >/dev/null)
-bench="$repo/build/ci/program/copy_job_bench"
+. "$(dirname "$0")/bench_support.sh"
 
 work=$(mktemp -d /tmp/telmaris-copy-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 source="$work/Docs"
 
 echo "making the data set in $work ..."
-for dir in $(seq -w 1 100); do
-  mkdir -p "$source/small/$dir"
-  for file in $(seq -w 1 200); do
-    head -c $((1024 + 10#$file * 16)) /dev/urandom >"$source/small/$dir/$file.dat"
-  done
-done
+make_small_files "$source/small"
 for big in 1 2 3; do
   head -c $((200 * 1024 * 1024)) /dev/urandom >"$source/big$big.bin"
 done
-
-seconds_of() {
-  local start end
-  sync
-  start=$EPOCHREALTIME
-  "$@"
-  end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
-}
-
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 
 job_times=()
 cp_times=()

@@ -5,39 +5,15 @@
 # printed. The data set lives under /tmp and is removed at the end.
 set -euo pipefail
 
-repo=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${ROUNDS:-9}
-
-(cd "$repo" && cmake --preset ci >/dev/null && cmake --build --preset ci --target copy_job_bench job_runner >/dev/null)
-bench="$repo/build/ci/program/copy_job_bench"
+. "$(dirname "$0")/bench_support.sh"
 
 work=$(mktemp -d /tmp/telmaris-flush-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 source="$work/Docs"
 
 echo "making the data set in $work ..."
-for dir in $(seq -w 1 100); do
-  mkdir -p "$source/$dir"
-  for file in $(seq -w 1 200); do
-    head -c $((1024 + 10#$file * 16)) /dev/urandom >"$source/$dir/$file.dat"
-  done
-done
-
-# Timed from a clean page cache state: whatever earlier steps left dirty is written first.
-seconds_of() {
-  sync
-  unflushed_seconds_of "$@"
-}
-
-unflushed_seconds_of() {
-  local start end
-  start=$EPOCHREALTIME
-  "$@"
-  end=$EPOCHREALTIME
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f\n", b - a }'
-}
-
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
+make_small_files "$source"
 
 job_times=()
 cp_times=()
