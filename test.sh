@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test through ctest, then does the
-# same under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks that every source file is laid out by .clang-format, builds everything with warnings as
+# errors and runs every test through ctest, then does the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 # `./test.sh windows` instead builds for Windows and runs the tests under Wine.
 # Exits non-zero on any failure, and when no test ran.
 set -euo pipefail
@@ -11,6 +12,7 @@ if [[ ${1:-} == windows ]]; then
 fi
 
 scripts/install_dependencies.sh
+scripts/check_format.sh
 for preset in ci asan; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"

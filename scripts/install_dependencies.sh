@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgtest-dev libgmock-dev
   qt6-translations-l10n
   7zip fonts-dejavu-core xvfb xauth dbus-daemon
-  faketime strace
+  faketime strace clang-format
 )
 
 missing=()

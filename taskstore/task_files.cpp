@@ -265,9 +265,10 @@ write_report save_task_files(const std::filesystem::path& folder, const task_tab
         }
         return report;
     }
-    return write_files(folder, {{task_file_name, task_file_text(table)},
-                                {arc_file_name, arc_file_text(table)},
-                                {settings_file_name, settings_file_text(table)}},
+    return write_files(folder,
+                       {{task_file_name, task_file_text(table)},
+                        {arc_file_name, arc_file_text(table)},
+                        {settings_file_name, settings_file_text(table)}},
                        platform::folder_flush::at_once);
 }
 

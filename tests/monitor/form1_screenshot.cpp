@@ -2,10 +2,10 @@
 // Usage: form1_screenshot <output folder>
 #include "monitor/engine.h"
 #include "monitor/form1.h"
-#include "tests/monitor/recording_notifier.h"
 #include "platform/file_ops.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
+#include "tests/monitor/recording_notifier.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
 #include "tests/support/temp_folder.h"

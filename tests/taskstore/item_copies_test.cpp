@@ -52,10 +52,9 @@ TEST(start_item_copies, a_destination_that_cannot_start_does_not_stop_the_next) 
     const test::temp_folder folder;
     failing_starter starter(folder.path(), {0});
     const test::fake_clock clock({2021, 4, 8}, "9:00:00");
-    const std::vector<started_copy> started =
-        start_item_copies(two_destinations(), {platform::job_origin::monitor, 4}, "rar",
-                          {2021, 4, 8}, platform::platform_profile::posix, starter,
-                          run_journal(folder.path(), clock));
+    const std::vector<started_copy> started = start_item_copies(
+        two_destinations(), {platform::job_origin::monitor, 4}, "rar", {2021, 4, 8},
+        platform::platform_profile::posix, starter, run_journal(folder.path(), clock));
     ASSERT_EQ(started.size(), 2U);
     EXPECT_EQ(started[0].job.destination, 1);
     EXPECT_EQ(started[0].job.copy_path, "/b1/Docs");
@@ -86,10 +85,9 @@ TEST(start_item_copies, only_set_destinations_are_started) {
           std::pair{second_only, std::vector<int>{2}},
           std::pair{test::item("/home/u/Docs", 2), std::vector<int>{}}}) {
         std::vector<int> destinations;
-        for (const started_copy& copy :
-             start_item_copies(item, {platform::job_origin::run_now, 0}, "rar", {2021, 4, 8},
-                               platform::platform_profile::posix, starter,
-                               run_journal(folder.path(), clock))) {
+        for (const started_copy& copy : start_item_copies(
+                 item, {platform::job_origin::run_now, 0}, "rar", {2021, 4, 8},
+                 platform::platform_profile::posix, starter, run_journal(folder.path(), clock))) {
             destinations.push_back(copy.job.destination);
             EXPECT_EQ(copy.job.origin, platform::job_origin::run_now);
         }
@@ -120,8 +118,8 @@ TEST(start_item_copies, a_refused_copy_is_not_started_and_its_outcome_says_why) 
     EXPECT_NE(outcome.find("state=not_started"), std::string::npos) << outcome;
     EXPECT_NE(outcome.find("reason=shared path"), std::string::npos) << outcome;
     EXPECT_EQ(journaled(folder.path()),
-              (std::vector<journal_entry>{{journal_event::destination_skipped, 1, 1,
-                                           "/home/u/Docs", "/b1/Docs", "shared path"}}));
+              (std::vector<journal_entry>{{journal_event::destination_skipped, 1, 1, "/home/u/Docs",
+                                           "/b1/Docs", "shared path"}}));
 }
 
 // A relative source or destination could reach a program as one of its switches ("-sdel" is the
@@ -146,10 +144,9 @@ TEST(start_item_copies, a_path_that_is_not_absolute_is_refused_before_any_comman
         made.arc_on1 = 1;
         made.arc_cmd1 = "7zz a";
         made.dest2 = c.dest2;
-        const std::vector<started_copy> started =
-            start_item_copies(made, {platform::job_origin::monitor, 3}, "rar", {2021, 4, 8},
-                              platform::platform_profile::posix, starter,
-                              run_journal(folder.path(), clock));
+        const std::vector<started_copy> started = start_item_copies(
+            made, {platform::job_origin::monitor, 3}, "rar", {2021, 4, 8},
+            platform::platform_profile::posix, starter, run_journal(folder.path(), clock));
         ASSERT_EQ(started.size(), 2U);
         const started_copy& refused = started.back();
         EXPECT_EQ(refused.handle, nullptr);
@@ -159,8 +156,9 @@ TEST(start_item_copies, a_path_that_is_not_absolute_is_refused_before_any_comman
             test::file_text(platform::outcome_path(starter.jobs_folder(), refused.job.id));
         EXPECT_NE(outcome.find("state=not_started"), std::string::npos) << outcome;
         EXPECT_NE(outcome.find(std::string("reason=") + c.reason), std::string::npos) << outcome;
-        EXPECT_EQ(journaled(folder.path()).back(),
-                  (journal_entry{journal_event::destination_skipped, 3, 2, c.source, "", c.reason}));
+        EXPECT_EQ(
+            journaled(folder.path()).back(),
+            (journal_entry{journal_event::destination_skipped, 3, 2, c.source, "", c.reason}));
         EXPECT_EQ(starter.jobs.size(), c.jobs_started);
     }
 }
