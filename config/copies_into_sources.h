@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/command.h"
+#include "platform/profile.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/task_table.h"
 
@@ -19,7 +19,7 @@ struct copy_into_source {
 };
 
 /// Every set destination of every item whose copy made `today`, compared with the source as the
-/// system resolves both, overlaps it (platform::copy_overlap_refusal).
+/// system resolves both, overlaps it (jobs::copy_overlap_refusal).
 std::vector<copy_into_source> find_copies_into_sources(const taskstore::task_table& table,
                                                        taskstore::calendar_date today,
                                                        platform::platform_profile profile);

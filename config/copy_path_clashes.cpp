@@ -32,7 +32,7 @@ std::vector<copy_path_clash> find_copy_path_clashes(const taskstore::task_table&
     std::vector<planned_path> planned;
     for (int k = 1; k <= table.item_count(); ++k) {
         for (const int d : {1, 2}) {
-            if (const std::optional<platform::copy_job> job = taskstore::build_copy_commands(
+            if (const std::optional<jobs::copy_job> job = taskstore::build_copy_commands(
                     table.item(k), d, archive_token, today, profile, {})) {
                 planned.push_back({k, job->copy_path});
             }

@@ -4,7 +4,7 @@
 #include "config/editor_rules.h"
 #include "config/item_list.h"
 #include "config/task_editor.h"
-#include "platform/process.h"
+#include "jobs/job_starter.h"
 #include "taskstore/clock.h"
 #include "taskstore/task_table.h"
 
@@ -38,7 +38,7 @@ struct form1_services {
     std::filesystem::path program_folder; ///< where the task files are
     const taskstore::clock& clock;
     config::dialogs& dialogs;
-    platform::job_starter& starter;
+    jobs::job_starter& starter;
     platform::platform_profile profile;
 };
 

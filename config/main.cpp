@@ -1,8 +1,8 @@
 #include "config/form1.h"
 #include "config/qt_dialogs.h"
 #include "config/qt_translation.h"
+#include "jobs/job_starter.h"
 #include "platform/file_ops.h"
-#include "platform/process.h"
 #include "taskstore/clock.h"
 
 #include <QApplication>
@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
         telmaris::config::qt_translation_folders(QString::fromStdU16String(folder.u16string())));
     const telmaris::taskstore::system_clock clock;
     telmaris::config::qt_dialogs dialogs;
-    telmaris::platform::system_job_starter starter(folder);
+    telmaris::jobs::system_job_starter starter(folder);
     telmaris::config::Form1 window(
         {folder, clock, dialogs, starter, telmaris::platform::native_profile()});
     window.start_up();

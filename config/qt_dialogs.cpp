@@ -1,6 +1,6 @@
 #include "config/qt_dialogs.h"
 
-#include "platform/command.h"
+#include "platform/profile.h"
 
 #include <QCoreApplication>
 #include <QDir>

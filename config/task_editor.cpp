@@ -1,7 +1,7 @@
 #include "config/task_editor.h"
 
+#include "jobs/running_jobs.h"
 #include "platform/file_ops.h"
-#include "platform/running_jobs.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
@@ -204,8 +204,8 @@ run_result task_editor::run_selected() {
         {taskstore::journal_event::item_started, selected_, 0, item.source, {}, "run-now"});
     run_result result;
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
-             item, {platform::job_origin::run_now, selected_}, archive_token,
-             services_.clock.today(), services_.profile, services_.starter, journal_)) {
+             item, {jobs::job_origin::run_now, selected_}, archive_token, services_.clock.today(),
+             services_.profile, services_.starter, journal_)) {
         if (copy.handle) {
             run_now_jobs_.push_back(copy.job.id);
         } else {
@@ -217,8 +217,8 @@ run_result task_editor::run_selected() {
 
 bool task_editor::run_now_running() {
     std::set<std::string> running;
-    for (const platform::copy_job& job :
-         platform::running_jobs(platform::jobs_folder_of(services_.program_folder))) {
+    for (const jobs::copy_job& job :
+         jobs::running_jobs(jobs::jobs_folder_of(services_.program_folder))) {
         running.insert(job.id);
     }
     std::erase_if(run_now_jobs_, [&](const std::string& id) { return !running.contains(id); });

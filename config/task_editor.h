@@ -5,7 +5,7 @@
 #include "config/copy_path_clashes.h"
 #include "config/item_list.h"
 #include "config/unwritable_texts.h"
-#include "platform/process.h"
+#include "jobs/job_starter.h"
 #include "taskstore/clock.h"
 #include "taskstore/item_origins.h"
 #include "taskstore/run_journal.h"
@@ -25,7 +25,7 @@ namespace telmaris::config {
 struct editor_services {
     std::filesystem::path program_folder; ///< where the task files are
     const taskstore::clock& clock;
-    platform::job_starter& starter;
+    jobs::job_starter& starter;
     platform::platform_profile profile;
 };
 

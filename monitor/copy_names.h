@@ -1,7 +1,7 @@
 #pragma once
 
 #include "monitor/rotation.h"
-#include "platform/command.h"
+#include "platform/profile.h"
 #include "taskstore/task_table.h"
 
 #include <optional>

@@ -1,9 +1,9 @@
 #include "monitor/credit_note.h"
 
+#include "jobs/field_lines.h"
+#include "jobs/job_files.h"
 #include "monitor/copy_names.h"
-#include "platform/field_lines.h"
 #include "platform/file_ops.h"
-#include "platform/job_files.h"
 #include "taskstore/task_file_names.h"
 
 #include <cstdint>
@@ -44,7 +44,7 @@ std::string digest(std::string_view text) {
 }
 
 // How the file was before, and, when `with_after`, what the credit makes of it.
-void add_change(platform::field_writer& out, const std::string& file, const file_change& change,
+void add_change(jobs::field_writer& out, const std::string& file, const file_change& change,
                 bool with_after) {
     if (!change.changes) {
         return;
@@ -60,7 +60,7 @@ void add_change(platform::field_writer& out, const std::string& file, const file
 }
 
 std::optional<credit_note> parse_note(std::string_view text) {
-    const auto fields = platform::read_fields(text, note_kind);
+    const auto fields = jobs::read_fields(text, note_kind);
     if (!fields) {
         return std::nullopt;
     }
@@ -100,7 +100,7 @@ bool still_as_before(const std::filesystem::path& file, const file_change& chang
 
 bool write_credit_note(const std::filesystem::path& jobs_folder, const std::string& name,
                        const credit_note& note) {
-    platform::field_writer out(note_kind);
+    jobs::field_writer out(note_kind);
     for (const std::string& id : note.outcome_ids) {
         out.add("outcome", id);
     }
@@ -120,10 +120,9 @@ void remove_credit_note(const std::filesystem::path& jobs_folder, const std::str
 
 void finish_interrupted_credits(const std::filesystem::path& program_folder,
                                 const taskstore::task_table* task,
-                                const taskstore::run_journal& journal,
-                                platform::job_starter& starter) {
-    const std::filesystem::path jobs = platform::jobs_folder_of(program_folder);
-    for (const std::filesystem::path& file : platform::job_files(jobs, note_extension)) {
+                                const taskstore::run_journal& journal, jobs::job_starter& starter) {
+    const std::filesystem::path jobs = jobs::jobs_folder_of(program_folder);
+    for (const std::filesystem::path& file : jobs::job_files(jobs, note_extension)) {
         platform::remove_temporaries_of(file);
         const platform::text_file text = platform::read_text_file(file);
         const std::optional<credit_note> note =
@@ -140,10 +139,10 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
                 platform::replace_file_whole(settings, note->settings.after);
             }
             for (const std::string& id : note->outcome_ids) {
-                if (!platform::is_safe_job_id(id)) {
+                if (!jobs::is_safe_job_id(id)) {
                     continue;
                 }
-                platform::retire_outcome(jobs, id);
+                jobs::retire_outcome(jobs, id);
             }
             for (const old_copy& copy : note->old_copies) {
                 // A note is a file anybody who may write jobs/ can plant: what it names is

@@ -49,7 +49,6 @@ void remove_credit_note(const std::filesystem::path& jobs_folder, const std::str
 /// is deleted when `task` is null (the task files could not be read).
 void finish_interrupted_credits(const std::filesystem::path& program_folder,
                                 const taskstore::task_table* task,
-                                const taskstore::run_journal& journal,
-                                platform::job_starter& starter);
+                                const taskstore::run_journal& journal, jobs::job_starter& starter);
 
 } // namespace telmaris::monitor

@@ -1,5 +1,6 @@
 #include "monitor/engine.h"
 
+#include "jobs/running_jobs.h"
 #include "monitor/credit_note.h"
 #include "monitor/item_run.h"
 #include "monitor/leftovers.h"
@@ -7,7 +8,6 @@
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "platform/local_time.h"
-#include "platform/running_jobs.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/outcome_entry.h"
 #include "taskstore/task_file_error.h"
@@ -46,7 +46,7 @@ std::optional<std::string> text_of(const std::filesystem::path& file, bool& read
 } // namespace
 
 engine::engine(std::filesystem::path folder, const taskstore::clock& clock,
-               platform::job_starter& starter, platform::platform_profile profile)
+               jobs::job_starter& starter, platform::platform_profile profile)
     : folder_(std::move(folder)), clock_(clock), starter_(starter), profile_(profile),
       journal_(folder_, clock_) {}
 
@@ -68,11 +68,10 @@ void engine::load() {
     }
     // Deletions a kill or a shutdown stopped are finished, in the background again.
     if (task) {
-        platform::restart_stopped_deletions(platform::jobs_folder_of(folder_), starter_,
-                                            [&](const platform::deletion_job& deletion) {
-                                                return deletes_in_destination(*task, deletion,
-                                                                              journal_);
-                                            });
+        jobs::restart_stopped_deletions(
+            jobs::jobs_folder_of(folder_), starter_, [&](const jobs::deletion_job& deletion) {
+                return deletes_in_destination(*task, deletion, journal_);
+            });
     }
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
     try {
@@ -82,7 +81,7 @@ void engine::load() {
         throw;
     }
     seen_ = read;
-    delete_leftovers_set_aside(table_, platform::jobs_folder_of(folder_), starter_);
+    delete_leftovers_set_aside(table_, jobs::jobs_folder_of(folder_), starter_);
     note_read_whole();
 }
 
@@ -161,7 +160,7 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
     const bool run_once = table_.runs_once();
     const tick_minute minute = minute_now(clock_);
     // Read once for the tick, at its first item run: no item run changes either.
-    std::optional<std::vector<platform::copy_job>> running;
+    std::optional<std::vector<jobs::copy_job>> running;
     const indexed_ledger* recorded = nullptr;
     for (int j = 1; j <= table_.item_count(); ++j) {
         due_answer answer;
@@ -191,7 +190,7 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
             before_first_run();
         }
         if (!running) {
-            running = platform::running_jobs(platform::jobs_folder_of(folder_));
+            running = jobs::running_jobs(jobs::jobs_folder_of(folder_));
             bool readable = false;
             std::optional<std::string> text =
                 text_of(folder_ / taskstore::ledger_file_name, readable);
@@ -206,7 +205,7 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
 }
 
 void engine::run_item(int index, const indexed_ledger* recorded,
-                      std::vector<platform::copy_job>& running) {
+                      std::vector<jobs::copy_job>& running) {
     // The copies started now are running for every later item of this tick.
     for (taskstore::started_copy& copy : start_item_run(table_, index, clock_.today(), starter_,
                                                         journal_, profile_, recorded, running)) {
@@ -214,12 +213,8 @@ void engine::run_item(int index, const indexed_ledger* recorded,
             // Its outcome is already on the disk and is taken in with the others, unseen.
             ++failed_copies_;
             told_.insert(copy.job.id);
-            ended_.push_back({index,
-                              copy.job.source,
-                              platform::job_state::not_started,
-                              copy.refusal,
-                              false,
-                              {}});
+            ended_.push_back(
+                {index, copy.job.source, jobs::job_state::not_started, copy.refusal, false, {}});
             continue;
         }
         started_.insert(copy.job.id);
@@ -231,19 +226,19 @@ void engine::run_item(int index, const indexed_ledger* recorded,
 }
 
 void engine::poll_jobs() {
-    const std::filesystem::path jobs = platform::jobs_folder_of(folder_);
-    for (const platform::job_outcome& settled : platform::settle_abandoned_jobs(jobs)) {
+    const std::filesystem::path jobs = jobs::jobs_folder_of(folder_);
+    for (const jobs::job_outcome& settled : jobs::settle_abandoned_jobs(jobs)) {
         for (const taskstore::journal_entry& entry : taskstore::outcome_entries(settled)) {
             journal_.write(entry);
         }
     }
     std::vector<taken_outcome> outcomes;
-    for (std::filesystem::path& file : platform::job_files(jobs, platform::outcome_extension)) {
+    for (std::filesystem::path& file : jobs::job_files(jobs, jobs::outcome_extension)) {
         const platform::text_file text = platform::read_text_file(file);
         if (text.outcome != platform::read_outcome::ok) {
             continue;
         }
-        if (std::optional<platform::job_outcome> outcome = platform::parse_outcome(text.text)) {
+        if (std::optional<jobs::job_outcome> outcome = jobs::parse_outcome(text.text)) {
             outcomes.push_back({std::move(file), std::move(*outcome)});
         } else {
             // Written whole or not at all, so a damaged one was not written by a job of ours.
@@ -255,7 +250,7 @@ void engine::poll_jobs() {
         return;
     }
     std::optional<credited> done;
-    const std::string note_name = platform::job_id_of(outcomes.front().file);
+    const std::string note_name = jobs::job_id_of(outcomes.front().file);
     in_step_with_files([&] { done = credit_outcomes(outcomes, note_name); });
     if (!done) {
         return; // the outcomes stay on the disk for the next look
@@ -264,7 +259,7 @@ void engine::poll_jobs() {
         if (started_.erase(taken.outcome.job.id) > 0) {
             copy_ended(taken.outcome, true);
         } else if (told_.erase(taken.outcome.job.id) == 0 &&
-                   taken.outcome.job.origin == platform::job_origin::monitor &&
+                   taken.outcome.job.origin == jobs::job_origin::monitor &&
                    !done->refused.contains(taken.outcome.job.id)) {
             copy_ended(taken.outcome, false);
         }
@@ -282,11 +277,11 @@ void engine::poll_jobs() {
 bool engine::a_runner_let_go() const {
     const std::filesystem::path jobs = jobs_folder();
     return std::any_of(started_.begin(), started_.end(), [&](const std::string& id) {
-        return !platform::description_is_held(platform::description_path(jobs, id));
+        return !platform::description_is_held(jobs::description_path(jobs, id));
     });
 }
 
-void engine::copy_ended(const platform::job_outcome& outcome, bool started_here) {
+void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
     ended_copy ended{outcome.job.item, outcome.job.source,         outcome.state,
                      outcome.reason,   outcome.made_with_errors(), std::nullopt};
     if (!started_here && outcome.ended > 0) {
@@ -295,7 +290,7 @@ void engine::copy_ended(const platform::job_outcome& outcome, bool started_here)
     if (ended.with_errors && started_here) {
         ++copies_with_errors_;
     }
-    if (outcome.state != platform::job_state::succeeded) {
+    if (outcome.state != jobs::job_state::succeeded) {
         failed_copies_ += started_here ? 1 : 0;
         if (!outcome.error_line.empty()) {
             ended.reason += ": " + outcome.error_line;
@@ -316,8 +311,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
 
     // No copy that is still being written, or was just made, is ever rotated out.
     std::vector<std::string> in_use;
-    for (const platform::copy_job& job :
-         platform::running_jobs(platform::jobs_folder_of(folder_))) {
+    for (const jobs::copy_job& job : jobs::running_jobs(jobs::jobs_folder_of(folder_))) {
         in_use.push_back(job.copy_path);
     }
     for (const taken_outcome& taken : outcomes) {
@@ -332,9 +326,9 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     std::set<std::string> refused;
     for (const taken_outcome& taken : outcomes) {
         note.outcome_ids.push_back(taken.outcome.job.id);
-        const platform::copy_job& job = taken.outcome.job;
-        if (job.origin != platform::job_origin::monitor ||
-            taken.outcome.state != platform::job_state::succeeded) {
+        const jobs::copy_job& job = taken.outcome.job;
+        if (job.origin != jobs::job_origin::monitor ||
+            taken.outcome.state != jobs::job_state::succeeded) {
             continue;
         }
         credit result = credit_copy(credited_table, job, in_use, ledger, profile_);
@@ -375,7 +369,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     // settings.ini is written whenever a watched job ends, even one that changed no count.
     note.settings.changes = settings_readable;
     note.settings.after = taskstore::settings_file_text(credited_table);
-    if (!write_credit_note(platform::jobs_folder_of(folder_), note_name, note)) {
+    if (!write_credit_note(jobs::jobs_folder_of(folder_), note_name, note)) {
         ledger_.forget();
         return std::nullopt;
     }
@@ -384,7 +378,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     // later start reads it as a credit begun; the outcomes wait for the next look.
     if (recorded && !taskstore::write_ledger_text(folder_, note.ledger.after)) {
         ledger_.forget();
-        remove_credit_note(platform::jobs_folder_of(folder_), note_name);
+        remove_credit_note(jobs::jobs_folder_of(folder_), note_name);
         ledger_unwritable(outcomes, note.ledger.after.size());
         return std::nullopt;
     }
@@ -396,7 +390,7 @@ std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_
     table_ = std::move(credited_table);
     write_settings(platform::folder_flush::at_once);
     for (const taken_outcome& taken : outcomes) {
-        platform::retire_outcome(taken.file.parent_path(), platform::job_id_of(taken.file));
+        jobs::retire_outcome(taken.file.parent_path(), jobs::job_id_of(taken.file));
     }
     return credited{std::move(note.old_copies), std::move(deletions), std::move(refused)};
 }
@@ -419,11 +413,11 @@ void engine::ledger_unwritable(const std::vector<taken_outcome>& outcomes,
     // This engine's copies among them are told now and no longer waited for, so that a run-once
     // Monitor ends; their outcomes stay to be credited at a later look or the next start.
     for (const taken_outcome& taken : outcomes) {
-        const platform::job_outcome& outcome = taken.outcome;
+        const jobs::job_outcome& outcome = taken.outcome;
         if (started_.erase(outcome.job.id) == 0) {
             continue;
         }
-        if (outcome.state != platform::job_state::succeeded) {
+        if (outcome.state != jobs::job_state::succeeded) {
             told_.insert(outcome.job.id);
             copy_ended(outcome, true);
             continue;
@@ -431,7 +425,7 @@ void engine::ledger_unwritable(const std::vector<taken_outcome>& outcomes,
         ++failed_copies_;
         ended_.push_back({outcome.job.item,
                           outcome.job.source,
-                          platform::job_state::failed,
+                          jobs::job_state::failed,
                           "the copy is made but not recorded: " + why,
                           false,
                           {}});

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "jobs/job_files.h"
+#include "jobs/job_starter.h"
 #include "monitor/indexed_ledger.h"
 #include "monitor/known_ledger.h"
 #include "monitor/rotation.h"
 #include "monitor/schedule.h"
 #include "platform/file_ops.h"
-#include "platform/job_files.h"
-#include "platform/process.h"
 #include "taskstore/clock.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_snapshot.h"
@@ -34,7 +34,7 @@ struct tick_result {
 struct ended_copy {
     int item = 0;
     std::string source;
-    platform::job_state state = platform::job_state::failed;
+    jobs::job_state state = jobs::job_state::failed;
     std::string reason;       ///< why, when it did not succeed
     bool with_errors = false; ///< succeeded without source files it could not read
     /// When an earlier Monitor's copy ended; nothing for this engine's, told as they are taken in.
@@ -45,8 +45,7 @@ struct ended_copy {
 /// still being watched.
 class engine {
 public:
-    engine(std::filesystem::path folder, const taskstore::clock& clock,
-           platform::job_starter& starter,
+    engine(std::filesystem::path folder, const taskstore::clock& clock, jobs::job_starter& starter,
            platform::platform_profile profile = platform::native_profile());
 
     /// The start-up load, in place: a credit a kill interrupted is finished and the temporary
@@ -92,13 +91,12 @@ public:
     const taskstore::task_table& table() const { return table_; }
     const taskstore::clock& clock() const { return clock_; }
     /// Where the jobs' descriptions and outcomes are.
-    std::filesystem::path jobs_folder() const { return platform::jobs_folder_of(folder_); }
+    std::filesystem::path jobs_folder() const { return jobs::jobs_folder_of(folder_); }
 
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
     /// `recorded` is null when the ledger cannot be read.
-    void run_item(int index, const indexed_ledger* recorded,
-                  std::vector<platform::copy_job>& running);
+    void run_item(int index, const indexed_ledger* recorded, std::vector<jobs::copy_job>& running);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table is not in step with them. Called with the lock held.
     bool take_in_changes();
@@ -108,7 +106,7 @@ private:
     bool in_step_with_files(const std::function<void()>& work);
     struct taken_outcome {
         std::filesystem::path file;
-        platform::job_outcome outcome;
+        jobs::job_outcome outcome;
     };
     /// Counts, records and rotates the copies of `outcomes` and writes the ledger and
     /// settings.ini under a credit note, journaling each copy recorded; returns the old copies to
@@ -130,11 +128,11 @@ private:
     /// Journals, after each whole read, every scheduled item that can never be due.
     void note_read_whole();
     /// Tells a copy that ended; counted among this run's when this engine started it.
-    void copy_ended(const platform::job_outcome& outcome, bool started_here);
+    void copy_ended(const jobs::job_outcome& outcome, bool started_here);
 
     std::filesystem::path folder_;
     const taskstore::clock& clock_;
-    platform::job_starter& starter_;
+    jobs::job_starter& starter_;
     platform::platform_profile profile_;
     taskstore::task_table table_;
     /// The ids of the jobs this engine started whose outcomes it has not taken in.

@@ -20,14 +20,14 @@ void count_one_more(std::int16_t& made) {
     }
 }
 
-bool copied_by(taskstore::task_item& item, const platform::copy_job& job) {
+bool copied_by(taskstore::task_item& item, const jobs::copy_job& job) {
     return item.source == job.source &&
            taskstore::destination_of(item, job.destination).path == job.destination_folder;
 }
 
 // The item a job copied, by what it is: its index may have changed when the task was saved
 // while the job ran. 0 when no item has that source and destination any more.
-int item_of(taskstore::task_table& table, const platform::copy_job& job) {
+int item_of(taskstore::task_table& table, const jobs::copy_job& job) {
     const int count = table.item_count();
     if (job.item >= 1 && job.item <= count && copied_by(table.item(job.item), job)) {
         return job.item;
@@ -41,10 +41,9 @@ int item_of(taskstore::task_table& table, const platform::copy_job& job) {
 }
 
 // Two copies under one path would mix their files, and the ledger would name one path for both.
-std::optional<std::string> shared_path(const platform::copy_job& job,
-                                       const indexed_ledger* recorded,
-                                       const std::vector<platform::copy_job>& running) {
-    for (const platform::copy_job& other : running) {
+std::optional<std::string> shared_path(const jobs::copy_job& job, const indexed_ledger* recorded,
+                                       const std::vector<jobs::copy_job>& running) {
+    for (const jobs::copy_job& other : running) {
         if (may_name(other.copy_path, job.final_name) &&
             same_copy_path(other.copy_path, job.copy_path)) {
             return "the copy path " + job.copy_path + " is being written by another copy now";
@@ -68,16 +67,16 @@ std::optional<std::string> shared_path(const platform::copy_job& job,
 
 std::vector<taskstore::started_copy>
 start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
-               platform::job_starter& starter, const taskstore::run_journal& journal,
+               jobs::job_starter& starter, const taskstore::run_journal& journal,
                platform::platform_profile profile, const indexed_ledger* recorded,
-               const std::vector<platform::copy_job>& running) {
+               const std::vector<jobs::copy_job>& running) {
     taskstore::task_item& item = table.item(index);
     for (const int d : {1, 2}) {
         taskstore::destination dest = taskstore::destination_of(item, d);
         dest.made = std::min(dest.made, dest.keep);
     }
-    std::vector<platform::copy_job> started_now;
-    const auto refuse = [&](const platform::copy_job& job) -> std::optional<std::string> {
+    std::vector<jobs::copy_job> started_now;
+    const auto refuse = [&](const jobs::copy_job& job) -> std::optional<std::string> {
         std::optional<std::string> why = shared_path(job, recorded, running);
         if (!why) {
             why = shared_path(job, nullptr, started_now);
@@ -87,11 +86,11 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
         }
         return why;
     };
-    return taskstore::start_item_copies(item, {platform::job_origin::monitor, index}, archive_token,
+    return taskstore::start_item_copies(item, {jobs::job_origin::monitor, index}, archive_token,
                                         today, profile, starter, journal, refuse);
 }
 
-credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,
+credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
                    const std::vector<std::string>& paths_in_use, indexed_ledger* ledger,
                    platform::platform_profile profile) {
     const int index = item_of(table, ended);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "jobs/copy_job.h"
+#include "jobs/job_starter.h"
 #include "monitor/indexed_ledger.h"
 #include "monitor/rotation.h"
-#include "platform/copy_job.h"
-#include "platform/process.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/item_copies.h"
@@ -23,9 +23,9 @@ namespace telmaris::monitor {
 /// is not started; its outcome and the journal say why. Returns every copy, started or not.
 std::vector<taskstore::started_copy>
 start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
-               platform::job_starter& starter, const taskstore::run_journal& journal,
+               jobs::job_starter& starter, const taskstore::run_journal& journal,
                platform::platform_profile profile, const indexed_ledger* recorded,
-               const std::vector<platform::copy_job>& running);
+               const std::vector<jobs::copy_job>& running);
 
 /// What crediting one copy did to the ledger.
 struct credit {
@@ -41,7 +41,7 @@ struct credit {
 /// counted but neither recorded nor rotated. `paths_in_use` are the copy paths that must stay.
 /// A job whose copy path is not the item's destination folder and copy name (a planted outcome)
 /// is refused: nothing is counted, recorded or rotated.
-credit credit_copy(taskstore::task_table& table, const platform::copy_job& ended,
+credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
                    const std::vector<std::string>& paths_in_use, indexed_ledger* ledger,
                    platform::platform_profile profile);
 

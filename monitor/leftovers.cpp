@@ -1,11 +1,11 @@
 #include "monitor/leftovers.h"
 
+#include "jobs/job_files.h"
 #include "monitor/copy_names.h"
 #include "monitor/rotation.h"
-#include "platform/command.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
-#include "platform/job_files.h"
+#include "platform/profile.h"
 #include "taskstore/destination.h"
 #include "taskstore/task_file_names.h"
 
@@ -23,7 +23,7 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
     }
     // The ledger itself is whole; a rewrite that never became it is nobody's.
     platform::delete_file(program_folder / new_ledger_file_name);
-    const std::filesystem::path jobs = platform::jobs_folder_of(program_folder);
+    const std::filesystem::path jobs = jobs::jobs_folder_of(program_folder);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(jobs, error)) {
         const std::string name = platform::path_text(entry.path().filename());
@@ -35,11 +35,11 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
         }
         // An outcome is written while its job's description is held, or by a starter refusing a
         // job: at start-up the temporary of an outcome without a description is a dead writer's.
-        const auto outcome = name.find(std::string(platform::outcome_extension) + ".");
+        const auto outcome = name.find(std::string(jobs::outcome_extension) + ".");
         if (outcome != std::string::npos) {
             const std::string id = name.substr(0, outcome);
-            if (!std::filesystem::exists(platform::description_path(jobs, id), error)) {
-                platform::remove_temporaries_of(platform::outcome_path(jobs, id));
+            if (!std::filesystem::exists(jobs::description_path(jobs, id), error)) {
+                platform::remove_temporaries_of(jobs::outcome_path(jobs, id));
             }
             continue;
         }
@@ -51,8 +51,7 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
     }
 }
 
-bool deletes_in_destination(const taskstore::task_table& task,
-                            const platform::deletion_job& deletion,
+bool deletes_in_destination(const taskstore::task_table& task, const jobs::deletion_job& deletion,
                             const taskstore::run_journal& journal) {
     const platform::platform_profile profile = platform::native_profile();
     for (int j = 1; j <= task.item_count(); ++j) {
@@ -75,7 +74,7 @@ bool deletes_in_destination(const taskstore::task_table& task,
 
 void delete_leftovers_set_aside(const taskstore::task_table& table,
                                 const std::filesystem::path& jobs_folder,
-                                platform::job_starter& starter) {
+                                jobs::job_starter& starter) {
     std::set<std::string> folders;
     for (int j = 1; j <= table.item_count(); ++j) {
         for (const int d : {1, 2}) {
@@ -90,16 +89,16 @@ void delete_leftovers_set_aside(const taskstore::task_table& table,
         for (const auto& entry :
              std::filesystem::directory_iterator(platform::to_path(folder), error)) {
             const std::string name = platform::path_text(entry.path().filename());
-            if (!platform::is_deleting_name(name)) {
+            if (!jobs::is_deleting_name(name)) {
                 continue;
             }
-            const std::string id = name.substr(platform::deleting_prefix.size());
-            if (platform::is_safe_job_id(id) &&
-                std::filesystem::exists(platform::deletion_path(jobs_folder, id), error)) {
+            const std::string id = name.substr(jobs::deleting_prefix.size());
+            if (jobs::is_safe_job_id(id) &&
+                std::filesystem::exists(jobs::deletion_path(jobs_folder, id), error)) {
                 continue;
             }
             starter.start_deletion(
-                {platform::is_safe_job_id(id) ? id : platform::new_job_id(), folder, name});
+                {jobs::is_safe_job_id(id) ? id : jobs::new_job_id(), folder, name});
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/deletion_job.h"
-#include "platform/process.h"
+#include "jobs/deletion_job.h"
+#include "jobs/job_starter.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
@@ -11,8 +11,7 @@ namespace telmaris::monitor {
 
 /// Whether `deletion`, read from the jobs folder, deletes in a destination folder of `task`; one
 /// that does not is journaled as refused.
-bool deletes_in_destination(const taskstore::task_table& task,
-                            const platform::deletion_job& deletion,
+bool deletes_in_destination(const taskstore::task_table& task, const jobs::deletion_job& deletion,
                             const taskstore::run_journal& journal);
 
 /// Removes what a program killed while writing leaves in `program_folder`: the temporary files
@@ -28,6 +27,6 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder);
 /// program killed between setting an old copy aside and handing it over leaves behind.
 void delete_leftovers_set_aside(const taskstore::task_table& table,
                                 const std::filesystem::path& jobs_folder,
-                                platform::job_starter& starter);
+                                jobs::job_starter& starter);
 
 } // namespace telmaris::monitor

@@ -1,9 +1,9 @@
+#include "jobs/job_starter.h"
 #include "monitor/engine.h"
 #include "monitor/form1.h"
 #include "monitor/monitor_session.h"
 #include "monitor/no_tasks_notice.h"
 #include "platform/file_ops.h"
-#include "platform/process.h"
 #include "taskstore/clock.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const telmaris::taskstore::system_clock clock;
-    telmaris::platform::system_job_starter starter(telmaris::platform::program_folder());
+    telmaris::jobs::system_job_starter starter(telmaris::platform::program_folder());
     telmaris::monitor::engine engine(telmaris::platform::program_folder(), clock, starter);
     telmaris::monitor::message_box_notice notice;
     const std::unique_ptr<telmaris::monitor::desktop_notifier> notifier =

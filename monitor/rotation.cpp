@@ -1,7 +1,7 @@
 #include "monitor/rotation.h"
 
-#include "platform/command.h"
 #include "platform/file_ops.h"
+#include "platform/profile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -115,9 +115,9 @@ std::optional<old_copy> rotate_copies(indexed_ledger& ledger, int item, int dest
     return deletable_copy(*path, destination_folder, paths_in_use, ledger);
 }
 
-bool delete_copy(const old_copy& copy, platform::job_starter& starter) {
-    const std::optional<platform::deletion_job> deletion =
-        platform::set_aside_for_deletion(copy.folder, copy.name);
+bool delete_copy(const old_copy& copy, jobs::job_starter& starter) {
+    const std::optional<jobs::deletion_job> deletion =
+        jobs::set_aside_for_deletion(copy.folder, copy.name);
     if (deletion) {
         starter.start_deletion(*deletion);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "jobs/job_starter.h"
 #include "monitor/indexed_ledger.h"
-#include "platform/process.h"
 #include "taskstore/copy_ledger.h"
 
 #include <optional>
@@ -46,6 +46,6 @@ std::optional<old_copy> rotate_copies(indexed_ledger& ledger, int item, int dest
 /// Renames a copy at once, under its opened destination folder and without following a link, to
 /// a name that says it is being deleted, and has `starter` delete it whole in the background.
 /// False when it cannot be renamed; it is then left as it is.
-bool delete_copy(const old_copy& copy, platform::job_starter& starter);
+bool delete_copy(const old_copy& copy, jobs::job_starter& starter);
 
 } // namespace telmaris::monitor

@@ -4,7 +4,7 @@ namespace telmaris::monitor {
 namespace {
 
 copy_outcome outcome_of(const ended_copy& copy) {
-    if (copy.state != platform::job_state::succeeded) {
+    if (copy.state != jobs::job_state::succeeded) {
         return copy_outcome::failed;
     }
     return copy.with_errors ? copy_outcome::warning : copy_outcome::succeeded;

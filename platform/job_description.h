@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/copy_job.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,11 +12,8 @@ namespace telmaris::platform {
 
 class held_description {
 public:
-    /// Creates the description of `job` in `jobs_folder`; nothing when a file of its name is
-    /// already there or it cannot be written.
-    static std::unique_ptr<held_description> create(const std::filesystem::path& jobs_folder,
-                                                    const copy_job& job);
-    /// The same for any description: `text` written whole at `path`, held.
+    /// `text` written whole at `path`, held; nothing when a file of that name is already there
+    /// or it cannot be written.
     static std::unique_ptr<held_description> create(const std::filesystem::path& path,
                                                     std::string_view text);
     /// Holds the description at `path` when nobody else does, so that no runner takes it while

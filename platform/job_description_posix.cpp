@@ -1,6 +1,5 @@
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
-#include "platform/job_files.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,12 +8,6 @@
 #include <unistd.h>
 
 namespace telmaris::platform {
-
-std::unique_ptr<held_description> held_description::create(const std::filesystem::path& jobs_folder,
-                                                           const copy_job& job) {
-    return create(description_path(jobs_folder, job.id), description_text(job));
-}
-
 namespace {
 
 // The lock belongs to the open file, so the runner that inherits it goes on holding it. The text

@@ -1,5 +1,4 @@
 #include "platform/job_description.h"
-#include "platform/job_files.h"
 
 #include <string>
 #include <windows.h>
@@ -8,11 +7,6 @@ namespace telmaris::platform {
 
 // Held means open: the holder's handle shares reading, writing and deletion, so the description
 // can be read and its runner can delete it, but nobody can open it exclusively meanwhile.
-std::unique_ptr<held_description> held_description::create(const std::filesystem::path& jobs_folder,
-                                                           const copy_job& job) {
-    return create(description_path(jobs_folder, job.id), description_text(job));
-}
-
 std::unique_ptr<held_description> held_description::create(const std::filesystem::path& path,
                                                            std::string_view text) {
     // Written and flushed under a name of its own, the description appears whole and held.

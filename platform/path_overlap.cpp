@@ -1,7 +1,5 @@
 #include "platform/path_overlap.h"
 
-#include "platform/file_ops.h"
-
 #include <vector>
 
 namespace telmaris::platform {
@@ -37,23 +35,6 @@ path_relation relation_of(const std::filesystem::path& a, const std::filesystem:
         return path_relation::same;
     }
     return first.size() > second.size() ? path_relation::inside : path_relation::around;
-}
-
-std::optional<std::string> copy_overlap_refusal(const copy_job& job) {
-    // The path the runner writes, whatever copy_path a description claims.
-    const std::filesystem::path copy = to_path(job.destination_folder) / to_path(job.final_name);
-    const std::string copy_text = path_text(copy);
-    switch (relation_of(copy, to_path(job.source))) {
-    case path_relation::apart:
-        return std::nullopt;
-    case path_relation::same:
-        return "the copy path " + copy_text + " is the source " + job.source + " itself";
-    case path_relation::inside:
-        return "the copy path " + copy_text + " lies inside the source " + job.source;
-    case path_relation::around:
-        return "the source " + job.source + " lies inside the copy path " + copy_text;
-    }
-    return std::nullopt;
 }
 
 } // namespace telmaris::platform

@@ -1,14 +1,8 @@
 #pragma once
 
-#include "platform/copy_job.h"
-
 #include <filesystem>
-#include <optional>
-#include <string>
-#include <string_view>
 
-// A copy must never land on, in or around its own source: its swap would replace the source
-// and its deletion would take it.
+// How two paths stand to each other as the system resolves them.
 namespace telmaris::platform {
 
 /// How one path stands to another once both are resolved.
@@ -30,9 +24,5 @@ bool same_entry_name(const std::filesystem::path& a, const std::filesystem::path
 /// How `a` stands to `b`, compared name by name as resolved paths; a trailing separator counts
 /// for nothing, and "x/doc" is apart from "x/docs". An empty path is apart from every path.
 path_relation relation_of(const std::filesystem::path& a, const std::filesystem::path& b);
-
-/// Why `job` must not be made: its copy, the final name in its destination folder, would be its
-/// source, lie in it or hold it. Nothing when the two are apart.
-std::optional<std::string> copy_overlap_refusal(const copy_job& job);
 
 } // namespace telmaris::platform

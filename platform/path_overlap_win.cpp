@@ -1,5 +1,6 @@
 #include "platform/path_overlap.h"
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <windows.h>

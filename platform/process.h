@@ -1,76 +1,40 @@
 #pragma once
 
-#include "platform/copy_job.h"
-#include "platform/deletion_job.h"
+#include "platform/job_description.h"
 
 #include <filesystem>
-#include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
-#include <string_view>
 
-// Starting the job runner that makes one destination's copy.
+// Starting a program in a process of its own that outlives this one, handed a held description.
 namespace telmaris::platform {
 
-enum class job_state {
-    running,
-    succeeded,   ///< the command succeeded and the copy stands under its final name
-    failed,      ///< a step or the command failed; nothing stands under the final name
-    not_started, ///< the command could not be started, or the copy was refused
+/// A program to start detached, and what it is handed. On posix its arguments are `folder` and
+/// `name`, and it finds the description open at descriptor 3. On Windows they are `folder`, the
+/// description's path and an inherited event, which it signals once it has opened the
+/// description itself.
+struct detached_start {
+    std::filesystem::path program;
+    std::filesystem::path folder;
+    std::string name;
+    std::filesystem::path description_path;
+    /// The file the program's work ends in, or empty when it has none. When it is set and the
+    /// program does not start, the description is removed; on posix, where a failed load is seen
+    /// only in the child, that child also writes `failure_text` there whole, so that it is there
+    /// even when this program is killed meanwhile. On Windows a program that never signalled but
+    /// whose file is there took the job all the same.
+    std::filesystem::path result_path;
+    std::string failure_text;
 };
 
-/// A running or ended job, seen through its outcome file.
-class job {
-public:
-    virtual ~job() = default;
-    /// Never blocks.
-    virtual job_state poll() = 0;
-};
+/// Why `program` cannot be run ("is missing", "is not an executable file"); nothing when it can.
+std::optional<std::string> unrunnable(const std::filesystem::path& program);
 
-/// A copy whose runner could not be started (missing, not a program, no process to be had).
-class job_not_started : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class job_starter {
-public:
-    /// Jobs are described, and write their outcomes, in `program_folder`'s jobs folder.
-    explicit job_starter(std::filesystem::path program_folder);
-    virtual ~job_starter() = default;
-
-    /// Hands `copy` to the job runner in the background and returns at once. The job outlives
-    /// the program that started it and always ends with an outcome file, also when it could not
-    /// be started: then the outcome says why and job_not_started is thrown with the reason.
-    virtual std::unique_ptr<job> start(const copy_job& copy) = 0;
-
-    /// Has the entry `deletion` names deleted whole in the background and returns at once. The
-    /// system's starter hands it to a job runner that outlives this program; this default, for
-    /// starters that start no process, deletes it before it returns.
-    virtual void start_deletion(const deletion_job& deletion);
-
-    /// Writes the outcome of a copy that is not made at all: not started, and why.
-    void refuse(const copy_job& copy, std::string_view reason) const;
-
-    const std::filesystem::path& jobs_folder() const { return jobs_folder_; }
-
-private:
-    std::filesystem::path jobs_folder_;
-};
-
-/// Starts the real job runner, found beside the running program.
-class system_job_starter final : public job_starter {
-public:
-    explicit system_job_starter(std::filesystem::path program_folder);
-    system_job_starter(std::filesystem::path program_folder, std::filesystem::path runner);
-    std::unique_ptr<job> start(const copy_job& copy) override;
-    /// A deletion that cannot be handed over keeps its description, held by nobody, and is
-    /// started again at the next start.
-    void start_deletion(const deletion_job& deletion) override;
-
-private:
-    std::filesystem::path runner_;
-};
+/// Starts `start.program`, handing it `description`, and returns once it has loaded (posix) or
+/// holds the description (Windows): why it did not start ("could not be started: ...", or "ended
+/// before it took the job"), nothing when it started.
+std::optional<std::string> start_detached(const detached_start& start,
+                                          const held_description& description);
 
 /// The file name of the job runner beside the programs.
 std::filesystem::path job_runner_path();

@@ -1,7 +1,6 @@
 #include "platform/file_ops.h"
-#include "platform/job_description.h"
-#include "platform/job_files.h"
-#include "process.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 
 #include <cerrno>
 #include <csignal>
@@ -120,23 +119,10 @@ int start_runner(void* start) {
     ::_exit(runner < 0 ? 1 : 0);
 }
 
-// Why the runner at `path` cannot be run, naming it; nothing when it can.
-std::optional<std::string> unrunnable(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        return "the job runner " + path.string() + " is missing";
-    }
-    if (!S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
-        return "the job runner " + path.string() + " is not an executable file";
-    }
-    return std::nullopt;
-}
-
-prepared_start prepare(const std::filesystem::path& runner, const std::filesystem::path& jobs,
-                       const std::string& id, int description) {
+prepared_start prepare(const detached_start& start, int description) {
     prepared_start p;
-    p.runner = runner.string();
-    p.args = {p.runner, jobs.string(), id};
+    p.runner = start.program.string();
+    p.args = {p.runner, start.folder.string(), start.name};
     for (std::string& arg : p.args) {
         p.argv.push_back(arg.data());
     }
@@ -151,14 +137,12 @@ prepared_start prepare(const std::filesystem::path& runner, const std::filesyste
     return p;
 }
 
-// Should the runner itself not start, its child writes the copy's outcome in its place.
-void prepare_failure(prepared_start& p, const std::filesystem::path& jobs, const copy_job& copy) {
-    job_outcome failure = not_started(copy, "the job runner could not be started");
-    failure.command = p.runner;
-    p.failure_text = outcome_text(failure);
-    p.failure_path = outcome_path(jobs, copy.id).string();
+// Should the program itself not start, its child writes the failure in its place.
+void prepare_failure(prepared_start& p, const detached_start& start) {
+    p.failure_text = start.failure_text;
+    p.failure_path = start.result_path.string();
     p.failure_temporary = p.failure_path + ".exec";
-    p.description_path = description_path(jobs, copy.id).string();
+    p.description_path = start.description_path.string();
 }
 
 // Starts the runner in its own session; an error text when there was no process to be had.
@@ -197,41 +181,30 @@ std::filesystem::path job_runner_path() {
     return program_folder() / "job_runner";
 }
 
-std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
-    const auto refused = [&](const std::string& why) {
-        refuse(copy, why);
-        throw job_not_started(why);
-    };
-    std::error_code error;
-    std::filesystem::create_directories(jobs_folder(), error);
-    if (const std::optional<std::string> why = unrunnable(runner_)) {
-        refused(*why);
+std::optional<std::string> unrunnable(const std::filesystem::path& program) {
+    struct stat st {};
+    if (::stat(program.c_str(), &st) != 0) {
+        return "is missing";
     }
-    const std::unique_ptr<held_description> description =
-        held_description::create(jobs_folder(), copy);
-    if (!description) {
-        refused("the job description cannot be written in " + jobs_folder().string());
+    if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0) {
+        return "is not an executable file";
     }
-    prepared_start p =
-        prepare(runner_, jobs_folder(), copy.id, static_cast<int>(description->native()));
-    prepare_failure(p, jobs_folder(), copy);
-    if (const std::optional<std::string> why = launch(p)) {
-        ::unlink(p.description_path.c_str());
-        refused("the job runner " + runner_.string() + " could not be started: " + *why);
-    }
-    return std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
+    return std::nullopt;
 }
 
-void system_job_starter::start_deletion(const deletion_job& deletion) {
-    std::error_code error;
-    std::filesystem::create_directories(jobs_folder(), error);
-    const std::unique_ptr<held_description> description = held_description::create(
-        deletion_path(jobs_folder(), deletion.id), deletion_text(deletion));
-    if (description && !unrunnable(runner_)) {
-        prepared_start p =
-            prepare(runner_, jobs_folder(), deletion.id, static_cast<int>(description->native()));
-        launch(p);
+std::optional<std::string> start_detached(const detached_start& start,
+                                          const held_description& description) {
+    prepared_start p = prepare(start, static_cast<int>(description.native()));
+    if (!start.result_path.empty()) {
+        prepare_failure(p, start);
     }
+    if (const std::optional<std::string> why = launch(p)) {
+        if (!start.result_path.empty()) {
+            ::unlink(p.description_path.c_str());
+        }
+        return "could not be started: " + *why;
+    }
+    return std::nullopt;
 }
 
 } // namespace telmaris::platform

@@ -1,8 +1,6 @@
 #include "platform/file_ops.h"
-#include "platform/job_description.h"
-#include "platform/job_files.h"
-#include "process.h"
-#include "wide_text_win.h"
+#include "platform/process.h"
+#include "platform/profile.h"
 
 #include <string>
 #include <system_error>
@@ -102,52 +100,31 @@ std::filesystem::path job_runner_path() {
     return program_folder() / L"job_runner.exe";
 }
 
-// The runner is a process of its own from the start: every step of the copy goes on when this
-// program ends. This call returns once the runner holds the description.
-std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
-    const auto refused = [&](const std::string& why) {
-        refuse(copy, why);
-        throw job_not_started(why);
-    };
-    std::error_code error;
-    std::filesystem::create_directories(jobs_folder(), error);
-    const std::string runner = "the job runner " + path_text(runner_);
-    const DWORD attributes = ::GetFileAttributesW(runner_.c_str());
+std::optional<std::string> unrunnable(const std::filesystem::path& program) {
+    const DWORD attributes = ::GetFileAttributesW(program.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        refused(runner + " is missing");
+        return "is missing";
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        refused(runner + " is not an executable file");
+        return "is not an executable file";
     }
-    const std::unique_ptr<held_description> description =
-        held_description::create(jobs_folder(), copy);
-    if (!description) {
-        refused("the job description cannot be written in " + path_text(jobs_folder()));
-    }
-    const std::filesystem::path described = description_path(jobs_folder(), copy.id);
-    const launch launched = start_runner(runner_, jobs_folder(), described);
-    if (!launched.taken && !std::filesystem::exists(outcome_path(jobs_folder(), copy.id), error)) {
-        ::DeleteFileW(described.c_str());
-        refused(launched.started ? runner + " ended before it took the job"
-                                     : runner + " could not be started: error " +
-                                           std::to_string(launched.error));
-    }
-    return std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
+    return std::nullopt;
 }
 
-// A deletion that does not start is done again at the next start.
-void system_job_starter::start_deletion(const deletion_job& deletion) {
+// The program is a process of its own from the start: its work goes on when this program ends.
+// This call returns once the program holds the description.
+std::optional<std::string> start_detached(const detached_start& start,
+                                          const held_description& /*handed by its path*/) {
+    const launch launched = start_runner(start.program, start.folder, start.description_path);
     std::error_code error;
-    std::filesystem::create_directories(jobs_folder(), error);
-    const std::filesystem::path described = deletion_path(jobs_folder(), deletion.id);
-    const std::unique_ptr<held_description> description =
-        held_description::create(described, deletion_text(deletion));
-    const DWORD attributes = ::GetFileAttributesW(runner_.c_str());
-    if (!description || attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return;
+    if (launched.taken || std::filesystem::exists(start.result_path, error)) {
+        return std::nullopt;
     }
-    start_runner(runner_, jobs_folder(), described);
+    if (!start.result_path.empty()) {
+        ::DeleteFileW(start.description_path.c_str());
+    }
+    return launched.started ? "ended before it took the job"
+                            : "could not be started: error " + std::to_string(launched.error);
 }
 
 } // namespace telmaris::platform

@@ -2,7 +2,7 @@
 
 namespace telmaris::runner {
 
-std::string command_text(const platform::command& command) {
+std::string command_text(const jobs::command& command) {
     std::string text;
     for (const std::string& arg : command.args) {
         if (!text.empty()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/job_files.h"
+#include "jobs/job_files.h"
 
 #include <string>
 #include <utility>
@@ -9,20 +9,19 @@
 // The two ends a copy job comes to, the same on every system.
 namespace telmaris::runner {
 
-inline platform::job_outcome failure(const platform::copy_job& job, std::string reason) {
-    platform::job_outcome outcome;
+inline jobs::job_outcome failure(const jobs::copy_job& job, std::string reason) {
+    jobs::job_outcome outcome;
     outcome.job = job;
-    outcome.state = platform::job_state::failed;
+    outcome.state = jobs::job_state::failed;
     outcome.reason = std::move(reason);
     return outcome;
 }
 
 /// Made and in place, without the source files named in `left_out`.
-inline platform::job_outcome success(const platform::copy_job& job,
-                                     std::vector<std::string> left_out) {
-    platform::job_outcome outcome;
+inline jobs::job_outcome success(const jobs::copy_job& job, std::vector<std::string> left_out) {
+    jobs::job_outcome outcome;
     outcome.job = job;
-    outcome.state = platform::job_state::succeeded;
+    outcome.state = jobs::job_state::succeeded;
     outcome.unreadable_files = std::move(left_out);
     return outcome;
 }

@@ -2,7 +2,7 @@
 // description and an inherited event (its value the last argument), it opens and so holds the
 // description, signals the event, then makes the copy and writes the job's outcome beside the
 // description, or, when the description is a deletion's, deletes the old copy set aside.
-#include "platform/job_files.h"
+#include "jobs/job_files.h"
 #include "runner/run_job.h"
 
 #include <cstdint>
@@ -37,7 +37,7 @@ int main() {
     }
     const std::filesystem::path jobs = argv[1];
     const std::filesystem::path description_file = argv[2];
-    const std::string id = platform::job_id_of(description_file);
+    const std::string id = jobs::job_id_of(description_file);
     const auto claimed = reinterpret_cast<HANDLE>(std::wcstoull(argv[3], nullptr, 10));
     // Held from here to the end: the job is this runner's. The starter waits for the event; a
     // Monitor settling the job as abandoned holds the description so that it cannot be opened.

@@ -55,8 +55,7 @@ std::string past_limit() {
 
 } // namespace
 
-std::optional<std::string> path_past_limit(const platform::copy_job& job,
-                                           const std::wstring& dest) {
+std::optional<std::string> path_past_limit(const jobs::copy_job& job, const std::wstring& dest) {
     std::wstring source = platform::widen(job.source, CP_UTF8);
     while (source.size() > 3 && source.back() == L'\\') {
         source.pop_back();
@@ -67,22 +66,22 @@ std::optional<std::string> path_past_limit(const platform::copy_job& job,
     // or a file item's own name.
     std::wstring inside;
     std::wstring deepest = source;
-    if (job.kind == platform::copy_kind::folder) {
+    if (job.kind == jobs::copy_kind::folder) {
         longest_below(source, L"", inside);
         if (!inside.empty()) {
             deepest = joined(source, std::wstring_view(inside).substr(1));
         }
-    } else if (job.kind == platform::copy_kind::file) {
+    } else if (job.kind == jobs::copy_kind::file) {
         inside = L"\\" + source.substr(source.find_last_of(L'\\') + 1);
     }
     // An archiver reads its source itself, and may well take long paths.
-    if (job.kind != platform::copy_kind::archive && deepest.size() > longest_windows_path) {
+    if (job.kind != jobs::copy_kind::archive && deepest.size() > longest_windows_path) {
         return "the source path " + utf8(deepest) + " is " + std::to_string(deepest.size()) +
                " characters long" + past_limit();
     }
     std::wstring staged = joined(dest, staging);
     std::wstring final_path = joined(dest, final_name);
-    if (job.kind == platform::copy_kind::archive) {
+    if (job.kind == jobs::copy_kind::archive) {
         staged = joined(staged, final_name);
     } else {
         staged += inside;

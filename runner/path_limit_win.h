@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/copy_job.h"
+#include "jobs/copy_job.h"
 
 #include <cstddef>
 #include <optional>
@@ -16,6 +16,6 @@ inline constexpr std::size_t longest_windows_path = 259;
 /// or the longest path its copy would have, staged or under its final name, in `dest` (without
 /// its ending backslash). Nothing when every path fits. One walk of the source folder, reading
 /// no file.
-std::optional<std::string> path_past_limit(const platform::copy_job& job, const std::wstring& dest);
+std::optional<std::string> path_past_limit(const jobs::copy_job& job, const std::wstring& dest);
 
 } // namespace telmaris::runner

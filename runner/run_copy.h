@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/copy_job.h"
-#include "platform/job_files.h"
+#include "jobs/copy_job.h"
+#include "jobs/job_files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,11 +16,11 @@ namespace telmaris::runner {
 /// Runs `job`, started at `started`, to its end; the outcome says how it ended (its times are
 /// left to the caller). Its renaming note is left in `jobs_folder` for the caller to remove once
 /// the outcome is written.
-platform::job_outcome run_copy(const platform::copy_job& job,
-                               const std::filesystem::path& jobs_folder, std::int64_t started);
+jobs::job_outcome run_copy(const jobs::copy_job& job, const std::filesystem::path& jobs_folder,
+                           std::int64_t started);
 
 /// The command as one text for a person: arguments holding a blank are quoted.
-std::string command_text(const platform::command& command);
+std::string command_text(const jobs::command& command);
 
 /// The last line of a command's error output, from what was kept of its end.
 std::string last_line(std::string_view output);

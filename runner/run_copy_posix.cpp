@@ -1,6 +1,6 @@
+#include "jobs/copy_overlap.h"
 #include "platform/descriptor_posix.h"
 #include "platform/file_ops.h"
-#include "platform/path_overlap.h"
 #include "platform/tree_removal_posix.h"
 #include "runner/copy_outcomes.h"
 #include "runner/cp_errors.h"
@@ -24,10 +24,10 @@
 namespace telmaris::runner {
 namespace {
 
-using platform::copy_job;
+using jobs::copy_job;
+using jobs::job_outcome;
+using jobs::job_state;
 using platform::fd_guard;
-using platform::job_outcome;
-using platform::job_state;
 using platform::names_in;
 
 std::string error_text(int error) {
@@ -38,7 +38,7 @@ std::string error_text(int error) {
 // our pattern (a planted link, a file) is removed as it is, never followed.
 void clear_leftovers(int dest_fd) {
     for (const std::string& name : names_in(dest_fd)) {
-        if (!name.starts_with(platform::staging_prefix)) {
+        if (!name.starts_with(jobs::staging_prefix)) {
             continue;
         }
         const fd_guard leftover(
@@ -74,7 +74,7 @@ enum class error_reading { last_line, every_line };
 constexpr int writeback_pause_ms = 100;
 
 // Every line is read in the C locale, where cp's words and its quoting of names are fixed.
-command_result run_in(int folder_fd, const platform::command& command, error_reading reading) {
+command_result run_in(int folder_fd, const jobs::command& command, error_reading reading) {
     command_result result;
     if (command.args.empty() || command.args.front().empty()) {
         result.start_error = ENOENT;
@@ -281,7 +281,7 @@ bool still_unopenable(const std::string& path) {
 // that could not be read or vanished; nothing when it failed in any other way.
 std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
                                                            const command_result& result) {
-    if (job.kind != platform::copy_kind::folder || result.exit_status != 1 || result.errors_cut) {
+    if (job.kind != jobs::copy_kind::folder || result.exit_status != 1 || result.errors_cut) {
         return std::nullopt;
     }
     const std::string given =
@@ -306,7 +306,7 @@ std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
 job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
                      std::int64_t started) {
     // Checked again here: a copy swapped in on, in or around its source would replace it.
-    if (const std::optional<std::string> overlap = platform::copy_overlap_refusal(job)) {
+    if (const std::optional<std::string> overlap = jobs::copy_overlap_refusal(job)) {
         return failure(job, *overlap);
     }
     const fd_guard dest(::open(job.destination_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -337,11 +337,10 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     }
     ::flock(dest.get(), LOCK_UN);
 
-    const error_reading reading = job.kind == platform::copy_kind::folder
-                                      ? error_reading::every_line
-                                      : error_reading::last_line;
+    const error_reading reading =
+        job.kind == jobs::copy_kind::folder ? error_reading::every_line : error_reading::last_line;
     std::vector<std::string> done_without;
-    for (const platform::command& command : job.commands) {
+    for (const jobs::command& command : job.commands) {
         const command_result result = run_in(staged.get(), command, reading);
         std::optional<std::vector<std::string>> unread;
         if (!result.start_error && result.exit_status != 0) {
@@ -362,7 +361,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             return outcome;
         }
     }
-    const bool archive = job.kind == platform::copy_kind::archive;
+    const bool archive = job.kind == jobs::copy_kind::archive;
     std::string archive_name;
     if (const std::optional<std::string> no_archive =
             archive ? archive_made(staged.get(), archive_name) : std::nullopt) {
@@ -381,10 +380,10 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
                                     staging + (archive ? "/" + archive_name : std::string());
     const std::optional<std::string> identity =
         platform::entry_identity(platform::to_path(staged_path));
-    platform::renaming_note note{success(job, done_without), identity.value_or("")};
+    jobs::renaming_note note{success(job, done_without), identity.value_or("")};
     note.outcome.started = started;
     note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    if (!identity || !platform::write_renaming_note(jobs_folder, note)) {
+    if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
         platform::remove_entry_at(dest.get(), staging.c_str());
         return failure(job, "the job's note cannot be written in " + jobs_folder.string());
     }

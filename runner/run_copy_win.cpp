@@ -1,5 +1,5 @@
+#include "jobs/copy_overlap.h"
 #include "platform/file_ops.h"
-#include "platform/path_overlap.h"
 #include "platform/wide_text_win.h"
 #include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
@@ -16,9 +16,9 @@
 namespace telmaris::runner {
 namespace {
 
-using platform::copy_job;
-using platform::job_outcome;
-using platform::job_state;
+using jobs::copy_job;
+using jobs::job_outcome;
+using jobs::job_state;
 
 class handle_guard {
 public:
@@ -68,13 +68,13 @@ std::vector<WIN32_FIND_DATAW> entries(const std::wstring& pattern) {
 // is a dead job's. A link of our pattern is removed as a link, never followed.
 void clear_leftovers(const std::wstring& dest) {
     std::vector<WIN32_FIND_DATAW> found =
-        entries(dest + L"\\" + wide(std::string(platform::short_staging_prefix)) + L"*");
+        entries(dest + L"\\" + wide(std::string(jobs::short_staging_prefix)) + L"*");
     const std::vector<WIN32_FIND_DATAW> long_named =
-        entries(dest + L"\\" + wide(std::string(platform::staging_prefix)) + L"*");
+        entries(dest + L"\\" + wide(std::string(jobs::staging_prefix)) + L"*");
     found.insert(found.end(), long_named.begin(), long_named.end());
     for (const WIN32_FIND_DATAW& entry : found) {
         // A pattern also matches short 8.3 names: the name itself is looked at.
-        if (!platform::is_staging_name(platform::narrow(entry.cFileName, CP_UTF8))) {
+        if (!jobs::is_staging_name(platform::narrow(entry.cFileName, CP_UTF8))) {
             continue;
         }
         const std::wstring path = dest + L"\\" + entry.cFileName;
@@ -131,7 +131,7 @@ bool take_waiting(HANDLE pipe, std::string* kept) {
 // even inside quotes. Only the three standard handles are inherited. `added_switches` are put
 // after the command's own. Its output is watched: a command that shows no sign of work in
 // `staging` for the hang limit is ended.
-command_result run_command(const platform::command& command, std::wstring_view added_switches,
+command_result run_command(const jobs::command& command, std::wstring_view added_switches,
                            const std::wstring& staging) {
     command_result result;
     if (command.args.size() != 1) {
@@ -171,8 +171,8 @@ command_result run_command(const platform::command& command, std::wstring_view a
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-    startup.StartupInfo.wShowWindow = static_cast<WORD>(
-        command.style == platform::window_style::hidden ? SW_HIDE : SW_SHOWMINIMIZED);
+    startup.StartupInfo.wShowWindow =
+        static_cast<WORD>(command.style == jobs::window_style::hidden ? SW_HIDE : SW_SHOWMINIMIZED);
     startup.StartupInfo.hStdInput = null.get();
     startup.StartupInfo.hStdOutput = out_write_end;
     startup.StartupInfo.hStdError = write_end;
@@ -391,7 +391,7 @@ files_done_without(const copy_job& job, const std::wstring& staging, DWORD exit_
 }
 
 // The journal's command is the line as it was run, with the switch the runner adds.
-std::string as_run(const platform::command& command, bool whole_folder) {
+std::string as_run(const jobs::command& command, bool whole_folder) {
     return command.args.empty() ? std::string() : command.args.front() + (whole_folder ? "/c" : "");
 }
 
@@ -427,7 +427,7 @@ bool plain_name(const std::string& name) {
 job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
                      std::int64_t started) {
     // Checked again here: a copy swapped in on, in or around its source would replace it.
-    if (const std::optional<std::string> overlap = platform::copy_overlap_refusal(job)) {
+    if (const std::optional<std::string> overlap = jobs::copy_overlap_refusal(job)) {
         return failure(job, *overlap);
     }
     std::wstring dest = wide(job.destination_folder);
@@ -463,9 +463,9 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         held.close();
         platform::delete_child(std::filesystem::path(dest), job.staging_name());
     };
-    const bool whole_folder = job.kind == platform::copy_kind::folder;
+    const bool whole_folder = job.kind == jobs::copy_kind::folder;
     std::vector<std::string> done_without;
-    for (const platform::command& command : job.commands) {
+    for (const jobs::command& command : job.commands) {
         const command_result result = run_command(command, whole_folder ? L"/c" : L"", staging);
         if (result.hung) {
             remove_staging();
@@ -498,7 +498,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             return outcome;
         }
     }
-    const bool archive = job.kind == platform::copy_kind::archive;
+    const bool archive = job.kind == jobs::copy_kind::archive;
     std::wstring archive_path;
     if (const std::optional<std::string> no_archive =
             archive ? archive_made(staging, archive_path) : std::nullopt) {
@@ -513,10 +513,10 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     // Durable before the rename, the note lets a runner killed after it be credited.
     const std::optional<std::string> identity =
         platform::entry_identity(std::filesystem::path(archive ? archive_path : staging));
-    platform::renaming_note note{success(job, done_without), identity.value_or("")};
+    jobs::renaming_note note{success(job, done_without), identity.value_or("")};
     note.outcome.started = started;
     note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    if (!identity || !platform::write_renaming_note(jobs_folder, note)) {
+    if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
         remove_staging();
         return failure(job,
                        "the job's note cannot be written in " + platform::path_text(jobs_folder));

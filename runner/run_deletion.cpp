@@ -4,12 +4,12 @@
 
 namespace telmaris::runner {
 
-int run_deletion(const std::filesystem::path& jobs_folder, const platform::deletion_job& job) {
-    if (!platform::delete_set_aside(job)) {
+int run_deletion(const std::filesystem::path& jobs_folder, const jobs::deletion_job& job) {
+    if (!jobs::delete_set_aside(job)) {
         return 1;
     }
     std::error_code error;
-    std::filesystem::remove(platform::deletion_path(jobs_folder, job.id), error);
+    std::filesystem::remove(jobs::deletion_path(jobs_folder, job.id), error);
     return 0;
 }
 

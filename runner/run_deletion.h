@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/deletion_job.h"
+#include "jobs/deletion_job.h"
 
 #include <filesystem>
 
@@ -8,6 +8,6 @@ namespace telmaris::runner {
 
 /// Deletes what `job` set aside, then its description in `jobs_folder`; 0 when nothing is left.
 /// A deletion that could not finish keeps its description, to be started again.
-int run_deletion(const std::filesystem::path& jobs_folder, const platform::deletion_job& job);
+int run_deletion(const std::filesystem::path& jobs_folder, const jobs::deletion_job& job);
 
 } // namespace telmaris::runner

@@ -1,6 +1,6 @@
 #include "runner/run_job.h"
 
-#include "platform/job_files.h"
+#include "jobs/job_files.h"
 #include "runner/record_outcome.h"
 #include "runner/run_copy.h"
 #include "runner/run_deletion.h"
@@ -15,19 +15,19 @@ namespace telmaris::runner {
 int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
             const std::string& text, std::int64_t started) {
     // A deletion of an old copy set aside: no copy, no outcome.
-    if (const std::optional<platform::deletion_job> deletion = platform::parse_deletion(text)) {
+    if (const std::optional<jobs::deletion_job> deletion = jobs::parse_deletion(text)) {
         return deletion->id == id ? run_deletion(jobs_folder, *deletion) : 2;
     }
-    const std::optional<platform::copy_job> job = platform::parse_description(text);
-    platform::job_outcome outcome;
+    const std::optional<jobs::copy_job> job = jobs::parse_description(text);
+    jobs::job_outcome outcome;
     if (job && job->id == id) {
         // Nothing is made for a copy that could land anywhere but directly in its destination.
-        const std::optional<std::string> refusal = platform::placement_refusal(*job);
+        const std::optional<std::string> refusal = jobs::placement_refusal(*job);
         outcome =
-            refusal ? platform::not_started(*job, *refusal) : run_copy(*job, jobs_folder, started);
+            refusal ? jobs::not_started(*job, *refusal) : run_copy(*job, jobs_folder, started);
     } else {
         outcome.job.id = id;
-        outcome.state = platform::job_state::not_started;
+        outcome.state = jobs::job_state::not_started;
         outcome.reason = "the job description cannot be read";
     }
     outcome.started = started;
@@ -37,8 +37,8 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
     }
     // The outcome is on the disk: only then may the note and the description go, in this order.
     std::error_code ignored;
-    std::filesystem::remove(platform::renaming_path(jobs_folder, id), ignored);
-    std::filesystem::remove(platform::description_path(jobs_folder, id), ignored);
+    std::filesystem::remove(jobs::renaming_path(jobs_folder, id), ignored);
+    std::filesystem::remove(jobs::description_path(jobs_folder, id), ignored);
     return 0;
 }
 

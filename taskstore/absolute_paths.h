@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/command.h"
+#include "platform/profile.h"
 #include "taskstore/task_item.h"
 
 #include <optional>

@@ -10,9 +10,9 @@
 namespace telmaris::taskstore {
 namespace {
 
-using platform::command;
+using jobs::command;
+using jobs::window_style;
 using platform::platform_profile;
-using platform::window_style;
 
 std::string copy_name_of(const task_item& item, const const_destination& dest, calendar_date today,
                          platform_profile profile) {
@@ -102,16 +102,16 @@ command posix_archive(const task_item& item, const std::string& archive_command,
 
 } // namespace
 
-std::optional<platform::copy_job> build_copy_commands(const task_item& item, int d,
-                                                      std::string_view archive_token,
-                                                      calendar_date today,
-                                                      platform::platform_profile profile,
-                                                      std::string_view job_id) {
+std::optional<jobs::copy_job> build_copy_commands(const task_item& item, int d,
+                                                  std::string_view archive_token,
+                                                  calendar_date today,
+                                                  platform::platform_profile profile,
+                                                  std::string_view job_id) {
     const const_destination dest = destination_of(item, d);
     if (!dest.is_set()) {
         return std::nullopt;
     }
-    platform::copy_job job;
+    jobs::copy_job job;
     job.id = job_id;
     job.destination = d;
     job.source = item.source;
@@ -123,13 +123,13 @@ std::optional<platform::copy_job> build_copy_commands(const task_item& item, int
     if (dest.archives()) {
         const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;
         job.final_name += rar ? ".rar" : ".7z";
-        job.kind = platform::copy_kind::archive;
+        job.kind = jobs::copy_kind::archive;
         job.commands = {windows ? windows_archive(item, dest.arc_cmd,
                                                   staging_path + platform::path_separator(profile) +
                                                       job.final_name)
                                 : posix_archive(item, dest.arc_cmd, job.final_name)};
     } else {
-        job.kind = item.is_file() ? platform::copy_kind::file : platform::copy_kind::folder;
+        job.kind = item.is_file() ? jobs::copy_kind::file : jobs::copy_kind::folder;
         job.commands = {windows ? windows_copy(item, staging_path) : posix_copy(item)};
     }
     job.copy_path = base + job.final_name;

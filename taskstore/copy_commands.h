@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/copy_job.h"
+#include "jobs/copy_job.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/task_item.h"
 
@@ -14,10 +14,10 @@ namespace telmaris::taskstore {
 /// gets ".rar" when the archive command holds `archive_token` (case-sensitive), else ".7z".
 /// Nothing when the destination path is empty: that destination is not set. Who started the
 /// job and for which item is left to the caller.
-std::optional<platform::copy_job> build_copy_commands(const task_item& item, int d,
-                                                      std::string_view archive_token,
-                                                      calendar_date today,
-                                                      platform::platform_profile profile,
-                                                      std::string_view job_id);
+std::optional<jobs::copy_job> build_copy_commands(const task_item& item, int d,
+                                                  std::string_view archive_token,
+                                                  calendar_date today,
+                                                  platform::platform_profile profile,
+                                                  std::string_view job_id);
 
 } // namespace telmaris::taskstore

@@ -1,6 +1,6 @@
 #include "taskstore/item_copies.h"
 
-#include "platform/path_overlap.h"
+#include "jobs/copy_overlap.h"
 #include "taskstore/absolute_paths.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/destination.h"
@@ -11,13 +11,13 @@
 namespace telmaris::taskstore {
 namespace {
 
-journal_entry copy_entry(journal_event event, const platform::copy_job& job, std::string detail) {
+journal_entry copy_entry(journal_event event, const jobs::copy_job& job, std::string detail) {
     return {event, job.item, job.destination, job.source, job.copy_path, std::move(detail)};
 }
 
 // A copy refused before its commands are formed: its outcome names what the item holds.
-platform::copy_job unformed_job(const task_item& item, int d, std::string id) {
-    platform::copy_job job;
+jobs::copy_job unformed_job(const task_item& item, int d, std::string id) {
+    jobs::copy_job job;
     job.id = std::move(id);
     job.destination = d;
     job.source = item.source;
@@ -30,8 +30,7 @@ platform::copy_job unformed_job(const task_item& item, int d, std::string id) {
 std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,
                                             std::string_view archive_token, calendar_date today,
                                             platform::platform_profile profile,
-                                            platform::job_starter& starter,
-                                            const run_journal& journal,
+                                            jobs::job_starter& starter, const run_journal& journal,
                                             const copy_refusal& refuse) {
     std::vector<started_copy> started;
     const auto refused = [&](started_copy& copy, const std::string& why) {
@@ -45,9 +44,9 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
         }
         started_copy& copy = started.emplace_back();
         const std::optional<std::string> not_absolute = path_refusal(item, d, profile);
-        copy.job = not_absolute ? unformed_job(item, d, platform::new_job_id())
+        copy.job = not_absolute ? unformed_job(item, d, jobs::new_job_id())
                                 : *build_copy_commands(item, d, archive_token, today, profile,
-                                                       platform::new_job_id());
+                                                       jobs::new_job_id());
         copy.job.origin = owner.origin;
         copy.job.item = owner.item;
         if (not_absolute) {
@@ -55,7 +54,7 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
             continue;
         }
         // A copy on, in or around its source would replace the source when it is swapped in.
-        if (const std::optional<std::string> overlap = platform::copy_overlap_refusal(copy.job)) {
+        if (const std::optional<std::string> overlap = jobs::copy_overlap_refusal(copy.job)) {
             refused(copy, *overlap);
             continue;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/copy_job.h"
-#include "platform/process.h"
+#include "jobs/copy_job.h"
+#include "jobs/job_starter.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_item.h"
@@ -17,19 +17,19 @@ namespace telmaris::taskstore {
 
 /// Who starts an item's copies, and the item's index then.
 struct copy_owner {
-    platform::job_origin origin = platform::job_origin::monitor;
+    jobs::job_origin origin = jobs::job_origin::monitor;
     int item = 0;
 };
 
 /// The copy job of one set destination of an item.
 struct started_copy {
-    platform::copy_job job;
-    std::unique_ptr<platform::job> handle; ///< null when the copy was refused
-    std::string refusal;                   ///< why, when it was
+    jobs::copy_job job;
+    std::unique_ptr<jobs::job> handle; ///< null when the copy was refused
+    std::string refusal;               ///< why, when it was
 };
 
 /// Why a copy must not be made; nothing when it may.
-using copy_refusal = std::function<std::optional<std::string>(const platform::copy_job&)>;
+using copy_refusal = std::function<std::optional<std::string>(const jobs::copy_job&)>;
 
 /// Starts the copy of `item` to destination 1, then to destination 2, skipping a destination that
 /// is not set, and returns at once. A copy whose source or destination is not an absolute path
@@ -40,8 +40,7 @@ using copy_refusal = std::function<std::optional<std::string>(const platform::co
 std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,
                                             std::string_view archive_token, calendar_date today,
                                             platform::platform_profile profile,
-                                            platform::job_starter& starter,
-                                            const run_journal& journal,
+                                            jobs::job_starter& starter, const run_journal& journal,
                                             const copy_refusal& refuse = {});
 
 } // namespace telmaris::taskstore

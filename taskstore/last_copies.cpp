@@ -43,7 +43,7 @@ std::string shown_time(const std::string& time) {
 bool is_copy_path_of(const task_item& item, int d, std::string_view path,
                      std::string_view archive_token, platform::platform_profile profile) {
     constexpr calendar_date some_day{2000, 1, 1};
-    const std::optional<platform::copy_job> job =
+    const std::optional<jobs::copy_job> job =
         build_copy_commands(item, d, archive_token, some_day, profile, {});
     if (!job) {
         return false;

@@ -5,7 +5,7 @@
 namespace telmaris::taskstore {
 namespace {
 
-std::string failure_detail(const platform::job_outcome& outcome) {
+std::string failure_detail(const jobs::job_outcome& outcome) {
     std::string detail = outcome.reason;
     if (!outcome.command.empty()) {
         detail += "; command: " + outcome.command;
@@ -19,14 +19,14 @@ std::string failure_detail(const platform::job_outcome& outcome) {
     return detail;
 }
 
-journal_event event_of(platform::job_state state) {
+journal_event event_of(jobs::job_state state) {
     switch (state) {
-    case platform::job_state::succeeded:
+    case jobs::job_state::succeeded:
         return journal_event::job_succeeded;
-    case platform::job_state::not_started:
+    case jobs::job_state::not_started:
         return journal_event::job_not_started;
-    case platform::job_state::running:
-    case platform::job_state::failed:
+    case jobs::job_state::running:
+    case jobs::job_state::failed:
         break;
     }
     return journal_event::job_failed;
@@ -34,7 +34,7 @@ journal_event event_of(platform::job_state state) {
 
 } // namespace
 
-std::vector<journal_entry> outcome_entries(const platform::job_outcome& outcome) {
+std::vector<journal_entry> outcome_entries(const jobs::job_outcome& outcome) {
     journal_entry entry;
     entry.event = event_of(outcome.state);
     entry.item = outcome.job.item;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/job_files.h"
+#include "jobs/job_files.h"
 #include "taskstore/run_journal.h"
 
 #include <vector>
@@ -12,6 +12,6 @@ namespace telmaris::taskstore {
 /// job-succeeded with its duration, job-failed with the command, its exit status and its last
 /// error line, or job-not-started with the reason; a copy kept without files it could not read
 /// is job-succeeded-with-errors, followed by one file-unreadable entry for each of those files.
-std::vector<journal_entry> outcome_entries(const platform::job_outcome& outcome);
+std::vector<journal_entry> outcome_entries(const jobs::job_outcome& outcome);
 
 } // namespace telmaris::taskstore

@@ -3,8 +3,8 @@
 #include "bench/config/window_shown_clock.h"
 #include "config/form1.h"
 #include "config/qt_dialogs.h"
+#include "jobs/job_starter.h"
 #include "platform/file_ops.h"
-#include "platform/process.h"
 #include "taskstore/clock.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
     window_shown_clock shown(application);
     const telmaris::taskstore::system_clock clock;
     telmaris::config::qt_dialogs dialogs;
-    telmaris::platform::system_job_starter starter(telmaris::platform::to_path(argv[1]));
+    telmaris::jobs::system_job_starter starter(telmaris::platform::to_path(argv[1]));
     telmaris::config::Form1 window({telmaris::platform::to_path(argv[1]), clock, dialogs, starter,
                                     telmaris::platform::native_profile()});
     window.start_up();

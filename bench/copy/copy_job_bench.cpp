@@ -1,6 +1,6 @@
 // Copies folder SOURCE under DEST as the runner does, with one job, and waits for it to end.
+#include "jobs/job_starter.h"
 #include "platform/file_ops.h"
-#include "platform/process.h"
 #include "taskstore/copy_commands.h"
 
 #include <chrono>
@@ -19,13 +19,13 @@ int main(int argc, char** argv) {
     item.source = argv[1];
     item.dest1 = argv[2];
     const auto job = taskstore::build_copy_commands(
-        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::posix, platform::new_job_id());
-    platform::system_job_starter starter(argv[3]);
+        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::posix, jobs::new_job_id());
+    jobs::system_job_starter starter(argv[3]);
     const auto started = starter.start(*job);
-    platform::job_state state = platform::job_state::running;
+    jobs::job_state state = jobs::job_state::running;
     // A short poll keeps the time the job's end goes unnoticed well under the measured time.
-    while ((state = started->poll()) == platform::job_state::running) {
+    while ((state = started->poll()) == jobs::job_state::running) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return state == platform::job_state::succeeded ? 0 : 1;
+    return state == jobs::job_state::succeeded ? 0 : 1;
 }

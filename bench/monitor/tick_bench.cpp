@@ -10,11 +10,11 @@
 // ticks are timed while it works on the same disk. With "runner", the tick starts the real job
 // runner for each copy, as Monitor does, and each source is an empty folder that it copies; the
 // credit waits (untimed) for the 60 outcomes the runners write.
+#include "jobs/deletion_job.h"
+#include "jobs/job_files.h"
+#include "jobs/job_starter.h"
 #include "monitor/engine.h"
-#include "platform/deletion_job.h"
 #include "platform/job_description.h"
-#include "platform/job_files.h"
-#include "platform/process.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
@@ -137,30 +137,30 @@ int main(int argc, char* argv[]) {
 
     test::fake_clock clock({2021, 4, 8}, "10:30:00");
     test::fake_job_starter fake(folder.path());
-    platform::system_job_starter system(folder.path(), JOB_RUNNER_BINARY);
-    platform::job_starter& starter = real_runner ? static_cast<platform::job_starter&>(system)
-                                                 : static_cast<platform::job_starter&>(fake);
+    jobs::system_job_starter system(folder.path(), JOB_RUNNER_BINARY);
+    jobs::job_starter& starter = real_runner ? static_cast<jobs::job_starter&>(system)
+                                             : static_cast<jobs::job_starter&>(fake);
     monitor::engine runner(folder.path(), clock, starter, platform::platform_profile::posix);
     runner.load();
 
     std::filesystem::path deletion;
     if (deleted_files > 0) {
         make_old_copy(folder / "b1" / "old", deleted_files);
-        const std::optional<platform::deletion_job> aside =
-            platform::set_aside_for_deletion((folder / "b1").string(), "old");
-        platform::system_job_starter deleter(folder.path(), JOB_RUNNER_BINARY);
+        const std::optional<jobs::deletion_job> aside =
+            jobs::set_aside_for_deletion((folder / "b1").string(), "old");
+        jobs::system_job_starter deleter(folder.path(), JOB_RUNNER_BINARY);
         if (!aside) {
             std::fprintf(stderr, "the old copy cannot be set aside\n");
             return 1;
         }
         deleter.start_deletion(*aside);
-        deletion = platform::deletion_path(deleter.jobs_folder(), aside->id);
+        deletion = jobs::deletion_path(deleter.jobs_folder(), aside->id);
     }
     std::vector<double> ms_while_deleting;
 
     // Every tick is on the next day, so that each item is due and its dated copy is new; from
     // the fourth credit on, every destination also rotates out its oldest copy.
-    fake.next_state = platform::job_state::running;
+    fake.next_state = jobs::job_state::running;
     const std::size_t copies = 2 * taskstore::max_items;
     timings tick_ms;
     timings credit_ms;
@@ -175,7 +175,7 @@ int main(int argc, char* argv[]) {
             }
         });
         for (std::size_t j = 0; j < fake.jobs.size(); ++j) {
-            fake.finish(j, platform::job_state::succeeded);
+            fake.finish(j, jobs::job_state::succeeded);
         }
         fake.jobs.clear();
         // Real jobs end at their own pace, some within the tick's own look at the jobs: each
@@ -183,7 +183,7 @@ int main(int argc, char* argv[]) {
         std::vector<monitor::ended_copy> ended = runner.take_ended_copies();
         timing credit;
         while (ended.size() < copies) {
-            if (platform::job_files(starter.jobs_folder(), platform::outcome_extension).empty()) {
+            if (jobs::job_files(starter.jobs_folder(), jobs::outcome_extension).empty()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
@@ -196,7 +196,7 @@ int main(int argc, char* argv[]) {
         }
         if (ended.size() != copies ||
             std::any_of(ended.begin(), ended.end(), [](const monitor::ended_copy& copy) {
-                return copy.state != platform::job_state::succeeded;
+                return copy.state != jobs::job_state::succeeded;
             })) {
             std::fprintf(stderr, "tick %d: not every copy was made and credited\n", t);
             return 1;

@@ -2,7 +2,7 @@
 #include "platform/file_ops.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/jobs/real_run_support.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
 #include "tests/support/files.h"
@@ -22,11 +22,11 @@ using taskstore::task_table;
 using test::item;
 
 // Refuses the first job it is asked for, as a starter does whose program cannot be run.
-class first_start_fails final : public platform::job_starter {
+class first_start_fails final : public jobs::job_starter {
 public:
     explicit first_start_fails(const std::filesystem::path& program_folder)
         : job_starter(program_folder), jobs(program_folder) {}
-    std::unique_ptr<platform::job> start(const platform::copy_job& copy) override {
+    std::unique_ptr<jobs::job> start(const jobs::copy_job& copy) override {
         if (++asked == 1) {
             throw std::runtime_error("cannot start");
         }
@@ -56,7 +56,7 @@ protected:
         return loaded;
     }
 
-    task_editor& editor(platform::job_starter& with) {
+    task_editor& editor(jobs::job_starter& with) {
         model = std::make_unique<task_editor>(
             editor_services{folder.path(), clock, with, platform::platform_profile::windows});
         return *model;
@@ -417,7 +417,7 @@ TEST_F(task_editor_test, run_now_with_an_archiver_that_does_not_exist_is_told_as
     archived.arc_on1 = 1;
     archived.arc_cmd1 = (disk / "no-such-archiver").string() + " a";
     write_task({archived});
-    platform::system_job_starter real(folder.path());
+    jobs::system_job_starter real(folder.path());
     task_editor e(editor_services{folder.path(), clock, real, platform::platform_profile::posix});
     e.load();
     e.select(1);

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <filesystem>
 
-using telmaris::platform::command;
-using telmaris::platform::window_style;
+using telmaris::jobs::command;
+using telmaris::jobs::window_style;
 using telmaris::taskstore::task_item;
 using telmaris::taskstore::task_table;
 using telmaris::test::form1_harness;
@@ -432,7 +432,7 @@ void tst_form1_items::run_now() {
 
     QStringList started;
     for (const auto& job : h.starter.jobs) {
-        QCOMPARE(job.job.origin, telmaris::platform::job_origin::run_now);
+        QCOMPARE(job.job.origin, telmaris::jobs::job_origin::run_now);
         for (const command& line : job.job.commands) {
             QCOMPARE(line.args.size(), std::size_t{1});
             QCOMPARE(line.style,

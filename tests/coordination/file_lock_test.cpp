@@ -5,8 +5,10 @@
 #include <thread>
 #ifdef _WIN32
 #include "platform/file_ops.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/support/eventually.h"
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>

@@ -149,7 +149,7 @@ void tst_side_by_side::a_job_that_ends_after_a_save_is_credited_to_its_item() {
                   telmaris::test::daily_folder_item("/src/b", "/dest", 3)},
                  2);
     runner_beside monitor(h);
-    monitor.starter.next_state = telmaris::platform::job_state::running;
+    monitor.starter.next_state = telmaris::jobs::job_state::running;
     monitor.runner.tick();
     QCOMPARE(monitor.starter.jobs.size(), std::size_t{2});
 
@@ -158,7 +158,7 @@ void tst_side_by_side::a_job_that_ends_after_a_save_is_credited_to_its_item() {
     h.click("del");
     h.click("save_task");
 
-    monitor.starter.finish(1, telmaris::platform::job_state::succeeded);
+    monitor.starter.finish(1, telmaris::jobs::job_state::succeeded);
     monitor.runner.poll_jobs();
 
     const task_table saved = on_disk(h);

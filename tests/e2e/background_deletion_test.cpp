@@ -1,6 +1,6 @@
 // A large old copy rotated out through the built Monitor: set aside at once, deleted by a job
 // runner in the background, and finished by the next start when that runner is stopped.
-#include "platform/job_files.h"
+#include "jobs/job_files.h"
 #include "tests/e2e/monitor_program.h"
 #include "tests/support/eventually.h"
 
@@ -34,11 +34,11 @@ protected:
     // The runner is started with the jobs folder and its job's id as its arguments.
     std::optional<pid_t> deleting_runner() const {
         const std::vector<fs::path> deletions =
-            platform::job_files(platform::jobs_folder_of(program.path()), ".deletion");
+            jobs::job_files(jobs::jobs_folder_of(program.path()), ".deletion");
         if (deletions.size() != 1) {
             return std::nullopt;
         }
-        const std::string id = platform::job_id_of(deletions.front());
+        const std::string id = jobs::job_id_of(deletions.front());
         std::error_code error;
         for (const auto& entry : fs::directory_iterator("/proc", error)) {
             const std::string name = entry.path().filename().string();
@@ -98,8 +98,7 @@ TEST_F(background_deletion, a_stopped_deletion_is_finished_by_the_next_start) {
         ASSERT_EQ(run_once(), 0);
         EXPECT_TRUE(eventually([&] {
             return deleting_leftovers().empty() &&
-                   platform::job_files(platform::jobs_folder_of(program.path()), ".deletion")
-                       .empty();
+                   jobs::job_files(jobs::jobs_folder_of(program.path()), ".deletion").empty();
         })) << "the stopped deletion was not finished";
         EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_" + today});
         EXPECT_EQ(taskstore::read_ledger(program.path()),

@@ -1,7 +1,7 @@
 // The fault table's rows that need what only this system has: symbolic links, a disk that
 // fills, mounted for the row, and strace to stop the job runner at an exact step. A canary tree
 // outside every destination must survive every row.
-#include "platform/job_files.h"
+#include "jobs/job_files.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_files.h"
@@ -178,7 +178,7 @@ TEST_F(monitor_faults, a_run_once_monitor_settles_a_killed_runner_at_once) {
     }
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(loaded().item(1).made1, 0);
-    EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program.path())));
+    EXPECT_TRUE(fs::is_empty(jobs::jobs_folder_of(program.path())));
 }
 
 // The program folder has room for a job's files and the credit note but not for the ledger's
@@ -232,8 +232,8 @@ TEST_F(monitor_faults, a_full_program_folder_at_the_ledger_write_loses_no_credit
     EXPECT_EQ(file_text(copy / "a.txt"), "a");
     EXPECT_EQ(file_text(program / "past_copys.ini"), ledger_before);
     EXPECT_EQ(loaded().item(1).made1, 0);
-    const fs::path jobs = platform::jobs_folder_of(program.path());
-    EXPECT_EQ(platform::job_files(jobs, platform::outcome_extension).size(), 1U);
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    EXPECT_EQ(jobs::job_files(jobs, jobs::outcome_extension).size(), 1U);
     bool told = false;
     for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
         told = told || (record.entry.event == taskstore::journal_event::ledger_unwritable &&
@@ -252,8 +252,8 @@ TEST_F(monitor_faults, a_full_program_folder_at_the_ledger_write_loses_no_credit
     const std::optional<test::process> resident =
         test::start_program(monitor(), {}, program.path());
     ASSERT_TRUE(resident);
-    const bool taken_in = test::eventually(
-        [&] { return platform::job_files(jobs, platform::outcome_extension).empty(); });
+    const bool taken_in =
+        test::eventually([&] { return jobs::job_files(jobs, jobs::outcome_extension).empty(); });
     test::kill_program(*resident);
     ASSERT_TRUE(taken_in);
     const taskstore::copy_ledger after = ledger();
@@ -300,7 +300,7 @@ TEST_P(runner_kill_points, a_renamed_copy_is_credited_once_and_never_told_as_sto
     write_file(disk / "src" / "sub" / "b.txt", "b");
     save({folder_item(disk / "src", disk / "dest")});
     const fs::path log = disk / "runner.log";
-    const fs::path jobs = platform::jobs_folder_of(program.path());
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
     test::trace_runner(job_runner(), log, std::string("-e inject=") + point.inject);
 
     const std::optional<test::process> first = test::start_program(monitor(), {}, program.path());
@@ -310,7 +310,7 @@ TEST_P(runner_kill_points, a_renamed_copy_is_credited_once_and_never_told_as_sto
         std::optional<pid_t> runner;
         ASSERT_TRUE(test::eventually([&] {
             runner = test::stopped_runner(job_runner());
-            return runner && !platform::job_files(jobs, platform::credited_extension).empty();
+            return runner && !jobs::job_files(jobs, jobs::credited_extension).empty();
         })) << test::file_text(log);
         ::kill(*runner, SIGKILL);
         int status = 0;
@@ -465,7 +465,7 @@ TEST_F(monitor_faults, a_job_description_is_on_the_disk_before_its_runner_starts
         return static_cast<std::size_t>(std::find_if(calls.begin(), calls.end(), matches) -
                                         calls.begin());
     };
-    const std::string jobs = platform::path_text(platform::jobs_folder_of(program.path()));
+    const std::string jobs = platform::path_text(jobs::jobs_folder_of(program.path()));
     const std::size_t named = at([&](const std::string& call) {
         return call.find("linkat(") != std::string::npos &&
                call.find(".job\"") != std::string::npos;

@@ -1,9 +1,9 @@
 // The fault table through the built Monitor and job runner with the system's own copy commands:
 // the rows that read the same on every system.
+#include "jobs/deletion_job.h"
+#include "jobs/job_files.h"
 #include "monitor/credit_note.h"
-#include "platform/deletion_job.h"
 #include "platform/file_ops.h"
-#include "platform/job_files.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
 #include "tests/e2e/monitor_faults.h"
@@ -44,7 +44,7 @@ TEST_F(monitor_faults, two_items_whose_sources_share_a_name_never_share_a_copy) 
     EXPECT_FALSE(fs::exists(copy / "only-b.txt")) << "the two items' files were mixed";
     EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(copy)}}));
     EXPECT_EQ(loaded().item(2).made1, 0) << "a copy that was not made is not counted";
-    EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program.path())));
+    EXPECT_TRUE(fs::is_empty(jobs::jobs_folder_of(program.path())));
 }
 
 TEST_F(monitor_faults, a_run_once_task_that_cannot_be_read_ends_with_2_and_says_why) {
@@ -178,9 +178,9 @@ TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {
     }
     // A last whole run takes in every outcome once the jobs have ended; a runner whose start
     // was cut short never does, and that run settles its job.
-    const fs::path jobs = platform::jobs_folder_of(program.path());
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
     static_cast<void>(test::eventually(
-        [&] { return platform::job_files(jobs, platform::description_extension).empty(); }));
+        [&] { return jobs::job_files(jobs, jobs::description_extension).empty(); }));
     ASSERT_EQ(run_once(), 0);
 
     std::size_t made = 0;
@@ -239,7 +239,7 @@ TEST_F(monitor_faults, a_job_runner_that_cannot_be_started_is_journaled_and_fail
                             record.entry.detail.find(runner) != std::string::npos);
         }
         EXPECT_TRUE(told) << "no job-not-started line names " << runner;
-        EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program.path())));
+        EXPECT_TRUE(fs::is_empty(jobs::jobs_folder_of(program.path())));
     }
 }
 
@@ -259,14 +259,14 @@ TEST_F(monitor_faults, files_planted_in_the_jobs_folder_delete_and_credit_nothin
     save({item});
     const std::string old_copy = path_text(dest / "src_01.01.2020");
     ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, old_copy}}));
-    const fs::path jobs = platform::jobs_folder_of(program.path());
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
     fs::create_directories(jobs);
 
     monitor::credit_note note;
     note.ledger.changes = true; // "no ledger before": the ledger there now says it was written
     note.old_copies = {{path_text(canary.path()), "deep"}, {path_text(dest), "user folder"}};
     ASSERT_TRUE(monitor::write_credit_note(jobs, "1", note));
-    platform::job_outcome planted;
+    jobs::job_outcome planted;
     planted.job.id = "2";
     planted.job.item = 1;
     planted.job.destination = 1;
@@ -274,11 +274,10 @@ TEST_F(monitor_faults, files_planted_in_the_jobs_folder_delete_and_credit_nothin
     planted.job.destination_folder = item.dest1;
     planted.job.final_name = "user folder";
     planted.job.copy_path = path_text(dest / "user folder");
-    planted.state = platform::job_state::succeeded;
-    ASSERT_TRUE(platform::write_outcome(jobs, planted));
-    write_file(
-        platform::deletion_path(jobs, "3"),
-        platform::deletion_text({"3", path_text(canary.path()), ".telmaris-deleting-planted"}));
+    planted.state = jobs::job_state::succeeded;
+    ASSERT_TRUE(jobs::write_outcome(jobs, planted));
+    write_file(jobs::deletion_path(jobs, "3"),
+               jobs::deletion_text({"3", path_text(canary.path()), ".telmaris-deleting-planted"}));
 
     ASSERT_EQ(run_once(), 0);
     EXPECT_EQ(file_text(dest / "user folder" / "mine.txt"), "mine");

@@ -1,8 +1,8 @@
 // The fault table's rows that need what only Windows has: drive letters, files held without
 // sharing, runners ended from outside. A canary tree outside every destination must survive
 // every row.
+#include "jobs/job_files.h"
 #include "platform/file_ops.h"
-#include "platform/job_files.h"
 #include "platform/long_path_win.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
@@ -150,7 +150,7 @@ TEST_F(monitor_faults, a_stopped_deletion_is_finished_by_the_next_start) {
     item.made1 = 1;
     save({item});
     ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, path_text(old_copy)}}));
-    const fs::path jobs = platform::jobs_folder_of(program.path());
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
     const auto deleting = [&] {
         std::vector<std::string> left;
         for (const std::string& name : names_in(disk / "dest")) {
@@ -163,13 +163,13 @@ TEST_F(monitor_faults, a_stopped_deletion_is_finished_by_the_next_start) {
 
     ASSERT_EQ(run_once(), 0);
     EXPECT_FALSE(fs::exists(old_copy)) << "the old copy is still under its name";
-    ASSERT_TRUE(eventually([&] { return !platform::job_files(jobs, ".deletion").empty(); }));
+    ASSERT_TRUE(eventually([&] { return !jobs::job_files(jobs, ".deletion").empty(); }));
     EXPECT_EQ(test::end_programs_in(program.path()), 1) << "no runner was deleting";
     ASSERT_EQ(deleting().size(), 1U) << "the deletion ended before it was stopped";
 
     ASSERT_EQ(run_once(), 0);
     EXPECT_TRUE(eventually([&] {
-        return deleting().empty() && platform::job_files(jobs, ".deletion").empty();
+        return deleting().empty() && jobs::job_files(jobs, ".deletion").empty();
     })) << "the stopped deletion was not finished";
     EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_" + today});
 }

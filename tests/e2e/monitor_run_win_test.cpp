@@ -1,5 +1,5 @@
+#include "jobs/job_files.h"
 #include "platform/file_ops.h"
-#include "platform/job_files.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/task_files.h"
@@ -78,7 +78,7 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     // The archiver made its archive in the staging folder, whose name ends the archive's path.
     const std::string archived = file_text(archive);
     EXPECT_TRUE(archived.starts_with(std::string("a\0-r\0", 5) +
-                                     path_text(disk / "b1" / platform::short_staging_prefix)))
+                                     path_text(disk / "b1" / jobs::short_staging_prefix)))
         << archived;
     EXPECT_TRUE(archived.ends_with(std::string(1, '\0') + path_text(disk / "notes.txt") + '\0'))
         << archived;
@@ -97,7 +97,7 @@ TEST(monitor_program, run_once_copies_archives_records_and_ends) {
     EXPECT_EQ(saved.item(1).made1, 1);
     EXPECT_EQ(saved.item(1).made2, 1);
     EXPECT_EQ(saved.item(2).made1, 1);
-    EXPECT_TRUE(fs::is_empty(platform::jobs_folder_of(program)));
+    EXPECT_TRUE(fs::is_empty(jobs::jobs_folder_of(program)));
 }
 
 } // namespace

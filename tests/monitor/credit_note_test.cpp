@@ -1,9 +1,9 @@
 // A credit a kill cut short is settled at the next start from its note: undone when its ledger
 // was not written, its outcomes left to be credited again; otherwise finished, settings.ini
 // given what the credit made of it unless somebody changed it since, the outcomes removed.
+#include "jobs/job_files.h"
 #include "monitor/credit_note.h"
 #include "platform/file_ops.h"
-#include "platform/job_files.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/task_file_names.h"
 #include "tests/support/fake_job_starter.h"
@@ -58,11 +58,11 @@ class interrupted_credit : public testing::TestWithParam<interrupted_case> {};
 TEST_P(interrupted_credit, is_undone_or_finished_as_its_ledger_says) {
     const interrupted_case& c = GetParam();
     const test::temp_folder program;
-    const fs::path jobs = platform::jobs_folder_of(program.path());
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
     fs::create_directories(jobs);
     const fs::path ledger = program / taskstore::ledger_file_name;
     const fs::path settings = program / taskstore::settings_file_name;
-    const fs::path outcome = platform::outcome_path(jobs, "0001-a");
+    const fs::path outcome = jobs::outcome_path(jobs, "0001-a");
     write_file(outcome, "credited");
 
     credit_note note;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(cases, interrupted_credit, testing::ValuesIn(interrupte
 TEST(interrupted_credit_old_copies, only_copies_of_the_task_are_deleted) {
     const test::temp_folder program;
     const test::temp_folder disk;
-    const fs::path jobs = platform::jobs_folder_of(program.path());
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
     fs::create_directories(jobs);
     for (const char* name : {"docs_08.04.2021", "user folder"}) {
         fs::create_directories(disk / "b1" / name);

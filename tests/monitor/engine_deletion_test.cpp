@@ -1,7 +1,7 @@
 // Old copies leave the tick at once: set aside under a deleting name and handed to a deletion
 // that runs in the background, finished at the next start when it was stopped.
-#include "platform/deletion_job.h"
-#include "platform/job_files.h"
+#include "jobs/deletion_job.h"
+#include "jobs/job_files.h"
 #include "tests/monitor/engine_fixture.h"
 #include "tests/support/files.h"
 
@@ -22,9 +22,9 @@ TEST_F(engine_deletion_test, a_rotated_copy_is_set_aside_whole_and_deleted_in_th
     EXPECT_FALSE(fs::exists(old_copy));
     EXPECT_EQ(ledger_paths(), std::vector<std::string>{on_disk("b1/docs_09.04.2021")});
     ASSERT_EQ(starter.deletions.size(), 1U) << "the old copy was not handed to a deletion";
-    const platform::deletion_job& deletion = starter.deletions.front();
+    const jobs::deletion_job& deletion = starter.deletions.front();
     EXPECT_EQ(deletion.folder, on_disk("b1"));
-    EXPECT_TRUE(platform::is_deleting_name(deletion.name));
+    EXPECT_TRUE(jobs::is_deleting_name(deletion.name));
     // The tick renamed it and no more: every file is still there for the deletion to remove.
     EXPECT_EQ(test::file_text(disk / "b1" / deletion.name / "a.txt"), "a");
     EXPECT_EQ(test::file_text(disk / "b1" / deletion.name / "sub" / "b.txt"), "b");
@@ -32,18 +32,17 @@ TEST_F(engine_deletion_test, a_rotated_copy_is_set_aside_whole_and_deleted_in_th
 
 TEST_F(engine_deletion_test, the_start_finishes_deletions_a_kill_stopped) {
     add_daily_item(1);
-    const fs::path jobs = platform::jobs_folder_of(folder.path());
+    const fs::path jobs = jobs::jobs_folder_of(folder.path());
     fs::create_directories(jobs);
     fs::create_directories(disk / "b1" / ".telmaris-deleting-1-unhanded" / "sub");
     fs::create_directories(disk / "b1" / ".telmaris-deleting-2-described");
     fs::create_directories(disk / "b1" / "docs_07.04.2021");
-    const platform::deletion_job described{"2-described", on_disk("b1"),
-                                           ".telmaris-deleting-2-described"};
-    test::write_file(platform::deletion_path(jobs, described.id),
-                     platform::deletion_text(described));
+    const jobs::deletion_job described{"2-described", on_disk("b1"),
+                                       ".telmaris-deleting-2-described"};
+    test::write_file(jobs::deletion_path(jobs, described.id), jobs::deletion_text(described));
 
     engine runner = loaded_engine();
-    const std::vector<platform::deletion_job> expected = {
+    const std::vector<jobs::deletion_job> expected = {
         described, {"1-unhanded", on_disk("b1"), ".telmaris-deleting-1-unhanded"}};
     EXPECT_EQ(starter.deletions, expected);
     EXPECT_TRUE(fs::exists(disk / "b1" / "docs_07.04.2021")) << "not of our deleting pattern";

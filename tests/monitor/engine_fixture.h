@@ -66,7 +66,7 @@ protected:
         const std::size_t before = starter.jobs.size();
         runner.tick();
         for (std::size_t i = before; i < starter.jobs.size(); ++i) {
-            if (starter.jobs[i].state == platform::job_state::succeeded) {
+            if (starter.jobs[i].state == jobs::job_state::succeeded) {
                 make_copy(copy_path_of(i));
             }
         }

@@ -1,5 +1,5 @@
+#include "jobs/job_files.h"
 #include "platform/file_ops.h"
-#include "platform/job_files.h"
 #include "platform/local_time.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/task_file_error.h"
@@ -84,22 +84,22 @@ TEST_F(engine_journal_test, failed_and_refused_copies_are_handed_to_the_window_a
     add_daily_item(2, true);
     add_daily_item(2); // the same copy path as item 1's first: refused
     engine runner = loaded_engine();
-    starter.next_state = platform::job_state::running;
+    starter.next_state = jobs::job_state::running;
     runner.tick();
     ASSERT_EQ(starter.jobs.size(), 2U);
     std::vector<ended_copy> ended = runner.take_ended_copies();
     ASSERT_EQ(ended.size(), 1U);
     EXPECT_EQ(ended[0].item, 2);
-    EXPECT_EQ(ended[0].state, platform::job_state::not_started);
+    EXPECT_EQ(ended[0].state, jobs::job_state::not_started);
     EXPECT_NE(ended[0].reason.find("being written by another copy"), std::string::npos);
 
-    starter.finish(0, platform::job_state::succeeded);
-    starter.finish(1, platform::job_state::failed);
+    starter.finish(0, jobs::job_state::succeeded);
+    starter.finish(1, jobs::job_state::failed);
     runner.poll_jobs();
     ended = runner.take_ended_copies();
     ASSERT_EQ(ended.size(), 2U);
-    EXPECT_EQ(ended[0].state, platform::job_state::succeeded);
-    EXPECT_EQ(ended[1].state, platform::job_state::failed);
+    EXPECT_EQ(ended[0].state, jobs::job_state::succeeded);
+    EXPECT_EQ(ended[1].state, jobs::job_state::failed);
     EXPECT_EQ(ended[1].reason, "ended so by the test");
     EXPECT_EQ(runner.failed_copies(), 2);
     EXPECT_TRUE(runner.take_ended_copies().empty());
@@ -125,14 +125,14 @@ TEST_F(engine_journal_test, a_ledger_that_cannot_be_rewritten_changes_nothing_un
     EXPECT_EQ(runner.failed_copies(), 1);
     const std::vector<ended_copy> told = runner.take_ended_copies();
     ASSERT_EQ(told.size(), 1U);
-    EXPECT_EQ(told[0].state, platform::job_state::failed);
+    EXPECT_EQ(told[0].state, jobs::job_state::failed);
     EXPECT_NE(told[0].reason.find(taskstore::ledger_file_name), std::string::npos);
 
     fs::remove_all(in_the_way.parent_path());
     runner.tick();
     const std::vector<ended_copy> credited = runner.take_ended_copies();
     ASSERT_EQ(credited.size(), 1U);
-    EXPECT_EQ(credited[0].state, platform::job_state::succeeded);
+    EXPECT_EQ(credited[0].state, jobs::job_state::succeeded);
     EXPECT_EQ(saved_settings().item(1).made1, 2);
     EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021"),
                                                         on_disk("b1/docs_09.04.2021")}));
@@ -154,7 +154,7 @@ TEST_F(engine_journal_test, a_ledger_that_cannot_be_rewritten_changes_nothing_un
 TEST_F(engine_journal_test, a_copy_an_earlier_monitor_started_is_handed_to_the_window) {
     add_daily_item(2);
     save();
-    platform::job_outcome earlier;
+    jobs::job_outcome earlier;
     earlier.job.id = "1";
     earlier.job.item = 1;
     earlier.job.destination = 1;
@@ -162,11 +162,11 @@ TEST_F(engine_journal_test, a_copy_an_earlier_monitor_started_is_handed_to_the_w
     earlier.job.destination_folder = on_disk("b1");
     earlier.job.final_name = "docs_07.04.2021";
     earlier.job.copy_path = on_disk("b1/docs_07.04.2021");
-    earlier.state = platform::job_state::succeeded;
+    earlier.state = jobs::job_state::succeeded;
     earlier.ended = 1617700000;
     make_copy(earlier.job.copy_path);
-    fs::create_directories(platform::jobs_folder_of(folder.path()));
-    ASSERT_TRUE(platform::write_outcome(platform::jobs_folder_of(folder.path()), earlier));
+    fs::create_directories(jobs::jobs_folder_of(folder.path()));
+    ASSERT_TRUE(jobs::write_outcome(jobs::jobs_folder_of(folder.path()), earlier));
     engine runner(folder.path(), clock, starter, platform::native_profile());
     runner.load();
     clock.set({2021, 4, 8}, "09:00:00");
@@ -175,7 +175,7 @@ TEST_F(engine_journal_test, a_copy_an_earlier_monitor_started_is_handed_to_the_w
     EXPECT_EQ(runner.table().item(1).made1, 1);
     const std::vector<ended_copy> told = runner.take_ended_copies();
     ASSERT_EQ(told.size(), 1U);
-    EXPECT_EQ(told[0].state, platform::job_state::succeeded);
+    EXPECT_EQ(told[0].state, jobs::job_state::succeeded);
     ASSERT_TRUE(told[0].ended_in);
     const platform::local_time at = platform::local_time_at(earlier.ended);
     EXPECT_EQ(told[0].ended_in->today, (taskstore::calendar_date{at.year, at.month, at.day}));
@@ -188,9 +188,9 @@ TEST_F(engine_journal_test, an_outcome_naming_no_copy_of_its_item_is_refused) {
     add_daily_item(1);
     save();
     make_copy(disk / "b1" / "user folder");
-    const fs::path jobs = platform::jobs_folder_of(folder.path());
+    const fs::path jobs = jobs::jobs_folder_of(folder.path());
     fs::create_directories(jobs);
-    platform::job_outcome planted;
+    jobs::job_outcome planted;
     planted.job.id = "1";
     planted.job.item = 1;
     planted.job.destination = 1;
@@ -198,8 +198,8 @@ TEST_F(engine_journal_test, an_outcome_naming_no_copy_of_its_item_is_refused) {
     planted.job.destination_folder = on_disk("b1");
     planted.job.final_name = "user folder";
     planted.job.copy_path = on_disk("b1/user folder");
-    planted.state = platform::job_state::succeeded;
-    ASSERT_TRUE(platform::write_outcome(jobs, planted));
+    planted.state = jobs::job_state::succeeded;
+    ASSERT_TRUE(jobs::write_outcome(jobs, planted));
     engine runner(folder.path(), clock, starter, platform::native_profile());
     runner.load();
     run_day(runner, 0);

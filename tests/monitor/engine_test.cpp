@@ -8,7 +8,7 @@ namespace telmaris::monitor {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::job_state;
+using jobs::job_state;
 
 class item_run_test : public engine_fixture {};
 
@@ -172,10 +172,10 @@ TEST_F(item_run_test, watched_job_is_credited_when_it_ends) {
     EXPECT_EQ(result.items_run, 1);
     ASSERT_EQ(runner.pending_jobs().size(), 1U);
     EXPECT_EQ(*runner.pending_jobs().begin(), starter.jobs.at(0).job.id);
-    const platform::copy_job& pending = starter.jobs.at(0).job;
+    const jobs::copy_job& pending = starter.jobs.at(0).job;
     EXPECT_EQ(pending.item, 1);
     EXPECT_EQ(pending.destination, 1);
-    EXPECT_EQ(pending.origin, platform::job_origin::monitor);
+    EXPECT_EQ(pending.origin, jobs::job_origin::monitor);
     EXPECT_EQ(pending.source, on_disk("docs"));
     EXPECT_EQ(pending.destination_folder, on_disk("b1"));
     EXPECT_EQ(pending.copy_path, on_disk("b1/docs_08.04.2021"));

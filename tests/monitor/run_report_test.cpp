@@ -6,7 +6,7 @@
 namespace telmaris::monitor {
 namespace {
 
-using platform::job_state;
+using jobs::job_state;
 
 // A copy kept without some files is a warning: told in the window, never as a failure.
 TEST(run_report, a_copy_with_errors_is_a_warning_and_failures_are_notified_at_most_once_a_minute) {

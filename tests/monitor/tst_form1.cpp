@@ -30,11 +30,11 @@ public:
 };
 
 // Starts jobs as the fake does, and notes whether the window was enabled at each start.
-class window_watching_starter final : public platform::job_starter {
+class window_watching_starter final : public jobs::job_starter {
 public:
     explicit window_watching_starter(const std::filesystem::path& folder)
         : job_starter(folder), jobs(folder) {}
-    std::unique_ptr<platform::job> start(const platform::copy_job& copy) override {
+    std::unique_ptr<jobs::job> start(const jobs::copy_job& copy) override {
         enabled_at_start.push_back(window != nullptr && window->isEnabled());
         return jobs.start(copy);
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         second.dest1 = platform::path_text(setup.disk / "b2");
         setup.table.kolvo = 2;
         setup.save();
-        setup.starter.jobs.next_state = platform::job_state::failed;
+        setup.starter.jobs.next_state = jobs::job_state::failed;
         QCOMPARE(setup.session().start_up(), start_outcome::shown);
         Form1& form = setup.window();
 
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(setup.notifier.shown[0].body.starts_with("Пункт 1 ("));
 
         setup.clock.set({2021, 4, 9}, "10:30:00");
-        setup.starter.jobs.next_state = platform::job_state::succeeded;
+        setup.starter.jobs.next_state = jobs::job_state::succeeded;
         QTest::mouseClick(form.Command1, Qt::LeftButton);
         QCOMPARE(form.last_copy->text(),
                  QStringLiteral("Последнее копирование: 09.04.2021 10:30 — успешно"));
@@ -248,7 +248,7 @@ private Q_SLOTS:
         setup.table.item(2).dest1 = platform::path_text(setup.disk / "b2");
         setup.table.kolvo = 2;
         setup.save();
-        setup.starter.jobs.next_state = platform::job_state::running;
+        setup.starter.jobs.next_state = jobs::job_state::running;
         monitor_session& session = setup.session();
         QSignalSpy ended(&session, &monitor_session::program_ended);
 
@@ -256,8 +256,8 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(ended.count(), 0);
 
-        setup.starter.jobs.finish(0, platform::job_state::succeeded);
-        setup.starter.jobs.finish(1, platform::job_state::failed);
+        setup.starter.jobs.finish(0, jobs::job_state::succeeded);
+        setup.starter.jobs.finish(1, jobs::job_state::failed);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 5000);
         const std::optional<taskstore::copy_ledger> ledger =
             taskstore::read_ledger(setup.folder.path());

@@ -1,7 +1,8 @@
 // The task files hold the system's ANSI code page. These run at 1251 and again at 1252: a text
 // is written byte for byte as that code page has it, or refused when it has no exact place there.
 #include "platform/file_ops.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/support/eventually.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

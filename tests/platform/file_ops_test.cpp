@@ -1,5 +1,6 @@
 #include "platform/file_ops.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/support/eventually.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>

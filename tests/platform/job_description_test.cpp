@@ -1,5 +1,4 @@
 #include "platform/job_description.h"
-#include "platform/job_files.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -13,10 +12,8 @@ namespace {
 // A description is a runner's while it holds it, and a settling Monitor's once taken: never both.
 TEST(job_description, only_a_description_nobody_holds_can_be_taken) {
     const test::temp_folder folder;
-    copy_job job;
-    job.id = new_job_id();
-    const auto path = description_path(folder.path(), job.id);
-    auto held = held_description::create(folder.path(), job);
+    const auto path = folder / "a.job";
+    auto held = held_description::create(path, "a job");
     ASSERT_TRUE(held);
     EXPECT_TRUE(description_is_held(path));
     EXPECT_FALSE(held_description::take_abandoned(path));
@@ -33,21 +30,16 @@ TEST(job_description, only_a_description_nobody_holds_can_be_taken) {
 // It appears whole under its name, beside nothing else, and never over a file of that name.
 TEST(job_description, is_created_whole_and_never_over_another) {
     const test::temp_folder folder;
-    copy_job job;
-    job.id = new_job_id();
-    job.source = "/data/source";
-    const auto path = description_path(folder.path(), job.id);
-    auto held = held_description::create(folder.path(), job);
+    const auto path = folder / "a.job";
+    auto held = held_description::create(path, "source=/data/source\n");
     ASSERT_TRUE(held);
-    EXPECT_EQ(test::names_in(folder.path()), (std::vector<std::string>{job.id + ".job"}));
+    EXPECT_EQ(test::names_in(folder.path()), (std::vector<std::string>{"a.job"}));
     // Held, it cannot be read everywhere.
     held.reset();
-    EXPECT_EQ(test::file_text(path), description_text(job));
+    EXPECT_EQ(test::file_text(path), "source=/data/source\n");
 
-    copy_job other = job;
-    other.source = "/data/other";
-    EXPECT_FALSE(held_description::create(folder.path(), other));
-    EXPECT_EQ(test::file_text(path), description_text(job));
+    EXPECT_FALSE(held_description::create(path, "source=/data/other\n"));
+    EXPECT_EQ(test::file_text(path), "source=/data/source\n");
     EXPECT_EQ(test::names_in(folder.path()).size(), 1U);
 }
 

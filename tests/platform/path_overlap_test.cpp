@@ -1,8 +1,6 @@
-#include "platform/command.h"
 #include "platform/file_ops.h"
 #include "platform/path_overlap.h"
-#include "taskstore/copy_commands.h"
-#include "tests/platform/real_run_support.h"
+#include "platform/profile.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -89,47 +87,6 @@ TEST(path_overlap, a_link_that_leads_inside_the_source_is_followed) {
         << path_text(resolved_path(folder / "shortcut" / "docs"));
     EXPECT_EQ(relation_of(folder / "shortcut", folder / "x"), path_relation::inside);
     EXPECT_EQ(relation_of(folder / "x", folder / "shortcut"), path_relation::around);
-}
-
-TEST(path_overlap, a_copy_refusal_names_both_paths) {
-    const test::temp_folder folder;
-    fs::create_directories(folder / "x" / "docs");
-    copy_job job;
-    job.source = path_text(folder / "x" / "docs");
-    job.destination_folder = path_text(folder / "x");
-    job.final_name = "docs";
-    const std::optional<std::string> same = copy_overlap_refusal(job);
-    ASSERT_TRUE(same);
-    EXPECT_EQ(*same, "the copy path " + path_text(folder / "x" / "docs") + " is the source " +
-                         job.source + " itself");
-    job.destination_folder = job.source;
-    EXPECT_EQ(copy_overlap_refusal(job), "the copy path " +
-                                             path_text(folder / "x" / "docs" / "docs") +
-                                             " lies inside the source " + job.source);
-    job.final_name = "docs_24.12.2026";
-    job.destination_folder = path_text(folder / "x");
-    EXPECT_EQ(copy_overlap_refusal(job), std::nullopt);
-}
-
-// A description that reached the runner however it was made: the runner checks again before it
-// makes or swaps anything, and the source stays as it was.
-TEST(path_overlap, the_job_runner_refuses_a_copy_onto_its_own_source) {
-    const test::temp_folder folder;
-    fs::create_directories(folder / "x" / "docs");
-    test::write_file(folder / "x" / "docs" / "a.txt", "a");
-    taskstore::task_item item;
-    item.source = path_text(folder / "x" / "docs");
-    item.kind = 2;
-    item.dest1 = path_text(folder / "x");
-    const std::optional<copy_job> job = taskstore::build_copy_commands(
-        item, 1, "rar", {2026, 12, 24}, native_profile(), new_job_id());
-    ASSERT_TRUE(job);
-    const job_outcome outcome = test::run_job(*job, folder / "program");
-    EXPECT_EQ(outcome.state, job_state::failed);
-    EXPECT_EQ(outcome.reason,
-              "the copy path " + item.source + " is the source " + item.source + " itself");
-    EXPECT_EQ(test::names_in(folder / "x"), std::vector<std::string>{"docs"});
-    EXPECT_EQ(test::names_in(folder / "x" / "docs"), std::vector<std::string>{"a.txt"});
 }
 
 } // namespace

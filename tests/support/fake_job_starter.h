@@ -1,8 +1,8 @@
 #pragma once
 
+#include "jobs/job_files.h"
+#include "jobs/job_starter.h"
 #include "platform/job_description.h"
-#include "platform/job_files.h"
-#include "platform/process.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -16,63 +16,62 @@ namespace telmaris::test {
 /// Records every job it is asked to start and runs none: each job holds its description, as a
 /// running job does, until the test ends it, and then writes the outcome the test says. Deletions
 /// are recorded, never done.
-class fake_job_starter final : public platform::job_starter {
+class fake_job_starter final : public jobs::job_starter {
 public:
     explicit fake_job_starter(const std::filesystem::path& program_folder)
         : job_starter(program_folder) {}
 
     struct started_job {
-        platform::copy_job job;
-        platform::job_state state = platform::job_state::running;
+        jobs::copy_job job;
+        jobs::job_state state = jobs::job_state::running;
         std::unique_ptr<platform::held_description> description;
     };
 
     /// How new jobs end when they start (succeeded: at once); running leaves them running.
-    platform::job_state next_state = platform::job_state::succeeded;
+    jobs::job_state next_state = jobs::job_state::succeeded;
 
-    std::unique_ptr<platform::job> start(const platform::copy_job& copy) override {
+    std::unique_ptr<jobs::job> start(const jobs::copy_job& copy) override {
         std::error_code error;
         std::filesystem::create_directories(jobs_folder(), error);
         started_job& started = jobs.emplace_back();
         started.job = copy;
-        started.description = platform::held_description::create(jobs_folder(), copy);
+        started.description = jobs::hold_description(jobs_folder(), copy);
         if (!started.description) {
             throw std::runtime_error("the fake job's description cannot be written");
         }
-        if (next_state != platform::job_state::running) {
+        if (next_state != jobs::job_state::running) {
             finish(jobs.size() - 1, next_state);
         }
-        return std::make_unique<platform::outcome_file_job>(jobs_folder(), copy.id);
+        return std::make_unique<jobs::outcome_file_job>(jobs_folder(), copy.id);
     }
 
     /// Ends a running job as `state` says, as its runner would: outcome, then no description.
-    void finish(std::size_t index, platform::job_state state) {
+    void finish(std::size_t index, jobs::job_state state) {
         started_job& started = jobs.at(index);
         started.state = state;
-        platform::job_outcome outcome;
+        jobs::job_outcome outcome;
         outcome.job = started.job;
         outcome.state = state;
-        if (state != platform::job_state::succeeded) {
+        if (state != jobs::job_state::succeeded) {
             outcome.reason = "ended so by the test";
         }
-        platform::write_outcome(jobs_folder(), outcome);
+        jobs::write_outcome(jobs_folder(), outcome);
         std::error_code error;
-        std::filesystem::remove(platform::description_path(jobs_folder(), started.job.id), error);
+        std::filesystem::remove(jobs::description_path(jobs_folder(), started.job.id), error);
         started.description.reset();
     }
 
     /// Recorded and left undone, each holding its description as a runner still deleting does.
-    void start_deletion(const platform::deletion_job& deletion) override {
+    void start_deletion(const jobs::deletion_job& deletion) override {
         std::error_code error;
         std::filesystem::create_directories(jobs_folder(), error);
         deletions.push_back(deletion);
-        held_deletions_.push_back(
-            platform::held_description::create(platform::deletion_path(jobs_folder(), deletion.id),
-                                               platform::deletion_text(deletion)));
+        held_deletions_.push_back(platform::held_description::create(
+            jobs::deletion_path(jobs_folder(), deletion.id), jobs::deletion_text(deletion)));
     }
 
     std::vector<started_job> jobs;
-    std::vector<platform::deletion_job> deletions;
+    std::vector<jobs::deletion_job> deletions;
 
 private:
     std::vector<std::unique_ptr<platform::held_description>> held_deletions_;

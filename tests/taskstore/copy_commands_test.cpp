@@ -4,7 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 // Shows a failing command as its arguments rather than as raw bytes.
 void PrintTo(const command& c, std::ostream* out) {
     *out << (c.style == window_style::hidden ? "hidden" : "minimized");
@@ -12,14 +12,14 @@ void PrintTo(const command& c, std::ostream* out) {
         *out << " [" << arg << ']';
     }
 }
-} // namespace telmaris::platform
+} // namespace telmaris::jobs
 
 namespace telmaris::taskstore {
 namespace {
 
-using platform::command;
+using jobs::command;
+using jobs::window_style;
 using platform::platform_profile;
-using platform::window_style;
 
 constexpr calendar_date today{2021, 4, 8};
 constexpr window_style hidden = window_style::hidden;
@@ -405,18 +405,18 @@ TEST(copy_commands, the_copy_is_named_in_its_destination_folder_and_staged_besid
     struct naming_case {
         platform_profile profile;
         task_item item;
-        platform::copy_kind kind;
+        jobs::copy_kind kind;
         std::string final_name;
     };
     task_item archived = item_for_name(R"(C:\Docs)", 2, R"(D:\B\)");
     archived.arc_on1 = 1;
     archived.arc_cmd1 = R"(C:\RAR\rar.exe a)";
     const naming_case cases[] = {
-        {platform_profile::posix, item_for_name("/home/u/Docs", 2, "/b"),
-         platform::copy_kind::folder, "Docs"},
-        {platform_profile::posix, item_for_name("/home/u/a.txt", 1, "/b/"),
-         platform::copy_kind::file, "a.txt"},
-        {platform_profile::windows, archived, platform::copy_kind::archive, "Docs.rar"},
+        {platform_profile::posix, item_for_name("/home/u/Docs", 2, "/b"), jobs::copy_kind::folder,
+         "Docs"},
+        {platform_profile::posix, item_for_name("/home/u/a.txt", 1, "/b/"), jobs::copy_kind::file,
+         "a.txt"},
+        {platform_profile::windows, archived, jobs::copy_kind::archive, "Docs.rar"},
     };
     for (const naming_case& c : cases) {
         SCOPED_TRACE(c.final_name);
@@ -437,18 +437,17 @@ TEST(copy_commands, the_copy_is_named_in_its_destination_folder_and_staged_besid
 TEST(copy_commands, staging_names_are_told_from_look_alikes) {
     const task_item item = item_for_name(R"(C:\Docs)", 2, R"(D:\B)");
     for (const platform_profile profile : {platform_profile::windows, platform_profile::posix}) {
-        const auto job =
-            build_copy_commands(item, 1, "rar", today, profile, platform::new_job_id());
+        const auto job = build_copy_commands(item, 1, "rar", today, profile, jobs::new_job_id());
         ASSERT_TRUE(job);
-        EXPECT_TRUE(platform::is_staging_name(job->staging_name(profile)))
+        EXPECT_TRUE(jobs::is_staging_name(job->staging_name(profile)))
             << job->staging_name(profile);
     }
     for (const char* ours : {".tu-0123abcd", ".telmaris-unfinished-x"}) {
-        EXPECT_TRUE(platform::is_staging_name(ours)) << ours;
+        EXPECT_TRUE(jobs::is_staging_name(ours)) << ours;
     }
     for (const char* theirs : {".tu-0123ABCD", ".tu-0123abc", ".tu-0123abcde", ".tu-mine",
                                ".telmaris-unfinished-", "Docs", ".tu-"}) {
-        EXPECT_FALSE(platform::is_staging_name(theirs)) << theirs;
+        EXPECT_FALSE(jobs::is_staging_name(theirs)) << theirs;
     }
 }
 

@@ -15,11 +15,11 @@ namespace {
 
 // Fails to start the jobs whose number (from 0) is in `failing`, as a starter may that cannot
 // fork or find its program; the rest start as the fake does.
-class failing_starter final : public platform::job_starter {
+class failing_starter final : public jobs::job_starter {
 public:
     failing_starter(const std::filesystem::path& folder, std::vector<int> failing)
         : job_starter(folder), jobs(folder), failing_(std::move(failing)) {}
-    std::unique_ptr<platform::job> start(const platform::copy_job& copy) override {
+    std::unique_ptr<jobs::job> start(const jobs::copy_job& copy) override {
         const int number = asked_++;
         if (std::find(failing_.begin(), failing_.end(), number) != failing_.end()) {
             throw std::runtime_error("cannot start");
@@ -53,7 +53,7 @@ TEST(start_item_copies, a_destination_that_cannot_start_does_not_stop_the_next) 
     failing_starter starter(folder.path(), {0});
     const test::fake_clock clock({2021, 4, 8}, "9:00:00");
     const std::vector<started_copy> started = start_item_copies(
-        two_destinations(), {platform::job_origin::monitor, 4}, "rar", {2021, 4, 8},
+        two_destinations(), {jobs::job_origin::monitor, 4}, "rar", {2021, 4, 8},
         platform::platform_profile::posix, starter, run_journal(folder.path(), clock));
     ASSERT_EQ(started.size(), 2U);
     EXPECT_EQ(started[0].job.destination, 1);
@@ -66,8 +66,8 @@ TEST(start_item_copies, a_destination_that_cannot_start_does_not_stop_the_next) 
     ASSERT_EQ(starter.jobs.jobs.size(), 1U);
     EXPECT_EQ(starter.jobs.jobs[0].job.copy_path, "/b2/Docs");
     // The one that could not start is not silent: its outcome says so.
-    EXPECT_EQ(platform::outcome_file_job(starter.jobs_folder(), started[0].job.id).poll(),
-              platform::job_state::not_started);
+    EXPECT_EQ(jobs::outcome_file_job(starter.jobs_folder(), started[0].job.id).poll(),
+              jobs::job_state::not_started);
     EXPECT_EQ(started[0].refusal, "cannot start");
     EXPECT_EQ(journaled(folder.path()),
               (std::vector<journal_entry>{{journal_event::job_not_started, 4, 1, "/home/u/Docs",
@@ -86,10 +86,10 @@ TEST(start_item_copies, only_set_destinations_are_started) {
           std::pair{test::item("/home/u/Docs", 2), std::vector<int>{}}}) {
         std::vector<int> destinations;
         for (const started_copy& copy : start_item_copies(
-                 item, {platform::job_origin::run_now, 0}, "rar", {2021, 4, 8},
+                 item, {jobs::job_origin::run_now, 0}, "rar", {2021, 4, 8},
                  platform::platform_profile::posix, starter, run_journal(folder.path(), clock))) {
             destinations.push_back(copy.job.destination);
-            EXPECT_EQ(copy.job.origin, platform::job_origin::run_now);
+            EXPECT_EQ(copy.job.origin, jobs::job_origin::run_now);
         }
         EXPECT_EQ(destinations, expected) << item.dest1 << " | " << item.dest2;
     }
@@ -99,22 +99,22 @@ TEST(start_item_copies, a_refused_copy_is_not_started_and_its_outcome_says_why) 
     const test::temp_folder folder;
     test::fake_job_starter starter(folder.path());
     const test::fake_clock clock({2021, 4, 8}, "9:00:00");
-    const auto refuse_first = [](const platform::copy_job& job) -> std::optional<std::string> {
+    const auto refuse_first = [](const jobs::copy_job& job) -> std::optional<std::string> {
         if (job.destination == 1) {
             return "shared path";
         }
         return std::nullopt;
     };
     const std::vector<started_copy> started =
-        start_item_copies(two_destinations(), {platform::job_origin::monitor, 1}, "rar",
-                          {2021, 4, 8}, platform::platform_profile::posix, starter,
+        start_item_copies(two_destinations(), {jobs::job_origin::monitor, 1}, "rar", {2021, 4, 8},
+                          platform::platform_profile::posix, starter,
                           run_journal(folder.path(), clock), refuse_first);
     ASSERT_EQ(started.size(), 2U);
     EXPECT_EQ(started[0].handle, nullptr);
     ASSERT_EQ(starter.jobs.size(), 1U);
     EXPECT_EQ(starter.jobs[0].job.destination, 2);
     const std::string outcome =
-        test::file_text(platform::outcome_path(starter.jobs_folder(), started[0].job.id));
+        test::file_text(jobs::outcome_path(starter.jobs_folder(), started[0].job.id));
     EXPECT_NE(outcome.find("state=not_started"), std::string::npos) << outcome;
     EXPECT_NE(outcome.find("reason=shared path"), std::string::npos) << outcome;
     EXPECT_EQ(journaled(folder.path()),
@@ -145,7 +145,7 @@ TEST(start_item_copies, a_path_that_is_not_absolute_is_refused_before_any_comman
         made.arc_cmd1 = "7zz a";
         made.dest2 = c.dest2;
         const std::vector<started_copy> started = start_item_copies(
-            made, {platform::job_origin::monitor, 3}, "rar", {2021, 4, 8},
+            made, {jobs::job_origin::monitor, 3}, "rar", {2021, 4, 8},
             platform::platform_profile::posix, starter, run_journal(folder.path(), clock));
         ASSERT_EQ(started.size(), 2U);
         const started_copy& refused = started.back();
@@ -153,7 +153,7 @@ TEST(start_item_copies, a_path_that_is_not_absolute_is_refused_before_any_comman
         EXPECT_EQ(refused.refusal, c.reason);
         EXPECT_TRUE(refused.job.commands.empty());
         const std::string outcome =
-            test::file_text(platform::outcome_path(starter.jobs_folder(), refused.job.id));
+            test::file_text(jobs::outcome_path(starter.jobs_folder(), refused.job.id));
         EXPECT_NE(outcome.find("state=not_started"), std::string::npos) << outcome;
         EXPECT_NE(outcome.find(std::string("reason=") + c.reason), std::string::npos) << outcome;
         EXPECT_EQ(

@@ -5,8 +5,8 @@
 namespace telmaris::taskstore {
 namespace {
 
-platform::job_outcome outcome(platform::job_state state) {
-    platform::job_outcome made;
+jobs::job_outcome outcome(jobs::job_state state) {
+    jobs::job_outcome made;
     made.job.item = 2;
     made.job.destination = 1;
     made.job.source = "/home/u/Docs";
@@ -18,20 +18,20 @@ platform::job_outcome outcome(platform::job_state state) {
 }
 
 TEST(outcome_entries, each_end_of_a_job_as_the_journal_tells_it) {
-    platform::job_outcome failed = outcome(platform::job_state::failed);
+    jobs::job_outcome failed = outcome(jobs::job_state::failed);
     failed.reason = "the command exited with status 1";
     failed.command = "cp -pRf -- /home/u/Docs/. ./";
     failed.exit_status = 1;
     failed.error_line = "cp: error writing: No space left on device";
-    platform::job_outcome refused = outcome(platform::job_state::not_started);
+    jobs::job_outcome refused = outcome(jobs::job_state::not_started);
     refused.reason = "the destination folder /b does not exist";
-    platform::job_outcome partial = outcome(platform::job_state::succeeded);
+    jobs::job_outcome partial = outcome(jobs::job_state::succeeded);
     partial.unreadable_files = {"/home/u/Docs/secret", "/home/u/Docs/gone"};
 
     const std::string docs = "/home/u/Docs";
     const std::string copy = "/b/Docs_08.04.2021";
-    const std::pair<platform::job_outcome, std::vector<journal_entry>> cases[] = {
-        {outcome(platform::job_state::succeeded),
+    const std::pair<jobs::job_outcome, std::vector<journal_entry>> cases[] = {
+        {outcome(jobs::job_state::succeeded),
          {{journal_event::job_succeeded, 2, 1, docs, copy, "took 12 s"}}},
         {failed,
          {{journal_event::job_failed, 2, 1, docs, copy,

@@ -1,8 +1,8 @@
-#include "platform/running_jobs.h"
+#include "jobs/running_jobs.h"
 
+#include "jobs/job_files.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
-#include "platform/job_files.h"
 
 #include <ctime>
 #include <optional>
@@ -10,12 +10,12 @@
 #include <system_error>
 #include <utility>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 std::optional<copy_job> read_description(const std::filesystem::path& path) {
-    const text_file file = read_text_file(path);
-    if (file.outcome != read_outcome::ok) {
+    const platform::text_file file = platform::read_text_file(path);
+    if (file.outcome != platform::read_outcome::ok) {
         return std::nullopt;
     }
     return parse_description(file.text);
@@ -26,15 +26,15 @@ std::optional<copy_job> read_description(const std::filesystem::path& path) {
 // one it staged.
 std::optional<job_outcome> renamed_copy(const std::filesystem::path& jobs_folder,
                                         const copy_job& job) {
-    const text_file file = read_text_file(renaming_path(jobs_folder, job.id));
-    if (file.outcome != read_outcome::ok) {
+    const platform::text_file file = platform::read_text_file(renaming_path(jobs_folder, job.id));
+    if (file.outcome != platform::read_outcome::ok) {
         return std::nullopt;
     }
     std::optional<renaming_note> note = parse_renaming_note(file.text);
     if (!note || note->outcome.job != job || placement_refusal(job)) {
         return std::nullopt;
     }
-    if (entry_identity(to_path(job.copy_path)) != note->staged_entry) {
+    if (platform::entry_identity(platform::to_path(job.copy_path)) != note->staged_entry) {
         return std::nullopt;
     }
     return std::move(note->outcome);
@@ -44,8 +44,8 @@ std::optional<job_outcome> renamed_copy(const std::filesystem::path& jobs_folder
 void remove_files_of(const std::filesystem::path& jobs_folder, const std::string& id) {
     std::error_code error;
     const std::filesystem::path outcome = outcome_path(jobs_folder, id);
-    remove_temporaries_of(outcome);
-    remove_temporaries_of(renaming_path(jobs_folder, id));
+    platform::remove_temporaries_of(outcome);
+    platform::remove_temporaries_of(renaming_path(jobs_folder, id));
     std::filesystem::path failure_temporary = outcome;
     failure_temporary += ".exec";
     std::filesystem::remove(failure_temporary, error);
@@ -69,14 +69,14 @@ void sweep_orphans(const std::filesystem::path& jobs_folder, std::string_view ex
 std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs_folder) {
     std::vector<job_outcome> settled;
     for (const std::filesystem::path& description : job_files(jobs_folder, description_extension)) {
-        if (description_is_held(description)) {
+        if (platform::description_is_held(description)) {
             continue;
         }
         const std::string id = job_id_of(description);
         const std::optional<copy_job> job = read_description(description);
         // Held from here on, the job is no late runner's to start.
-        const std::unique_ptr<held_description> taken =
-            held_description::take_abandoned(description);
+        const std::unique_ptr<platform::held_description> taken =
+            platform::held_description::take_abandoned(description);
         if (!taken) {
             continue;
         }
@@ -109,7 +109,7 @@ std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs
 std::vector<copy_job> running_jobs(const std::filesystem::path& jobs_folder) {
     std::vector<copy_job> running;
     for (const std::filesystem::path& description : job_files(jobs_folder, description_extension)) {
-        if (description_is_held(description)) {
+        if (platform::description_is_held(description)) {
             if (std::optional<copy_job> job = read_description(description)) {
                 running.push_back(std::move(*job));
             }
@@ -118,4 +118,4 @@ std::vector<copy_job> running_jobs(const std::filesystem::path& jobs_folder) {
     return running;
 }
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

@@ -1,15 +1,15 @@
-#include "platform/deletion_job.h"
+#include "jobs/deletion_job.h"
 
-#include "platform/copy_job.h"
-#include "platform/field_lines.h"
+#include "jobs/copy_job.h"
+#include "jobs/field_lines.h"
+#include "jobs/job_files.h"
+#include "jobs/job_starter.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
-#include "platform/job_files.h"
-#include "platform/process.h"
 
 #include <system_error>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 constexpr std::string_view deletion_kind = "telmaris deletion 1";
@@ -57,25 +57,26 @@ std::optional<deletion_job> set_aside_for_deletion(const std::string& folder,
                                                    std::string_view name) {
     deletion_job job{new_job_id(), folder, {}};
     job.name = std::string(deleting_prefix) + job.id;
-    if (!rename_child(to_path(folder), name, job.name)) {
+    if (!platform::rename_child(platform::to_path(folder), name, job.name)) {
         return std::nullopt;
     }
     return job;
 }
 
 bool delete_set_aside(const deletion_job& job) {
-    return is_deleting_name(job.name) && delete_child(to_path(job.folder), job.name);
+    return is_deleting_name(job.name) &&
+           platform::delete_child(platform::to_path(job.folder), job.name);
 }
 
 void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter,
                                const std::function<bool(const deletion_job&)>& allowed) {
     for (const std::filesystem::path& file : job_files(jobs_folder, deletion_extension)) {
-        if (description_is_held(file)) {
+        if (platform::description_is_held(file)) {
             continue;
         }
-        const text_file text = read_text_file(file);
+        const platform::text_file text = platform::read_text_file(file);
         const std::optional<deletion_job> job =
-            text.outcome == read_outcome::ok ? parse_deletion(text.text) : std::nullopt;
+            text.outcome == platform::read_outcome::ok ? parse_deletion(text.text) : std::nullopt;
         std::error_code error;
         std::filesystem::remove(file, error);
         if (job && allowed(*job)) {
@@ -84,4 +85,4 @@ void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_sta
     }
 }
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

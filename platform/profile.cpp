@@ -1,4 +1,4 @@
-#include "command.h"
+#include "platform/profile.h"
 
 namespace telmaris::platform {
 

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "platform/copy_job.h"
-#include "platform/process.h"
+#include "jobs/copy_job.h"
+#include "jobs/job_starter.h"
+#include "platform/job_description.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +15,7 @@
 // The files of a job in the program folder's jobs folder: its description, held by the job runner
 // while the job runs; its renaming note, written just before the copy gets its final name; its
 // outcome, written whole once it has ended; and that outcome retired once it was credited.
-namespace telmaris::platform {
+namespace telmaris::jobs {
 
 inline constexpr std::string_view description_extension = ".job";
 inline constexpr std::string_view outcome_extension = ".outcome";
@@ -50,6 +52,10 @@ struct job_outcome {
 std::string description_text(const copy_job& job);
 /// Nothing when the text is not a whole description with a safe id.
 std::optional<copy_job> parse_description(std::string_view text);
+/// The description of `job` created in `jobs_folder` and held; nothing when a file of its name is
+/// already there or it cannot be written.
+std::unique_ptr<platform::held_description>
+hold_description(const std::filesystem::path& jobs_folder, const copy_job& job);
 
 std::string outcome_text(const job_outcome& outcome);
 std::optional<job_outcome> parse_outcome(std::string_view text);
@@ -99,4 +105,4 @@ private:
     job_state state_ = job_state::running;
 };
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

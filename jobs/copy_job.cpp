@@ -1,4 +1,4 @@
-#include "platform/copy_job.h"
+#include "jobs/copy_job.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <random>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 
-std::string copy_job::staging_name(platform_profile profile) const {
-    if (profile == platform_profile::posix) {
+std::string copy_job::staging_name(platform::platform_profile profile) const {
+    if (profile == platform::platform_profile::posix) {
         return std::string(staging_prefix) + id;
     }
     // FNV-1a: the id's 29 characters folded into 8 hex digits.
@@ -45,7 +45,8 @@ std::optional<std::string> placement_refusal(const copy_job& job) {
         return "the copy's name " + job.final_name + " is not one plain name";
     }
     if (job.copy_path !=
-        with_trailing_separator(job.destination_folder, native_profile()) + job.final_name) {
+        platform::with_trailing_separator(job.destination_folder, platform::native_profile()) +
+            job.final_name) {
         return "the copy's path " + job.copy_path + " is not its name in the destination folder " +
                job.destination_folder;
     }
@@ -62,4 +63,4 @@ std::string new_job_id() {
     return text;
 }
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

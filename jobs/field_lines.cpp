@@ -1,9 +1,9 @@
-#include "platform/field_lines.h"
+#include "jobs/field_lines.h"
 
 #include <algorithm>
 #include <array>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
@@ -120,4 +120,4 @@ std::optional<std::vector<field>> read_fields(std::string_view text, std::string
     return fields;
 }
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

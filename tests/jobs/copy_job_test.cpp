@@ -1,8 +1,8 @@
 // Copy plans of the posix profile run for real: what lands on the disk.
-#include "platform/job_files.h"
-#include "platform/process.h"
+#include "jobs/job_files.h"
+#include "jobs/job_starter.h"
 #include "taskstore/copy_commands.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/jobs/real_run_support.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 
@@ -11,10 +11,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::platform_profile;
 using taskstore::build_copy_commands;
 using taskstore::task_item;
 using test::file_text;
@@ -322,4 +323,4 @@ TEST(copy_job, a_folder_copy_is_kept_without_the_files_that_cannot_be_read_and_n
 }
 
 } // namespace
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

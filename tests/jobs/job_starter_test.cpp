@@ -1,6 +1,6 @@
-#include "platform/job_files.h"
-#include "platform/process.h"
-#include "tests/platform/real_run_support.h"
+#include "jobs/job_files.h"
+#include "jobs/job_starter.h"
+#include "tests/jobs/real_run_support.h"
 #include "tests/support/temp_folder.h"
 
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 using test::file_text;
@@ -43,13 +43,13 @@ TEST(system_job_starter, a_job_succeeds_only_when_every_command_does) {
 
 TEST(system_job_starter, a_failure_is_told_with_its_command_status_and_last_error_line) {
     const temp_folder folder;
-    platform::copy_job job;
-    job.id = platform::new_job_id();
+    jobs::copy_job job;
+    job.id = jobs::new_job_id();
     job.destination_folder = folder.path().string();
     job.final_name = "copy";
     job.copy_path = (folder / "copy").string();
     job.commands = {args({"sh", "-c", "echo first >&2; printf 'no space left\\n' >&2; exit 3"})};
-    const platform::job_outcome outcome = test::run_job(job, folder.path());
+    const jobs::job_outcome outcome = test::run_job(job, folder.path());
     EXPECT_EQ(outcome.state, job_state::failed);
     EXPECT_EQ(outcome.exit_status, 3);
     EXPECT_EQ(outcome.error_line, "no space left");
@@ -57,20 +57,19 @@ TEST(system_job_starter, a_failure_is_told_with_its_command_status_and_last_erro
     EXPECT_FALSE(std::filesystem::exists(folder / "copy"));
     EXPECT_FALSE(std::filesystem::exists(folder / job.staging_name()));
     // The outcome comes first, then the runner deletes the description.
-    EXPECT_TRUE(test::eventually([&] {
-        return !std::filesystem::exists(platform::description_path(folder / "jobs", job.id));
-    }));
+    EXPECT_TRUE(test::eventually(
+        [&] { return !std::filesystem::exists(jobs::description_path(folder / "jobs", job.id)); }));
 }
 
 TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
     const temp_folder folder;
-    platform::copy_job job;
-    job.id = platform::new_job_id();
+    jobs::copy_job job;
+    job.id = jobs::new_job_id();
     job.destination_folder = folder.path().string();
     job.final_name = "copy";
     system_job_starter starter(folder.path(), folder / "no-such-runner");
-    EXPECT_THROW(starter.start(job), platform::job_not_started);
-    EXPECT_EQ(platform::outcome_file_job(folder / "jobs", job.id).poll(), job_state::not_started);
+    EXPECT_THROW(starter.start(job), jobs::job_not_started);
+    EXPECT_EQ(jobs::outcome_file_job(folder / "jobs", job.id).poll(), job_state::not_started);
     // Present but not a program: refused in words that say so.
     std::ofstream(folder / "not-a-program") << "#!/no/such/interpreter\n";
     std::filesystem::permissions(folder / "not-a-program", std::filesystem::perms::owner_all);
@@ -78,12 +77,12 @@ TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
     try {
         cannot_run.start(job);
         ADD_FAILURE() << "a runner that cannot be loaded was started";
-    } catch (const platform::job_not_started& refused) {
+    } catch (const jobs::job_not_started& refused) {
         EXPECT_NE(std::string(refused.what()).find("not-a-program could not be started"),
                   std::string::npos)
             << refused.what();
     }
-    EXPECT_FALSE(std::filesystem::exists(platform::description_path(folder / "jobs", job.id)));
+    EXPECT_FALSE(std::filesystem::exists(jobs::description_path(folder / "jobs", job.id)));
 }
 
 TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started) {
@@ -166,8 +165,8 @@ TEST(system_job_starter, a_job_is_detached_from_its_starter) {
 
     system_job_starter starter(folder.path());
     // The command names itself, then waits for the go file; the test looks at it meanwhile.
-    platform::copy_job copy;
-    copy.id = platform::new_job_id();
+    jobs::copy_job copy;
+    copy.id = jobs::new_job_id();
     copy.destination_folder = folder.path().string();
     copy.final_name = "copy";
     copy.copy_path = (folder / "copy").string();
@@ -208,4 +207,4 @@ TEST(system_job_starter, a_job_is_detached_from_its_starter) {
 }
 
 } // namespace
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

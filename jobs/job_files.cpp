@@ -1,6 +1,6 @@
-#include "platform/job_files.h"
+#include "jobs/job_files.h"
 
-#include "platform/field_lines.h"
+#include "jobs/field_lines.h"
 #include "platform/file_ops.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 #include <ctime>
 #include <system_error>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 constexpr std::string_view description_kind = "telmaris job 1";
@@ -210,6 +210,12 @@ std::optional<copy_job> parse_description(std::string_view text) {
     return job;
 }
 
+std::unique_ptr<platform::held_description>
+hold_description(const std::filesystem::path& jobs_folder, const copy_job& job) {
+    return platform::held_description::create(description_path(jobs_folder, job.id),
+                                              description_text(job));
+}
+
 std::string outcome_text(const job_outcome& outcome) {
     field_writer out(outcome_kind);
     add_outcome_fields(out, outcome);
@@ -234,7 +240,8 @@ std::optional<job_outcome> parse_outcome(std::string_view text) {
 }
 
 bool write_outcome(const std::filesystem::path& jobs_folder, const job_outcome& outcome) {
-    return replace_file_whole(outcome_path(jobs_folder, outcome.job.id), outcome_text(outcome));
+    return platform::replace_file_whole(outcome_path(jobs_folder, outcome.job.id),
+                                        outcome_text(outcome));
 }
 
 std::string renaming_note_text(const renaming_note& note) {
@@ -265,8 +272,8 @@ std::optional<renaming_note> parse_renaming_note(std::string_view text) {
 }
 
 bool write_renaming_note(const std::filesystem::path& jobs_folder, const renaming_note& note) {
-    return replace_file_whole(renaming_path(jobs_folder, note.outcome.job.id),
-                              renaming_note_text(note));
+    return platform::replace_file_whole(renaming_path(jobs_folder, note.outcome.job.id),
+                                        renaming_note_text(note));
 }
 
 void retire_outcome(const std::filesystem::path& jobs_folder, std::string_view id) {
@@ -308,7 +315,7 @@ bool is_safe_job_id(std::string_view id) {
 }
 
 std::string job_id_of(const std::filesystem::path& file) {
-    return path_text(file.stem());
+    return platform::path_text(file.stem());
 }
 
 outcome_file_job::outcome_file_job(std::filesystem::path jobs_folder, std::string id)
@@ -318,8 +325,8 @@ job_state outcome_file_job::poll() {
     if (state_ != job_state::running) {
         return state_;
     }
-    const text_file file = read_text_file(outcome_);
-    if (file.outcome != read_outcome::ok) {
+    const platform::text_file file = platform::read_text_file(outcome_);
+    if (file.outcome != platform::read_outcome::ok) {
         return state_;
     }
     if (const std::optional<job_outcome> outcome = parse_outcome(file.text)) {
@@ -328,4 +335,4 @@ job_state outcome_file_job::poll() {
     return state_;
 }
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

@@ -1,10 +1,10 @@
 // The job starter and the job runner on Windows against real processes: each command one command
 // line, started directly by the runner once the one before has ended.
+#include "jobs/job_files.h"
+#include "jobs/job_starter.h"
+#include "jobs/running_jobs.h"
 #include "platform/file_ops.h"
-#include "platform/job_files.h"
-#include "platform/process.h"
-#include "platform/running_jobs.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/jobs/real_run_support.h"
 #include "tests/support/temp_folder.h"
 
 #include <chrono>
@@ -13,10 +13,13 @@
 #include <thread>
 #include <vector>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::path_text;
+using platform::program_folder;
+using platform::to_path;
 using test::temp_folder;
 
 command line(std::string text) {
@@ -93,9 +96,9 @@ TEST(system_job_starter, a_failure_is_told_with_its_command_status_and_last_erro
 TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
     const temp_folder folder;
     system_job_starter starter(folder.path(), folder / "no-such-runner.exe");
-    const platform::copy_job job = scratch_job(folder, {});
-    EXPECT_THROW(starter.start(job), platform::job_not_started);
-    EXPECT_EQ(platform::outcome_file_job(folder / "jobs", job.id).poll(), job_state::not_started);
+    const jobs::copy_job job = scratch_job(folder, {});
+    EXPECT_THROW(starter.start(job), jobs::job_not_started);
+    EXPECT_EQ(jobs::outcome_file_job(folder / "jobs", job.id).poll(), job_state::not_started);
 }
 
 TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started) {
@@ -160,4 +163,4 @@ TEST(system_job_starter, a_running_job_is_read_back_as_it_was_described) {
 }
 
 } // namespace
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

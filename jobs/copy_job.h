@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/command.h"
+#include "jobs/command.h"
+#include "platform/profile.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@
 
 // One destination's copy as the job runner takes it: made under a staging name in the
 // destination folder and moved to its final name only once its command has succeeded.
-namespace telmaris::platform {
+namespace telmaris::jobs {
 
 /// Who started a job: Monitor's copies are credited, run-now copies are not.
 enum class job_origin { monitor, run_now };
@@ -45,9 +46,9 @@ struct copy_job {
 
     /// The same for the runner and the commands built for `profile`; unique per job id, but
     /// created exclusively, so a clash fails a job rather than mix two copies.
-    std::string staging_name(platform_profile profile) const;
+    std::string staging_name(platform::platform_profile profile) const;
     /// The staging name of the system the program was built for.
-    std::string staging_name() const { return staging_name(native_profile()); }
+    std::string staging_name() const { return staging_name(platform::native_profile()); }
     std::string replaced_name() const { return std::string(replaced_prefix) + id; }
     bool operator==(const copy_job&) const = default;
 };
@@ -66,4 +67,4 @@ std::optional<std::string> placement_refusal(const copy_job& job);
 /// A fresh job id: the time in nanoseconds, then random digits, so that ids sort by start.
 std::string new_job_id();
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

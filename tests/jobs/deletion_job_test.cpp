@@ -1,9 +1,9 @@
 // Old copies set aside and deleted by the real job runner in the background.
-#include "platform/deletion_job.h"
+#include "jobs/deletion_job.h"
+#include "jobs/job_files.h"
+#include "jobs/job_starter.h"
 #include "platform/job_description.h"
-#include "platform/job_files.h"
-#include "platform/process.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/jobs/real_run_support.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,13 @@
 #include <windows.h>
 #endif
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::description_is_held;
+using platform::path_text;
+using platform::to_path;
 using test::file_text;
 using test::temp_folder;
 using test::write_file;
@@ -128,7 +131,7 @@ TEST(deletion_job, a_stopped_deletion_is_started_again_and_a_held_one_is_left_al
     const deletion_job running{new_job_id(), dest.string(), ".telmaris-deleting-running"};
     write_file(deletion_path(jobs, stopped.id), deletion_text(stopped));
     const auto held =
-        held_description::create(deletion_path(jobs, running.id), deletion_text(running));
+        platform::held_description::create(deletion_path(jobs, running.id), deletion_text(running));
     write_file(jobs / "0-damaged.deletion", "telmaris deletion 1\nid=0-damaged\n");
 
     struct recording_starter final : job_starter {
@@ -144,4 +147,4 @@ TEST(deletion_job, a_stopped_deletion_is_started_again_and_a_held_one_is_left_al
 }
 
 } // namespace
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

@@ -1,8 +1,8 @@
 // Starts the copy of the file SOURCE into DEST as one job that first waits for the file GO, then
 // runs the program's own xcopy line, and exits at once, as Config may right after a run-now. Its
 // files go to PROGRAM's jobs folder.
+#include "jobs/job_starter.h"
 #include "platform/file_ops.h"
-#include "platform/process.h"
 #include "taskstore/copy_commands.h"
 
 #include <string>
@@ -21,11 +21,11 @@ int main() {
     item.source = platform::path_text(words[2]);
     item.dest1 = platform::path_text(words[3]);
     auto job = taskstore::build_copy_commands(
-        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::windows, platform::new_job_id());
+        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::windows, jobs::new_job_id());
     const std::string wait =
         '"' + platform::path_text(platform::program_folder() / L"wait_for_file.exe") + "\" \"" +
         platform::path_text(words[1]) + '"';
-    job->commands.insert(job->commands.begin(), {{wait}, platform::window_style::hidden});
-    platform::system_job_starter starter(words[4]);
-    return starter.start(*job)->poll() == platform::job_state::running ? 0 : 1;
+    job->commands.insert(job->commands.begin(), {{wait}, jobs::window_style::hidden});
+    jobs::system_job_starter starter(words[4]);
+    return starter.start(*job)->poll() == jobs::job_state::running ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Starts the copy of folder SOURCE into DEST as one job whose command first waits for the file
 // GO, then exits at once: the job has to finish on its own. Its files go to PROGRAM's jobs folder.
-#include "platform/process.h"
+#include "jobs/job_starter.h"
 #include "taskstore/copy_commands.h"
 
 #include <cstdio>
@@ -19,12 +19,12 @@ int main(int argc, char** argv) {
     item.source = argv[2];
     item.dest1 = argv[3];
     auto job = taskstore::build_copy_commands(
-        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::posix, platform::new_job_id());
+        item, 1, "rar", {2021, 4, 8}, platform::platform_profile::posix, jobs::new_job_id());
     const std::string copy =
         "go=$1; shift; while [ ! -e \"$go\" ]; do sleep 0.01; done; exec \"$@\"";
     std::vector<std::string> args = {"sh", "-c", copy, "sh", argv[1]};
     args.insert(args.end(), job->commands.front().args.begin(), job->commands.front().args.end());
     job->commands.front().args = std::move(args);
-    platform::system_job_starter starter(argv[4]);
-    return starter.start(*job)->poll() == platform::job_state::running ? 0 : 1;
+    jobs::system_job_starter starter(argv[4]);
+    return starter.start(*job)->poll() == jobs::job_state::running ? 0 : 1;
 }

@@ -10,7 +10,7 @@
 // it is being deleted, then removed whole by a job runner that outlives the program that started
 // it. Its description in the jobs folder is held by that runner while it works and removed once
 // nothing is left; a description nobody holds belongs to a deletion that was stopped.
-namespace telmaris::platform {
+namespace telmaris::jobs {
 
 class job_starter;
 
@@ -47,4 +47,4 @@ bool delete_set_aside(const deletion_job& job);
 void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter,
                                const std::function<bool(const deletion_job&)>& allowed);
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

@@ -1,11 +1,11 @@
 // Copy jobs of the windows profile run for real by the job runner: the very xcopy line the
 // program ships and an archiver's command line, in a staging folder the runner makes itself.
+#include "jobs/job_files.h"
+#include "jobs/job_starter.h"
 #include "platform/file_ops.h"
-#include "platform/job_files.h"
 #include "platform/long_path_win.h"
-#include "platform/process.h"
 #include "taskstore/copy_commands.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/jobs/real_run_support.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -17,10 +17,15 @@
 #include <string>
 #include <windows.h>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::extended_length;
+using platform::path_text;
+using platform::platform_profile;
+using platform::program_folder;
+using platform::to_path;
 using taskstore::build_copy_commands;
 using taskstore::task_item;
 using test::file_text;
@@ -384,4 +389,4 @@ TEST(copy_job, a_job_outlives_the_program_that_started_it) {
 }
 
 } // namespace
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/copy_job.h"
-#include "platform/job_files.h"
+#include "jobs/copy_job.h"
+#include "jobs/job_files.h"
 
 #include <filesystem>
 #include <vector>
 
 // The jobs of a jobs folder that have not ended yet.
-namespace telmaris::platform {
+namespace telmaris::jobs {
 
 /// Gives every job whose runner died before writing its outcome an outcome, so that no copy ends
 /// unseen: succeeded when its renaming note shows the copy under its final name, failed
@@ -18,4 +18,4 @@ std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs
 /// The jobs still running: those whose description somebody holds.
 std::vector<copy_job> running_jobs(const std::filesystem::path& jobs_folder);
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

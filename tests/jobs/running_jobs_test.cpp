@@ -1,11 +1,11 @@
 // Jobs whose runner died, settled by what it left in the jobs folder and on the disk; credited
 // outcomes retired; and the real job runner refusing a copy that would land anywhere but directly
 // in its destination.
+#include "jobs/job_files.h"
+#include "jobs/running_jobs.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
-#include "platform/job_files.h"
-#include "platform/running_jobs.h"
-#include "tests/platform/real_run_support.h"
+#include "tests/jobs/real_run_support.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -14,10 +14,14 @@
 #include <string>
 #include <vector>
 
-namespace telmaris::platform {
+namespace telmaris::jobs {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::entry_identity;
+using platform::native_profile;
+using platform::path_separator;
+using platform::path_text;
 using test::names_in;
 using test::temp_folder;
 using test::write_file;
@@ -33,7 +37,7 @@ struct abandoned_job {
         job.destination_folder = path_text(dest);
         job.final_name = "copy";
         job.copy_path = path_text(dest / "copy");
-        EXPECT_TRUE(held_description::create(jobs, job));
+        EXPECT_TRUE(hold_description(jobs, job));
         fs::create_directory(dest / job.staging_name());
         write_file(dest / job.staging_name() / "a.txt", "a");
     }
@@ -135,7 +139,7 @@ TEST(settle_abandoned_jobs, leaves_a_running_job_alone_and_sweeps_what_no_job_ow
     running.destination_folder = path_text(folder.path());
     running.final_name = "copy";
     running.copy_path = path_text(folder / "copy");
-    const std::unique_ptr<held_description> held = held_description::create(jobs, running);
+    const std::unique_ptr<platform::held_description> held = hold_description(jobs, running);
     ASSERT_TRUE(held);
     job_outcome credited;
     credited.job = running;
@@ -214,4 +218,4 @@ TEST(job_runner, refuses_a_copy_that_would_not_land_directly_in_its_destination)
 }
 
 } // namespace
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

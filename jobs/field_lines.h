@@ -9,7 +9,7 @@
 // Our own files (job descriptions, outcomes, credit notes): a first line naming the file's kind,
 // then one `key=value` line each. Values are ASCII: every other byte, every control byte and `\`
 // are written as \xHH, so no text can break a line and no code page can change one.
-namespace telmaris::platform {
+namespace telmaris::jobs {
 
 using field = std::pair<std::string, std::string>;
 
@@ -27,4 +27,4 @@ private:
 /// The fields of `text` when its first line is `kind` and every line is whole; nothing else.
 std::optional<std::vector<field>> read_fields(std::string_view text, std::string_view kind);
 
-} // namespace telmaris::platform
+} // namespace telmaris::jobs

@@ -1,0 +1,76 @@
+#include "jobs/job_starter.h"
+
+#include "jobs/job_files.h"
+#include "platform/file_ops.h"
+#include "platform/job_description.h"
+#include "platform/process.h"
+
+#include <system_error>
+#include <utility>
+
+namespace telmaris::jobs {
+
+job_starter::job_starter(std::filesystem::path program_folder)
+    : jobs_folder_(jobs_folder_of(program_folder)) {}
+
+void job_starter::refuse(const copy_job& copy, std::string_view reason) const {
+    std::error_code error;
+    std::filesystem::create_directories(jobs_folder_, error);
+    write_outcome(jobs_folder_, not_started(copy, reason));
+}
+
+void job_starter::start_deletion(const deletion_job& deletion) {
+    delete_set_aside(deletion);
+}
+
+system_job_starter::system_job_starter(std::filesystem::path program_folder)
+    : system_job_starter(std::move(program_folder), platform::job_runner_path()) {}
+
+system_job_starter::system_job_starter(std::filesystem::path program_folder,
+                                       std::filesystem::path runner)
+    : job_starter(std::move(program_folder)), runner_(std::move(runner)) {}
+
+std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
+    const auto refused = [&](const std::string& why) {
+        refuse(copy, why);
+        throw job_not_started(why);
+    };
+    std::error_code error;
+    std::filesystem::create_directories(jobs_folder(), error);
+    const std::string runner = "the job runner " + platform::path_text(runner_);
+    if (const std::optional<std::string> why = platform::unrunnable(runner_)) {
+        refused(runner + " " + *why);
+    }
+    const std::unique_ptr<platform::held_description> description =
+        hold_description(jobs_folder(), copy);
+    if (!description) {
+        refused("the job description cannot be written in " + platform::path_text(jobs_folder()));
+    }
+    // Should the runner itself not load, this outcome is written in its place.
+    job_outcome failure = not_started(copy, "the job runner could not be started");
+    failure.command = platform::path_text(runner_);
+    const platform::detached_start start{runner_,
+                                         jobs_folder(),
+                                         copy.id,
+                                         description_path(jobs_folder(), copy.id),
+                                         outcome_path(jobs_folder(), copy.id),
+                                         outcome_text(failure)};
+    if (const std::optional<std::string> why = platform::start_detached(start, *description)) {
+        refused(runner + " " + *why);
+    }
+    return std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
+}
+
+void system_job_starter::start_deletion(const deletion_job& deletion) {
+    std::error_code error;
+    std::filesystem::create_directories(jobs_folder(), error);
+    const std::filesystem::path described = deletion_path(jobs_folder(), deletion.id);
+    const std::unique_ptr<platform::held_description> description =
+        platform::held_description::create(described, deletion_text(deletion));
+    if (description && !platform::unrunnable(runner_)) {
+        platform::start_detached({runner_, jobs_folder(), deletion.id, described, {}, {}},
+                                 *description);
+    }
+}
+
+} // namespace telmaris::jobs
