@@ -455,10 +455,10 @@ TEST_F(monitor_faults, a_job_description_is_on_the_disk_before_its_runner_starts
     fs::create_directories(disk / "src");
     save({folder_item(disk / "src", disk / "dest")});
     const fs::path log = disk / "monitor.log";
-    ASSERT_EQ(test::run_program(
-                  test::strace_program,
-                  {"-f", "-q", "-y", "-o", log, "-e", "trace=fsync,linkat,execve", monitor()},
-                  program.path()),
+    ASSERT_EQ(test::run_program(test::strace_program,
+                                {"-f", "-q", "-y", "-E", test::untraceable_checks_off, "-o", log,
+                                 "-e", "trace=fsync,linkat,execve", monitor()},
+                                program.path()),
               0);
     const std::vector<std::string> calls = test::lines_of(log);
     const auto at = [&](auto matches) {

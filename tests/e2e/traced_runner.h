@@ -18,6 +18,9 @@ namespace telmaris::test {
 
 inline const std::filesystem::path strace_program = "/usr/bin/strace";
 
+/// For strace's `-E`: LeakSanitizer cannot run under ptrace and would fail a sanitized build.
+inline const std::string untraceable_checks_off = "ASAN_OPTIONS=detect_leaks=0";
+
 /// Whether strace is installed and may trace here (a container can forbid it).
 inline bool strace_works() {
     return std::filesystem::exists(strace_program) &&
@@ -34,7 +37,8 @@ inline void trace_runner(const std::filesystem::path& runner, const std::filesys
     }
     std::filesystem::remove(runner);
     write_file(runner, "#!/bin/sh\nexec " + strace_program.string() + " -q -y -o '" + log.string() +
-                           "' " + options + " '" + traced.string() + "' \"$@\"\n");
+                           "' " + "-E " + untraceable_checks_off + ' ' + options + " '" +
+                           traced.string() + "' \"$@\"\n");
     std::filesystem::permissions(runner, std::filesystem::perms::owner_all |
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::group_exec);
