@@ -265,15 +265,21 @@ write_report save_task_files(const std::filesystem::path& folder, const task_tab
         }
         return report;
     }
-    return write_files(folder, {{task_file_name, task_file_text(table)},
-                                {arc_file_name, arc_file_text(table)},
-                                {settings_file_name, settings_file_text(table)}},
+    return write_files(folder,
+                       {{task_file_name, task_file_text(table)},
+                        {arc_file_name, arc_file_text(table)},
+                        {settings_file_name, settings_file_text(table)}},
                        platform::folder_flush::at_once);
 }
 
 write_report write_settings(const std::filesystem::path& folder, const task_table& table,
                             platform::folder_flush flush) {
-    return write_files(folder, {{settings_file_name, settings_file_text(table)}}, flush);
+    return write_settings_text(folder, settings_file_text(table), flush);
+}
+
+write_report write_settings_text(const std::filesystem::path& folder, const std::string& text,
+                                 platform::folder_flush flush) {
+    return write_files(folder, {{settings_file_name, text}}, flush);
 }
 
 } // namespace telmaris::taskstore

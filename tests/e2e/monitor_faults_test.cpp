@@ -1,6 +1,6 @@
 // The fault table through the built Monitor and job runner with the system's own copy commands:
 // the rows that read the same on every system.
-#include "monitor/credit_note.h"
+#include "monitor/intent_log.h"
 #include "platform/deletion_job.h"
 #include "platform/file_ops.h"
 #include "platform/job_files.h"
@@ -262,10 +262,10 @@ TEST_F(monitor_faults, files_planted_in_the_jobs_folder_delete_and_credit_nothin
     const fs::path jobs = platform::jobs_folder_of(program.path());
     fs::create_directories(jobs);
 
-    monitor::credit_note note;
+    monitor::credit_intent note;
     note.ledger.changes = true; // "no ledger before": the ledger there now says it was written
     note.old_copies = {{path_text(canary.path()), "deep"}, {path_text(dest), "user folder"}};
-    ASSERT_TRUE(monitor::write_credit_note(jobs, "1", note));
+    ASSERT_TRUE(monitor::write_intent_log(jobs, "1", note));
     platform::job_outcome planted;
     planted.job.id = "2";
     planted.job.item = 1;

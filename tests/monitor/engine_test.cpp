@@ -170,8 +170,8 @@ TEST_F(item_run_test, watched_job_is_credited_when_it_ends) {
     const tick_result result = runner.tick();
 
     EXPECT_EQ(result.items_run, 1);
-    ASSERT_EQ(runner.pending_jobs().size(), 1U);
-    EXPECT_EQ(*runner.pending_jobs().begin(), starter.jobs.at(0).job.id);
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    EXPECT_TRUE(runner.jobs_pending());
     const platform::copy_job& pending = starter.jobs.at(0).job;
     EXPECT_EQ(pending.item, 1);
     EXPECT_EQ(pending.destination, 1);
