@@ -176,7 +176,7 @@ TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {
         ASSERT_NO_THROW(loaded());
         ASSERT_TRUE(taskstore::read_ledger(program.path()));
     }
-    // A last whole run takes in every outcome once the jobs have ended; a runner whose start
+    // A last whole run collects every outcome once the jobs have ended; a runner whose start
     // was cut short never does, and that run settles its job.
     const fs::path jobs = platform::jobs_folder_of(program.path());
     static_cast<void>(test::eventually(
