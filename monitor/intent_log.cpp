@@ -76,6 +76,8 @@ std::optional<credit_intent> parse_log(std::string_view text) {
     return intent;
 }
 
+// An earlier release's digest, untagged, never matches: its credit is settled as written, which
+// deletes only the copies it had rotated out and never credits an outcome twice.
 bool still_as_before(const std::filesystem::path& file, const file_change& change) {
     const platform::text_file now = platform::read_text_file(file);
     return change.before_digest ? now.outcome == platform::read_outcome::ok &&

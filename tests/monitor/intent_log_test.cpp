@@ -85,6 +85,37 @@ TEST_P(interrupted_credit, is_undone_or_finished_as_its_ledger_says) {
 INSTANTIATE_TEST_SUITE_P(cases, interrupted_credit, testing::ValuesIn(interrupted_cases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A log an earlier release left holds digests of another kind: whatever its ledger became, the
+// credit is settled as written, its outcome retired and never credited a second time.
+TEST(interrupted_credit_earlier_release, is_settled_as_written) {
+    const test::temp_folder program;
+    const fs::path jobs = platform::jobs_folder_of(program.path());
+    fs::create_directories(jobs);
+    const fs::path outcome = platform::outcome_path(jobs, "0001-a");
+    write_file(outcome, "credited");
+    write_file(program / taskstore::ledger_file_name, "old");
+    write_file(program / taskstore::settings_file_name, "s-old");
+    credit_intent note;
+    note.outcome_ids = {"0001-a"};
+    note.ledger = {"old", "new", true, std::nullopt};
+    note.settings = {"s-old", "s-new", true, std::nullopt};
+    ASSERT_TRUE(write_intent_log(jobs, "n1", note));
+    std::string text = file_text(jobs / "n1.credit");
+    for (std::size_t at; (at = text.find("fnv1a64:")) != std::string::npos;) {
+        text.erase(at, 8);
+    }
+    write_file(jobs / "n1.credit", text);
+
+    test::fake_job_starter starter(program.path());
+    const taskstore::system_clock clock;
+    const taskstore::run_journal journal(program.path(), clock);
+    const taskstore::task_table task;
+    finish_interrupted_credits(program.path(), &task, journal, starter);
+    EXPECT_FALSE(fs::exists(outcome)) << "the outcome stays to be credited again";
+    EXPECT_EQ(file_text(program / taskstore::settings_file_name), "s-old");
+    EXPECT_FALSE(fs::exists(jobs / "n1.credit"));
+}
+
 // An intent log is a file in jobs/ anybody who may write there can plant: only a copy of an item of
 // the task is deleted for it, and nothing while the task cannot be read.
 TEST(interrupted_credit_old_copies, only_copies_of_the_task_are_deleted) {
