@@ -2,7 +2,6 @@
 
 #include "taskstore/task_file_error.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
