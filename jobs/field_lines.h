@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-// Our own files (job descriptions, outcomes, credit notes): a first line naming the file's kind,
-// then one `key=value` line each. Values are ASCII: every other byte, every control byte and `\`
-// are written as \xHH, so no text can break a line and no code page can change one.
+// Our own files (job descriptions, outcomes, credit intent logs): a first line naming the file's
+// kind, then one `key=value` line each. Values are ASCII: every other byte, every control byte and
+// `\` are written as \xHH, so no text can break a line and no code page can change one.
 namespace telmaris::jobs {
 
 using field = std::pair<std::string, std::string>;

@@ -1,7 +1,7 @@
 #include "monitor/engine.h"
 
 #include "jobs/running_jobs.h"
-#include "monitor/credit_note.h"
+#include "monitor/intent_log.h"
 #include "monitor/item_run.h"
 #include "monitor/leftovers.h"
 #include "monitor/schedule.h"
@@ -34,13 +34,12 @@ tick_minute minute_at(std::int64_t seconds) {
 // Less room than the ledger and this is too little to write it whole beside the old one.
 constexpr std::uintmax_t minimum_room = 64 * 1024;
 
-std::optional<std::string> text_of(const std::filesystem::path& file, bool& readable) {
+file_read read_task_file(const std::filesystem::path& file) {
     platform::text_file read = platform::read_text_file(file);
-    readable = read.outcome != platform::read_outcome::failed;
     if (read.outcome != platform::read_outcome::ok) {
-        return std::nullopt;
+        return {read.outcome != platform::read_outcome::failed, std::nullopt};
     }
-    return std::move(read.text);
+    return {true, std::move(read.text)};
 }
 
 } // namespace
@@ -131,14 +130,14 @@ bool engine::load_over_copy() {
     return true;
 }
 
-bool engine::take_in_changes() {
+bool engine::read_changes() {
     return (seen_ && taskstore::take_snapshot(folder_) == *seen_) || load_over_copy();
 }
 
-bool engine::in_step_with_files(const std::function<void()>& work) {
+bool engine::with_current_task_files(const std::function<void()>& work) {
     // Held from the look at the files to the last write, so that no save falls in between.
     const auto lock = taskstore::lock_task_files(folder_);
-    if (!lock || !take_in_changes()) {
+    if (!lock || !read_changes()) {
         return false;
     }
     work();
@@ -147,12 +146,12 @@ bool engine::in_step_with_files(const std::function<void()>& work) {
 
 tick_result engine::tick(const std::function<void()>& before_first_run) {
     tick_result result;
-    const bool in_step = in_step_with_files([&] { run_due_items(result, before_first_run); });
+    const bool current = with_current_task_files([&] { run_due_items(result, before_first_run); });
     // Copies that ended at once are credited together, with one ledger rewrite.
     poll_jobs();
     // A run-once task that could not be read has not been copied: the program stays for a
     // later tick or a re-read rather than end as if it had done its work.
-    result.end_program = in_step && table_.runs_once();
+    result.end_program = current && table_.runs_once();
     return result;
 }
 
@@ -161,7 +160,7 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
     const tick_minute minute = minute_now(clock_);
     // Read once for the tick, at its first item run: no item run changes either.
     std::optional<std::vector<jobs::copy_job>> running;
-    const indexed_ledger* recorded = nullptr;
+    std::optional<taskstore::copy_ledger> recorded;
     for (int j = 1; j <= table_.item_count(); ++j) {
         due_answer answer;
         if (!run_once) {
@@ -191,12 +190,9 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
         }
         if (!running) {
             running = jobs::running_jobs(jobs::jobs_folder_of(folder_));
-            bool readable = false;
-            std::optional<std::string> text =
-                text_of(folder_ / taskstore::ledger_file_name, readable);
-            recorded = readable ? ledger_.of(text) : nullptr;
+            recorded = taskstore::read_ledger(folder_);
         }
-        run_item(j, recorded, *running);
+        run_item(j, recorded ? &*recorded : nullptr, *running);
         ++result.items_run;
     }
     if (result.items_run > 0) {
@@ -204,13 +200,13 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
     }
 }
 
-void engine::run_item(int index, const indexed_ledger* recorded,
+void engine::run_item(int index, const taskstore::copy_ledger* recorded,
                       std::vector<jobs::copy_job>& running) {
     // The copies started now are running for every later item of this tick.
     for (taskstore::started_copy& copy : start_item_run(table_, index, clock_.today(), starter_,
                                                         journal_, profile_, recorded, running)) {
         if (!copy.handle) {
-            // Its outcome is already on the disk and is taken in with the others, unseen.
+            // Its outcome is already on the disk and is collected with the others, unseen.
             ++failed_copies_;
             told_.insert(copy.job.id);
             ended_.push_back(
@@ -232,7 +228,7 @@ void engine::poll_jobs() {
             journal_.write(entry);
         }
     }
-    std::vector<taken_outcome> outcomes;
+    std::vector<collected_outcome> outcomes;
     for (std::filesystem::path& file : jobs::job_files(jobs, jobs::outcome_extension)) {
         const platform::text_file text = platform::read_text_file(file);
         if (text.outcome != platform::read_outcome::ok) {
@@ -249,29 +245,30 @@ void engine::poll_jobs() {
     if (outcomes.empty()) {
         return;
     }
-    std::optional<credited> done;
-    const std::string note_name = jobs::job_id_of(outcomes.front().file);
-    in_step_with_files([&] { done = credit_outcomes(outcomes, note_name); });
+    std::optional<credit_plan> done;
+    const std::string log_name = jobs::job_id_of(outcomes.front().file);
+    with_current_task_files([&] { done = credit_outcomes(outcomes, log_name); });
     if (!done) {
         return; // the outcomes stay on the disk for the next look
     }
-    for (const taken_outcome& taken : outcomes) {
-        if (started_.erase(taken.outcome.job.id) > 0) {
-            copy_ended(taken.outcome, true);
-        } else if (told_.erase(taken.outcome.job.id) == 0 &&
-                   taken.outcome.job.origin == jobs::job_origin::monitor &&
-                   !done->refused.contains(taken.outcome.job.id)) {
-            copy_ended(taken.outcome, false);
+    for (const collected_outcome& collected : outcomes) {
+        if (started_.erase(collected.outcome.job.id) > 0) {
+            copy_ended(collected.outcome, true);
+        } else if (told_.erase(collected.outcome.job.id) == 0 &&
+                   collected.outcome.job.origin == jobs::job_origin::monitor &&
+                   !done->refused.contains(collected.outcome.job.id)) {
+            copy_ended(collected.outcome, false);
         }
     }
     std::vector<taskstore::journal_entry> deleted;
-    for (std::size_t k = 0; k < done->old_copies.size(); ++k) {
-        if (delete_copy(done->old_copies[k], starter_)) {
+    const std::vector<old_copy>& old_copies = done->intent.old_copies;
+    for (std::size_t k = 0; k < old_copies.size(); ++k) {
+        if (delete_copy(old_copies[k], starter_)) {
             deleted.push_back(std::move(done->deletions[k]));
         }
     }
     journal_.write_all(deleted);
-    remove_credit_note(jobs, note_name);
+    remove_intent_log(jobs, log_name);
 }
 
 bool engine::a_runner_let_go() const {
@@ -299,103 +296,48 @@ void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
     ended_.push_back(std::move(ended));
 }
 
-std::optional<engine::credited> engine::credit_outcomes(const std::vector<taken_outcome>& outcomes,
-                                                        const std::string& note_name) {
-    const std::filesystem::path ledger_file = folder_ / taskstore::ledger_file_name;
-    const std::filesystem::path settings_file = folder_ / taskstore::settings_file_name;
-    bool ledger_readable = false;
-    bool settings_readable = false;
-    credit_note note;
-    note.ledger.before = text_of(ledger_file, ledger_readable);
-    note.settings.before = text_of(settings_file, settings_readable);
-
-    // No copy that is still being written, or was just made, is ever rotated out.
+std::optional<credit_plan> engine::credit_outcomes(const std::vector<collected_outcome>& outcomes,
+                                                   const std::string& log_name) {
     std::vector<std::string> in_use;
-    for (const jobs::copy_job& job : jobs::running_jobs(jobs::jobs_folder_of(folder_))) {
+    for (const jobs::copy_job& job : jobs::running_jobs(jobs_folder())) {
         in_use.push_back(job.copy_path);
     }
-    for (const taken_outcome& taken : outcomes) {
-        in_use.push_back(taken.outcome.job.copy_path);
-    }
-    // A ledger that cannot be read is never written over: its copies are counted, not recorded.
-    indexed_ledger* ledger = ledger_readable ? ledger_.of(note.ledger.before) : nullptr;
-    taskstore::task_table credited_table = table_;
-    bool recorded = false;
-    std::vector<taskstore::journal_entry> records;
-    std::vector<taskstore::journal_entry> deletions;
-    std::set<std::string> refused;
-    for (const taken_outcome& taken : outcomes) {
-        note.outcome_ids.push_back(taken.outcome.job.id);
-        const jobs::copy_job& job = taken.outcome.job;
-        if (job.origin != jobs::job_origin::monitor ||
-            taken.outcome.state != jobs::job_state::succeeded) {
-            continue;
-        }
-        credit result = credit_copy(credited_table, job, in_use, ledger, profile_);
-        if (result.refusal) {
-            // Not ours to credit: the outcome goes with the others, and nothing is done for it.
-            records.push_back({taskstore::journal_event::job_file_refused, job.item,
-                               job.destination, job.source, job.copy_path,
-                               "the outcome " + platform::path_text(taken.file) +
-                                   " names no copy of its item: " + *result.refusal});
-            refused.insert(job.id);
-            continue;
-        }
-        recorded = recorded || result.recorded;
-        if (result.recorded) {
-            records.push_back({taskstore::journal_event::copy_recorded,
-                               job.item,
-                               job.destination,
-                               job.source,
-                               job.copy_path,
-                               {}});
-        }
-        if (result.old_copy) {
-            deletions.push_back(
-                {taskstore::journal_event::copy_deleted, job.item, job.destination, job.source,
-                 platform::with_trailing_separator(result.old_copy->folder, profile_) +
-                     result.old_copy->name,
-                 "more copies than kept"});
-            note.old_copies.push_back(std::move(*result.old_copy));
-        }
-    }
-    note.ledger.changes = recorded;
-    if (recorded) {
-        note.ledger.after = ledger->text();
-    } else {
-        note.old_copies.clear();
-        deletions.clear();
-    }
-    // settings.ini is written whenever a watched job ends, even one that changed no count.
-    note.settings.changes = settings_readable;
-    note.settings.after = taskstore::settings_file_text(credited_table);
-    if (!write_credit_note(jobs::jobs_folder_of(folder_), note_name, note)) {
-        ledger_.forget();
+    credit_plan plan = plan_credit(table_, read_task_file(folder_ / taskstore::ledger_file_name),
+                                   read_task_file(folder_ / taskstore::settings_file_name),
+                                   outcomes, std::move(in_use), profile_);
+    if (!commit_credit(plan, outcomes, log_name)) {
         return std::nullopt;
     }
-    // An old copy goes only once the ledger without it is safely on the disk. A ledger that
-    // cannot be written changes nothing: the note, told the ledger is as it was, goes, so that no
-    // later start reads it as a credit begun; the outcomes wait for the next look.
-    if (recorded && !taskstore::write_ledger_text(folder_, note.ledger.after)) {
-        ledger_.forget();
-        remove_credit_note(jobs::jobs_folder_of(folder_), note_name);
-        ledger_unwritable(outcomes, note.ledger.after.size());
-        return std::nullopt;
-    }
-    if (recorded) {
-        ledger_.written(std::move(note.ledger.after));
-        ledger_failure_.reset();
-    }
-    journal_.write_all(records);
-    table_ = std::move(credited_table);
-    write_settings(platform::folder_flush::at_once);
-    for (const taken_outcome& taken : outcomes) {
-        jobs::retire_outcome(taken.file.parent_path(), jobs::job_id_of(taken.file));
-    }
-    return credited{std::move(note.old_copies), std::move(deletions), std::move(refused)};
+    return plan;
 }
 
-void engine::ledger_unwritable(const std::vector<taken_outcome>& outcomes,
+bool engine::commit_credit(credit_plan& plan, const std::vector<collected_outcome>& outcomes,
+                           const std::string& log_name) {
+    const std::filesystem::path jobs = jobs_folder();
+    if (!write_intent_log(jobs, log_name, plan.intent)) {
+        return false;
+    }
+    // An old copy goes only once the ledger without it is safely on the disk. A ledger that
+    // cannot be written changes nothing: the log, told the ledger is as it was, goes, so that no
+    // later start reads it as a credit begun; the outcomes wait for the next look.
+    if (plan.ledger_text) {
+        if (!taskstore::write_ledger_text(folder_, *plan.ledger_text)) {
+            remove_intent_log(jobs, log_name);
+            ledger_unwritable(outcomes, plan.ledger_text->size());
+            return false;
+        }
+        ledger_failure_.reset();
+    }
+    journal_.write_all(plan.records);
+    table_ = std::move(plan.table);
+    write_settings(platform::folder_flush::at_once);
+    for (const collected_outcome& collected : outcomes) {
+        jobs::retire_outcome(jobs, jobs::job_id_of(collected.file));
+    }
+    return true;
+}
+
+void engine::ledger_unwritable(const std::vector<collected_outcome>& outcomes,
                                std::uintmax_t ledger_size) {
     std::string why = "the copy ledger " +
                       platform::path_text(folder_ / taskstore::ledger_file_name) +
@@ -412,8 +354,8 @@ void engine::ledger_unwritable(const std::vector<taken_outcome>& outcomes,
     ledger_failure_ = why;
     // This engine's copies among them are told now and no longer waited for, so that a run-once
     // Monitor ends; their outcomes stay to be credited at a later look or the next start.
-    for (const taken_outcome& taken : outcomes) {
-        const jobs::job_outcome& outcome = taken.outcome;
+    for (const collected_outcome& collected : outcomes) {
+        const jobs::job_outcome& outcome = collected.outcome;
         if (started_.erase(outcome.job.id) == 0) {
             continue;
         }
@@ -433,11 +375,9 @@ void engine::ledger_unwritable(const std::vector<taken_outcome>& outcomes,
 }
 
 void engine::write_settings(platform::folder_flush flush) {
-    const std::string text = taskstore::settings_file_text(table_);
-    if (taskstore::write_settings(folder_, table_, flush).ok()) {
-        if (seen_) {
-            seen_->settings = text;
-        }
+    std::string text = taskstore::settings_file_text(table_);
+    if (taskstore::write_settings_text(folder_, text, flush).ok() && seen_) {
+        seen_->settings = std::move(text);
     }
 }
 

@@ -2,12 +2,12 @@
 
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
-#include "monitor/indexed_ledger.h"
-#include "monitor/known_ledger.h"
+#include "monitor/credit_plan.h"
 #include "monitor/rotation.h"
 #include "monitor/schedule.h"
 #include "platform/file_ops.h"
 #include "taskstore/clock.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_snapshot.h"
 #include "taskstore/task_table.h"
@@ -37,7 +37,7 @@ struct ended_copy {
     jobs::job_state state = jobs::job_state::failed;
     std::string reason;       ///< why, when it did not succeed
     bool with_errors = false; ///< succeeded without source files it could not read
-    /// When an earlier Monitor's copy ended; nothing for this engine's, told as they are taken in.
+    /// When an earlier Monitor's copy ended; nothing for this engine's, told as they are read.
     std::optional<tick_minute> ended_in;
 };
 
@@ -64,10 +64,10 @@ public:
     /// while they cannot be read, or their lock cannot be had, no item runs.
     tick_result tick(const std::function<void()>& before_first_run = {});
 
-    /// Takes in the outcomes in the jobs folder, of this program's jobs and of any earlier
+    /// Collects the outcomes in the jobs folder, of this program's jobs and of any earlier
     /// Monitor's: Monitor's copies that succeeded are credited to the items they copied, found by
     /// source and destination, and settings.ini is written; run-now copies are not credited.
-    /// Each outcome is taken in once. Never blocks on a job.
+    /// Each outcome is credited once. Never blocks on a job.
     void poll_jobs();
 
     /// The copies that ended since the last call, oldest first: this engine's, and the earlier
@@ -82,9 +82,8 @@ public:
     /// Tells the journal that the program ends.
     void note_program_end() const;
 
-    /// Whether jobs this engine started have not been taken in yet.
+    /// Whether jobs this engine started have outcomes not yet collected.
     bool jobs_pending() const { return !started_.empty(); }
-    const std::set<std::string>& pending_jobs() const { return started_; }
     /// Whether the runner of a job this engine waits for has let go of its description: it
     /// ended, or it died without a word.
     bool a_runner_let_go() const;
@@ -96,32 +95,28 @@ public:
 private:
     void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
     /// `recorded` is null when the ledger cannot be read.
-    void run_item(int index, const indexed_ledger* recorded, std::vector<jobs::copy_job>& running);
+    void run_item(int index, const taskstore::copy_ledger* recorded,
+                  std::vector<jobs::copy_job>& running);
     /// Reads the task files again when another program wrote them since this one last read or
-    /// wrote them. False when the table is not in step with them. Called with the lock held.
-    bool take_in_changes();
+    /// wrote them. False when the table does not hold what they hold. Called with the lock held.
+    bool read_changes();
     bool load_over_copy();
-    /// Runs `work` with the lock held and the table in step with the task files; false, and
+    /// Runs `work` with the lock held and the table holding what the task files hold; false, and
     /// `work` not run, when the lock cannot be had or the files cannot be read whole.
-    bool in_step_with_files(const std::function<void()>& work);
-    struct taken_outcome {
-        std::filesystem::path file;
-        jobs::job_outcome outcome;
-    };
-    /// Counts, records and rotates the copies of `outcomes` and writes the ledger and
-    /// settings.ini under a credit note, journaling each copy recorded; returns the old copies to
-    /// delete, whose records are already gone from the ledger on the disk. Nothing is changed when
-    /// the note or the ledger cannot be written: the outcomes then wait for the next look.
-    struct credited {
-        std::vector<old_copy> old_copies;
-        std::vector<taskstore::journal_entry> deletions; ///< one for each old copy
-        std::set<std::string> refused; ///< the ids of outcomes that named no copy of their item
-    };
-    std::optional<credited> credit_outcomes(const std::vector<taken_outcome>& outcomes,
-                                            const std::string& note_name);
+    bool with_current_task_files(const std::function<void()>& work);
+    /// Plans the credit of `outcomes` from the task files as they are now and commits it; the
+    /// plan, whose old copies are to be deleted now, or nothing when it could not be committed.
+    std::optional<credit_plan> credit_outcomes(const std::vector<collected_outcome>& outcomes,
+                                               const std::string& log_name);
+    /// Writes the intent log, the ledger and settings.ini, then retires the outcomes, in that
+    /// order. Nothing is changed when the log or the ledger cannot be written: the outcomes then
+    /// wait for the next look.
+    bool commit_credit(credit_plan& plan, const std::vector<collected_outcome>& outcomes,
+                       const std::string& log_name);
     /// Journals a ledger that cannot be rewritten, once while it fails, and tells this engine's
     /// copies of `outcomes` as ended, those that succeeded as failed.
-    void ledger_unwritable(const std::vector<taken_outcome>& outcomes, std::uintmax_t ledger_size);
+    void ledger_unwritable(const std::vector<collected_outcome>& outcomes,
+                           std::uintmax_t ledger_size);
     void write_settings(platform::folder_flush flush);
     /// Journals a failed read of the task files once, until they are read whole again.
     void note_unreadable(const std::string& what);
@@ -135,16 +130,15 @@ private:
     jobs::job_starter& starter_;
     platform::platform_profile profile_;
     taskstore::task_table table_;
-    /// The ids of the jobs this engine started whose outcomes it has not taken in.
+    /// The ids of the jobs this engine started whose outcomes it has not collected.
     std::set<std::string> started_;
-    /// The ids of this engine's copies told already, whose outcomes it has not taken in: refused
+    /// The ids of this engine's copies told already, whose outcomes it has not collected: refused
     /// before they started, or failed in a credit that could not be written.
     std::set<std::string> told_;
     /// The task files as this program last read whole or wrote them; nothing while the table
     /// holds a part of them only (a load that failed), which is never written back.
     std::optional<taskstore::task_snapshot> seen_;
     taskstore::run_journal journal_;
-    known_ledger ledger_;
     std::optional<std::string> unreadable_;
     /// Why the ledger could not be rewritten at the last credit, until a rewrite succeeds.
     std::optional<std::string> ledger_failure_;

@@ -41,7 +41,8 @@ int item_of(taskstore::task_table& table, const jobs::copy_job& job) {
 }
 
 // Two copies under one path would mix their files, and the ledger would name one path for both.
-std::optional<std::string> shared_path(const jobs::copy_job& job, const indexed_ledger* recorded,
+std::optional<std::string> shared_path(const jobs::copy_job& job,
+                                       const taskstore::copy_ledger* recorded,
                                        const std::vector<jobs::copy_job>& running) {
     for (const jobs::copy_job& other : running) {
         if (may_name(other.copy_path, job.final_name) &&
@@ -52,12 +53,12 @@ std::optional<std::string> shared_path(const jobs::copy_job& job, const indexed_
     if (recorded == nullptr) {
         return std::nullopt;
     }
-    for (const taskstore::ledger_record* record : recorded->naming(job.final_name)) {
-        if ((record->item != job.item || record->destination != job.destination) &&
-            same_copy_path(record->path, job.copy_path)) {
+    for (const taskstore::ledger_record& record : *recorded) {
+        if ((record.item != job.item || record.destination != job.destination) &&
+            may_name(record.path, job.final_name) && same_copy_path(record.path, job.copy_path)) {
             return "the copy path " + job.copy_path + " is the recorded copy of item " +
-                   std::to_string(record->item) + ", destination " +
-                   std::to_string(record->destination);
+                   std::to_string(record.item) + ", destination " +
+                   std::to_string(record.destination);
         }
     }
     return std::nullopt;
@@ -68,7 +69,7 @@ std::optional<std::string> shared_path(const jobs::copy_job& job, const indexed_
 std::vector<taskstore::started_copy>
 start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
                jobs::job_starter& starter, const taskstore::run_journal& journal,
-               platform::platform_profile profile, const indexed_ledger* recorded,
+               platform::platform_profile profile, const taskstore::copy_ledger* recorded,
                const std::vector<jobs::copy_job>& running) {
     taskstore::task_item& item = table.item(index);
     for (const int d : {1, 2}) {
@@ -91,7 +92,7 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
 }
 
 credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
-                   const std::vector<std::string>& paths_in_use, indexed_ledger* ledger,
+                   const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger,
                    platform::platform_profile profile) {
     const int index = item_of(table, ended);
     if (index == 0) {
@@ -118,7 +119,7 @@ credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
     if (rotate) {
         result.old_copy = rotate_copies(*ledger, index, ended.destination, dest.path, paths_in_use);
     }
-    ledger->add({index, ended.destination, ended.copy_path});
+    ledger->push_back({index, ended.destination, ended.copy_path});
     return result;
 }
 

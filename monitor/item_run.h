@@ -2,7 +2,6 @@
 
 #include "jobs/copy_job.h"
 #include "jobs/job_starter.h"
-#include "monitor/indexed_ledger.h"
 #include "monitor/rotation.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/copy_ledger.h"
@@ -24,7 +23,7 @@ namespace telmaris::monitor {
 std::vector<taskstore::started_copy>
 start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
                jobs::job_starter& starter, const taskstore::run_journal& journal,
-               platform::platform_profile profile, const indexed_ledger* recorded,
+               platform::platform_profile profile, const taskstore::copy_ledger* recorded,
                const std::vector<jobs::copy_job>& running);
 
 /// What crediting one copy did to the ledger.
@@ -42,7 +41,7 @@ struct credit {
 /// A job whose copy path is not the item's destination folder and copy name (a planted outcome)
 /// is refused: nothing is counted, recorded or rotated.
 credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
-                   const std::vector<std::string>& paths_in_use, indexed_ledger* ledger,
+                   const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger,
                    platform::platform_profile profile);
 
 } // namespace telmaris::monitor

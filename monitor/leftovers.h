@@ -16,10 +16,9 @@ bool deletes_in_destination(const taskstore::task_table& task, const jobs::delet
 
 /// Removes what a program killed while writing leaves in `program_folder`: the temporary files
 /// of the task files' and the ledger's whole writes, a ledger rewrite never moved into place,
-/// the temporary files of credit notes and of outcomes whose job has ended, and the descriptions
-/// a killed starter left half written.
-/// Our own name patterns only; called at start-up with
-/// the lock held, when nobody else writes these files.
+/// the temporary files of credit intent logs and of outcomes whose job has ended, and the
+/// descriptions a killed starter left half written. Our own name patterns only; called at start-up
+/// with the lock held, when nobody else writes these files.
 void remove_leftover_temporaries(const std::filesystem::path& program_folder);
 
 /// Has every entry of our deleting pattern in the destination folders of `table` deleted in the

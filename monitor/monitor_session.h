@@ -61,7 +61,7 @@ private:
     void start_watching_jobs();
     void arm_timer();
     void end_after_jobs();
-    /// Takes in the copies that ended and tells how things stand.
+    /// Collects the copies that ended and tells how things stand.
     void update_status();
     void show_held_back_failures();
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace telmaris::monitor {
 namespace {
@@ -52,17 +53,6 @@ bool is_separator(char c) {
 
 } // namespace
 
-std::string_view last_step(std::string_view text) {
-    while (!text.empty() && is_separator(text.back())) {
-        text.remove_suffix(1);
-    }
-    std::size_t start = text.size();
-    while (start > 0 && !is_separator(text[start - 1])) {
-        --start;
-    }
-    return text.substr(start);
-}
-
 bool may_name(std::string_view text, std::string_view name) {
     while (!text.empty() && is_separator(text.back())) {
         text.remove_suffix(1);
@@ -82,7 +72,7 @@ bool may_name(std::string_view text, std::string_view name) {
 std::optional<old_copy> deletable_copy(const std::string& path,
                                        const std::string& destination_folder,
                                        const std::vector<std::string>& paths_in_use,
-                                       const indexed_ledger& ledger) {
+                                       const taskstore::copy_ledger& ledger) {
     if (!plain_absolute(path) || !plain_absolute(destination_folder)) {
         return std::nullopt;
     }
@@ -97,22 +87,26 @@ std::optional<old_copy> deletable_copy(const std::string& path,
         std::any_of(paths_in_use.begin(), paths_in_use.end(), [&](const auto& other) {
             return may_name(other, name_text) && normal(other) == copy;
         });
-    const std::vector<const taskstore::ledger_record*> naming = ledger.naming(name_text);
-    if (in_use || std::any_of(naming.begin(), naming.end(),
-                              [&](const auto* record) { return normal(record->path) == copy; })) {
+    if (in_use || std::any_of(ledger.begin(), ledger.end(), [&](const auto& record) {
+            return may_name(record.path, name_text) && normal(record.path) == copy;
+        })) {
         return std::nullopt;
     }
     return old_copy{destination_folder, name_text};
 }
 
-std::optional<old_copy> rotate_copies(indexed_ledger& ledger, int item, int destination,
+std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
                                       const std::string& destination_folder,
                                       const std::vector<std::string>& paths_in_use) {
-    const std::optional<std::string> path = ledger.take_oldest(item, destination);
-    if (!path) {
+    const auto oldest = std::find_if(ledger.begin(), ledger.end(), [&](const auto& record) {
+        return record.item == item && record.destination == destination;
+    });
+    if (oldest == ledger.end()) {
         return std::nullopt;
     }
-    return deletable_copy(*path, destination_folder, paths_in_use, ledger);
+    const std::string path = std::move(oldest->path);
+    ledger.erase(oldest);
+    return deletable_copy(path, destination_folder, paths_in_use, ledger);
 }
 
 bool delete_copy(const old_copy& copy, jobs::job_starter& starter) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "jobs/job_starter.h"
-#include "monitor/indexed_ledger.h"
 #include "taskstore/copy_ledger.h"
 
 #include <optional>
@@ -20,17 +19,14 @@ struct old_copy {
 
 /// The copy at `path` when it may be deleted: an absolute path of no control byte and no "." or
 /// ".." segment, lying directly in `destination_folder` (where every copy is made), not that
-/// folder itself, in none of `paths_in_use`, and named by no record left in `ledger`.
+/// folder itself, in none of `paths_in_use`, and named by no record of `ledger`.
 std::optional<old_copy> deletable_copy(const std::string& path,
                                        const std::string& destination_folder,
                                        const std::vector<std::string>& paths_in_use,
-                                       const indexed_ledger& ledger);
+                                       const taskstore::copy_ledger& ledger);
 
 /// Whether two copy paths name the same place ("D:/Backup/" and "D:/Backup" do).
 bool same_copy_path(const std::string& a, const std::string& b);
-
-/// The last step of the path `text`, trailing separators left out: "b" of "/a/b/".
-std::string_view last_step(std::string_view text);
 
 /// Whether the path `text` can name a place called `name` once normalised: its last step is
 /// `name`, or "." or "..". Cheap, so that only such paths need normalising.
@@ -39,7 +35,7 @@ bool may_name(std::string_view text, std::string_view name);
 /// Takes the oldest record of `item` at `destination` out of `ledger` and returns its copy when
 /// deletable_copy allows; a record that fails the checks is taken out all the same. Nothing when
 /// there is no such record (the ledger is then unchanged) or the copy must stay.
-std::optional<old_copy> rotate_copies(indexed_ledger& ledger, int item, int destination,
+std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, int destination,
                                       const std::string& destination_folder,
                                       const std::vector<std::string>& paths_in_use);
 

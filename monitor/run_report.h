@@ -18,7 +18,7 @@ public:
 
     explicit run_report(desktop_notifier& notifier) : notifier_(notifier) {}
 
-    /// Takes in the copies that ended in `minute`; each failure is notified or held back.
+    /// Reads the copies that ended in `minute`; each failure is notified or held back.
     void copies_ended(const std::vector<ended_copy>& ended, const tick_minute& minute,
                       time_point now);
     /// Shows the sum of the failures held back once their minute has passed.

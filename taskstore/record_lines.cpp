@@ -2,7 +2,6 @@
 
 #include "taskstore/task_file_error.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -78,14 +77,6 @@ void record_writer::separator(int index) {
 }
 
 std::optional<std::int16_t> parse_number_line(std::string_view line) {
-    // Most lines are a few plain digits, as the programs write them: read at once.
-    if (!line.empty() && line.size() <= 4 && std::all_of(line.begin(), line.end(), is_digit)) {
-        int value = 0;
-        for (const char c : line) {
-            value = value * 10 + (c - '0');
-        }
-        return static_cast<std::int16_t>(value);
-    }
     std::string_view number = leading_number(line);
     if (number.empty()) {
         return 0;

@@ -274,7 +274,12 @@ write_report save_task_files(const std::filesystem::path& folder, const task_tab
 
 write_report write_settings(const std::filesystem::path& folder, const task_table& table,
                             platform::folder_flush flush) {
-    return write_files(folder, {{settings_file_name, settings_file_text(table)}}, flush);
+    return write_settings_text(folder, settings_file_text(table), flush);
+}
+
+write_report write_settings_text(const std::filesystem::path& folder, const std::string& text,
+                                 platform::folder_flush flush) {
+    return write_files(folder, {{settings_file_name, text}}, flush);
 }
 
 } // namespace telmaris::taskstore

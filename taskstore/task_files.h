@@ -38,6 +38,9 @@ write_report save_task_files(const std::filesystem::path& folder, const task_tab
 /// the disk with the program folder's next flush_folder.
 write_report write_settings(const std::filesystem::path& folder, const task_table& table,
                             platform::folder_flush flush = platform::folder_flush::at_once);
+/// The same for a settings text already made by settings_file_text.
+write_report write_settings_text(const std::filesystem::path& folder, const std::string& text,
+                                 platform::folder_flush flush = platform::folder_flush::at_once);
 
 /// The files' texts, as the writers write them.
 std::string task_file_text(const task_table& table);

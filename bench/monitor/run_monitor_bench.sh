@@ -97,7 +97,7 @@ fi
 echo
 "$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}"
 echo
-"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 30000
+"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 1800
 echo
 echo "the same while the job runner deletes an old copy of ${DELETED_FILES:-200000} files:"
 "$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 0 "${DELETED_FILES:-200000}"
@@ -105,4 +105,4 @@ echo
 echo "with the real job runner making every copy:"
 "$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 0 0 runner
 echo
-"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 30000 0 runner
+"$repo/build/ci/bench/monitor_tick_bench" "${TICKS:-100}" 1800 0 runner

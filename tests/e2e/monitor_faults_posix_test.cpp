@@ -181,8 +181,8 @@ TEST_F(monitor_faults, a_run_once_monitor_settles_a_killed_runner_at_once) {
     EXPECT_TRUE(fs::is_empty(jobs::jobs_folder_of(program.path())));
 }
 
-// The program folder has room for a job's files and the credit note but not for the ledger's
-// rewrite: nothing of the credit happens, it is told, and it is done once room is back.
+// The program folder has room for a job's files and the credit's intent log but not for the
+// ledger's rewrite: nothing of the credit happens, it is told, and it is done once room is back.
 TEST_F(monitor_faults, a_full_program_folder_at_the_ledger_write_loses_no_credit) {
     const fs::path monitor_built = monitor();
     const fs::path runner_built = job_runner();

@@ -2,7 +2,7 @@
 // the rows that read the same on every system.
 #include "jobs/deletion_job.h"
 #include "jobs/job_files.h"
-#include "monitor/credit_note.h"
+#include "monitor/intent_log.h"
 #include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
@@ -176,7 +176,7 @@ TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {
         ASSERT_NO_THROW(loaded());
         ASSERT_TRUE(taskstore::read_ledger(program.path()));
     }
-    // A last whole run takes in every outcome once the jobs have ended; a runner whose start
+    // A last whole run collects every outcome once the jobs have ended; a runner whose start
     // was cut short never does, and that run settles its job.
     const fs::path jobs = jobs::jobs_folder_of(program.path());
     static_cast<void>(test::eventually(
@@ -262,10 +262,10 @@ TEST_F(monitor_faults, files_planted_in_the_jobs_folder_delete_and_credit_nothin
     const fs::path jobs = jobs::jobs_folder_of(program.path());
     fs::create_directories(jobs);
 
-    monitor::credit_note note;
+    monitor::credit_intent note;
     note.ledger.changes = true; // "no ledger before": the ledger there now says it was written
     note.old_copies = {{path_text(canary.path()), "deep"}, {path_text(dest), "user folder"}};
-    ASSERT_TRUE(monitor::write_credit_note(jobs, "1", note));
+    ASSERT_TRUE(monitor::write_intent_log(jobs, "1", note));
     jobs::job_outcome planted;
     planted.job.id = "2";
     planted.job.item = 1;

@@ -1,7 +1,6 @@
-#include "monitor/indexed_ledger.h"
 #include "monitor/rotation.h"
+#include "taskstore/copy_ledger.h"
 
-#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -23,51 +22,47 @@ std::string rooted(const char* path) {
     return path[0] == '/' ? operator""_abs(path, std::strlen(path)) : std::string(path);
 }
 
-const indexed_ledger no_records({});
+const taskstore::copy_ledger no_records;
 
 TEST(rotate_copies, takes_the_oldest_record_of_the_item_and_destination) {
     // Records for items 1, 2, 1, 2: item 2 loses its first record only.
-    indexed_ledger ledger({{1, 1, "/b/one_a"_abs},
-                           {2, 1, "/b/two_a"_abs},
-                           {1, 1, "/b/one_b"_abs},
-                           {2, 1, "/b/two_b"_abs}});
+    taskstore::copy_ledger ledger{{1, 1, "/b/one_a"_abs},
+                                  {2, 1, "/b/two_a"_abs},
+                                  {1, 1, "/b/one_b"_abs},
+                                  {2, 1, "/b/two_b"_abs}};
     EXPECT_EQ(rotate_copies(ledger, 2, 1, "/b"_abs, {}), (old_copy{"/b"_abs, "two_a"}));
-    EXPECT_EQ(ledger.records(),
-              (taskstore::copy_ledger{
-                  {1, 1, "/b/one_a"_abs}, {1, 1, "/b/one_b"_abs}, {2, 1, "/b/two_b"_abs}}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{
+                          {1, 1, "/b/one_a"_abs}, {1, 1, "/b/one_b"_abs}, {2, 1, "/b/two_b"_abs}}));
 }
 
 TEST(rotate_copies, pairs_lose_one_record_per_destination) {
-    indexed_ledger ledger({{1, 1, "/b1/d_1"_abs},
-                           {1, 2, "/b2/d_1"_abs},
-                           {1, 1, "/b1/d_2"_abs},
-                           {1, 2, "/b2/d_2"_abs}});
+    taskstore::copy_ledger ledger{
+        {1, 1, "/b1/d_1"_abs}, {1, 2, "/b2/d_1"_abs}, {1, 1, "/b1/d_2"_abs}, {1, 2, "/b2/d_2"_abs}};
     EXPECT_EQ(rotate_copies(ledger, 1, 1, "/b1"_abs, {}), (old_copy{"/b1"_abs, "d_1"}));
     EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2"_abs, {}), (old_copy{"/b2"_abs, "d_1"}));
-    EXPECT_EQ(ledger.records(),
-              (taskstore::copy_ledger{{1, 1, "/b1/d_2"_abs}, {1, 2, "/b2/d_2"_abs}}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_2"_abs}, {1, 2, "/b2/d_2"_abs}}));
 }
 
 TEST(rotate_copies, destination_2_record_out_of_pair_order_is_still_its_own) {
     // Destination 2 failed once, so the item's records no longer come in pairs.
-    indexed_ledger ledger({{1, 1, "/b1/d_1"_abs}, {1, 1, "/b1/d_2"_abs}, {1, 2, "/b2/d_2"_abs}});
+    taskstore::copy_ledger ledger{
+        {1, 1, "/b1/d_1"_abs}, {1, 1, "/b1/d_2"_abs}, {1, 2, "/b2/d_2"_abs}};
     EXPECT_EQ(rotate_copies(ledger, 1, 2, "/b2"_abs, {}), (old_copy{"/b2"_abs, "d_2"}));
-    EXPECT_EQ(ledger.records(),
-              (taskstore::copy_ledger{{1, 1, "/b1/d_1"_abs}, {1, 1, "/b1/d_2"_abs}}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b1/d_1"_abs}, {1, 1, "/b1/d_2"_abs}}));
 }
 
 TEST(rotate_copies, no_record_changes_nothing) {
     const taskstore::copy_ledger before = {{1, 1, "/b/x"_abs}, {2, 2, "/b/y"_abs}};
-    indexed_ledger ledger(before);
+    taskstore::copy_ledger ledger = before;
     EXPECT_FALSE(rotate_copies(ledger, 3, 1, "/b"_abs, {}));
     EXPECT_FALSE(rotate_copies(ledger, 2, 1, "/b"_abs, {}));
-    EXPECT_EQ(ledger.records(), before);
+    EXPECT_EQ(ledger, before);
 }
 
 TEST(rotate_copies, record_failing_the_checks_is_dropped_with_nothing_to_delete) {
-    indexed_ledger ledger({{1, 1, "/etc"_abs}, {1, 1, "/b/x"_abs}});
+    taskstore::copy_ledger ledger{{1, 1, "/etc"_abs}, {1, 1, "/b/x"_abs}};
     EXPECT_FALSE(rotate_copies(ledger, 1, 1, "/b"_abs, {}));
-    EXPECT_EQ(ledger.records(), (taskstore::copy_ledger{{1, 1, "/b/x"_abs}}));
+    EXPECT_EQ(ledger, (taskstore::copy_ledger{{1, 1, "/b/x"_abs}}));
 }
 
 struct safety_case {
@@ -120,73 +115,23 @@ TEST(deletable_copy, never_a_path_being_written_or_still_recorded) {
     EXPECT_FALSE(deletable_copy("/b/docs"_abs, "/b"_abs, {"/b/docs"_abs}, no_records));
     EXPECT_FALSE(deletable_copy("/b/docs"_abs, "/b"_abs, {"/b//docs"_abs}, no_records));
     EXPECT_FALSE(
-        deletable_copy("/b/docs"_abs, "/b"_abs, {}, indexed_ledger({{2, 1, "/b/docs"_abs}})));
+        deletable_copy("/b/docs"_abs, "/b"_abs, {}, taskstore::copy_ledger{{2, 1, "/b/docs"_abs}}));
     EXPECT_TRUE(deletable_copy("/b/docs"_abs, "/b"_abs, {"/b/docs_2"_abs},
-                               indexed_ledger({{1, 1, "/b/docs_2"_abs}})));
+                               taskstore::copy_ledger{{1, 1, "/b/docs_2"_abs}}));
 }
 
 // Records that reach the copy only once normalised still keep it; the quick test passes them on.
 TEST(deletable_copy, a_record_naming_the_copy_in_another_spelling_still_keeps_it) {
     for (const char* record :
          {"/b/docs/", "/b/./docs", "/b/docs/.", "/b/docs/x/..", "/b//docs//"}) {
-        EXPECT_FALSE(
-            deletable_copy("/b/docs"_abs, "/b"_abs, {}, indexed_ledger({{2, 1, rooted(record)}})))
+        EXPECT_FALSE(deletable_copy("/b/docs"_abs, "/b"_abs, {},
+                                    taskstore::copy_ledger{{2, 1, rooted(record)}}))
             << record;
         EXPECT_TRUE(may_name(rooted(record), "docs")) << record;
     }
     for (const char* other : {"/b/docs_2", "/b/my-docs", "/b/docs.7z", "/b/docs/sub"}) {
         EXPECT_FALSE(may_name(rooted(other), "docs")) << other;
     }
-}
-
-TEST(indexed_ledger, finds_every_record_left_that_may_name_a_copy_and_no_other) {
-    indexed_ledger ledger({{1, 1, "/b/docs"},
-                           {2, 1, "/b/docs_2"},
-                           {3, 1, "/b/docs/"},
-                           {4, 1, "/b/docs/x/.."},
-                           {5, 1, "/c/docs//"},
-                           {6, 1, "/b/my-docs"}});
-    ledger.add({7, 1, "/d/docs"});
-    ASSERT_EQ(ledger.take_oldest(3, 1), "/b/docs/");
-    std::vector<int> items;
-    for (const taskstore::ledger_record* record : ledger.naming("docs")) {
-        items.push_back(record->item);
-    }
-    std::sort(items.begin(), items.end());
-    EXPECT_EQ(items, (std::vector<int>{1, 4, 5, 7}));
-    EXPECT_EQ(ledger.naming("other").size(), 1U) << "the dotted record only";
-}
-
-// Records taken out and added in any order: each take finds the oldest left of its pair, and a
-// record added is the newest. A damaged ledger's odd numbers are pairs of their own.
-TEST(indexed_ledger, takes_the_oldest_left_of_each_pair_as_records_come_and_go) {
-    indexed_ledger ledger({{0, 5, "z"}, {1, 1, "a"}, {2, 1, "b"}, {1, 1, "c"}, {1, 2, "d"}});
-    EXPECT_EQ(ledger.take_oldest(1, 1), "a");
-    ledger.add({1, 1, "e"});
-    EXPECT_EQ(ledger.take_oldest(1, 1), "c");
-    EXPECT_EQ(ledger.take_oldest(1, 1), "e");
-    EXPECT_EQ(ledger.take_oldest(1, 1), std::nullopt);
-    ledger.add({1, 1, "f"});
-    EXPECT_EQ(ledger.take_oldest(1, 1), "f");
-    EXPECT_EQ(ledger.take_oldest(0, 5), "z");
-    EXPECT_EQ(ledger.records(), (taskstore::copy_ledger{{2, 1, "b"}, {1, 2, "d"}}));
-}
-
-// A ledger kept across many credits, each taking the oldest copy out and adding a new one, is
-// laid out anew now and then: its records, their order and what names them stay as they were.
-TEST(indexed_ledger, stays_whole_credit_after_credit) {
-    indexed_ledger ledger({{1, 1, "/b/c0"}, {1, 1, "/b/c1"}, {1, 1, "/b/c2"}});
-    for (int n = 3; n < 40; ++n) {
-        ASSERT_EQ(ledger.take_oldest(1, 1), "/b/c" + std::to_string(n - 3));
-        ledger.add({1, 1, "/b/c" + std::to_string(n)});
-        ASSERT_EQ(ledger.records(),
-                  (taskstore::copy_ledger{{1, 1, "/b/c" + std::to_string(n - 2)},
-                                          {1, 1, "/b/c" + std::to_string(n - 1)},
-                                          {1, 1, "/b/c" + std::to_string(n)}}));
-        ASSERT_EQ(ledger.naming("c" + std::to_string(n)).size(), 1U) << n;
-        ASSERT_TRUE(ledger.naming("c" + std::to_string(n - 3)).empty()) << n;
-    }
-    EXPECT_EQ(ledger.text(), taskstore::ledger_text(ledger.records()));
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(run_report, a_copy_with_errors_is_a_warning_and_failures_are_notified_at_mo
     EXPECT_EQ(notifier.shown[1].body, "Пункт 3 (/c): refused");
 }
 
-// A copy that ended while no Monitor ran is told at the minute it ended, not when it was taken in.
+// A copy that ended while no Monitor ran is told at the minute it ended, not when it was collected.
 TEST(run_report, a_copy_of_an_earlier_monitor_is_told_at_its_own_minute) {
     recording_notifier notifier;
     run_report report(notifier);

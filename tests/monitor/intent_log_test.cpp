@@ -1,8 +1,8 @@
-// A credit a kill cut short is settled at the next start from its note: undone when its ledger
-// was not written, its outcomes left to be credited again; otherwise finished, settings.ini
+// A credit a kill cut short is settled at the next start from its intent log: undone when its
+// ledger was not written, its outcomes left to be credited again; otherwise finished, settings.ini
 // given what the credit made of it unless somebody changed it since, the outcomes removed.
 #include "jobs/job_files.h"
-#include "monitor/credit_note.h"
+#include "monitor/intent_log.h"
 #include "platform/file_ops.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/task_file_names.h"
@@ -28,25 +28,21 @@ struct interrupted_case {
     std::optional<std::string> ledger_before; ///< as the credit read it; nothing: no file
     std::optional<std::string> ledger_now;    ///< as the next start finds it
     const char* settings_now;
-    bool old_note; ///< the note holds the texts themselves, as notes once did
     std::optional<std::string> ledger_then; ///< as the settling leaves it
     const char* settings_then;
     bool credited_again; ///< the outcome stays to be credited
 };
 
 const interrupted_case interrupted_cases[] = {
-    {"killed_before_the_ledger_was_written", "old", "old", "s-old", false, "old", "s-old", true},
-    {"killed_after_the_ledger_was_written", "old", "new", "s-old", false, "new", "s-new", false},
-    {"killed_after_settings_were_written", "old", "new", "s-new", false, "new", "s-new", false},
-    {"settings_changed_since_are_left_alone", "old", "new", "Config's", false, "new", "Config's",
+    {"killed_before_the_ledger_was_written", "old", "old", "s-old", "old", "s-old", true},
+    {"killed_after_the_ledger_was_written", "old", "new", "s-old", "new", "s-new", false},
+    {"killed_after_settings_were_written", "old", "new", "s-new", "new", "s-new", false},
+    {"settings_changed_since_are_left_alone", "old", "new", "Config's", "new", "Config's", false},
+    {"a_ledger_changed_since_is_left_alone", "old", "mine", "s-old", "mine", "s-new", false},
+    {"a_ledger_removed_since_stays_removed", "old", std::nullopt, "s-old", std::nullopt, "s-new",
      false},
-    {"a_ledger_changed_since_is_left_alone", "old", "mine", "s-old", false, "mine", "s-new", false},
-    {"a_ledger_removed_since_stays_removed", "old", std::nullopt, "s-old", false, std::nullopt,
-     "s-new", false},
-    {"no_ledger_before_and_none_now", std::nullopt, std::nullopt, "s-old", false, std::nullopt,
-     "s-old", true},
-    {"an_old_note_before_the_ledger", "old", "old", "s-old", true, "old", "s-old", true},
-    {"an_old_note_after_the_ledger", "old", "new", "s-old", true, "new", "s-new", false},
+    {"no_ledger_before_and_none_now", std::nullopt, std::nullopt, "s-old", std::nullopt, "s-old",
+     true},
 };
 
 void PrintTo(const interrupted_case& c, std::ostream* out) {
@@ -65,20 +61,11 @@ TEST_P(interrupted_credit, is_undone_or_finished_as_its_ledger_says) {
     const fs::path outcome = jobs::outcome_path(jobs, "0001-a");
     write_file(outcome, "credited");
 
-    credit_note note;
+    credit_intent note;
     note.outcome_ids = {"0001-a"};
     note.ledger = {c.ledger_before, "new", true, std::nullopt};
     note.settings = {"s-old", "s-new", true, std::nullopt};
-    ASSERT_TRUE(write_credit_note(jobs, "n1", note));
-    if (c.old_note) {
-        const fs::path written = jobs / "n1.credit";
-        std::string text = file_text(written);
-        const auto at = text.find("ledger.before_digest=");
-        ASSERT_NE(at, std::string::npos);
-        const auto end = text.find('\n', at);
-        text.replace(at, end - at, "ledger.before=" + *c.ledger_before + "\nledger.after=new");
-        write_file(written, text);
-    }
+    ASSERT_TRUE(write_intent_log(jobs, "n1", note));
     if (c.ledger_now) {
         write_file(ledger, *c.ledger_now);
     }
@@ -92,13 +79,44 @@ TEST_P(interrupted_credit, is_undone_or_finished_as_its_ledger_says) {
     EXPECT_EQ(fs::exists(ledger) ? std::optional(file_text(ledger)) : std::nullopt, c.ledger_then);
     EXPECT_EQ(file_text(settings), c.settings_then);
     EXPECT_EQ(fs::exists(outcome), c.credited_again);
-    EXPECT_FALSE(fs::exists(jobs / "n1.credit")) << "the note is still there";
+    EXPECT_FALSE(fs::exists(jobs / "n1.credit")) << "the intent log is still there";
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, interrupted_credit, testing::ValuesIn(interrupted_cases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// A note is a file in jobs/ anybody who may write there can plant: only a copy of an item of
+// A log an earlier release left holds digests of another kind: whatever its ledger became, the
+// credit is settled as written, its outcome retired and never credited a second time.
+TEST(interrupted_credit_earlier_release, is_settled_as_written) {
+    const test::temp_folder program;
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    fs::create_directories(jobs);
+    const fs::path outcome = jobs::outcome_path(jobs, "0001-a");
+    write_file(outcome, "credited");
+    write_file(program / taskstore::ledger_file_name, "old");
+    write_file(program / taskstore::settings_file_name, "s-old");
+    credit_intent note;
+    note.outcome_ids = {"0001-a"};
+    note.ledger = {"old", "new", true, std::nullopt};
+    note.settings = {"s-old", "s-new", true, std::nullopt};
+    ASSERT_TRUE(write_intent_log(jobs, "n1", note));
+    std::string text = file_text(jobs / "n1.credit");
+    for (std::size_t at; (at = text.find("fnv1a64:")) != std::string::npos;) {
+        text.erase(at, 8);
+    }
+    write_file(jobs / "n1.credit", text);
+
+    test::fake_job_starter starter(program.path());
+    const taskstore::system_clock clock;
+    const taskstore::run_journal journal(program.path(), clock);
+    const taskstore::task_table task;
+    finish_interrupted_credits(program.path(), &task, journal, starter);
+    EXPECT_FALSE(fs::exists(outcome)) << "the outcome stays to be credited again";
+    EXPECT_EQ(file_text(program / taskstore::settings_file_name), "s-old");
+    EXPECT_FALSE(fs::exists(jobs / "n1.credit"));
+}
+
+// An intent log is a file in jobs/ anybody who may write there can plant: only a copy of an item of
 // the task is deleted for it, and nothing while the task cannot be read.
 TEST(interrupted_credit_old_copies, only_copies_of_the_task_are_deleted) {
     const test::temp_folder program;
@@ -120,12 +138,12 @@ TEST(interrupted_credit_old_copies, only_copies_of_the_task_are_deleted) {
 
     for (const bool task_read : {false, true}) {
         SCOPED_TRACE(task_read ? "the task read" : "the task unreadable");
-        credit_note note;
+        credit_intent note;
         note.ledger = {std::nullopt, "new", true, std::nullopt};
         note.old_copies = {
             {b1, "docs_08.04.2021"}, {b1, "user folder"}, {elsewhere, "docs_08.04.2021"}};
         write_file(program / taskstore::ledger_file_name, "written");
-        ASSERT_TRUE(write_credit_note(jobs, "n1", note));
+        ASSERT_TRUE(write_intent_log(jobs, "n1", note));
         test::fake_job_starter starter(program.path());
         finish_interrupted_credits(program.path(), task_read ? &task : nullptr, journal, starter);
         EXPECT_EQ(starter.deletions.size(), task_read ? 1U : 0U);

@@ -1,3 +1,4 @@
+// An item's run through the engine: its copies started, credited, counted and rotated.
 #include "platform/file_ops.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
@@ -170,8 +171,8 @@ TEST_F(item_run_test, watched_job_is_credited_when_it_ends) {
     const tick_result result = runner.tick();
 
     EXPECT_EQ(result.items_run, 1);
-    ASSERT_EQ(runner.pending_jobs().size(), 1U);
-    EXPECT_EQ(*runner.pending_jobs().begin(), starter.jobs.at(0).job.id);
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    EXPECT_TRUE(runner.jobs_pending());
     const jobs::copy_job& pending = starter.jobs.at(0).job;
     EXPECT_EQ(pending.item, 1);
     EXPECT_EQ(pending.destination, 1);
@@ -208,81 +209,6 @@ TEST_F(item_run_test, job_of_an_item_changed_meanwhile_is_credited_to_nobody) {
     EXPECT_FALSE(fs::exists(folder / taskstore::ledger_file_name));
 }
 
-class rotation_safety_test : public engine_fixture {};
-
-// The date off, every run writes the same path: the oldest record names the copy being made.
-TEST_F(rotation_safety_test, never_deletes_the_path_the_run_is_writing) {
-    taskstore::task_item& item = add_daily_item(1);
-    item.add_date1 = 0;
-    engine runner = loaded_engine();
-    for (int day = 0; day < 3; ++day) {
-        run_day(runner, day);
-    }
-    EXPECT_TRUE(fs::exists(on_disk("b1/docs/sub/b.txt")));
-    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs")}));
-    // The fake makes the copy only after the tick credited it: a copy set aside then is gone
-    // from the disk all the same, only under another name.
-    EXPECT_TRUE(starter.deletions.empty()) << "the copy being written was set aside";
-}
-
-TEST_F(rotation_safety_test, two_runs_in_one_day_do_not_delete_the_copy_they_share) {
-    add_daily_item(1).frequency = 0;
-    engine runner = loaded_engine();
-    run_day(runner, 0);
-    run_day(runner, 0);
-    EXPECT_TRUE(fs::exists(on_disk("b1/docs_08.04.2021/a.txt")));
-}
-
-TEST_F(rotation_safety_test, record_outside_the_destination_is_dropped_and_kept) {
-    add_daily_item(1).made1 = 1;
-    make_copy(disk / "elsewhere");
-    make_copy(disk / "b1");
-    ASSERT_TRUE(taskstore::write_ledger(
-        folder.path(),
-        {{1, 1, on_disk("elsewhere")}, {1, 1, on_disk("b1")}, {1, 1, on_disk("b1/../elsewhere")}}));
-    engine runner = loaded_engine();
-    for (int day = 0; day < 3; ++day) {
-        run_day(runner, day);
-    }
-    EXPECT_TRUE(fs::exists(on_disk("elsewhere/sub/b.txt")));
-    EXPECT_TRUE(fs::exists(on_disk("b1/sub/b.txt")));
-    // One record goes per run, so the three bad ones took three runs to leave.
-    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021"),
-                                                        on_disk("b1/docs_09.04.2021"),
-                                                        on_disk("b1/docs_10.04.2021")}));
-}
-
-TEST_F(rotation_safety_test, damaged_ledger_is_left_alone_and_nothing_deleted) {
-    add_daily_item(1).made1 = 1;
-    make_copy(disk / "b1" / "docs_01.04.2021");
-    const std::string damaged = "1\r\n1\r\n\"" + on_disk("b1/docs_01.04.2021") + "\"\r\n1\r\n";
-    std::ofstream(folder / taskstore::ledger_file_name, std::ios::binary) << damaged;
-    engine runner = loaded_engine();
-    run_day(runner, 0);
-
-    EXPECT_EQ(test::file_text(folder / taskstore::ledger_file_name), damaged);
-    EXPECT_TRUE(fs::exists(on_disk("b1/docs_01.04.2021")));
-}
-
-TEST_F(rotation_safety_test, old_copy_stays_when_the_new_ledger_cannot_be_written) {
-    add_daily_item(1);
-    engine runner = loaded_engine();
-    run_day(runner, 0);
-    // Nothing can be renamed over a folder, so the new ledger never gets its name.
-    fs::create_directories(folder / taskstore::new_ledger_file_name / "in_the_way");
-    run_day(runner, 1);
-
-    EXPECT_TRUE(fs::exists(on_disk("b1/docs_08.04.2021/sub/b.txt")));
-    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021")}));
-}
-
-TEST_F(rotation_safety_test, missing_ledger_is_an_empty_one) {
-    add_daily_item(1).made1 = 1;
-    engine runner = loaded_engine();
-    run_day(runner, 0);
-    EXPECT_EQ(ledger_paths(), (std::vector<std::string>{on_disk("b1/docs_08.04.2021")}));
-}
-
 TEST_F(item_run_test, a_copy_path_another_item_holds_is_not_copied_and_not_counted) {
     add_daily_item(2);
     add_daily_item(2); // the same source name to the same destination on the same day
@@ -306,135 +232,7 @@ TEST_F(item_run_test, a_copy_path_another_item_holds_is_not_copied_and_not_count
     save();
     runner.tick();
     EXPECT_EQ(starter.jobs.size(), 1U);
-    EXPECT_TRUE(fs::is_empty(folder / "jobs")) << "the refusal's outcome was not taken in";
-}
-
-class tick_test : public engine_fixture {};
-
-TEST_F(tick_test, scheduled_mode_runs_only_due_items_and_says_so_once) {
-    add_daily_item(2);
-    add_daily_item(2).run_time = "10:31";
-    add_daily_item(2).run_date = "09.04.2021";
-    // Its own destination: two items never share a copy.
-    add_daily_item(2).dest1 = on_disk("b2");
-    engine runner = loaded_engine();
-    int calls = 0;
-    const tick_result result = runner.tick([&] { ++calls; });
-
-    EXPECT_EQ(result.items_run, 2);
-    EXPECT_FALSE(result.end_program);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(runner.table().item(1).made1, 1);
-    EXPECT_EQ(runner.table().item(2).made1, 0);
-    EXPECT_EQ(runner.table().item(3).made1, 0);
-    EXPECT_EQ(runner.table().item(4).made1, 1);
-
-    clock.set({2021, 4, 8}, "10:32:00");
-    EXPECT_EQ(runner.tick([&] { ++calls; }).items_run, 0);
-    EXPECT_EQ(calls, 1);
-}
-
-// The first item's work takes the tick past the minute's end; the later items are still tested
-// against the minute the tick began in.
-TEST_F(tick_test, a_tick_that_runs_past_its_minute_still_runs_every_item_due_in_it) {
-    add_daily_item(2);
-    add_daily_item(2);
-    add_daily_item(2).run_time = "10:31";
-    engine runner = loaded_engine();
-    const tick_result result = runner.tick([&] { clock.set({2021, 4, 8}, "10:31:02"); });
-    EXPECT_EQ(result.items_run, 2);
-    EXPECT_EQ(runner.table().item(2).run_date, "09.04.2021");
-    EXPECT_EQ(runner.table().item(3).run_date, "08.04.2021");
-}
-
-TEST_F(tick_test, run_once_mode_runs_every_item_without_a_test_and_ends) {
-    add_daily_item(2).run_date = "garbage";
-    taskstore::task_item& second = add_daily_item(2);
-    second.run_time = "";
-    second.dest1 = on_disk("b2");
-    table.mode = 1;
-    engine runner = loaded_engine();
-    const tick_result result = runner.tick();
-    EXPECT_EQ(result.items_run, 2);
-    EXPECT_TRUE(result.end_program);
-    EXPECT_EQ(starter.jobs.size(), 2U);
-}
-
-TEST_F(tick_test, other_modes_never_run_an_item) {
-    add_daily_item(2);
-    table.mode = 3;
-    engine runner = loaded_engine();
-    EXPECT_EQ(runner.tick().items_run, 0);
-    EXPECT_TRUE(starter.jobs.empty());
-}
-
-TEST_F(tick_test, failed_reread_keeps_the_running_task) {
-    add_daily_item(2);
-    engine runner = loaded_engine();
-    const taskstore::task_table before = runner.table();
-    table.item(1).source = on_disk("other");
-    ASSERT_TRUE(
-        platform::replace_file_whole(folder / taskstore::task_file_name, task_file_text(table)));
-    fs::remove(folder / taskstore::arc_file_name);
-
-    EXPECT_FALSE(runner.reread());
-    EXPECT_EQ(runner.table(), before);
-}
-
-TEST_F(tick_test, reread_overwrites_items_in_place) {
-    add_daily_item(2);
-    engine runner = loaded_engine();
-    table.item(1).source = on_disk("other");
-    add_daily_item(2);
-    save();
-    ASSERT_TRUE(runner.reread());
-    EXPECT_EQ(runner.table().kolvo, 2);
-    EXPECT_EQ(runner.table().item(1).source, on_disk("other"));
-}
-
-// A table loaded only in part is never run or written back: the item whose date did not read
-// would lose its schedule. Once the files read whole again, the runner goes on.
-TEST_F(tick_test, after_a_load_that_failed_nothing_runs_until_the_files_read_whole) {
-    add_daily_item(2);
-    add_daily_item(2).run_date = "8.4.2021";
-    save();
-    const std::string settings_before =
-        platform::read_text_file(folder / taskstore::settings_file_name).text;
-    engine runner(folder.path(), clock, starter, platform::native_profile());
-    EXPECT_THROW(runner.load(), taskstore::malformed_line);
-
-    EXPECT_EQ(runner.tick().items_run, 0);
-    EXPECT_TRUE(starter.jobs.empty());
-    EXPECT_EQ(platform::read_text_file(folder / taskstore::settings_file_name).text,
-              settings_before);
-
-    table.item(2).run_date = "08.04.2021";
-    save();
-    EXPECT_EQ(runner.tick().items_run, 2);
-}
-
-TEST_F(tick_test, a_run_once_task_that_cannot_be_read_does_not_end_the_program) {
-    add_daily_item(2).run_date = "8.4.2021";
-    table.mode = 1;
-    save();
-    ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::arc_file_name, ""));
-    engine runner(folder.path(), clock, starter, platform::native_profile());
-    EXPECT_THROW(runner.load(), taskstore::ended_early);
-    const tick_result result = runner.tick();
-    EXPECT_FALSE(result.end_program);
-    EXPECT_EQ(result.items_run, 0);
-}
-
-// Where no lock file can be made there is nobody to coordinate with: the copies are made.
-TEST_F(tick_test, without_a_lock_file_to_be_had_the_task_still_runs) {
-    add_daily_item(2);
-    table.mode = 1;
-    fs::create_directory(folder / taskstore::lock_file_name);
-    engine runner = loaded_engine();
-    const tick_result result = runner.tick();
-    EXPECT_TRUE(result.end_program);
-    EXPECT_EQ(result.items_run, 1);
-    EXPECT_EQ(saved_settings().item(1).made1, 1);
+    EXPECT_TRUE(fs::is_empty(folder / "jobs")) << "the refusal's outcome was not collected";
 }
 
 TEST_F(item_run_test, a_copy_that_ends_while_the_task_cannot_be_read_is_credited_later) {

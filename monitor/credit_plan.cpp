@@ -1,0 +1,87 @@
+#include "monitor/credit_plan.h"
+
+#include "monitor/item_run.h"
+#include "platform/file_ops.h"
+#include "taskstore/copy_ledger.h"
+#include "taskstore/task_files.h"
+
+#include <utility>
+
+namespace telmaris::monitor {
+namespace {
+
+std::optional<taskstore::copy_ledger> records_of(const file_read& ledger) {
+    if (!ledger.readable) {
+        return std::nullopt;
+    }
+    return ledger.text ? taskstore::parse_ledger(*ledger.text) : taskstore::copy_ledger{};
+}
+
+taskstore::journal_entry deletion_entry(const jobs::copy_job& job, const old_copy& copy,
+                                        platform::platform_profile profile) {
+    return {taskstore::journal_event::copy_deleted,
+            job.item,
+            job.destination,
+            job.source,
+            platform::with_trailing_separator(copy.folder, profile) + copy.name,
+            "more copies than kept"};
+}
+
+} // namespace
+
+credit_plan plan_credit(const taskstore::task_table& table, const file_read& ledger,
+                        const file_read& settings, const std::vector<collected_outcome>& outcomes,
+                        std::vector<std::string> in_use, platform::platform_profile profile) {
+    // No copy just made is rotated out, as none still being written is.
+    for (const collected_outcome& collected : outcomes) {
+        in_use.push_back(collected.outcome.job.copy_path);
+    }
+    std::optional<taskstore::copy_ledger> records = records_of(ledger);
+    credit_plan plan{table, std::nullopt, {}, {}, {}, {}};
+    bool recorded = false;
+    for (const collected_outcome& collected : outcomes) {
+        const jobs::copy_job& job = collected.outcome.job;
+        plan.intent.outcome_ids.push_back(job.id);
+        if (job.origin != jobs::job_origin::monitor ||
+            collected.outcome.state != jobs::job_state::succeeded) {
+            continue;
+        }
+        credit result =
+            credit_copy(plan.table, job, in_use, records ? &*records : nullptr, profile);
+        if (result.refusal) {
+            // Not ours to credit: the outcome goes with the others, and nothing is done for it.
+            plan.records.push_back({taskstore::journal_event::job_file_refused, job.item,
+                                    job.destination, job.source, job.copy_path,
+                                    "the outcome " + platform::path_text(collected.file) +
+                                        " names no copy of its item: " + *result.refusal});
+            plan.refused.insert(job.id);
+            continue;
+        }
+        recorded = recorded || result.recorded;
+        if (result.recorded) {
+            plan.records.push_back({taskstore::journal_event::copy_recorded,
+                                    job.item,
+                                    job.destination,
+                                    job.source,
+                                    job.copy_path,
+                                    {}});
+        }
+        if (result.old_copy) {
+            plan.deletions.push_back(deletion_entry(job, *result.old_copy, profile));
+            plan.intent.old_copies.push_back(std::move(*result.old_copy));
+        }
+    }
+    plan.intent.ledger = {ledger.text, {}, recorded, std::nullopt};
+    if (recorded) {
+        plan.ledger_text = taskstore::ledger_text(*records);
+    } else {
+        plan.intent.old_copies.clear();
+        plan.deletions.clear();
+    }
+    // settings.ini is written whenever a watched job ends, even one that changed no count.
+    plan.intent.settings = {settings.text, taskstore::settings_file_text(plan.table),
+                            settings.readable, std::nullopt};
+    return plan;
+}
+
+} // namespace telmaris::monitor
