@@ -32,16 +32,18 @@ bool is_staging_name(std::string_view name) {
     return name.size() > staging_prefix.size() && name.starts_with(staging_prefix);
 }
 
-bool is_plain_name(std::string_view name) {
+bool is_plain_name(std::string_view name, platform::platform_profile profile) {
+    const bool windows = profile == platform::platform_profile::windows;
     return !name.empty() && name != "." && name != ".." &&
-           std::none_of(name.begin(), name.end(), [](char c) {
+           std::none_of(name.begin(), name.end(), [&](char c) {
                const auto byte = static_cast<unsigned char>(c);
-               return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f;
+               return c == '/' || (windows && (c == '\\' || c == ':')) || byte < 0x20 ||
+                      byte == 0x7f;
            });
 }
 
 std::optional<std::string> placement_refusal(const copy_job& job) {
-    if (!is_plain_name(job.final_name)) {
+    if (!is_plain_name(job.final_name, platform::native_profile())) {
         return "the copy's name " + job.final_name + " is not one plain name";
     }
     if (job.copy_path !=

@@ -56,9 +56,10 @@ struct copy_job {
 /// Whether `name` is a staging name of ours: the long form, or Windows' short one.
 bool is_staging_name(std::string_view name);
 
-/// Whether `name` is one plain name: not empty, not "." or "..", without '/', '\\', a control
-/// byte or NUL, so that it can only name an entry directly in its folder.
-bool is_plain_name(std::string_view name);
+/// Whether `name` is one plain name on `profile`: not empty, not "." or "..", without '/', a
+/// control byte or NUL, nor on Windows '\\' or ':', so that it can only name an entry directly in
+/// its folder. A '\\' is an ordinary character of a Linux name.
+bool is_plain_name(std::string_view name, platform::platform_profile profile);
 
 /// Why a job must not be run as it is described: a final name that is not one plain name, or a
 /// copy path that is not the destination folder joined with it; nothing when it may be run.

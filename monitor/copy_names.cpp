@@ -1,9 +1,8 @@
 #include "monitor/copy_names.h"
 
+#include "jobs/copy_job.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/destination.h"
-
-#include <algorithm>
 
 namespace telmaris::monitor {
 namespace {
@@ -34,15 +33,6 @@ bool take_date(std::string_view& text) {
 
 } // namespace
 
-bool is_plain_name(std::string_view name, platform::platform_profile profile) {
-    const char separator = platform::path_separator(profile);
-    return !name.empty() && name != "." && name != ".." &&
-           std::none_of(name.begin(), name.end(), [&](char c) {
-               const auto byte = static_cast<unsigned char>(c);
-               return c == '/' || c == separator || byte < 0x20 || byte == 0x7f;
-           });
-}
-
 bool is_copy_name(const taskstore::task_item& item, int d, std::string_view name,
                   platform::platform_profile profile) {
     const std::string_view source = item.source;
@@ -64,7 +54,7 @@ std::optional<std::string> not_a_copy_of(const taskstore::task_item& item, int d
     const std::string folder = platform::with_trailing_separator(dest.path, profile);
     const std::string_view name =
         path.starts_with(folder) ? std::string_view(path).substr(folder.size()) : "";
-    if (dest.path.empty() || !is_plain_name(name, profile)) {
+    if (dest.path.empty() || !jobs::is_plain_name(name, profile)) {
         return path + " does not lie directly in the destination folder " + dest.path;
     }
     if (!is_copy_name(item, d, name, profile)) {

@@ -12,10 +12,6 @@
 // can be held to them before anything is credited or deleted for it.
 namespace telmaris::monitor {
 
-/// Whether `name` is one plain name: not empty, "." or "..", and without a separator or a
-/// control byte.
-bool is_plain_name(std::string_view name, platform::platform_profile profile);
-
 /// Whether `name` is a name a copy of `item` at destination `d` is given: the source's last
 /// step, then "_dd.mm.yyyy" of a date that exists or nothing, then, at a destination that packs,
 /// ".7z", ".rar" or nothing.

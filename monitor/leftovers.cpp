@@ -1,5 +1,6 @@
 #include "monitor/leftovers.h"
 
+#include "jobs/copy_job.h"
 #include "jobs/job_files.h"
 #include "monitor/copy_names.h"
 #include "monitor/rotation.h"
@@ -58,7 +59,7 @@ bool deletes_in_destination(const taskstore::task_table& task, const jobs::delet
         for (const int d : {1, 2}) {
             const taskstore::const_destination dest = taskstore::destination_of(task.item(j), d);
             if (dest.is_set() && same_copy_path(dest.path, deletion.folder) &&
-                is_plain_name(deletion.name, profile)) {
+                jobs::is_plain_name(deletion.name, profile)) {
                 return true;
             }
         }

@@ -417,11 +417,6 @@ std::string staging_refused(const copy_job& job, DWORD error) {
     }
 }
 
-bool plain_name(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("\\/:") == std::string::npos;
-}
-
 } // namespace
 
 job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
@@ -440,9 +435,6 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     const DWORD attributes = ::GetFileAttributesW((dest + L"\\").c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return failure(job, "the destination folder " + job.destination_folder + " does not exist");
-    }
-    if (!plain_name(job.final_name)) {
-        return failure(job, "the copy has no name of its own in " + job.destination_folder);
     }
     clear_leftovers(dest);
     // Past Windows' path limit xcopy fails midway or crashes: refused before anything is made.

@@ -451,5 +451,33 @@ TEST(copy_commands, staging_names_are_told_from_look_alikes) {
     }
 }
 
+// A copy's name may only name an entry directly in its folder; a backslash is a Linux name's own.
+TEST(copy_commands, a_copy_name_is_one_plain_name_of_its_system) {
+    struct name_case {
+        const char* name;
+        bool on_posix;
+        bool on_windows;
+    };
+    // clang-format off
+    const name_case cases[] = {
+        {"Docs_08.04.2021", true, true},
+        {"Docs.7z", true, true},
+        {"a\\b", true, false},
+        {"C:x", true, false},
+        {"", false, false},
+        {".", false, false},
+        {"..", false, false},
+        {"../escaped", false, false},
+        {"a/b", false, false},
+        {"line\nend", false, false},
+        {"tab\tin", false, false},
+    };
+    // clang-format on
+    for (const name_case& c : cases) {
+        EXPECT_EQ(jobs::is_plain_name(c.name, platform_profile::posix), c.on_posix) << c.name;
+        EXPECT_EQ(jobs::is_plain_name(c.name, platform_profile::windows), c.on_windows) << c.name;
+    }
+}
+
 } // namespace
 } // namespace telmaris::taskstore
