@@ -206,7 +206,7 @@ run_result task_editor::run_selected() {
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
              item, {jobs::job_origin::run_now, selected_}, archive_token, services_.clock.today(),
              services_.profile, services_.starter, journal_)) {
-        if (copy.handle) {
+        if (copy.started) {
             run_now_jobs_.push_back(copy.job.id);
         } else {
             result.not_started.push_back(copy.job.destination);

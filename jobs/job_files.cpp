@@ -318,21 +318,4 @@ std::string job_id_of(const std::filesystem::path& file) {
     return platform::path_text(file.stem());
 }
 
-outcome_file_job::outcome_file_job(std::filesystem::path jobs_folder, std::string id)
-    : outcome_(outcome_path(jobs_folder, id)) {}
-
-job_state outcome_file_job::poll() {
-    if (state_ != job_state::running) {
-        return state_;
-    }
-    const platform::text_file file = platform::read_text_file(outcome_);
-    if (file.outcome != platform::read_outcome::ok) {
-        return state_;
-    }
-    if (const std::optional<job_outcome> outcome = parse_outcome(file.text)) {
-        state_ = outcome->state;
-    }
-    return state_;
-}
-
 } // namespace telmaris::jobs

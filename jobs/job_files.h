@@ -94,15 +94,4 @@ bool is_safe_job_id(std::string_view id);
 /// The id of a job file: its name without the extension.
 std::string job_id_of(const std::filesystem::path& file);
 
-/// A started job, seen through its outcome file: running until the file is there.
-class outcome_file_job final : public job {
-public:
-    outcome_file_job(std::filesystem::path jobs_folder, std::string id);
-    job_state poll() override;
-
-private:
-    std::filesystem::path outcome_;
-    job_state state_ = job_state::running;
-};
-
 } // namespace telmaris::jobs

@@ -5,6 +5,8 @@
 #include "platform/job_description.h"
 #include "platform/process.h"
 
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -30,7 +32,7 @@ system_job_starter::system_job_starter(std::filesystem::path program_folder,
                                        std::filesystem::path runner)
     : job_starter(std::move(program_folder)), runner_(std::move(runner)) {}
 
-std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
+void system_job_starter::start(const copy_job& copy) {
     const auto refused = [&](const std::string& why) {
         refuse(copy, why);
         throw job_not_started(why);
@@ -58,7 +60,6 @@ std::unique_ptr<job> system_job_starter::start(const copy_job& copy) {
     if (const std::optional<std::string> why = platform::start_detached(start, *description)) {
         refused(runner + " " + *why);
     }
-    return std::make_unique<outcome_file_job>(jobs_folder(), copy.id);
 }
 
 void system_job_starter::start_deletion(const deletion_job& deletion) {

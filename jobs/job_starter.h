@@ -4,7 +4,6 @@
 #include "jobs/deletion_job.h"
 
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,14 +16,6 @@ enum class job_state {
     succeeded,   ///< the command succeeded and the copy stands under its final name
     failed,      ///< a step or the command failed; nothing stands under the final name
     not_started, ///< the command could not be started, or the copy was refused
-};
-
-/// A running or ended job, seen through its outcome file.
-class job {
-public:
-    virtual ~job() = default;
-    /// Never blocks.
-    virtual job_state poll() = 0;
 };
 
 /// A copy whose runner could not be started (missing, not a program, no process to be had).
@@ -42,7 +33,7 @@ public:
     /// Hands `copy` to the job runner in the background and returns at once. The job outlives
     /// the program that started it and always ends with an outcome file, also when it could not
     /// be started: then the outcome says why and job_not_started is thrown with the reason.
-    virtual std::unique_ptr<job> start(const copy_job& copy) = 0;
+    virtual void start(const copy_job& copy) = 0;
 
     /// Has the entry `deletion` names deleted whole in the background and returns at once. The
     /// system's starter hands it to a job runner that outlives this program; this default, for
@@ -63,7 +54,7 @@ class system_job_starter final : public job_starter {
 public:
     explicit system_job_starter(std::filesystem::path program_folder);
     system_job_starter(std::filesystem::path program_folder, std::filesystem::path runner);
-    std::unique_ptr<job> start(const copy_job& copy) override;
+    void start(const copy_job& copy) override;
     /// A deletion that cannot be handed over keeps its description, held by nobody, and is
     /// started again at the next start.
     void start_deletion(const deletion_job& deletion) override;

@@ -205,7 +205,7 @@ void engine::run_item(int index, const taskstore::copy_ledger* recorded,
     // The copies started now are running for every later item of this tick.
     for (taskstore::started_copy& copy : start_item_run(table_, index, clock_.today(), starter_,
                                                         journal_, profile_, recorded, running)) {
-        if (!copy.handle) {
+        if (!copy.started) {
             // Its outcome is already on the disk and is collected with the others, unseen.
             ++failed_copies_;
             told_.insert(copy.job.id);

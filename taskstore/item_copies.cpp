@@ -65,7 +65,8 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
             }
         }
         try {
-            copy.handle = starter.start(copy.job);
+            starter.start(copy.job);
+            copy.started = true;
         } catch (const std::exception& error) {
             // A job that cannot be started is a failed copy; the next destination still runs.
             copy.refusal = error.what();

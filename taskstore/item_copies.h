@@ -7,7 +7,6 @@
 #include "taskstore/task_item.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +23,8 @@ struct copy_owner {
 /// The copy job of one set destination of an item.
 struct started_copy {
     jobs::copy_job job;
-    std::unique_ptr<jobs::job> handle; ///< null when the copy was refused
-    std::string refusal;               ///< why, when it was
+    bool started = false; ///< false when the copy was refused or could not be started
+    std::string refusal;  ///< why, when it was
 };
 
 /// Why a copy must not be made; nothing when it may.

@@ -1,10 +1,12 @@
 // Copies folder SOURCE under DEST as the runner does, with one job, and waits for it to end.
+#include "jobs/job_files.h"
 #include "jobs/job_starter.h"
 #include "platform/file_ops.h"
 #include "taskstore/copy_commands.h"
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 using namespace telmaris;
@@ -21,11 +23,12 @@ int main(int argc, char** argv) {
     const auto job = taskstore::build_copy_commands(
         item, 1, "rar", {2021, 4, 8}, platform::platform_profile::posix, jobs::new_job_id());
     jobs::system_job_starter starter(argv[3]);
-    const auto started = starter.start(*job);
-    jobs::job_state state = jobs::job_state::running;
+    starter.start(*job);
+    const std::filesystem::path outcome_file = jobs::outcome_path(starter.jobs_folder(), job->id);
+    std::optional<jobs::job_outcome> outcome;
     // A short poll keeps the time the job's end goes unnoticed well under the measured time.
-    while ((state = started->poll()) == jobs::job_state::running) {
+    while (!(outcome = jobs::parse_outcome(platform::read_text_file(outcome_file).text))) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return state == jobs::job_state::succeeded ? 0 : 1;
+    return outcome->state == jobs::job_state::succeeded ? 0 : 1;
 }

@@ -26,11 +26,11 @@ class first_start_fails final : public jobs::job_starter {
 public:
     explicit first_start_fails(const std::filesystem::path& program_folder)
         : job_starter(program_folder), jobs(program_folder) {}
-    std::unique_ptr<jobs::job> start(const jobs::copy_job& copy) override {
+    void start(const jobs::copy_job& copy) override {
         if (++asked == 1) {
             throw std::runtime_error("cannot start");
         }
-        return jobs.start(copy);
+        jobs.start(copy);
     }
     int asked = 0;
     test::fake_job_starter jobs;

@@ -136,7 +136,7 @@ TEST(deletion_job, a_stopped_deletion_is_started_again_and_a_held_one_is_left_al
 
     struct recording_starter final : job_starter {
         using job_starter::job_starter;
-        std::unique_ptr<job> start(const copy_job&) override { return nullptr; }
+        void start(const copy_job&) override {}
         void start_deletion(const deletion_job& deletion) override { asked.push_back(deletion); }
         std::vector<deletion_job> asked;
     } starter(folder / "program");

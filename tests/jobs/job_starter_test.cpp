@@ -69,7 +69,7 @@ TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
     job.final_name = "copy";
     system_job_starter starter(folder.path(), folder / "no-such-runner");
     EXPECT_THROW(starter.start(job), jobs::job_not_started);
-    EXPECT_EQ(jobs::outcome_file_job(folder / "jobs", job.id).poll(), job_state::not_started);
+    EXPECT_EQ(test::outcome_of(folder / "jobs", job.id)->state, job_state::not_started);
     // Present but not a program: refused in words that say so.
     std::ofstream(folder / "not-a-program") << "#!/no/such/interpreter\n";
     std::filesystem::permissions(folder / "not-a-program", std::filesystem::perms::owner_all);
@@ -174,11 +174,11 @@ TEST(system_job_starter, a_job_is_detached_from_its_starter) {
                            "echo $$ > \"$1.new\"; mv \"$1.new\" \"$1\";"
                            "while [ ! -e \"$2\" ]; do sleep 0.01; done",
                            "sh", pid_file, go})};
-    const auto job = starter.start(copy);
+    starter.start(copy);
     ::close(leaked);
     ASSERT_TRUE(test::eventually([&] { return std::filesystem::exists(pid_file); }));
 
-    EXPECT_EQ(job->poll(), job_state::running);
+    EXPECT_FALSE(test::outcome_of(starter.jobs_folder(), copy.id)) << "the job ended early";
     // Neither the runner nor the first child is left as our child.
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
@@ -202,8 +202,7 @@ TEST(system_job_starter, a_job_is_detached_from_its_starter) {
     EXPECT_EQ(open_fds, (std::vector<std::string>{"0", "1", "2"}));
 
     test::write_file(go, "");
-    EXPECT_EQ(test::wait_for(*job), job_state::succeeded);
-    EXPECT_EQ(job->poll(), job_state::succeeded);
+    EXPECT_EQ(test::wait_for(starter.jobs_folder(), copy.id), job_state::succeeded);
 }
 
 } // namespace

@@ -98,7 +98,7 @@ TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
     system_job_starter starter(folder.path(), folder / "no-such-runner.exe");
     const jobs::copy_job job = scratch_job(folder, {});
     EXPECT_THROW(starter.start(job), jobs::job_not_started);
-    EXPECT_EQ(jobs::outcome_file_job(folder / "jobs", job.id).poll(), job_state::not_started);
+    EXPECT_EQ(test::outcome_of(folder / "jobs", job.id)->state, job_state::not_started);
 }
 
 TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started) {
@@ -130,15 +130,16 @@ TEST(system_job_starter, each_command_starts_once_the_one_before_has_ended) {
     const fs::path go = folder / "go";
     const fs::path second = folder / "second";
     system_job_starter starter(folder / "program");
-    const auto job = starter.start(scratch_job(
+    const copy_job job = scratch_job(
         folder, {line(helper("wait_for_file.exe") + ' ' + quoted(go)),
-                 line(helper("stand_in_archiver.exe") + " a " + quoted(second) + " source")}));
+                 line(helper("stand_in_archiver.exe") + " a " + quoted(second) + " source")});
+    starter.start(job);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(job->poll(), job_state::running);
+    EXPECT_FALSE(test::outcome_of(starter.jobs_folder(), job.id)) << "the job ended early";
     EXPECT_FALSE(fs::exists(second)) << "the second command started while the first ran";
     test::write_file(go, "");
-    EXPECT_EQ(test::wait_for(*job), job_state::succeeded);
+    EXPECT_EQ(test::wait_for(starter.jobs_folder(), job.id), job_state::succeeded);
     EXPECT_TRUE(fs::is_regular_file(second));
 }
 
@@ -153,11 +154,11 @@ TEST(system_job_starter, a_running_job_is_read_back_as_it_was_described) {
     job.source = path_text(folder / to_path("Мои документы"));
     job.copy_path = path_text(dest / "copy");
     system_job_starter starter(folder / "program");
-    const auto started = starter.start(job);
+    starter.start(job);
 
     EXPECT_EQ(running_jobs(starter.jobs_folder()), std::vector<copy_job>{job});
     test::write_file(go, "");
-    EXPECT_EQ(test::wait_for(*started), job_state::succeeded);
+    EXPECT_EQ(test::wait_for(starter.jobs_folder(), job.id), job_state::succeeded);
     // The outcome comes first, then the runner lets go of the description.
     EXPECT_TRUE(test::eventually([&] { return running_jobs(starter.jobs_folder()).empty(); }));
 }

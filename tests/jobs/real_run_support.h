@@ -12,14 +12,17 @@
 
 namespace telmaris::test {
 
-/// How the job ended, or running when it did not end in time.
-inline jobs::job_state wait_for(jobs::job& job) {
-    jobs::job_state state = jobs::job_state::running;
-    eventually([&] {
-        state = job.poll();
-        return state != jobs::job_state::running;
-    });
-    return state;
+/// The outcome of job `id` in `jobs_folder` once it is there whole; nothing while the job runs.
+inline std::optional<jobs::job_outcome> outcome_of(const std::filesystem::path& jobs_folder,
+                                                   const std::string& id) {
+    return jobs::parse_outcome(platform::read_text_file(jobs::outcome_path(jobs_folder, id)).text);
+}
+
+/// How job `id` ended, or running when it did not end in time.
+inline jobs::job_state wait_for(const std::filesystem::path& jobs_folder, const std::string& id) {
+    std::optional<jobs::job_outcome> outcome;
+    eventually([&] { return (outcome = outcome_of(jobs_folder, id)).has_value(); });
+    return outcome ? outcome->state : jobs::job_state::running;
 }
 
 /// Runs `job` with the real job runner, its files in `program`'s jobs folder, to its end. The
@@ -27,13 +30,8 @@ inline jobs::job_state wait_for(jobs::job& job) {
 inline jobs::job_outcome run_job(const jobs::copy_job& job, const std::filesystem::path& program) {
     jobs::system_job_starter starter(program);
     starter.start(job);
-    const std::filesystem::path path = jobs::outcome_path(starter.jobs_folder(), job.id);
     std::optional<jobs::job_outcome> outcome;
-    eventually([&] {
-        const platform::text_file file = platform::read_text_file(path);
-        outcome = jobs::parse_outcome(file.text);
-        return outcome.has_value();
-    });
+    eventually([&] { return (outcome = outcome_of(starter.jobs_folder(), job.id)).has_value(); });
     jobs::job_outcome none;
     none.reason = "no outcome within 30 seconds";
     return outcome.value_or(none);

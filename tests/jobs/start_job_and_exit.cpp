@@ -1,5 +1,6 @@
 // Starts the copy of folder SOURCE into DEST as one job whose command first waits for the file
 // GO, then exits at once: the job has to finish on its own. Its files go to PROGRAM's jobs folder.
+#include "jobs/job_files.h"
 #include "jobs/job_starter.h"
 #include "taskstore/copy_commands.h"
 
@@ -26,5 +27,7 @@ int main(int argc, char** argv) {
     args.insert(args.end(), job->commands.front().args.begin(), job->commands.front().args.end());
     job->commands.front().args = std::move(args);
     jobs::system_job_starter starter(argv[4]);
-    return starter.start(*job)->poll() == jobs::job_state::running ? 0 : 1;
+    starter.start(*job);
+    // Its runner still at work, so the job outlives this program.
+    return std::filesystem::exists(jobs::outcome_path(starter.jobs_folder(), job->id)) ? 1 : 0;
 }

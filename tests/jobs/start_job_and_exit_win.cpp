@@ -1,6 +1,7 @@
 // Starts the copy of the file SOURCE into DEST as one job that first waits for the file GO, then
 // runs the program's own xcopy line, and exits at once, as Config may right after a run-now. Its
 // files go to PROGRAM's jobs folder.
+#include "jobs/job_files.h"
 #include "jobs/job_starter.h"
 #include "platform/file_ops.h"
 #include "taskstore/copy_commands.h"
@@ -27,5 +28,7 @@ int main() {
         platform::path_text(words[1]) + '"';
     job->commands.insert(job->commands.begin(), {{wait}, jobs::window_style::hidden});
     jobs::system_job_starter starter(words[4]);
-    return starter.start(*job)->poll() == jobs::job_state::running ? 0 : 1;
+    starter.start(*job);
+    // Its runner still at work, so the job outlives this program.
+    return std::filesystem::exists(jobs::outcome_path(starter.jobs_folder(), job->id)) ? 1 : 0;
 }

@@ -34,9 +34,9 @@ class window_watching_starter final : public jobs::job_starter {
 public:
     explicit window_watching_starter(const std::filesystem::path& folder)
         : job_starter(folder), jobs(folder) {}
-    std::unique_ptr<jobs::job> start(const jobs::copy_job& copy) override {
+    void start(const jobs::copy_job& copy) override {
         enabled_at_start.push_back(window != nullptr && window->isEnabled());
-        return jobs.start(copy);
+        jobs.start(copy);
     }
     test::fake_job_starter jobs;
     QWidget* window = nullptr;

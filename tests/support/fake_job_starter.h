@@ -30,7 +30,7 @@ public:
     /// How new jobs end when they start (succeeded: at once); running leaves them running.
     jobs::job_state next_state = jobs::job_state::succeeded;
 
-    std::unique_ptr<jobs::job> start(const jobs::copy_job& copy) override {
+    void start(const jobs::copy_job& copy) override {
         std::error_code error;
         std::filesystem::create_directories(jobs_folder(), error);
         started_job& started = jobs.emplace_back();
@@ -42,7 +42,6 @@ public:
         if (next_state != jobs::job_state::running) {
             finish(jobs.size() - 1, next_state);
         }
-        return std::make_unique<jobs::outcome_file_job>(jobs_folder(), copy.id);
     }
 
     /// Ends a running job as `state` says, as its runner would: outcome, then no description.

@@ -19,12 +19,12 @@ class failing_starter final : public jobs::job_starter {
 public:
     failing_starter(const std::filesystem::path& folder, std::vector<int> failing)
         : job_starter(folder), jobs(folder), failing_(std::move(failing)) {}
-    std::unique_ptr<jobs::job> start(const jobs::copy_job& copy) override {
+    void start(const jobs::copy_job& copy) override {
         const int number = asked_++;
         if (std::find(failing_.begin(), failing_.end(), number) != failing_.end()) {
             throw std::runtime_error("cannot start");
         }
-        return jobs.start(copy);
+        jobs.start(copy);
     }
     test::fake_job_starter jobs;
 
@@ -58,15 +58,18 @@ TEST(start_item_copies, a_destination_that_cannot_start_does_not_stop_the_next) 
     ASSERT_EQ(started.size(), 2U);
     EXPECT_EQ(started[0].job.destination, 1);
     EXPECT_EQ(started[0].job.copy_path, "/b1/Docs");
-    EXPECT_EQ(started[0].handle, nullptr);
+    EXPECT_FALSE(started[0].started);
     EXPECT_EQ(started[1].job.destination, 2);
     EXPECT_EQ(started[1].job.copy_path, "/b2/Docs");
     EXPECT_EQ(started[1].job.item, 4);
-    EXPECT_NE(started[1].handle, nullptr);
+    EXPECT_TRUE(started[1].started);
     ASSERT_EQ(starter.jobs.jobs.size(), 1U);
     EXPECT_EQ(starter.jobs.jobs[0].job.copy_path, "/b2/Docs");
     // The one that could not start is not silent: its outcome says so.
-    EXPECT_EQ(jobs::outcome_file_job(starter.jobs_folder(), started[0].job.id).poll(),
+    EXPECT_EQ(jobs::parse_outcome(platform::read_text_file(
+                                      jobs::outcome_path(starter.jobs_folder(), started[0].job.id))
+                                      .text)
+                  ->state,
               jobs::job_state::not_started);
     EXPECT_EQ(started[0].refusal, "cannot start");
     EXPECT_EQ(journaled(folder.path()),
@@ -110,7 +113,7 @@ TEST(start_item_copies, a_refused_copy_is_not_started_and_its_outcome_says_why) 
                           platform::platform_profile::posix, starter,
                           run_journal(folder.path(), clock), refuse_first);
     ASSERT_EQ(started.size(), 2U);
-    EXPECT_EQ(started[0].handle, nullptr);
+    EXPECT_FALSE(started[0].started);
     ASSERT_EQ(starter.jobs.size(), 1U);
     EXPECT_EQ(starter.jobs[0].job.destination, 2);
     const std::string outcome =
@@ -149,7 +152,7 @@ TEST(start_item_copies, a_path_that_is_not_absolute_is_refused_before_any_comman
             platform::platform_profile::posix, starter, run_journal(folder.path(), clock));
         ASSERT_EQ(started.size(), 2U);
         const started_copy& refused = started.back();
-        EXPECT_EQ(refused.handle, nullptr);
+        EXPECT_FALSE(refused.started);
         EXPECT_EQ(refused.refusal, c.reason);
         EXPECT_TRUE(refused.job.commands.empty());
         const std::string outcome =
