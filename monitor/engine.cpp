@@ -209,8 +209,13 @@ void engine::run_item(int index, const taskstore::copy_ledger* recorded,
             // Its outcome is already on the disk and is collected with the others, unseen.
             ++failed_copies_;
             told_.insert(copy.job.id);
-            ended_.push_back(
-                {index, copy.job.source, jobs::job_state::not_started, copy.refusal, false, {}});
+            ended_.push_back({index,
+                              copy.job.source,
+                              copy.job.destination,
+                              jobs::job_state::not_started,
+                              copy.refusal,
+                              false,
+                              {}});
             continue;
         }
         started_.insert(copy.job.id);
@@ -279,8 +284,9 @@ bool engine::a_runner_let_go() const {
 }
 
 void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
-    ended_copy ended{outcome.job.item, outcome.job.source,         outcome.state,
-                     outcome.reason,   outcome.made_with_errors(), std::nullopt};
+    ended_copy ended{outcome.job.item, outcome.job.source, outcome.job.destination,
+                     outcome.state,    outcome.reason,     outcome.made_with_errors(),
+                     std::nullopt};
     if (!started_here && outcome.ended > 0) {
         ended.ended_in = minute_at(outcome.ended);
     }
@@ -367,6 +373,7 @@ void engine::ledger_unwritable(const std::vector<collected_outcome>& outcomes,
         ++failed_copies_;
         ended_.push_back({outcome.job.item,
                           outcome.job.source,
+                          outcome.job.destination,
                           jobs::job_state::failed,
                           "the copy is made but not recorded: " + why,
                           false,

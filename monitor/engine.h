@@ -12,6 +12,7 @@
 #include "taskstore/task_snapshot.h"
 #include "taskstore/task_table.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,7 @@ struct tick_result {
 struct ended_copy {
     int item = 0;
     std::string source;
+    int destination = 0; ///< 1 or 2
     jobs::job_state state = jobs::job_state::failed;
     std::string reason;       ///< why, when it did not succeed
     bool with_errors = false; ///< succeeded without source files it could not read
@@ -84,6 +86,8 @@ public:
 
     /// Whether jobs this engine started have outcomes not yet collected.
     bool jobs_pending() const { return !started_.empty(); }
+    /// How many jobs this engine started have outcomes not yet collected.
+    std::size_t running_copies() const { return started_.size(); }
     /// Whether the runner of a job this engine waits for has let go of its description: it
     /// ended, or it died without a word.
     bool a_runner_let_go() const;

@@ -10,8 +10,9 @@ class QPushButton;
 
 namespace telmaris::monitor {
 
-/// The runner's small window: it says that the runner is waiting and how its copies went, and
-/// offers a re-read. Made only when the task shows it.
+/// The runner's small window: it says whether the runner waits or copies and how its copies
+/// went, and offers a re-read. Made only when the task shows it; it grows to show every line
+/// whole.
 class Form1 final : public QWidget {
     Q_OBJECT
 
@@ -20,7 +21,9 @@ public:
 
     QLabel* dejur;
     QLabel* last_copy;
+    QLabel* last_target;
     QLabel* failures;
+    QLabel* failing;
     QLabel* next_due;
     QPushButton* Command1;
 
@@ -33,6 +36,8 @@ protected:
 
 private:
     void show_status();
+    /// Sizes the lines to their texts and the window around them, never smaller than its own.
+    void lay_out();
 
     monitor_session& session_;
 };

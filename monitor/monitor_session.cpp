@@ -81,14 +81,7 @@ int monitor_session::exit_code() const {
 }
 
 void monitor_session::tick() {
-    bool ran = false;
-    const tick_result result = engine_.tick([this, &ran] {
-        ran = true;
-        Q_EMIT running_items(true);
-    });
-    if (ran) {
-        Q_EMIT running_items(false);
-    }
+    const tick_result result = engine_.tick();
     update_status();
     if (result.end_program) {
         end_after_jobs();
@@ -156,6 +149,7 @@ void monitor_session::update_status() {
     const auto now = std::chrono::steady_clock::now();
     report_.copies_ended(engine_.take_ended_copies(), minute, now);
     report_.set_next(engine_.table(), minute);
+    report_.set_running(engine_.running_copies());
     if (const std::optional<run_report::time_point> due = report_.next_notice()) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
         held_back_notice_->start(static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));

@@ -49,8 +49,6 @@ public:
 Q_SIGNALS:
     /// The program is to end now.
     void program_ended();
-    /// Items are being run (true) or the tick is over (false).
-    void running_items(bool running);
     /// status() changed.
     void status_changed();
 

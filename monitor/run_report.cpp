@@ -16,7 +16,8 @@ void run_report::copies_ended(const std::vector<ended_copy>& ended, const tick_m
                               time_point now) {
     for (const ended_copy& copy : ended) {
         const copy_outcome outcome = outcome_of(copy);
-        status_.copy_ended(copy.source, outcome, copy.ended_in.value_or(minute));
+        status_.copy_ended({copy.item, copy.source, copy.destination}, outcome,
+                           copy.ended_in.value_or(minute), copy.reason);
         if (outcome == copy_outcome::failed) {
             if (std::optional<failure_notice> notice =
                     notices_.failed(copy.item, copy.source, copy.reason, now)) {

@@ -15,17 +15,30 @@ const char* outcome_words(copy_outcome outcome) {
     return "с ошибкой";
 }
 
+std::string target_text(int item, const std::string& source, int destination) {
+    return "Пункт " + std::to_string(item) + " (" + source + "), место назначения " +
+           std::to_string(destination);
+}
+
 } // namespace
 
-void run_status::copy_ended(const std::string& source, copy_outcome outcome,
-                            const tick_minute& minute) {
-    last_ = last_copy{minute, outcome};
+void run_status::copy_ended(const copy_target& target, copy_outcome outcome,
+                            const tick_minute& minute, const std::string& reason) {
+    last_ = last_copy{minute, outcome, target};
+    const copy_key key{target.item, target.source, target.destination};
     if (outcome == copy_outcome::failed) {
         ++failures_;
-        failing_sources_.insert(source);
+        failing_[key] = reason;
     } else {
-        failing_sources_.erase(source);
+        failing_.erase(key);
     }
+}
+
+std::string run_status::activity_text() const {
+    if (running_ == 0) {
+        return "Программа находится в режиме ожидания";
+    }
+    return "Выполняется копий: " + std::to_string(running_);
 }
 
 std::string run_status::last_copy_text() const {
@@ -36,8 +49,28 @@ std::string run_status::last_copy_text() const {
            last_->minute.hhmm + " — " + outcome_words(last_->outcome);
 }
 
+std::string run_status::last_target_text() const {
+    if (!last_) {
+        return {};
+    }
+    return target_text(last_->target.item, last_->target.source, last_->target.destination);
+}
+
 std::string run_status::failures_text() const {
     return "Ошибок: " + std::to_string(failures_);
+}
+
+std::vector<std::string> run_status::failing_texts() const {
+    std::vector<std::string> texts;
+    for (const auto& [key, reason] : failing_) {
+        const auto& [item, source, destination] = key;
+        std::string text = target_text(item, source, destination) + " — с ошибкой";
+        if (!reason.empty()) {
+            text += ":\n" + reason;
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
 }
 
 std::string run_status::next_text() const {

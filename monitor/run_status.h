@@ -2,9 +2,13 @@
 
 #include "monitor/schedule.h"
 
+#include <cstddef>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace telmaris::monitor {
 
@@ -14,32 +18,54 @@ enum class copy_outcome {
     failed,  ///< failed or never started
 };
 
-/// How things stand for the runner's window: the last copy and its outcome, the failures since
-/// start, and the item due next. Texts in the window's own words.
+/// One copy as the window names it: the item, its source and the destination (1 or 2).
+struct copy_target {
+    int item = 0;
+    std::string source;
+    int destination = 0;
+};
+
+/// How things stand for the runner's window: the copies running, the last copy and its outcome,
+/// the failures since start, and the item due next. Texts in the window's own words.
 class run_status {
 public:
-    /// A copy of the item with `source` ended in `minute`.
-    void copy_ended(const std::string& source, copy_outcome outcome, const tick_minute& minute);
+    /// A copy of `target` ended in `minute`; `reason` says why when it failed.
+    void copy_ended(const copy_target& target, copy_outcome outcome, const tick_minute& minute,
+                    const std::string& reason = {});
     void set_next(std::optional<due_time> next) { next_ = std::move(next); }
+    void set_running(std::size_t copies) { running_ = copies; }
 
+    /// "Программа находится в режиме ожидания", or "Выполняется копий: 2" while copies run.
+    std::string activity_text() const;
     /// "Последнее копирование: 22.12.2026 09:00 — успешно"; "Копий ещё не было" before any.
     std::string last_copy_text() const;
+    /// "Пункт 1 (/docs), место назначения 2": what the last copy copied; empty before any.
+    std::string last_target_text() const;
     /// "Ошибок: 1": the copies that failed since the program started.
     std::string failures_text() const;
+    /// For each item and destination whose last copy failed: "Пункт 1 (/docs), место назначения 2
+    /// — с ошибкой", and after a line break the reason, so that a long one adds no width.
+    std::vector<std::string> failing_texts() const;
     /// "Следующее: 23.12.2026 09:00", or "Следующее: нет" when no item can be due.
     std::string next_text() const;
-    /// A failure shows until the next success of the item that failed.
-    bool shows_failure() const { return !failing_sources_.empty(); }
+    /// A failure shows until the next success of the item and destination that failed.
+    bool shows_failure() const { return !failing_.empty(); }
+    bool last_copy_failed() const { return last_ && last_->outcome == copy_outcome::failed; }
 
 private:
     struct last_copy {
         tick_minute minute;
         copy_outcome outcome;
+        copy_target target;
     };
+    /// What failed: the item, its source and the destination.
+    using copy_key = std::tuple<int, std::string, int>;
     std::optional<last_copy> last_;
     std::optional<due_time> next_;
+    std::size_t running_ = 0;
     int failures_ = 0;
-    std::set<std::string> failing_sources_;
+    /// The reason of each copy whose last try failed.
+    std::map<copy_key, std::string> failing_;
 };
 
 } // namespace telmaris::monitor

@@ -90,6 +90,7 @@ TEST_F(engine_journal_test, failed_and_refused_copies_are_handed_to_the_window_a
     std::vector<ended_copy> ended = runner.take_ended_copies();
     ASSERT_EQ(ended.size(), 1U);
     EXPECT_EQ(ended[0].item, 2);
+    EXPECT_EQ(ended[0].destination, 1);
     EXPECT_EQ(ended[0].state, jobs::job_state::not_started);
     EXPECT_NE(ended[0].reason.find("being written by another copy"), std::string::npos);
 
@@ -100,6 +101,7 @@ TEST_F(engine_journal_test, failed_and_refused_copies_are_handed_to_the_window_a
     ASSERT_EQ(ended.size(), 2U);
     EXPECT_EQ(ended[0].state, jobs::job_state::succeeded);
     EXPECT_EQ(ended[1].state, jobs::job_state::failed);
+    EXPECT_EQ(ended[1].destination, 2);
     EXPECT_EQ(ended[1].reason, "ended so by the test");
     EXPECT_EQ(runner.failed_copies(), 2);
     EXPECT_TRUE(runner.take_ended_copies().empty());

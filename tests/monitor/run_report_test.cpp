@@ -15,17 +15,21 @@ TEST(run_report, a_copy_with_errors_is_a_warning_and_failures_are_notified_at_mo
     const tick_minute minute{{2026, 12, 22}, "09:00"};
     const auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
 
-    report.copies_ended({{1, "/a", job_state::succeeded, {}, true, {}}}, minute, now);
+    report.copies_ended({{1, "/a", 2, job_state::succeeded, {}, true, {}}}, minute, now);
     EXPECT_EQ(report.status().last_copy_text(),
               "Последнее копирование: 22.12.2026 09:00 — с предупреждением");
+    EXPECT_EQ(report.status().last_target_text(), "Пункт 1 (/a), место назначения 2");
     EXPECT_EQ(report.status().failures_text(), "Ошибок: 0");
     EXPECT_FALSE(report.status().shows_failure());
     EXPECT_TRUE(notifier.shown.empty());
 
-    report.copies_ended({{2, "/b", job_state::failed, "no space", false, {}},
-                         {3, "/c", job_state::not_started, "refused", false, {}}},
+    report.copies_ended({{2, "/b", 1, job_state::failed, "no space", false, {}},
+                         {3, "/c", 2, job_state::not_started, "refused", false, {}}},
                         minute, now);
     EXPECT_EQ(report.status().failures_text(), "Ошибок: 2");
+    EXPECT_EQ(report.status().failing_texts(),
+              (std::vector<std::string>{"Пункт 2 (/b), место назначения 1 — с ошибкой:\nno space",
+                                        "Пункт 3 (/c), место назначения 2 — с ошибкой:\nrefused"}));
     EXPECT_TRUE(report.status().shows_failure());
     ASSERT_EQ(notifier.shown.size(), 1U);
     EXPECT_EQ(notifier.shown[0].body, "Пункт 2 (/b): no space");
@@ -44,7 +48,7 @@ TEST(run_report, a_copy_of_an_earlier_monitor_is_told_at_its_own_minute) {
     run_report report(notifier);
     const tick_minute taken_in{{2026, 12, 22}, "09:00"};
     const tick_minute ended{{2026, 12, 21}, "23:15"};
-    report.copies_ended({{1, "/a", job_state::succeeded, {}, false, ended}}, taken_in, {});
+    report.copies_ended({{1, "/a", 1, job_state::succeeded, {}, false, ended}}, taken_in, {});
     EXPECT_EQ(report.status().last_copy_text(),
               "Последнее копирование: 21.12.2026 23:15 — успешно");
 }

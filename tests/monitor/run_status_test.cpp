@@ -9,30 +9,47 @@ namespace {
 const tick_minute nine{{2026, 12, 22}, "09:00"};
 const tick_minute ten{{2026, 12, 22}, "10:00"};
 
-TEST(run_status, a_failure_shows_until_the_next_success_of_that_item) {
+TEST(run_status, a_failure_shows_until_the_next_success_of_that_item_and_destination) {
+    const copy_target docs1{1, "/docs", 1};
+    const copy_target docs2{1, "/docs", 2};
     run_status status;
+    EXPECT_EQ(status.activity_text(), "Программа находится в режиме ожидания");
     EXPECT_EQ(status.last_copy_text(), "Копий ещё не было");
+    EXPECT_EQ(status.last_target_text(), "");
     EXPECT_EQ(status.failures_text(), "Ошибок: 0");
     EXPECT_EQ(status.next_text(), "Следующее: нет");
 
-    status.copy_ended("/docs", copy_outcome::succeeded, nine);
+    status.copy_ended(docs1, copy_outcome::succeeded, nine);
     EXPECT_EQ(status.last_copy_text(), "Последнее копирование: 22.12.2026 09:00 — успешно");
+    EXPECT_EQ(status.last_target_text(), "Пункт 1 (/docs), место назначения 1");
     EXPECT_FALSE(status.shows_failure());
 
-    status.copy_ended("/docs", copy_outcome::failed, ten);
+    status.copy_ended(docs2, copy_outcome::failed, ten, "no space");
+    status.copy_ended({3, "/mail", 1}, copy_outcome::failed, ten);
     EXPECT_EQ(status.last_copy_text(), "Последнее копирование: 22.12.2026 10:00 — с ошибкой");
-    EXPECT_EQ(status.failures_text(), "Ошибок: 1");
+    EXPECT_EQ(status.last_target_text(), "Пункт 3 (/mail), место назначения 1");
+    EXPECT_EQ(status.failures_text(), "Ошибок: 2");
+    EXPECT_EQ(
+        status.failing_texts(),
+        (std::vector<std::string>{"Пункт 1 (/docs), место назначения 2 — с ошибкой:\nno space",
+                                  "Пункт 3 (/mail), место назначения 1 — с ошибкой"}));
     EXPECT_TRUE(status.shows_failure());
 
-    // Another item's success does not clear the failure; the failed item's own does.
-    status.copy_ended("/photos", copy_outcome::succeeded, ten);
-    EXPECT_TRUE(status.shows_failure());
-    status.copy_ended("/docs", copy_outcome::warning, ten);
-    EXPECT_EQ(status.last_copy_text(),
-              "Последнее копирование: 22.12.2026 10:00 — с предупреждением");
+    // Neither another item's success nor the same item's to its other destination clears a
+    // failure; the failed copy's own does, a warning too.
+    status.copy_ended({2, "/photos", 2}, copy_outcome::succeeded, ten);
+    status.copy_ended(docs1, copy_outcome::succeeded, ten);
+    EXPECT_EQ(status.failing_texts().size(), 2U);
+    EXPECT_FALSE(status.last_copy_failed());
+    status.copy_ended(docs2, copy_outcome::warning, ten);
+    status.copy_ended({3, "/mail", 1}, copy_outcome::succeeded, ten);
+    EXPECT_EQ(status.last_copy_text(), "Последнее копирование: 22.12.2026 10:00 — успешно");
+    EXPECT_TRUE(status.failing_texts().empty());
     EXPECT_FALSE(status.shows_failure());
-    EXPECT_EQ(status.failures_text(), "Ошибок: 1");
+    EXPECT_EQ(status.failures_text(), "Ошибок: 2");
 
+    status.set_running(2);
+    EXPECT_EQ(status.activity_text(), "Выполняется копий: 2");
     status.set_next(due_time{{2026, 12, 23}, "09:00"});
     EXPECT_EQ(status.next_text(), "Следующее: 23.12.2026 09:00");
 }

@@ -10,6 +10,7 @@
 #include "tests/support/window_controls.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(telmaris::monitor::monitor_session::start_outcome)
+Q_DECLARE_METATYPE(telmaris::jobs::job_state)
 
 namespace telmaris::monitor {
 namespace {
@@ -104,28 +106,34 @@ private Q_SLOTS:
 
         QCOMPARE(form.windowTitle(), QStringLiteral("Telmaris - монитор v 1.2"));
         QVERIFY(!form.windowIcon().isNull());
-        QCOMPARE(form.size(), QSize(368, 139));
         QCOMPARE(form.minimumSize(), form.maximumSize());
+        QVERIFY(form.width() >= 368 && form.height() >= 139);
         QVERIFY(form.windowFlags().testFlag(Qt::Tool));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
         auto* dejur = test::control<QLabel>(form, "dejur");
         QCOMPARE(dejur->text(), QStringLiteral("Программа находится в режиме ожидания"));
-        QCOMPARE(dejur->geometry(), QRect(48, 16, 305, 25));
+        QCOMPARE(dejur->geometry().topLeft(), QPoint(48, 16));
+        QVERIFY(dejur->width() >= 305 && dejur->height() >= 25);
         QCOMPARE(dejur->font().pointSizeF(), 9.75);
         auto* command1 = test::control<QPushButton>(form, "Command1");
         QCOMPARE(command1->text(), QStringLiteral("Перечитать задание"));
-        QCOMPARE(command1->geometry(), QRect(80, 96, 209, 25));
+        QVERIFY(command1->width() >= 209 && command1->height() >= 25);
+        QVERIFY(qAbs(command1->geometry().center().x() - form.rect().center().x()) <= 1);
         auto* timer1 = test::control<QTimer>(*setup.monitor, "Timer1");
         QVERIFY(timer1->isActive());
         QVERIFY(timer1->interval() <= 60000 + 250);
         // The status lines fill the room between the waiting text and the button.
-        QCOMPARE(test::control<QLabel>(form, "last_copy")->geometry(), QRect(48, 44, 305, 16));
+        QCOMPARE(test::control<QLabel>(form, "last_copy")->geometry().topLeft(), QPoint(48, 44));
         QCOMPARE(test::control<QLabel>(form, "next_due")->geometry().bottom() + 1,
                  command1->geometry().top() - 4);
         QCOMPARE(form.last_copy->text(),
                  QStringLiteral("Последнее копирование: 08.04.2021 10:30 — успешно"));
+        QCOMPARE(form.last_target->text(),
+                 QStringLiteral("Пункт 1 (%1), место назначения 1")
+                     .arg(QString::fromStdString(setup.table.item(1).source)));
+        QVERIFY(form.failing->isHidden());
         QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 0"));
         QCOMPARE(form.next_due->text(), QStringLiteral("Следующее: 09.04.2021 10:30"));
     }
@@ -144,6 +152,16 @@ private Q_SLOTS:
                  QStringLiteral("Последнее копирование: 08.04.2021 10:30 — с ошибкой"));
         QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 2"));
         QVERIFY(form.failures->styleSheet().contains(QStringLiteral("color")));
+        QVERIFY(form.last_copy->styleSheet().contains(QStringLiteral("color")));
+        // Both items copy the same source, each to its own destination 1: two failures.
+        const QString source = QString::fromStdString(setup.table.item(1).source);
+        QCOMPARE(form.last_target->text(),
+                 QStringLiteral("Пункт 2 (%1), место назначения 1").arg(source));
+        QCOMPARE(
+            form.failing->text(),
+            QStringLiteral("Пункт 1 (%1), место назначения 1 — с ошибкой:\nended so by the test\n"
+                           "Пункт 2 (%1), место назначения 1 — с ошибкой:\nended so by the test")
+                .arg(source));
         QCOMPARE(form.next_due->text(), QStringLiteral("Следующее: 09.04.2021 10:30"));
         // The second failure of the burst is held back for the next notification.
         QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
@@ -156,6 +174,8 @@ private Q_SLOTS:
                  QStringLiteral("Последнее копирование: 09.04.2021 10:30 — успешно"));
         QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 2"));
         QVERIFY(form.failures->styleSheet().isEmpty());
+        QVERIFY(form.last_copy->styleSheet().isEmpty());
+        QVERIFY(form.failing->isHidden());
         QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
         QCOMPARE(setup.monitor->exit_code(), 0);
     }
@@ -195,18 +215,82 @@ private Q_SLOTS:
         QVERIFY(QApplication::allWidgets().isEmpty());
     }
 
-    void window_is_disabled_while_items_run() {
+    void window_stays_usable_and_counts_the_copies_running() {
         runner_setup setup(2);
         setup.table.item(1).run_time = "11:00";
+        setup.table.item(2) = setup.table.item(1);
+        setup.table.item(2).dest1 = platform::path_text(setup.disk / "b2");
+        setup.table.kolvo = 2;
         setup.save();
+        setup.starter.jobs.next_state = jobs::job_state::running;
         monitor_session& session = setup.session();
         session.start_up();
         Form1& form = setup.window();
         setup.clock.set({2021, 4, 8}, "11:00:00");
         QTest::mouseClick(form.Command1, Qt::LeftButton);
 
-        QCOMPARE(setup.starter.enabled_at_start, std::vector<bool>{false});
+        QCOMPARE(setup.starter.enabled_at_start, (std::vector<bool>{true, true}));
         QVERIFY(form.isEnabled());
+        QCOMPARE(form.dejur->text(), QStringLiteral("Выполняется копий: 2"));
+        // A re-read while they run starts nothing twice.
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QCOMPARE(setup.starter.jobs.jobs.size(), std::size_t{2});
+
+        setup.starter.jobs.finish(0, jobs::job_state::succeeded);
+        QTRY_COMPARE_WITH_TIMEOUT(form.dejur->text(), QStringLiteral("Выполняется копий: 1"), 5000);
+        setup.starter.jobs.finish(1, jobs::job_state::succeeded);
+        QTRY_COMPARE_WITH_TIMEOUT(form.dejur->text(),
+                                  QStringLiteral("Программа находится в режиме ожидания"), 5000);
+    }
+
+    // Run at 96 dpi and, by a second entry in CMake, at 120: no line may be cut.
+    void every_line_is_whole_data() {
+        QTest::addColumn<jobs::job_state>("state");
+        QTest::newRow("while copies run") << jobs::job_state::running;
+        QTest::newRow("after a success") << jobs::job_state::succeeded;
+        QTest::newRow("after failures") << jobs::job_state::failed;
+    }
+
+    void every_line_is_whole() {
+        QFETCH(jobs::job_state, state);
+        const int dpi = qEnvironmentVariableIsSet("TELMARIS_TEST_DPI")
+                            ? qEnvironmentVariableIntValue("TELMARIS_TEST_DPI")
+                            : 96;
+        runner_setup setup(2);
+        // A long source of spaced words, as a user's folder may be named.
+        setup.table.item(1).source =
+            platform::path_text(setup.disk / "Документы бухгалтерии за прошлый год");
+        setup.table.item(2) = setup.table.item(1);
+        setup.table.item(2).dest1 = platform::path_text(setup.disk / "b2");
+        setup.table.kolvo = 2;
+        setup.save();
+        setup.starter.jobs.next_state = state;
+        setup.session().start_up();
+        Form1& form = setup.window();
+        QCOMPARE(form.logicalDpiY(), dpi);
+
+        int shown = 0;
+        for (const QLabel* label : form.findChildren<QLabel*>()) {
+            if (label->isHidden()) {
+                continue;
+            }
+            ++shown;
+            const QFontMetrics metrics = label->fontMetrics();
+            const QStringList lines = label->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines) {
+                QVERIFY2(metrics.horizontalAdvance(line) <= label->width(), qPrintable(line));
+            }
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+            QVERIFY2(metrics.height() * lines.size() <= label->height(), qPrintable(label->text()));
+            QVERIFY(form.rect().contains(label->geometry()));
+        }
+        const int lines_shown = state == jobs::job_state::running     ? 4
+                                : state == jobs::job_state::succeeded ? 5
+                                                                      : 6;
+        QCOMPARE(shown, lines_shown);
+        QVERIFY(form.Command1->sizeHint().width() <= form.Command1->width());
+        QVERIFY(form.rect().contains(form.Command1->geometry()));
+        QVERIFY(form.next_due->geometry().bottom() < form.Command1->geometry().top());
     }
 
     void run_once_ends_without_a_window() {
