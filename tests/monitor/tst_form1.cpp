@@ -259,7 +259,7 @@ private Q_SLOTS:
         runner_setup setup(2);
         // A long source of spaced words, as a user's folder may be named.
         setup.table.item(1).source =
-            platform::path_text(setup.disk / "Документы бухгалтерии за прошлый год");
+            platform::path_text(setup.disk / "Accounts of the last year and the year before");
         setup.table.item(2) = setup.table.item(1);
         setup.table.item(2).dest1 = platform::path_text(setup.disk / "b2");
         setup.table.kolvo = 2;
