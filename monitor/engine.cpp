@@ -144,9 +144,9 @@ bool engine::with_current_task_files(const std::function<void()>& work) {
     return true;
 }
 
-tick_result engine::tick(const std::function<void()>& before_first_run) {
+tick_result engine::tick() {
     tick_result result;
-    const bool current = with_current_task_files([&] { run_due_items(result, before_first_run); });
+    const bool current = with_current_task_files([&] { run_due_items(result); });
     // Copies that ended at once are credited together, with one ledger rewrite.
     poll_jobs();
     // A run-once task that could not be read has not been copied: the program stays for a
@@ -155,7 +155,7 @@ tick_result engine::tick(const std::function<void()>& before_first_run) {
     return result;
 }
 
-void engine::run_due_items(tick_result& result, const std::function<void()>& before_first_run) {
+void engine::run_due_items(tick_result& result) {
     const bool run_once = table_.runs_once();
     const tick_minute minute = minute_now(clock_);
     // Read once for the tick, at its first item run: no item run changes either.
@@ -184,9 +184,6 @@ void engine::run_due_items(tick_result& result, const std::function<void()>& bef
                  item.source,
                  {},
                  "the run date cannot advance past 31.12.9999 and stays " + item.run_date});
-        }
-        if (result.items_run == 0 && before_first_run) {
-            before_first_run();
         }
         if (!running) {
             running = jobs::running_jobs(jobs::jobs_folder_of(folder_));

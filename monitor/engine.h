@@ -60,11 +60,11 @@ public:
     bool reread();
 
     /// One pass over the items: in run-once mode every item runs, otherwise every item that is
-    /// due. `before_first_run` is called once, before the tick's first item run. Never throws
-    /// for a failed copy or file; returns at once without waiting for the jobs it started.
+    /// due. Never throws for a failed copy or file; returns at once without waiting for the jobs
+    /// it started.
     /// Task files another program wrote since they were last read or written are read first;
     /// while they cannot be read, or their lock cannot be had, no item runs.
-    tick_result tick(const std::function<void()>& before_first_run = {});
+    tick_result tick();
 
     /// Collects the outcomes in the jobs folder, of this program's jobs and of any earlier
     /// Monitor's: Monitor's copies that succeeded are credited to the items they copied, found by
@@ -97,7 +97,7 @@ public:
     std::filesystem::path jobs_folder() const { return jobs::jobs_folder_of(folder_); }
 
 private:
-    void run_due_items(tick_result& result, const std::function<void()>& before_first_run);
+    void run_due_items(tick_result& result);
     /// `recorded` is null when the ledger cannot be read.
     void run_item(int index, const taskstore::copy_ledger* recorded,
                   std::vector<jobs::copy_job>& running);

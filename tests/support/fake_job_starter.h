@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -29,8 +30,13 @@ public:
 
     /// How new jobs end when they start (succeeded: at once); running leaves them running.
     jobs::job_state next_state = jobs::job_state::succeeded;
+    /// Called as each job starts, for a test to act in the middle of a tick.
+    std::function<void()> on_start;
 
     void start(const jobs::copy_job& copy) override {
+        if (on_start) {
+            on_start();
+        }
         std::error_code error;
         std::filesystem::create_directories(jobs_folder(), error);
         started_job& started = jobs.emplace_back();
