@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -114,8 +115,16 @@ void Form1::on_editor_changed() {
 }
 
 void Form1::show_modified() {
-    const QString title = QStringLiteral("Telmaris-конфигуратор  v1.2");
+    const QString title = window_title();
     setWindowTitle(model_.modified() ? QStringLiteral("*") + title : title);
+}
+
+// What is typed with no item would belong to none, and the next item added would replace it.
+void Form1::show_editor_enabled() {
+    const bool any = model_.item_count() != 0;
+    Frame2->setEnabled(any);
+    Frame6->setEnabled(any);
+    show1->setEnabled(any);
 }
 
 void Form1::on_add(std::int16_t kind) {
@@ -123,8 +132,8 @@ void Form1::on_add(std::int16_t kind) {
         services_.dialogs.message(this, full_task_text());
         return;
     }
-    const QString chosen =
-        kind == 1 ? services_.dialogs.open_file(this) : services_.dialogs.browse_folder(this);
+    const QString chosen = kind == 1 ? services_.dialogs.open_file(this, {})
+                                     : services_.dialogs.browse_folder(this, {});
     if (chosen.isEmpty()) {
         return;
     }
@@ -139,6 +148,7 @@ void Form1::on_add(std::int16_t kind) {
     const int index = model_.add(task_text(chosen), kind);
     spisok->addItem(chosen);
     show_modified();
+    show_editor_enabled();
     select_entry(index - 1);
 }
 
@@ -159,6 +169,7 @@ void Form1::on_del() {
     }
     model_.remove(j + 1);
     show_modified();
+    show_editor_enabled();
     if (model_.item_count() <= 1) {
         modeOption1->setEnabled(true);
         modeOption2->setEnabled(true);

@@ -96,6 +96,12 @@ void Form1::on_Command1() {
 
 void Form1::on_MonthView1_date(const QDate& day) {
     date1->setText(qt_text(taskstore::date_text({day.year(), day.month(), day.day()})));
+    close_calendar();
+}
+
+// The keyboard goes back to the date the calendar was opened for, not on down the window.
+void Form1::close_calendar() {
+    date1->setFocus();
     MonthView1->hide();
 }
 
@@ -115,7 +121,7 @@ void Form1::show_schedule_validity() {
 }
 
 void Form1::on_add_path(QLineEdit* path) {
-    const QString folder = services_.dialogs.browse_folder(this);
+    const QString folder = services_.dialogs.browse_folder(this, path->text());
     if (folder.isEmpty()) {
         return;
     }

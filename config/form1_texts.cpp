@@ -35,6 +35,10 @@ QString field_caption(text_field field) {
 
 } // namespace
 
+QString window_title() {
+    return QStringLiteral("Telmaris-конфигуратор  v1.2");
+}
+
 QString no_items_text() {
     return QStringLiteral("Нет заданий");
 }
@@ -126,13 +130,14 @@ QString save_failed_text(const std::vector<std::string>& files) {
     return lead + names.join(QStringLiteral(", "));
 }
 
-QString not_started_text(const std::vector<int>& destinations) {
-    QStringList numbers;
-    for (const int d : destinations) {
-        numbers.append(QStringLiteral("№%1").arg(d));
+QString not_started_text(const std::vector<copy_not_started>& copies) {
+    QStringList lines;
+    for (const copy_not_started& copy : copies) {
+        lines.append(QStringLiteral("Не удалось начать копирование в хранилище №%1 «%2»: %3")
+                         .arg(copy.destination)
+                         .arg(qt_text(copy.path), qt_text(copy.reason)));
     }
-    return QStringLiteral("Не удалось начать копирование в хранилище %1")
-        .arg(numbers.join(QStringLiteral(" и ")));
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace telmaris::config

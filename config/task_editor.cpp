@@ -209,7 +209,9 @@ run_result task_editor::run_selected() {
         if (copy.started) {
             run_now_jobs_.push_back(copy.job.id);
         } else {
-            result.not_started.push_back(copy.job.destination);
+            result.not_started.push_back(
+                {copy.job.destination, taskstore::destination_of(item, copy.job.destination).path,
+                 copy.refusal});
         }
     }
     return result;

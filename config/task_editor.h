@@ -69,10 +69,17 @@ struct last_copies_view {
 
 enum class run_outcome { no_items, no_selection, started };
 
+/// A destination whose copy run now was refused or could not be started, and why.
+struct copy_not_started {
+    int destination = 0; ///< 1 or 2
+    std::string path;    ///< the destination's folder
+    std::string reason;  ///< as the refusal or the starter gave it
+    bool operator==(const copy_not_started&) const = default;
+};
+
 struct run_result {
     run_outcome outcome = run_outcome::started;
-    /// Destinations (1, 2) whose copy could not be started.
-    std::vector<int> not_started;
+    std::vector<copy_not_started> not_started;
 };
 
 /// The task editor without its window: the task as loaded and edited, the selected item, the

@@ -128,9 +128,9 @@ void tst_form1_items::a_cancelled_dialog_adds_nothing() {
 void tst_form1_items::second_item_locks_the_mode() {
     form1_harness h;
     h.start();
-    h.control<QRadioButton>("modeOption2")->click();
     h.dialogs.files = {QStringLiteral("C:\\a"), QStringLiteral("C:\\b"), QStringLiteral("C:\\c")};
     h.click("add_file");
+    h.control<QRadioButton>("modeOption2")->click();
     QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
     h.click("add_file");
     QVERIFY(!h.control<QRadioButton>("modeOption1")->isEnabled());
@@ -210,8 +210,11 @@ void tst_form1_items::deleting_the_only_item_then_adding() {
     QVERIFY(entries(h).isEmpty());
     QCOMPARE(h.table().kolvo, 0);
     QVERIFY(!h.has_file("past_copys.ini"));
-    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
-    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
+    // The mode is no longer locked, though the editor waits, greyed, for the next item.
+    auto* frame = h.control<QWidget>("Frame6");
+    QVERIFY(!frame->isEnabled());
+    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabledTo(frame));
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabledTo(frame));
     QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("D:\\three\\"));
 
     h.dialogs.folders = {QStringLiteral("C:\\Next")};
@@ -307,9 +310,9 @@ void tst_form1_items::selection_ticks_the_date_when_the_count_changes() {
 void tst_form1_items::saved_task_loads_back_in_both_programs() {
     form1_harness h;
     h.start();
-    h.control<QRadioButton>("modeOption2")->click();
     h.dialogs.folders = {QStringLiteral("C:\\Docs")};
     h.click("add_folder");
+    h.control<QRadioButton>("modeOption2")->click();
     h.control<QLineEdit>("path1")->setText(QStringLiteral("D:\\Backup"));
     h.control<QSpinBox>("UpDown1")->setValue(3);
     h.control<QCheckBox>("allcopysCheck2")->click();

@@ -111,6 +111,7 @@ void tst_form1_questions::run_once_saves_whatever_the_schedule_says() {
 
 void tst_form1_questions::wrong_text_shows_as_it_is_typed() {
     form1_harness h;
+    h.write_task({item("C:\\a", 2, "D:\\")});
     h.start();
     h.control<QRadioButton>("modeOption2")->click();
     auto* date1 = h.control<QLineEdit>("date1");

@@ -118,7 +118,7 @@ void tst_form1_rules::retention_chains_data() {
 void tst_form1_rules::retention_chains() {
     QFETCH(QString, steps);
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     for (const QString& step : steps.split(QLatin1Char(' '))) {
         run_step(h, step);
     }
@@ -128,7 +128,7 @@ void tst_form1_rules::retention_chains() {
 
 void tst_form1_rules::archive_box_keeps_the_command() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     auto* arc1 = h.control<QLineEdit>("arc1");
     QVERIFY(!arc1->isEnabled());
     h.control<QCheckBox>("arcCheck1")->click();
@@ -142,7 +142,7 @@ void tst_form1_rules::archive_box_keeps_the_command() {
 
 void tst_form1_rules::mode_enables_the_schedule_controls() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     const char* const schedule[] = {"chastotaCombo2", "Label15", "date1",   "time1",
                                     "Label16",        "Label17", "Command1"};
     h.control<QRadioButton>("modeOption2")->click();
@@ -158,7 +158,7 @@ void tst_form1_rules::mode_enables_the_schedule_controls() {
 
 void tst_form1_rules::calendar_picks_the_run_date() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     h.control<QRadioButton>("modeOption2")->click();
@@ -209,19 +209,20 @@ void tst_form1_rules::destination_folder_picker() {
     QFETCH(int, profile);
     QFETCH(QString, picked);
     form1_harness h;
-    h.start(static_cast<platform_profile>(profile));
+    h.start_with_a_new_item(static_cast<platform_profile>(profile));
+    const int asked = h.dialogs.folders_asked;
     for (const char d : {'1', '2'}) {
         h.control<QLineEdit>(name("path", d))->setText(QStringLiteral("kept"));
         h.dialogs.folders = {picked};
         h.control<QPushButton>(name("add", d))->click();
         QTEST(h.control<QLineEdit>(name("path", d))->text(), "path");
     }
-    QCOMPARE(h.dialogs.folders_asked, 2);
+    QCOMPARE(h.dialogs.folders_asked, asked + 2);
 }
 
 void tst_form1_rules::the_count_from_the_keyboard() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     auto* copys1 = h.control<QLineEdit>("copys1");
@@ -252,7 +253,7 @@ void tst_form1_rules::the_count_from_the_keyboard() {
 
 void tst_form1_rules::the_calendar_from_the_keyboard() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     h.control<QRadioButton>("modeOption2")->click();

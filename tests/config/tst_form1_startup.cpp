@@ -107,8 +107,9 @@ void tst_form1_startup::loading_stops() {
     QCOMPARE(h.control<QSpinBox>("UpDown1")->value(), 1);
     QVERIFY(!h.control<QCheckBox>("dateCheck1")->isChecked());
     QVERIFY(h.control<QRadioButton>("modeOption1")->isChecked());
-    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
-    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
+    auto* frame = h.control<QWidget>("Frame6");
+    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabledTo(frame));
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabledTo(frame));
     QVERIFY(!h.control<QWidget>("date1")->isEnabled());
 }
 
