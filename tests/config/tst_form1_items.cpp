@@ -68,6 +68,9 @@ private Q_SLOTS:
     void run_now_data();
     void run_now();
     void run_now_uses_the_table_and_writes_nothing();
+    void run_now_that_cannot_start_says_why_data();
+    void run_now_that_cannot_start_says_why();
+    void a_first_item_comes_before_its_destination();
 };
 
 void tst_form1_items::first_item_added_after_a_fresh_start() {
@@ -219,6 +222,7 @@ void tst_form1_items::deleting_the_only_item_then_adding() {
 
     h.dialogs.folders = {QStringLiteral("C:\\Next")};
     h.click("add_folder");
+    QVERIFY(frame->isEnabled());
     task_item expected = only;
     expected.source = "C:\\Next";
     expected.kind = 2;
@@ -470,6 +474,65 @@ void tst_form1_items::run_now_uses_the_table_and_writes_nothing() {
     QVERIFY(!h.has_file("past_copys.ini"));
     QVERIFY(h.window->isEnabled());
     QVERIFY(h.dialogs.messages.isEmpty());
+}
+
+void tst_form1_items::run_now_that_cannot_start_says_why_data() {
+    QTest::addColumn<QString>("dest1");
+    QTest::addColumn<QString>("start_failure");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString lead = QStringLiteral("Не удалось начать копирование в хранилище ");
+    // A refusal's own words are the refusal's; the message names the destination before them.
+    QTest::newRow("a destination that is not a full path")
+        << "Backup"
+        << "" << QStringList{lead + QStringLiteral("№1 «Backup»: ")};
+    QTest::newRow("a runner that cannot start")
+        << "D:\\Backup\\"
+        << "no runner beside Config"
+        << QStringList{lead + QStringLiteral("№1 «D:\\Backup\\»: no runner beside Config"),
+                       lead + QStringLiteral("№2 «E:\\»: no runner beside Config")};
+}
+
+void tst_form1_items::run_now_that_cannot_start_says_why() {
+    QFETCH(QString, dest1);
+    QFETCH(QString, start_failure);
+    QFETCH(QStringList, lines);
+    form1_harness h;
+    task_item docs = item("C:\\Docs", 2, dest1.toStdString());
+    if (!start_failure.isEmpty()) {
+        docs.dest2 = "E:\\";
+    }
+    h.write_task({docs});
+    h.starter.start_failure = start_failure.toStdString();
+    h.start();
+    h.click("Copy_now");
+
+    QCOMPARE(h.dialogs.messages.size(), 1);
+    const QStringList told = h.dialogs.messages.front().split(QLatin1Char('\n'));
+    QCOMPARE(told.size(), lines.size());
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        QVERIFY2(told[k].startsWith(lines[k]), qPrintable(told[k]));
+        QVERIFY2(told[k].size() > lines[k].size() || !start_failure.isEmpty(), "no reason given");
+    }
+}
+
+// On a first start the editor waits for the first item; what is typed then is the item's.
+void tst_form1_items::a_first_item_comes_before_its_destination() {
+    form1_harness h;
+    h.start();
+    auto* path1 = h.control<QLineEdit>("path1");
+    for (const char* waiting : {"path1", "UpDown1", "path2", "modeOption1", "show1"}) {
+        QVERIFY2(!h.control<QWidget>(waiting)->isEnabled(), waiting);
+    }
+    QVERIFY(h.control<QWidget>("add_file")->isEnabled());
+    QVERIFY(h.control<QWidget>("add_folder")->isEnabled());
+
+    h.dialogs.folders = {QStringLiteral("C:\\Docs")};
+    h.click("add_folder");
+    QVERIFY(path1->isEnabled());
+    path1->setText(QStringLiteral("D:\\Backup\\"));
+    h.click("save_task");
+    QCOMPARE(h.load_back().item(1).dest1, "D:\\Backup\\");
 }
 
 QTEST_MAIN(tst_form1_items)

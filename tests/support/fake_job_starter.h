@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -29,8 +30,13 @@ public:
 
     /// How new jobs end when they start (succeeded: at once); running leaves them running.
     jobs::job_state next_state = jobs::job_state::succeeded;
+    /// When set, every start throws it, as for a runner that cannot be started.
+    std::string start_failure;
 
     void start(const jobs::copy_job& copy) override {
+        if (!start_failure.empty()) {
+            throw std::runtime_error(start_failure);
+        }
         std::error_code error;
         std::filesystem::create_directories(jobs_folder(), error);
         started_job& started = jobs.emplace_back();
