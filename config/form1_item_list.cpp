@@ -78,6 +78,9 @@ void Form1::watch_run_now() {
         run_now_watch_->stop();
     }
     show_copy_status();
+    if (const std::vector<failed_copy> failed = model_.take_run_now_failures(); !failed.empty()) {
+        services_.dialogs.message(this, copy_failed_text(failed));
+    }
 }
 
 editor_values Form1::editor() const {

@@ -108,8 +108,12 @@ void Form1::close_calendar() {
 // A date or time the runner could never find due shows in red as it is typed, with its format.
 void Form1::show_schedule_validity() {
     const auto mark = [](QLineEdit* box, bool valid, const QString& hint) {
+        // Only the enabled box's colours: a disabled one stays greyed as its neighbours are.
         QPalette colours = box->palette();
-        colours.setColor(QPalette::Text, valid ? QPalette().color(QPalette::Text) : Qt::red);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            colours.setColor(group, QPalette::Text,
+                             valid ? QPalette().color(group, QPalette::Text) : QColor(Qt::red));
+        }
         box->setPalette(colours);
         box->setToolTip(valid ? QString() : hint);
     };

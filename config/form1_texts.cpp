@@ -33,6 +33,15 @@ QString field_caption(text_field field) {
     return {};
 }
 
+// One line per destination: `line` takes its number, its folder and the reason.
+QString per_destination(const QString& line, const std::vector<failed_copy>& copies) {
+    QStringList lines;
+    for (const failed_copy& copy : copies) {
+        lines.append(line.arg(copy.destination).arg(qt_text(copy.path), qt_text(copy.reason)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 QString window_title() {
@@ -130,14 +139,14 @@ QString save_failed_text(const std::vector<std::string>& files) {
     return lead + names.join(QStringLiteral(", "));
 }
 
-QString not_started_text(const std::vector<copy_not_started>& copies) {
-    QStringList lines;
-    for (const copy_not_started& copy : copies) {
-        lines.append(QStringLiteral("Не удалось начать копирование в хранилище №%1 «%2»: %3")
-                         .arg(copy.destination)
-                         .arg(qt_text(copy.path), qt_text(copy.reason)));
-    }
-    return lines.join(QLatin1Char('\n'));
+QString not_started_text(const std::vector<failed_copy>& copies) {
+    return per_destination(QStringLiteral("Не удалось начать копирование в хранилище №%1 «%2»: %3"),
+                           copies);
+}
+
+QString copy_failed_text(const std::vector<failed_copy>& copies) {
+    return per_destination(QStringLiteral("Копирование в хранилище №%1 «%2» не удалось: %3"),
+                           copies);
 }
 
 } // namespace telmaris::config

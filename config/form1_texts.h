@@ -27,7 +27,9 @@ QString copy_path_clashes_text(const std::vector<copy_path_clash>& clashes,
                                const std::vector<std::string>& sources);
 QString save_failed_text(const std::vector<std::string>& files);
 /// One line per destination, naming its folder and why its copy did not start.
-QString not_started_text(const std::vector<copy_not_started>& copies);
+QString not_started_text(const std::vector<failed_copy>& copies);
+/// One line per destination, naming its folder and why its copy run now failed.
+QString copy_failed_text(const std::vector<failed_copy>& copies);
 
 /// The hint a date or time box shows while its text is not a valid one.
 QString run_date_hint();

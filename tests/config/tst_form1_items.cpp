@@ -8,9 +8,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 using telmaris::jobs::command;
+using telmaris::jobs::job_state;
 using telmaris::jobs::window_style;
 using telmaris::taskstore::task_item;
 using telmaris::taskstore::task_table;
@@ -71,6 +73,8 @@ private Q_SLOTS:
     void run_now_that_cannot_start_says_why_data();
     void run_now_that_cannot_start_says_why();
     void a_first_item_comes_before_its_destination();
+    void a_run_now_copy_that_ends_failed_says_why_data();
+    void a_run_now_copy_that_ends_failed_says_why();
 };
 
 void tst_form1_items::first_item_added_after_a_fresh_start() {
@@ -533,6 +537,35 @@ void tst_form1_items::a_first_item_comes_before_its_destination() {
     path1->setText(QStringLiteral("D:\\Backup\\"));
     h.click("save_task");
     QCOMPARE(h.load_back().item(1).dest1, "D:\\Backup\\");
+}
+
+void tst_form1_items::a_run_now_copy_that_ends_failed_says_why_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString failed = QStringLiteral(
+        "Копирование в хранилище №1 «D:\\Backup\\» не удалось: ended so by the test");
+    QTest::newRow("failed") << static_cast<int>(job_state::failed) << QStringList{failed};
+    QTest::newRow("not started by its runner")
+        << static_cast<int>(job_state::not_started) << QStringList{failed};
+    QTest::newRow("succeeded") << static_cast<int>(job_state::succeeded) << QStringList{};
+}
+
+// The window follows the copies it started until they end, and tells a failure once.
+void tst_form1_items::a_run_now_copy_that_ends_failed_says_why() {
+    QFETCH(int, state);
+    form1_harness h;
+    h.write_task({item("C:\\Docs", 2, "D:\\Backup\\")});
+    h.starter.next_state = job_state::running;
+    h.start();
+    h.click("Copy_now");
+    auto* watch = h.window->findChild<QTimer*>();
+    QVERIFY(watch != nullptr && watch->isActive());
+    QVERIFY(h.dialogs.messages.isEmpty());
+
+    h.starter.finish(0, static_cast<job_state>(state));
+    QTRY_VERIFY_WITH_TIMEOUT(!watch->isActive(), 10000);
+    QTEST(h.dialogs.messages, "messages");
 }
 
 QTEST_MAIN(tst_form1_items)
