@@ -14,8 +14,7 @@ class dialogs {
 public:
     virtual ~dialogs() = default;
     /// The full path of one chosen file, or empty text when the user cancels. The dialog opens
-    /// at `near` (a file's or folder's path) when it names an existing folder's content, else
-    /// at the user's home folder.
+    /// in the folder `near` names or lies in, when that exists, else in the user's home folder.
     virtual QString open_file(QWidget* owner, const QString& near) = 0;
     /// The path of one chosen folder, or empty text when the user cancels; opens as open_file.
     virtual QString browse_folder(QWidget* owner, const QString& near) = 0;

@@ -17,12 +17,12 @@
 
 class QCalendarWidget;
 class QCloseEvent;
-class QKeyEvent;
 class QCheckBox;
 class QComboBox;
 class QDate;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QTimer;
 class QLineEdit;
