@@ -13,10 +13,11 @@ enum class unsaved_answer { save, discard, cancel };
 class dialogs {
 public:
     virtual ~dialogs() = default;
-    /// The full path of one chosen file, or empty text when the user cancels.
-    virtual QString open_file(QWidget* owner) = 0;
-    /// The path of one chosen folder, or empty text when the user cancels.
-    virtual QString browse_folder(QWidget* owner) = 0;
+    /// The full path of one chosen file, or empty text when the user cancels. The dialog opens
+    /// in the folder `near` names or lies in, when that exists, else in the user's home folder.
+    virtual QString open_file(QWidget* owner, const QString& near) = 0;
+    /// The path of one chosen folder, or empty text when the user cancels; opens as open_file.
+    virtual QString browse_folder(QWidget* owner, const QString& near) = 0;
     /// Shows `text` with only an OK button and returns once it is closed.
     virtual void message(QWidget* owner, const QString& text) = 0;
     /// Asks `text` with "Да" and "Нет"; true for "Да". "Нет" is the default.

@@ -1,9 +1,11 @@
 #include "config/form1.h"
 
 #include "config/control_values.h"
+#include "config/form1_texts.h"
 #include "resources/twips.h"
 #include "taskstore/calendar_date.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QIcon>
@@ -37,7 +39,7 @@ Form1::Form1(form1_services services, QWidget* parent)
       services_(std::move(services)),
       model_({services_.program_folder, services_.clock, services_.starter, services_.profile}) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Telmaris-конфигуратор  v1.2"));
+    setWindowTitle(window_title());
     setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
     setFixedSize(pixels(9105), pixels(7380));
     create_controls();
@@ -82,6 +84,7 @@ void Form1::start_up() {
             }
         }
     }
+    show_editor_enabled();
     on_editor_changed();
 }
 
@@ -213,6 +216,19 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Enter presses the focused button as Space does; a button leaves Enter to its window.
+void Form1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget* focused = focusWidget();
+        if (qobject_cast<QPushButton*>(focused) != nullptr ||
+            qobject_cast<QToolButton*>(focused) != nullptr) {
+            static_cast<QAbstractButton*>(focused)->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace telmaris::config

@@ -22,6 +22,7 @@ class QComboBox;
 class QDate;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QTimer;
 class QLineEdit;
@@ -58,6 +59,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The controls of one destination, which follow the same rules. Each is named by its field
@@ -87,6 +89,8 @@ private:
     editor_values editor() const;
     void on_editor_changed();
     void show_modified();
+    /// The editor is usable only while there is an item to edit; the list's buttons always are.
+    void show_editor_enabled();
     void show_schedule_validity();
     void point_at(const schedule_problem& problem);
 
@@ -109,6 +113,7 @@ private:
     void on_mode(bool scheduled);
     void on_Command1();
     void on_MonthView1_date(const QDate& day);
+    void close_calendar();
     void on_add_path(QLineEdit* path);
 
     form1_services services_;

@@ -261,7 +261,7 @@ QCalendarWidget* Form1::month_view() {
                 [this](QDate day) { on_MonthView1_date(day); });
         auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), MonthView1);
         close->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(close, &QShortcut::activated, MonthView1, &QWidget::hide);
+        connect(close, &QShortcut::activated, this, [this] { close_calendar(); });
     }
     return MonthView1;
 }

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -77,6 +78,9 @@ void Form1::watch_run_now() {
         run_now_watch_->stop();
     }
     show_copy_status();
+    if (const std::vector<failed_copy> failed = model_.take_run_now_failures(); !failed.empty()) {
+        services_.dialogs.message(this, copy_failed_text(failed));
+    }
 }
 
 editor_values Form1::editor() const {
@@ -114,8 +118,16 @@ void Form1::on_editor_changed() {
 }
 
 void Form1::show_modified() {
-    const QString title = QStringLiteral("Telmaris-конфигуратор  v1.2");
+    const QString title = window_title();
     setWindowTitle(model_.modified() ? QStringLiteral("*") + title : title);
+}
+
+// What is typed with no item would belong to none, and the next item added would replace it.
+void Form1::show_editor_enabled() {
+    const bool any = model_.item_count() != 0;
+    Frame2->setEnabled(any);
+    Frame6->setEnabled(any);
+    show1->setEnabled(any);
 }
 
 void Form1::on_add(std::int16_t kind) {
@@ -123,8 +135,8 @@ void Form1::on_add(std::int16_t kind) {
         services_.dialogs.message(this, full_task_text());
         return;
     }
-    const QString chosen =
-        kind == 1 ? services_.dialogs.open_file(this) : services_.dialogs.browse_folder(this);
+    const QString chosen = kind == 1 ? services_.dialogs.open_file(this, {})
+                                     : services_.dialogs.browse_folder(this, {});
     if (chosen.isEmpty()) {
         return;
     }
@@ -139,6 +151,7 @@ void Form1::on_add(std::int16_t kind) {
     const int index = model_.add(task_text(chosen), kind);
     spisok->addItem(chosen);
     show_modified();
+    show_editor_enabled();
     select_entry(index - 1);
 }
 
@@ -159,6 +172,7 @@ void Form1::on_del() {
     }
     model_.remove(j + 1);
     show_modified();
+    show_editor_enabled();
     if (model_.item_count() <= 1) {
         modeOption1->setEnabled(true);
         modeOption2->setEnabled(true);

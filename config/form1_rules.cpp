@@ -96,14 +96,24 @@ void Form1::on_Command1() {
 
 void Form1::on_MonthView1_date(const QDate& day) {
     date1->setText(qt_text(taskstore::date_text({day.year(), day.month(), day.day()})));
+    close_calendar();
+}
+
+// The keyboard goes back to the date the calendar was opened for, not on down the window.
+void Form1::close_calendar() {
+    date1->setFocus();
     MonthView1->hide();
 }
 
 // A date or time the runner could never find due shows in red as it is typed, with its format.
 void Form1::show_schedule_validity() {
     const auto mark = [](QLineEdit* box, bool valid, const QString& hint) {
+        // Only the enabled box's colours: a disabled one stays greyed as its neighbours are.
         QPalette colours = box->palette();
-        colours.setColor(QPalette::Text, valid ? QPalette().color(QPalette::Text) : Qt::red);
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            colours.setColor(group, QPalette::Text,
+                             valid ? QPalette().color(group, QPalette::Text) : QColor(Qt::red));
+        }
         box->setPalette(colours);
         box->setToolTip(valid ? QString() : hint);
     };
@@ -115,7 +125,7 @@ void Form1::show_schedule_validity() {
 }
 
 void Form1::on_add_path(QLineEdit* path) {
-    const QString folder = services_.dialogs.browse_folder(this);
+    const QString folder = services_.dialogs.browse_folder(this, path->text());
     if (folder.isEmpty()) {
         return;
     }

@@ -33,7 +33,20 @@ QString field_caption(text_field field) {
     return {};
 }
 
+// One line per destination: `line` takes its number, its folder and the reason.
+QString per_destination(const QString& line, const std::vector<failed_copy>& copies) {
+    QStringList lines;
+    for (const failed_copy& copy : copies) {
+        lines.append(line.arg(copy.destination).arg(qt_text(copy.path), qt_text(copy.reason)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
+
+QString window_title() {
+    return QStringLiteral("Telmaris-конфигуратор  v1.2");
+}
 
 QString no_items_text() {
     return QStringLiteral("Нет заданий");
@@ -126,13 +139,14 @@ QString save_failed_text(const std::vector<std::string>& files) {
     return lead + names.join(QStringLiteral(", "));
 }
 
-QString not_started_text(const std::vector<int>& destinations) {
-    QStringList numbers;
-    for (const int d : destinations) {
-        numbers.append(QStringLiteral("№%1").arg(d));
-    }
-    return QStringLiteral("Не удалось начать копирование в хранилище %1")
-        .arg(numbers.join(QStringLiteral(" и ")));
+QString not_started_text(const std::vector<failed_copy>& copies) {
+    return per_destination(QStringLiteral("Не удалось начать копирование в хранилище №%1 «%2»: %3"),
+                           copies);
+}
+
+QString copy_failed_text(const std::vector<failed_copy>& copies) {
+    return per_destination(QStringLiteral("Копирование в хранилище №%1 «%2» не удалось: %3"),
+                           copies);
 }
 
 } // namespace telmaris::config

@@ -10,6 +10,8 @@
 // What the editor's window says to the user, in its own words.
 namespace telmaris::config {
 
+/// The window's caption, which its message boxes carry too.
+QString window_title();
 QString no_items_text();
 QString full_task_text();
 QString delete_question(const QString& source);
@@ -24,7 +26,10 @@ QString unwritable_texts_text(const std::vector<unwritable_text>& found,
 QString copy_path_clashes_text(const std::vector<copy_path_clash>& clashes,
                                const std::vector<std::string>& sources);
 QString save_failed_text(const std::vector<std::string>& files);
-QString not_started_text(const std::vector<int>& destinations);
+/// One line per destination, naming its folder and why its copy did not start.
+QString not_started_text(const std::vector<failed_copy>& copies);
+/// One line per destination, naming its folder and why its copy run now failed.
+QString copy_failed_text(const std::vector<failed_copy>& copies);
 
 /// The hint a date or time box shows while its text is not a valid one.
 QString run_date_hint();

@@ -1,10 +1,11 @@
 #include "config/qt_dialogs.h"
 
+#include "config/form1_texts.h"
 #include "platform/profile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -20,26 +21,39 @@ QString folder_picker_title() {
 
 } // namespace
 
-QString qt_dialogs::open_file(QWidget* owner) {
-    return QDir::toNativeSeparators(QFileDialog::getOpenFileName(owner));
+QString start_folder(const QString& near) {
+    const QString path = QDir::fromNativeSeparators(near);
+    if (!path.isEmpty() && QDir::isAbsolutePath(path)) {
+        const QFileInfo named(path);
+        if (named.isDir()) {
+            return named.absoluteFilePath();
+        }
+        if (named.dir().exists()) {
+            return named.absolutePath();
+        }
+    }
+    return QDir::homePath();
 }
 
-QString qt_dialogs::browse_folder(QWidget* owner) {
+QString qt_dialogs::open_file(QWidget* owner, const QString& near) {
+    return QDir::toNativeSeparators(
+        QFileDialog::getOpenFileName(owner, QString(), start_folder(near)));
+}
+
+QString qt_dialogs::browse_folder(QWidget* owner, const QString& near) {
     // Only folders of the file system can be chosen.
-    const QString folder = QFileDialog::getExistingDirectory(owner, folder_picker_title(),
-                                                             QString(), QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(
+        owner, folder_picker_title(), start_folder(near), QFileDialog::ShowDirsOnly);
     return QDir::toNativeSeparators(folder);
 }
 
 void qt_dialogs::message(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                    owner);
+    QMessageBox box(QMessageBox::NoIcon, window_title(), text, QMessageBox::Ok, owner);
     box.exec();
 }
 
 bool qt_dialogs::confirm(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
-                    QMessageBox::NoButton, owner);
+    QMessageBox box(QMessageBox::Question, window_title(), text, QMessageBox::NoButton, owner);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(no);
@@ -49,8 +63,7 @@ bool qt_dialogs::confirm(QWidget* owner, const QString& text) {
 }
 
 unsaved_answer qt_dialogs::ask_unsaved(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
-                    QMessageBox::NoButton, owner);
+    QMessageBox box(QMessageBox::Question, window_title(), text, QMessageBox::NoButton, owner);
     QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
     QPushButton* discard =
         box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);

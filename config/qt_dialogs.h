@@ -4,11 +4,15 @@
 
 namespace telmaris::config {
 
+/// Where a file dialog opens for `near`: the folder it names, or the folder holding it, when
+/// that exists; the user's home folder otherwise.
+QString start_folder(const QString& near);
+
 /// The platform's own dialogs, modal to their owner.
 class qt_dialogs final : public dialogs {
 public:
-    QString open_file(QWidget* owner) override;
-    QString browse_folder(QWidget* owner) override;
+    QString open_file(QWidget* owner, const QString& near) override;
+    QString browse_folder(QWidget* owner, const QString& near) override;
     void message(QWidget* owner, const QString& text) override;
     bool confirm(QWidget* owner, const QString& text) override;
     unsaved_answer ask_unsaved(QWidget* owner, const QString& text) override;

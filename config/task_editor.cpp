@@ -1,5 +1,6 @@
 #include "config/task_editor.h"
 
+#include "jobs/job_files.h"
 #include "jobs/running_jobs.h"
 #include "platform/file_ops.h"
 #include "taskstore/calendar_date.h"
@@ -206,10 +207,12 @@ run_result task_editor::run_selected() {
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
              item, {jobs::job_origin::run_now, selected_}, archive_token, services_.clock.today(),
              services_.profile, services_.starter, journal_)) {
+        failed_copy where{copy.job.destination,
+                          taskstore::destination_of(item, copy.job.destination).path, copy.refusal};
         if (copy.started) {
-            run_now_jobs_.push_back(copy.job.id);
+            run_now_jobs_.push_back({copy.job.id, std::move(where)});
         } else {
-            result.not_started.push_back(copy.job.destination);
+            result.not_started.push_back(std::move(where));
         }
     }
     return result;
@@ -221,7 +224,22 @@ bool task_editor::run_now_running() {
          jobs::running_jobs(jobs::jobs_folder_of(services_.program_folder))) {
         running.insert(job.id);
     }
-    std::erase_if(run_now_jobs_, [&](const std::string& id) { return !running.contains(id); });
+    const std::filesystem::path jobs_folder = jobs::jobs_folder_of(services_.program_folder);
+    std::erase_if(run_now_jobs_, [&](run_now_job& job) {
+        if (running.contains(job.id)) {
+            return false;
+        }
+        const platform::text_file file =
+            platform::read_utf8_file(jobs::outcome_path(jobs_folder, job.id));
+        if (file.outcome == platform::read_outcome::ok) {
+            if (const std::optional<jobs::job_outcome> outcome = jobs::parse_outcome(file.text);
+                outcome && outcome->state != jobs::job_state::succeeded) {
+                job.destination.reason = outcome->reason;
+                run_now_failures_.push_back(std::move(job.destination));
+            }
+        }
+        return true;
+    });
     return !run_now_jobs_.empty();
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace telmaris::config {
@@ -69,10 +70,17 @@ struct last_copies_view {
 
 enum class run_outcome { no_items, no_selection, started };
 
+/// A destination whose copy run now was refused, could not be started or ended failed, and why.
+struct failed_copy {
+    int destination = 0; ///< 1 or 2
+    std::string path;    ///< the destination's folder
+    std::string reason;  ///< as the refusal, the starter or the copy's outcome gave it
+    bool operator==(const failed_copy&) const = default;
+};
+
 struct run_result {
     run_outcome outcome = run_outcome::started;
-    /// Destinations (1, 2) whose copy could not be started.
-    std::vector<int> not_started;
+    std::vector<failed_copy> not_started;
 };
 
 /// The task editor without its window: the task as loaded and edited, the selected item, the
@@ -138,8 +146,14 @@ public:
     /// Starts the copies of the selected item as the table holds it, without its unsaved edits;
     /// a destination that cannot start does not keep the next from starting.
     run_result run_selected();
-    /// Whether copies run now from this editor are still being made.
+    /// Whether copies run now from this editor are still being made. Those that ended failed
+    /// are kept for take_run_now_failures.
     bool run_now_running();
+    /// The copies run now that ended failed since last asked. One whose outcome Monitor already
+    /// took in is not among them: the status line still tells it.
+    std::vector<failed_copy> take_run_now_failures() {
+        return std::exchange(run_now_failures_, {});
+    }
 
     /// The selected item's last copy per set destination, as the journal tells it.
     last_copies_view last_copies() const;
@@ -168,8 +182,13 @@ private:
     bool hides_window_ = false;
     state clean_;
     taskstore::run_journal journal_;
-    /// The ids of the copies run now that had not ended when last looked at.
-    std::vector<std::string> run_now_jobs_;
+    // The copies run now that had not ended when last looked at, by job id, and where they go.
+    struct run_now_job {
+        std::string id;
+        failed_copy destination;
+    };
+    std::vector<run_now_job> run_now_jobs_;
+    std::vector<failed_copy> run_now_failures_;
 };
 
 } // namespace telmaris::config

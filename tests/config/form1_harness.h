@@ -34,6 +34,14 @@ public:
         window->start_up();
     }
 
+    /// Starts as on a first start and adds one folder, as a new user does before editing.
+    void start_with_a_new_item(
+        platform::platform_profile profile = platform::platform_profile::windows) {
+        start(profile);
+        dialogs.folders.append(QStringLiteral("C:\\Docs"));
+        click("add_folder");
+    }
+
     template <typename Control> Control* control(const QByteArray& name) const {
         return test::control<Control>(*window, name.constData());
     }

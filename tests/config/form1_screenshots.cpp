@@ -1,4 +1,5 @@
-// Writes the README's pictures of the Config window: with two items, and with the calendar open.
+// Writes the README's pictures of the Config window: on a first start, with two items, and with
+// the calendar open.
 // Usage: form1_screenshots <output folder>
 #include "tests/config/form1_harness.h"
 
@@ -54,6 +55,15 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
+    {
+        form1_harness first;
+        first.start();
+        first.window->show();
+        if (!QTest::qWaitForWindowExposed(first.window.get()) ||
+            !grab(first, folder + QStringLiteral("/config-first-start.png"))) {
+            return 1;
+        }
+    }
     form1_harness h;
     write_task(h);
     h.start();

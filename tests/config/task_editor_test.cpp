@@ -344,7 +344,10 @@ TEST_F(task_editor_test, run_now_starts_the_second_destination_when_the_first_ca
     e.select(1);
     const run_result result = e.run_selected();
     EXPECT_EQ(result.outcome, run_outcome::started);
-    EXPECT_EQ(result.not_started, std::vector<int>{1});
+    ASSERT_EQ(result.not_started.size(), 1U);
+    EXPECT_EQ(result.not_started[0].destination, 1);
+    EXPECT_EQ(result.not_started[0].path, "D:\\Backup\\");
+    EXPECT_FALSE(result.not_started[0].reason.empty());
     ASSERT_EQ(failing.jobs.jobs.size(), 1U);
     EXPECT_EQ(failing.jobs.jobs[0].job.destination, 2);
     EXPECT_EQ(failing.jobs.jobs[0].job.copy_path, "E:\\Docs");
@@ -378,7 +381,11 @@ TEST_F(task_editor_test, run_now_refuses_a_source_that_is_not_an_absolute_path) 
     task_editor& e = editor();
     e.load();
     e.select(1);
-    EXPECT_EQ(e.run_selected().not_started, std::vector<int>{1});
+    const run_result result = e.run_selected();
+    ASSERT_EQ(result.not_started.size(), 1U);
+    EXPECT_EQ(result.not_started[0].destination, 1);
+    EXPECT_NE(result.not_started[0].reason.find("-sdel"), std::string::npos)
+        << result.not_started[0].reason;
     EXPECT_TRUE(starter.jobs.empty());
 }
 

@@ -8,9 +8,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 using telmaris::jobs::command;
+using telmaris::jobs::job_state;
 using telmaris::jobs::window_style;
 using telmaris::taskstore::task_item;
 using telmaris::taskstore::task_table;
@@ -68,6 +70,11 @@ private Q_SLOTS:
     void run_now_data();
     void run_now();
     void run_now_uses_the_table_and_writes_nothing();
+    void run_now_that_cannot_start_says_why_data();
+    void run_now_that_cannot_start_says_why();
+    void a_first_item_comes_before_its_destination();
+    void a_run_now_copy_that_ends_failed_says_why_data();
+    void a_run_now_copy_that_ends_failed_says_why();
 };
 
 void tst_form1_items::first_item_added_after_a_fresh_start() {
@@ -128,9 +135,9 @@ void tst_form1_items::a_cancelled_dialog_adds_nothing() {
 void tst_form1_items::second_item_locks_the_mode() {
     form1_harness h;
     h.start();
-    h.control<QRadioButton>("modeOption2")->click();
     h.dialogs.files = {QStringLiteral("C:\\a"), QStringLiteral("C:\\b"), QStringLiteral("C:\\c")};
     h.click("add_file");
+    h.control<QRadioButton>("modeOption2")->click();
     QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
     h.click("add_file");
     QVERIFY(!h.control<QRadioButton>("modeOption1")->isEnabled());
@@ -210,12 +217,16 @@ void tst_form1_items::deleting_the_only_item_then_adding() {
     QVERIFY(entries(h).isEmpty());
     QCOMPARE(h.table().kolvo, 0);
     QVERIFY(!h.has_file("past_copys.ini"));
-    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
-    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
+    // The mode is no longer locked, though the editor waits, greyed, for the next item.
+    auto* frame = h.control<QWidget>("Frame6");
+    QVERIFY(!frame->isEnabled());
+    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabledTo(frame));
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabledTo(frame));
     QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("D:\\three\\"));
 
     h.dialogs.folders = {QStringLiteral("C:\\Next")};
     h.click("add_folder");
+    QVERIFY(frame->isEnabled());
     task_item expected = only;
     expected.source = "C:\\Next";
     expected.kind = 2;
@@ -307,9 +318,9 @@ void tst_form1_items::selection_ticks_the_date_when_the_count_changes() {
 void tst_form1_items::saved_task_loads_back_in_both_programs() {
     form1_harness h;
     h.start();
-    h.control<QRadioButton>("modeOption2")->click();
     h.dialogs.folders = {QStringLiteral("C:\\Docs")};
     h.click("add_folder");
+    h.control<QRadioButton>("modeOption2")->click();
     h.control<QLineEdit>("path1")->setText(QStringLiteral("D:\\Backup"));
     h.control<QSpinBox>("UpDown1")->setValue(3);
     h.control<QCheckBox>("allcopysCheck2")->click();
@@ -467,6 +478,94 @@ void tst_form1_items::run_now_uses_the_table_and_writes_nothing() {
     QVERIFY(!h.has_file("past_copys.ini"));
     QVERIFY(h.window->isEnabled());
     QVERIFY(h.dialogs.messages.isEmpty());
+}
+
+void tst_form1_items::run_now_that_cannot_start_says_why_data() {
+    QTest::addColumn<QString>("dest1");
+    QTest::addColumn<QString>("start_failure");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString lead = QStringLiteral("Не удалось начать копирование в хранилище ");
+    // A refusal's own words are the refusal's; the message names the destination before them.
+    QTest::newRow("a destination that is not a full path")
+        << "Backup"
+        << "" << QStringList{lead + QStringLiteral("№1 «Backup»: ")};
+    QTest::newRow("a runner that cannot start")
+        << "D:\\Backup\\"
+        << "no runner beside Config"
+        << QStringList{lead + QStringLiteral("№1 «D:\\Backup\\»: no runner beside Config"),
+                       lead + QStringLiteral("№2 «E:\\»: no runner beside Config")};
+}
+
+void tst_form1_items::run_now_that_cannot_start_says_why() {
+    QFETCH(QString, dest1);
+    QFETCH(QString, start_failure);
+    QFETCH(QStringList, lines);
+    form1_harness h;
+    task_item docs = item("C:\\Docs", 2, dest1.toStdString());
+    if (!start_failure.isEmpty()) {
+        docs.dest2 = "E:\\";
+    }
+    h.write_task({docs});
+    h.starter.start_failure = start_failure.toStdString();
+    h.start();
+    h.click("Copy_now");
+
+    QCOMPARE(h.dialogs.messages.size(), 1);
+    const QStringList told = h.dialogs.messages.front().split(QLatin1Char('\n'));
+    QCOMPARE(told.size(), lines.size());
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        QVERIFY2(told[k].startsWith(lines[k]), qPrintable(told[k]));
+        QVERIFY2(told[k].size() > lines[k].size() || !start_failure.isEmpty(), "no reason given");
+    }
+}
+
+// On a first start the editor waits for the first item; what is typed then is the item's.
+void tst_form1_items::a_first_item_comes_before_its_destination() {
+    form1_harness h;
+    h.start();
+    auto* path1 = h.control<QLineEdit>("path1");
+    for (const char* waiting : {"path1", "UpDown1", "path2", "modeOption1", "show1"}) {
+        QVERIFY2(!h.control<QWidget>(waiting)->isEnabled(), waiting);
+    }
+    QVERIFY(h.control<QWidget>("add_file")->isEnabled());
+    QVERIFY(h.control<QWidget>("add_folder")->isEnabled());
+
+    h.dialogs.folders = {QStringLiteral("C:\\Docs")};
+    h.click("add_folder");
+    QVERIFY(path1->isEnabled());
+    path1->setText(QStringLiteral("D:\\Backup\\"));
+    h.click("save_task");
+    QCOMPARE(h.load_back().item(1).dest1, "D:\\Backup\\");
+}
+
+void tst_form1_items::a_run_now_copy_that_ends_failed_says_why_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString failed = QStringLiteral(
+        "Копирование в хранилище №1 «D:\\Backup\\» не удалось: ended so by the test");
+    QTest::newRow("failed") << static_cast<int>(job_state::failed) << QStringList{failed};
+    QTest::newRow("not started by its runner")
+        << static_cast<int>(job_state::not_started) << QStringList{failed};
+    QTest::newRow("succeeded") << static_cast<int>(job_state::succeeded) << QStringList{};
+}
+
+// The window follows the copies it started until they end, and tells a failure once.
+void tst_form1_items::a_run_now_copy_that_ends_failed_says_why() {
+    QFETCH(int, state);
+    form1_harness h;
+    h.write_task({item("C:\\Docs", 2, "D:\\Backup\\")});
+    h.starter.next_state = job_state::running;
+    h.start();
+    h.click("Copy_now");
+    auto* watch = h.window->findChild<QTimer*>();
+    QVERIFY(watch != nullptr && watch->isActive());
+    QVERIFY(h.dialogs.messages.isEmpty());
+
+    h.starter.finish(0, static_cast<job_state>(state));
+    QTRY_VERIFY_WITH_TIMEOUT(!watch->isActive(), 10000);
+    QTEST(h.dialogs.messages, "messages");
 }
 
 QTEST_MAIN(tst_form1_items)

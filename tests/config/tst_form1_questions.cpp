@@ -1,12 +1,17 @@
 // What Config's window tells and asks before it saves, deletes or closes.
+#include "config/qt_dialogs.h"
 #include "tests/config/form1_harness.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 
 using telmaris::config::unsaved_answer;
 using telmaris::taskstore::task_item;
@@ -47,6 +52,7 @@ private Q_SLOTS:
     void closing_with_unsaved_changes_asks_data();
     void closing_with_unsaved_changes_asks();
     void closing_without_changes_asks_nothing();
+    void message_boxes_carry_the_window_title();
 };
 
 void tst_form1_questions::a_schedule_that_cannot_run_is_not_saved_data() {
@@ -111,6 +117,7 @@ void tst_form1_questions::run_once_saves_whatever_the_schedule_says() {
 
 void tst_form1_questions::wrong_text_shows_as_it_is_typed() {
     form1_harness h;
+    h.write_task({item("C:\\a", 2, "D:\\")});
     h.start();
     h.control<QRadioButton>("modeOption2")->click();
     auto* date1 = h.control<QLineEdit>("date1");
@@ -245,6 +252,33 @@ void tst_form1_questions::closing_without_changes_asks_nothing() {
     h.control<QListWidget>("spisok")->setCurrentRow(0);
     QVERIFY(close_window(h));
     QVERIFY(h.dialogs.questions.isEmpty());
+}
+
+// The platform's own boxes, each closed as soon as it shows, by the title it showed.
+void tst_form1_questions::message_boxes_carry_the_window_title() {
+    form1_harness h;
+    h.start();
+    telmaris::config::qt_dialogs boxes;
+    QWidget* owner = h.window.get();
+    const std::function<void()> asks[] = {
+        [&] { boxes.message(owner, QStringLiteral("Нет заданий")); },
+        [&] { boxes.confirm(owner, QStringLiteral("Удалить?")); },
+        [&] { boxes.ask_unsaved(owner, QStringLiteral("Сохранить?")); },
+    };
+    for (const auto& ask : asks) {
+        QString title;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                box->reject();
+            }
+        });
+        closer.start();
+        ask();
+        QCOMPARE(title, h.window->windowTitle());
+    }
 }
 
 QTEST_MAIN(tst_form1_questions)

@@ -1,10 +1,12 @@
 // The item editor's rules, driven as a user drives them.
+#include "config/qt_dialogs.h"
 #include "tests/config/form1_harness.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +88,9 @@ private Q_SLOTS:
     void destination_folder_picker();
     void the_count_from_the_keyboard();
     void the_calendar_from_the_keyboard();
+    void enter_presses_the_focused_button_data();
+    void enter_presses_the_focused_button();
+    void file_dialogs_open_near_the_field();
 };
 
 void tst_form1_rules::retention_chains_data() {
@@ -118,7 +123,7 @@ void tst_form1_rules::retention_chains_data() {
 void tst_form1_rules::retention_chains() {
     QFETCH(QString, steps);
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     for (const QString& step : steps.split(QLatin1Char(' '))) {
         run_step(h, step);
     }
@@ -128,7 +133,7 @@ void tst_form1_rules::retention_chains() {
 
 void tst_form1_rules::archive_box_keeps_the_command() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     auto* arc1 = h.control<QLineEdit>("arc1");
     QVERIFY(!arc1->isEnabled());
     h.control<QCheckBox>("arcCheck1")->click();
@@ -142,7 +147,7 @@ void tst_form1_rules::archive_box_keeps_the_command() {
 
 void tst_form1_rules::mode_enables_the_schedule_controls() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     const char* const schedule[] = {"chastotaCombo2", "Label15", "date1",   "time1",
                                     "Label16",        "Label17", "Command1"};
     h.control<QRadioButton>("modeOption2")->click();
@@ -158,7 +163,7 @@ void tst_form1_rules::mode_enables_the_schedule_controls() {
 
 void tst_form1_rules::calendar_picks_the_run_date() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     h.control<QRadioButton>("modeOption2")->click();
@@ -209,19 +214,20 @@ void tst_form1_rules::destination_folder_picker() {
     QFETCH(int, profile);
     QFETCH(QString, picked);
     form1_harness h;
-    h.start(static_cast<platform_profile>(profile));
+    h.start_with_a_new_item(static_cast<platform_profile>(profile));
+    const int asked = h.dialogs.folders_asked;
     for (const char d : {'1', '2'}) {
         h.control<QLineEdit>(name("path", d))->setText(QStringLiteral("kept"));
         h.dialogs.folders = {picked};
         h.control<QPushButton>(name("add", d))->click();
         QTEST(h.control<QLineEdit>(name("path", d))->text(), "path");
     }
-    QCOMPARE(h.dialogs.folders_asked, 2);
+    QCOMPARE(h.dialogs.folders_asked, asked + 2);
 }
 
 void tst_form1_rules::the_count_from_the_keyboard() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     auto* copys1 = h.control<QLineEdit>("copys1");
@@ -252,7 +258,7 @@ void tst_form1_rules::the_count_from_the_keyboard() {
 
 void tst_form1_rules::the_calendar_from_the_keyboard() {
     form1_harness h;
-    h.start();
+    h.start_with_a_new_item();
     h.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
     h.control<QRadioButton>("modeOption2")->click();
@@ -267,6 +273,7 @@ void tst_form1_rules::the_calendar_from_the_keyboard() {
     QTest::keyClick(focused, Qt::Key_Return);
     QCOMPARE(date1->text(), QStringLiteral("09.04.2021"));
     QVERIFY(!calendar->isVisible());
+    QCOMPARE(QApplication::focusWidget(), date1);
 
     h.control<QToolButton>("Command1")->click();
     QVERIFY(calendar->isVisible());
@@ -274,6 +281,75 @@ void tst_form1_rules::the_calendar_from_the_keyboard() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!calendar->isVisible());
     QCOMPARE(date1->text(), QStringLiteral("09.04.2021"));
+    QCOMPARE(QApplication::focusWidget(), date1);
+}
+
+void tst_form1_rules::enter_presses_the_focused_button_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<bool>("calendar");
+
+    QTest::newRow("Добавить файл") << "add_file" << int{Qt::Key_Return} << 1 << 0 << false;
+    QTest::newRow("Добавить папку, keypad Enter")
+        << "add_folder" << int{Qt::Key_Enter} << 0 << 1 << false;
+    QTest::newRow("a destination's Добавить") << "add2" << int{Qt::Key_Return} << 0 << 1 << false;
+    QTest::newRow("the calendar button") << "Command1" << int{Qt::Key_Return} << 0 << 0 << true;
+    QTest::newRow("a text box presses nothing")
+        << "path1" << int{Qt::Key_Return} << 0 << 0 << false;
+}
+
+void tst_form1_rules::enter_presses_the_focused_button() {
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    form1_harness h;
+    h.start_with_a_new_item();
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    h.control<QRadioButton>("modeOption2")->click();
+    const int files = h.dialogs.files_asked;
+    const int folders = h.dialogs.folders_asked;
+    auto* widget = h.control<QWidget>(focused.toLatin1());
+    widget->setFocus();
+    QVERIFY(widget->hasFocus());
+
+    QTest::keyClick(widget, static_cast<Qt::Key>(key));
+    QTEST(h.dialogs.files_asked - files, "files");
+    QTEST(h.dialogs.folders_asked - folders, "folders");
+    auto* calendar = h.window->findChild<QCalendarWidget*>(QStringLiteral("MonthView1"));
+    QTEST(calendar != nullptr && calendar->isVisible(), "calendar");
+}
+
+// A file dialog opens in the folder its field names, else at home.
+void tst_form1_rules::file_dialogs_open_near_the_field() {
+    const telmaris::test::temp_folder disk;
+    std::filesystem::create_directories(disk / "backup");
+    telmaris::test::write_file(disk / "backup" / "notes.txt", "x");
+    const QString backup = QDir(QString::fromStdString((disk / "backup").string())).absolutePath();
+    const QString home = QDir::homePath();
+    const struct {
+        QString near;
+        QString opens;
+    } cases[] = {
+        {QString(), home},
+        {backup, backup},
+        {backup + QStringLiteral("/notes.txt"), backup},
+        {backup + QStringLiteral("/not yet made"), backup},
+        {backup + QStringLiteral("/gone/deeper"), home},
+        {QStringLiteral("backup"), home},
+    };
+    for (const auto& c : cases) {
+        QCOMPARE(telmaris::config::start_folder(QDir::toNativeSeparators(c.near)), c.opens);
+    }
+
+    form1_harness h;
+    h.start_with_a_new_item();
+    h.control<QLineEdit>("path2")->setText(QDir::toNativeSeparators(backup));
+    h.control<QPushButton>("add2")->click();
+    h.click("add_file");
+    QCOMPARE(h.dialogs.nears,
+             (QStringList{QString(), QDir::toNativeSeparators(backup), QString()}));
 }
 
 QTEST_MAIN(tst_form1_rules)

@@ -107,9 +107,16 @@ void tst_form1_startup::loading_stops() {
     QCOMPARE(h.control<QSpinBox>("UpDown1")->value(), 1);
     QVERIFY(!h.control<QCheckBox>("dateCheck1")->isChecked());
     QVERIFY(h.control<QRadioButton>("modeOption1")->isChecked());
-    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
-    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
+    auto* frame = h.control<QWidget>("Frame6");
+    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabledTo(frame));
+    QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabledTo(frame));
     QVERIFY(!h.control<QWidget>("date1")->isEnabled());
+    // With no item the editor has nothing to edit; the list's buttons stay.
+    QFETCH(int, entries);
+    for (const char* editor : {"Frame2", "Frame6", "show1"}) {
+        QCOMPARE(h.control<QWidget>(editor)->isEnabled(), entries != 0);
+    }
+    QVERIFY(h.control<QWidget>("add_file")->isEnabled());
 }
 
 void tst_form1_startup::mode_buttons_data() {

@@ -21,13 +21,17 @@ public:
     QStringList questions;
     int files_asked = 0;
     int folders_asked = 0;
+    /// The path each file or folder dialog was asked to open near, in order.
+    QStringList nears;
 
-    QString open_file(QWidget*) override {
+    QString open_file(QWidget*, const QString& near) override {
         ++files_asked;
+        nears.append(near);
         return files.isEmpty() ? QString() : files.takeFirst();
     }
-    QString browse_folder(QWidget*) override {
+    QString browse_folder(QWidget*, const QString& near) override {
         ++folders_asked;
+        nears.append(near);
         return folders.isEmpty() ? QString() : folders.takeFirst();
     }
     void message(QWidget*, const QString& text) override { messages.append(text); }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -32,10 +33,15 @@ public:
     jobs::job_state next_state = jobs::job_state::succeeded;
     /// Called as each job starts, for a test to act in the middle of a tick.
     std::function<void()> on_start;
+    /// When set, every start throws it, as for a runner that cannot be started.
+    std::string start_failure;
 
     void start(const jobs::copy_job& copy) override {
         if (on_start) {
             on_start();
+        }
+        if (!start_failure.empty()) {
+            throw std::runtime_error(start_failure);
         }
         std::error_code error;
         std::filesystem::create_directories(jobs_folder(), error);
