@@ -2,7 +2,9 @@
 #include "config/qt_dialogs.h"
 #include "config/qt_translation.h"
 #include "jobs/job_starter.h"
+#include "platform/autostart.h"
 #include "platform/file_ops.h"
+#include "platform/start_menu.h"
 #include "taskstore/clock.h"
 
 #include <QApplication>
@@ -16,8 +18,10 @@ int main(int argc, char* argv[]) {
     const telmaris::taskstore::system_clock clock;
     telmaris::config::qt_dialogs dialogs;
     telmaris::jobs::system_job_starter starter(folder);
-    telmaris::config::Form1 window(
-        {folder, clock, dialogs, starter, telmaris::platform::native_profile()});
+    telmaris::platform::add_start_menu_once(folder);
+    telmaris::config::Form1 window({folder, clock, dialogs, starter,
+                                    telmaris::platform::native_profile(),
+                                    telmaris::platform::login_start_folder()});
     window.start_up();
     window.show();
     return QApplication::exec();

@@ -1,8 +1,6 @@
 #include "monitor/desktop_notifier.h"
-#include "resources/telmaris.xpm"
+#include "resources/program_icon.h"
 
-#include <QIcon>
-#include <QPixmap>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -17,7 +15,7 @@ public:
 
     void show(const failure_notice& notice) override {
         if (icon_ == nullptr) {
-            icon_ = new QSystemTrayIcon(QIcon(QPixmap(telmaris_xpm)), parent_);
+            icon_ = new QSystemTrayIcon(program_icon(), parent_);
             icon_->setToolTip(QStringLiteral("Telmaris"));
         }
         icon_->show();

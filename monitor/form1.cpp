@@ -1,13 +1,11 @@
 #include "monitor/form1.h"
 
-#include "resources/telmaris.xpm"
+#include "resources/program_icon.h"
 #include "resources/twips.h"
 
 #include <QCloseEvent>
 #include <QFont>
-#include <QIcon>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -45,7 +43,7 @@ Form1::Form1(monitor_session& session, QWidget* parent)
       Command1(new QPushButton(QStringLiteral("Перечитать задание"), this)), session_(session) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
-    setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
+    setWindowIcon(program_icon());
 
     dejur->setObjectName(QStringLiteral("dejur"));
     QFont font(QStringLiteral("MS Sans Serif"));
