@@ -81,9 +81,17 @@ std::optional<std::filesystem::path> shell_link_target(const std::filesystem::pa
         FAILED(file->Load(link.c_str(), STGM_READ))) {
         return std::nullopt;
     }
+    // The item list keeps every character of the name; Wine's GetPath gives back only those of
+    // the ANSI code page. GetPath is left for a shortcut that has no item list.
     std::wstring target(32768, L'\0');
-    if (shortcut->GetPath(target.data(), static_cast<int>(target.size()), nullptr, SLGP_RAWPATH) !=
-        S_OK) {
+    PIDLIST_ABSOLUTE items = nullptr;
+    const bool from_items =
+        SUCCEEDED(shortcut->GetIDList(&items)) && items != nullptr &&
+        ::SHGetPathFromIDListEx(items, target.data(), static_cast<DWORD>(target.size()),
+                                GPFIDL_DEFAULT) != FALSE;
+    ::CoTaskMemFree(items);
+    if (!from_items && shortcut->GetPath(target.data(), static_cast<int>(target.size()), nullptr,
+                                         SLGP_RAWPATH) != S_OK) {
         return std::nullopt;
     }
     target.resize(target.find(L'\0'));

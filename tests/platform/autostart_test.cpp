@@ -1,5 +1,6 @@
 // Starting Monitor at login as the desktop's entry says, the same on every system.
 #include "platform/autostart.h"
+#include "platform/file_ops.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -15,7 +16,7 @@ protected:
     test::temp_folder home;
     // Nested: the desktop's folder need not exist before the first entry.
     fs::path start_folder = home / "config" / "autostart";
-    fs::path program_folder = home / "Программы Telmaris";
+    fs::path program_folder = home / to_path("Программы Telmaris");
     fs::path other_install = home / "old Telmaris";
 };
 

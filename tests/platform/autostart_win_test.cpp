@@ -29,7 +29,8 @@ TEST(autostart_win, the_shortcut_starts_this_folders_monitor) {
 TEST(autostart_win, the_startup_folder_is_the_users) {
     const fs::path folder = login_start_folder();
     EXPECT_TRUE(folder.is_absolute()) << folder;
-    EXPECT_EQ(folder.filename(), L"Startup");
+    // Wine spells it StartUp.
+    EXPECT_TRUE(same_file_path(folder.filename(), L"Startup")) << folder;
 }
 
 // Made at the first start only: once the folder is there, what the user left in it stays so.
