@@ -2,10 +2,10 @@
 #include "platform/autostart.h"
 #include "platform/desktop_entry.h"
 #include "platform/file_ops.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -14,32 +14,6 @@ namespace telmaris::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets (or, with nothing, unsets) one variable for the test's length.
-class environment_variable {
-public:
-    environment_variable(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        put(value);
-    }
-    environment_variable(const environment_variable&) = delete;
-    environment_variable& operator=(const environment_variable&) = delete;
-    ~environment_variable() { put(old_); }
-
-private:
-    void put(const std::optional<std::string>& value) const {
-        if (value) {
-            ::setenv(name_, value->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(autostart_posix, the_start_folder_follows_the_base_directory_rules) {
     struct folder_case {
@@ -56,8 +30,8 @@ TEST(autostart_posix, the_start_folder_follows_the_base_directory_rules) {
         {std::nullopt, std::nullopt, fs::path()},
     };
     for (const folder_case& c : cases) {
-        const environment_variable config_home("XDG_CONFIG_HOME", c.config_home);
-        const environment_variable home("HOME", c.home);
+        const test::environment_variable config_home("XDG_CONFIG_HOME", c.config_home);
+        const test::environment_variable home("HOME", c.home);
         EXPECT_EQ(login_start_folder(), c.expected) << c.config_home.value_or("(unset)");
     }
 }
