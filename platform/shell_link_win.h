@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <optional>
-#include <shlobj.h>
 #include <string>
 #include <windows.h>
+
+// After windows.h, whose definitions it needs.
+#include <shlobj.h>
 
 // The shell's shortcuts (`.lnk`) and the folders it keeps them in, through its COM objects.
 namespace telmaris::platform {
