@@ -9,7 +9,7 @@ packages=(
   qt6-translations-l10n
   7zip fonts-dejavu-core xvfb xauth dbus-daemon
   faketime strace clang-format
-  librsvg2-bin icoutils
+  librsvg2-bin
 )
 
 missing=()
