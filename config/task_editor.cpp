@@ -212,7 +212,7 @@ std::optional<std::vector<int>> task_editor::follow_written_dates() {
     }
     taskstore::task_table on_disk;
     {
-        // A short wait: the window waits with it, and the holder's own write is told again.
+        // A short wait, for the window waits with it; while the lock is busy it looks again soon.
         const auto lock =
             taskstore::lock_task_files(services_.program_folder, std::chrono::milliseconds(500));
         if (!lock) {
