@@ -33,6 +33,7 @@ enum class journal_event {
     task_unreadable,           ///< detail: which file, what failed
     ledger_unwritable,         ///< the copies ended stay uncredited; detail: why
     job_file_refused,          ///< a file in jobs/ named a path it may not; detail: which, why
+    option_line_ignored,       ///< options.ini holds a line that is no `key=value`; detail: which
     monitor_started,
     monitor_ended,
 };
