@@ -49,6 +49,7 @@ std::string entry_text(const std::filesystem::path& program_folder) {
            "Type=Application\n"
            "Name=Telmaris Monitor\n"
            "Name[ru]=Монитор Telmaris\n"
+           "Comment=Makes the backup copies on schedule\n"
            "Comment[ru]=Резервное копирование по расписанию\n"
            "Exec=" +
            desktop_exec_value(path_text(monitor_of(program_folder))) +

@@ -49,13 +49,14 @@ write_whole() {
 }
 
 launcher() {
-  local file=$1 program=$2 name=$3 russian_name=$4 comment=$5
+  local file=$1 program=$2 name=$3 russian_name=$4 comment=$5 russian_comment=$6
   write_whole "$applications/$file" <<ENTRY
 [Desktop Entry]
 Type=Application
 Name=$name
 Name[ru]=$russian_name
-Comment[ru]=$comment
+Comment=$comment
+Comment[ru]=$russian_comment
 Exec=$(exec_value "$folder/$program")
 Icon=telmaris
 Terminal=false
@@ -66,8 +67,8 @@ ENTRY
 mkdir -p "$applications" "$icons"
 write_whole "$icons/telmaris.svg" <"$repo/resources/telmaris.svg"
 launcher telmaris-config.desktop Config "Telmaris Config" "Конфигуратор Telmaris" \
-  "Задание резервного копирования"
+  "The backup task: what is copied, where and when" "Задание резервного копирования"
 launcher telmaris-monitor.desktop Monitor "Telmaris Monitor" "Монитор Telmaris" \
-  "Резервное копирование по расписанию"
+  "Makes the backup copies on schedule" "Резервное копирование по расписанию"
 echo "Launchers for $folder: $applications/telmaris-config.desktop," \
   "$applications/telmaris-monitor.desktop; icon $icons/telmaris.svg"

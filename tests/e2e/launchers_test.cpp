@@ -42,6 +42,7 @@ TEST_F(launchers, cmake_install_gives_launchers_for_the_program_folder) {
         EXPECT_EQ(desktop_entry_value(entry, "Type"), "Application");
         EXPECT_EQ(desktop_entry_value(entry, "Icon"), "telmaris");
         EXPECT_EQ(desktop_entry_value(entry, "Name"), std::string("Telmaris ") + program);
+        EXPECT_EQ(run_program(DESKTOP_FILE_VALIDATE, {data / "applications" / file}), 0) << entry;
     }
     const std::string icon = file_text(data / "icons/hicolor/scalable/apps/telmaris.svg");
     EXPECT_FALSE(icon.empty());

@@ -4,6 +4,7 @@
 #include "platform/file_ops.h"
 #include "tests/support/environment_variable.h"
 #include "tests/support/files.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ TEST(autostart_posix, the_start_folder_follows_the_base_directory_rules) {
 }
 
 // The entry starts the folder's Monitor however the folder is named, after a short delay, with
-// our icon; its name is the one the desktop looks up.
+// our icon; its name is the one the desktop looks up, and the desktop's checker takes it.
 TEST(autostart_posix, the_entry_names_this_folders_monitor) {
     const char* folder_names[] = {"Программы Telmaris", "it's \"mine\" $HOME 50%", "back\\slash"};
     for (const char* name : folder_names) {
@@ -54,6 +55,8 @@ TEST(autostart_posix, the_entry_names_this_folders_monitor) {
         EXPECT_EQ(desktop_entry_value(entry, "Name"), "Telmaris Monitor");
         EXPECT_EQ(desktop_entry_value(entry, "X-GNOME-Autostart-Delay"), "10");
         EXPECT_EQ(desktop_entry_value(entry, "Hidden"), std::nullopt);
+        EXPECT_EQ(test::run_program(DESKTOP_FILE_VALIDATE, {home / "telmaris-monitor.desktop"}), 0)
+            << entry;
     }
 }
 
