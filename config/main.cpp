@@ -5,12 +5,16 @@
 #include "platform/autostart.h"
 #include "platform/file_ops.h"
 #include "platform/start_menu.h"
+#include "resources/program_icon.h"
 #include "taskstore/clock.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // Every window and message box shows our icon; the desktop finds the launcher by this name.
+    QApplication::setWindowIcon(telmaris::program_icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("telmaris-config"));
     const std::filesystem::path folder = telmaris::platform::program_folder();
     telmaris::config::load_qt_translation(
         application,
