@@ -3,6 +3,7 @@
 #include "platform/desktop_entry.h"
 #include "platform/file_ops.h"
 #include "tests/support/environment_variable.h"
+#include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -58,6 +59,23 @@ TEST(autostart_posix, the_entry_names_this_folders_monitor) {
         EXPECT_EQ(test::run_program(DESKTOP_FILE_VALIDATE, {home / "telmaris-monitor.desktop"}), 0)
             << entry;
     }
+}
+
+// GLib, which most desktops start their entries through, starts this folder's Monitor from it:
+// here a stand-in that writes down the path it was started by.
+TEST(autostart_posix, the_desktop_starts_the_entrys_monitor) {
+    const test::temp_folder home;
+    const fs::path program_folder = home / to_path("Мои программы/it's \"mine\" $HOME back\\slash");
+    fs::create_directories(program_folder);
+    const fs::path started = home / "started";
+    test::write_file(program_folder / "Monitor",
+                     "#!/bin/sh\nprintf '%s' \"$0\" > '" + path_text(started) + "'\n");
+    fs::permissions(program_folder / "Monitor", fs::perms::owner_all);
+    ASSERT_TRUE(set_monitor_start_at_login(home.path(), program_folder, true));
+
+    ASSERT_EQ(test::run_program(GIO, {"launch", login_entry(home.path())}), 0);
+    ASSERT_TRUE(test::eventually([&] { return !test::file_text(started).empty(); }));
+    EXPECT_EQ(test::file_text(started), path_text(program_folder / "Monitor"));
 }
 
 // An entry the user or the desktop switched off, or one whose Exec cannot be read, is not on.
