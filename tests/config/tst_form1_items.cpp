@@ -492,9 +492,11 @@ void tst_form1_items::run_now_that_cannot_start_says_why_data() {
         << "" << QStringList{lead + QStringLiteral("№1 «Backup»: ")};
     QTest::newRow("a runner that cannot start")
         << "D:\\Backup\\"
-        << "no runner beside Config"
-        << QStringList{lead + QStringLiteral("№1 «D:\\Backup\\»: no runner beside Config"),
-                       lead + QStringLiteral("№2 «E:\\»: no runner beside Config")};
+        << "C:\\Telmaris\\job_runner.exe"
+        << QStringList{lead + QStringLiteral("№1 «D:\\Backup\\»: нет программы копирования "
+                                             "«C:\\Telmaris\\job_runner.exe»"),
+                       lead + QStringLiteral("№2 «E:\\»: нет программы копирования "
+                                             "«C:\\Telmaris\\job_runner.exe»")};
 }
 
 void tst_form1_items::run_now_that_cannot_start_says_why() {
@@ -543,11 +545,14 @@ void tst_form1_items::a_run_now_copy_that_ends_failed_says_why_data() {
     QTest::addColumn<int>("state");
     QTest::addColumn<QStringList>("messages");
 
-    const QString failed = QStringLiteral(
-        "Копирование в хранилище №1 «D:\\Backup\\» не удалось: ended so by the test");
-    QTest::newRow("failed") << static_cast<int>(job_state::failed) << QStringList{failed};
+    const QString lead = QStringLiteral("Копирование в хранилище №1 «D:\\Backup\\» не удалось: ");
+    QTest::newRow("failed") << static_cast<int>(job_state::failed)
+                            << QStringList{lead + QStringLiteral("программа «cp» завершилась с "
+                                                                 "ошибкой (код 1): cp: ended so")};
     QTest::newRow("not started by its runner")
-        << static_cast<int>(job_state::not_started) << QStringList{failed};
+        << static_cast<int>(job_state::not_started)
+        << QStringList{lead + QStringLiteral("не удалось запустить программу «cp» (ошибка "
+                                             "системы: ended so)")};
     QTest::newRow("succeeded") << static_cast<int>(job_state::succeeded) << QStringList{};
 }
 

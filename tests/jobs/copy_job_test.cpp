@@ -162,7 +162,8 @@ TEST(copy_job, failures_and_planted_links_leave_no_partial_copy_and_nothing_outs
             build_copy_commands(item, 1, "rar", today, platform_profile::posix, new_job_id());
         const job_outcome outcome = test::run_job(*job, folder / "program");
         EXPECT_EQ(outcome.state, job_state::failed);
-        EXPECT_NE(outcome.reason.find("does not exist"), std::string::npos) << outcome.reason;
+        EXPECT_NE(outcome.reason.english.find("does not exist"), std::string::npos)
+            << outcome.reason.english;
         EXPECT_FALSE(fs::exists(folder / "unmounted"));
     }
     {
@@ -239,8 +240,9 @@ TEST(copy_job, a_destination_that_cannot_be_written_in_is_named_in_words) {
                                          today, platform_profile::posix, new_job_id());
     const job_outcome outcome = test::run_job(*job, folder / "program");
     EXPECT_EQ(outcome.state, job_state::failed);
-    EXPECT_EQ(outcome.reason, "the destination folder /sys/kernel is write-protected, or this user "
-                              "may not write in it: Operation not permitted");
+    EXPECT_EQ(outcome.reason.english,
+              "the destination folder /sys/kernel is write-protected, or this user "
+              "may not write in it: Operation not permitted");
 }
 
 TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {
