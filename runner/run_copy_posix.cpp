@@ -93,7 +93,8 @@ enum class error_reading { last_line, every_line };
 // How long a command may be quiet before what it wrote is written back.
 constexpr int writeback_pause_ms = 100;
 
-// Every line is read in the C locale, where cp's words and its quoting of names are fixed.
+// Every line is read in the C.UTF-8 locale, where cp's words and its quoting of names are fixed
+// and a name is written as the UTF-8 text it is; a last line alone is the user's locale's.
 command_result run_in(int folder_fd, const jobs::command& command, error_reading reading) {
     command_result result;
     if (command.args.empty() || command.args.front().empty()) {
@@ -125,7 +126,7 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
         ::dup2(null_fd, 1);
         ::dup2(error_pipe[1], 2);
         if (reading == error_reading::every_line) {
-            ::setenv("LC_ALL", "C", 1);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
             ::unsetenv("LANGUAGE");
         }
         int error = 0;
@@ -186,7 +187,7 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
         return result;
     }
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.error_line = last_line(kept);
+    result.error_line = with_names_as_text(last_line(kept));
     return result;
 }
 

@@ -2,11 +2,14 @@
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
 #include "taskstore/copy_commands.h"
+#include "taskstore/last_copies.h"
+#include "taskstore/reason_text.h"
 #include "tests/jobs/real_run_support.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -201,6 +204,44 @@ TEST(copy_job, failures_and_planted_links_leave_no_partial_copy_and_nothing_outs
     }
     EXPECT_EQ(file_text(outside / "precious.txt"), "p");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+}
+
+// cp names a path it cannot print in its locale in shell octal; the journal, the outcome and the
+// Russian text hold it as the text it is, whatever locale the runner was started in.
+TEST(copy_job, a_failed_copy_of_a_cyrillic_path_is_journaled_with_the_path_as_text) {
+    const char* const locale = std::getenv("LC_ALL");
+    const std::string kept = locale == nullptr ? std::string() : locale;
+    ::setenv("LC_ALL", "C", 1);
+    const std::pair<const char*, std::int16_t> cases[] = {{"Документы", 2}, {"отчёт.txt", 1}};
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        const temp_folder folder;
+        const fs::path source = folder / "Мои" / name;
+        const job_outcome outcome = run_plan(plan_of(item_of(source, kind, folder / "b")));
+        EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_EQ(outcome.reason.kind, reason_kind::command_failed);
+        EXPECT_NE(outcome.error_line.find(source.string()), std::string::npos)
+            << outcome.error_line;
+        const std::vector<taskstore::journal_record> journal =
+            taskstore::read_journal(folder / "program");
+        ASSERT_EQ(journal.size(), 1U);
+        const std::string& detail = journal[0].entry.detail;
+        EXPECT_EQ(detail.find("$'\\"), std::string::npos) << detail;
+        EXPECT_NE(test::file_text(folder / "program" / taskstore::journal_file_name)
+                      .find("line=\"cp: cannot stat '" + source.string()),
+                  std::string::npos)
+            << detail;
+        EXPECT_NE(taskstore::reason_text(reason_of_detail(detail))
+                      .find("программа «cp» завершилась с ошибкой (код 1): cp: cannot stat '" +
+                            source.string()),
+                  std::string::npos)
+            << detail;
+    }
+    if (locale == nullptr) {
+        ::unsetenv("LC_ALL");
+    } else {
+        ::setenv("LC_ALL", kept.c_str(), 1);
+    }
 }
 
 TEST(copy_job, an_archive_job_makes_a_real_7z_archive_of_the_source) {
