@@ -244,6 +244,22 @@ TEST(copy_job, a_failed_copy_of_a_cyrillic_path_is_journaled_with_the_path_as_te
     }
 }
 
+// The journal's command is one a shell would run as it was run, its names as their own text.
+TEST(copy_job, a_failed_command_is_journaled_quoted_as_a_shell_takes_it) {
+    const temp_folder folder;
+    const fs::path source = folder / "Мои 'старые' $файлы";
+    const job_outcome outcome = run_plan(plan_of(item_of(source, 2, folder / "b")));
+    ASSERT_EQ(outcome.state, job_state::failed);
+    const std::string quoted = "'" + (folder / "Мои '\\''старые'\\'' $файлы").string() + "/.'";
+    EXPECT_EQ(outcome.command, "cp -pRf -- " + quoted + " ./");
+    const std::vector<taskstore::journal_record> journal =
+        taskstore::read_journal(folder / "program");
+    ASSERT_EQ(journal.size(), 1U);
+    EXPECT_NE(journal[0].entry.detail.find("; command: " + outcome.command + ";"),
+              std::string::npos)
+        << journal[0].entry.detail;
+}
+
 TEST(copy_job, an_archive_job_makes_a_real_7z_archive_of_the_source) {
     if (!test::on_path("7zz")) {
         GTEST_SKIP() << "7zz is not installed (Debian package 7zip); archive run not tested";
