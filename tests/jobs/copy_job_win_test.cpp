@@ -5,6 +5,8 @@
 #include "platform/file_ops.h"
 #include "platform/long_path_win.h"
 #include "taskstore/copy_commands.h"
+#include "taskstore/last_copies.h"
+#include "taskstore/reason_text.h"
 #include "tests/jobs/real_run_support.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
@@ -188,6 +190,8 @@ TEST(copy_job, failures_and_leftovers_leave_no_partial_copy) {
             build_copy_commands(item, 1, "rar", today, platform_profile::windows, new_job_id());
         const job_outcome outcome = test::run_job(*job, folder / "program");
         EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_EQ(outcome.reason.kind, reason_kind::destination_missing);
+        EXPECT_EQ(outcome.reason.field("folder"), job->destination_folder);
         EXPECT_NE(outcome.reason.english.find("does not exist"), std::string::npos)
             << outcome.reason.english;
         EXPECT_FALSE(fs::exists(folder / "unmounted"));
@@ -294,6 +298,12 @@ TEST(copy_job, paths_past_windows_limit_are_refused_before_xcopy_starts) {
                                                     : folder / "backup" / plan.staging_name();
         EXPECT_NE(outcome.reason.english.find(path_text(named) + "\\dddd"), std::string::npos)
             << "the path is not named: " << outcome.reason.english;
+        EXPECT_EQ(outcome.reason.kind, reason_kind::path_too_long);
+        EXPECT_EQ(outcome.reason.field("which"), c.source_length != 0 ? "source" : "copy");
+        EXPECT_TRUE(outcome.reason.field("path").starts_with(path_text(named) + "\\dddd"));
+        EXPECT_EQ(outcome.reason.field("length"),
+                  std::to_string(outcome.reason.field("path").size()));
+        EXPECT_EQ(outcome.reason.field("limit"), "259");
         EXPECT_TRUE(outcome.command.empty()) << "xcopy was started: " << outcome.command;
         EXPECT_TRUE(fs::is_empty(folder / "backup")) << "something was made";
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
@@ -315,11 +325,35 @@ TEST(copy_job, a_command_that_hangs_is_ended_and_told) {
     ::SetEnvironmentVariableW(L"TELMARIS_HANG_SECONDS", nullptr);
 
     EXPECT_EQ(outcome.state, job_state::failed);
-    EXPECT_EQ(outcome.reason.english,
-              "the command hung: it showed no sign of work for 2 s and was ended");
+    EXPECT_EQ(
+        outcome.reason,
+        (failure_reason{reason_kind::command_hung,
+                        {{"program", path_text(folder / "silent_command.exe")}, {"seconds", "2"}},
+                        "the command hung: it showed no sign of work for 2 s and was ended"}));
     EXPECT_EQ(outcome.command, plan.commands[0].args[0] + "/c");
     EXPECT_TRUE(fs::is_empty(folder / "backup")) << "the staging folder was left";
     EXPECT_EQ(test::end_programs_in(folder.path()), 0) << "the hung command still runs";
+}
+
+// The journal is UTF-8 whatever the code page: a Cyrillic destination is named as its own text, in
+// the fields and in the Russian sentence read back from them.
+TEST(copy_job, a_failed_copy_of_a_cyrillic_path_is_journaled_with_the_path_as_text) {
+    const temp_folder folder;
+    fs::create_directories(folder / "Docs");
+    const fs::path missing = folder / L"\u041A\u043E\u043F\u0438\u0438";
+    const auto job = build_copy_commands(item_of(folder / "Docs", 2, missing), 1, "rar", today,
+                                         platform_profile::windows, new_job_id());
+    const job_outcome outcome = test::run_job(*job, folder / "program");
+    ASSERT_EQ(outcome.state, job_state::failed);
+    const std::vector<taskstore::journal_record> journal =
+        taskstore::read_journal(folder / "program");
+    ASSERT_EQ(journal.size(), 1U);
+    const failure_reason told = reason_of_detail(journal[0].entry.detail);
+    EXPECT_EQ(told.kind, reason_kind::destination_missing);
+    EXPECT_EQ(told.field("folder"), path_text(missing));
+    EXPECT_NE(path_text(missing).find("Копии"), std::string::npos);
+    EXPECT_EQ(taskstore::reason_text(told),
+              "папки хранилища «" + path_text(missing) + "» не существует");
 }
 
 // Under Wine, Z: is the Linux root, and sysfs lets nobody make anything in it, root included.
@@ -337,6 +371,8 @@ TEST(copy_job, a_destination_that_cannot_be_written_in_is_named_in_words) {
     EXPECT_EQ(outcome.reason.english,
               "the destination folder Z:\\sys\\kernel is write-protected, or this "
               "user may not write in it: access denied (error 5)");
+    EXPECT_EQ(outcome.reason.kind, reason_kind::staging_refused);
+    EXPECT_EQ(outcome.reason.field("cause"), "no-access");
 }
 
 // A stand-in in the place a user's archiver would be, with blanks in its path: it writes the
