@@ -292,6 +292,10 @@ void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
     }
     if (outcome.state != jobs::job_state::succeeded) {
         failed_copies_ += started_here ? 1 : 0;
+        // An outcome of an earlier runner has its error line only beside its English.
+        if (ended.reason.kind == jobs::reason_kind::unknown && !outcome.error_line.empty()) {
+            ended.reason.english += ": " + outcome.error_line;
+        }
     }
     ended_.push_back(std::move(ended));
 }
