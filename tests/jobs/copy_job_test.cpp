@@ -32,6 +32,13 @@ command args(std::vector<std::string> words) {
     return {std::move(words), window_style::hidden};
 }
 
+/// The journal of `program` once the runner, which writes its outcome first, has written to it.
+std::vector<taskstore::journal_record> journaled(const fs::path& program) {
+    std::vector<taskstore::journal_record> journal;
+    test::eventually([&] { return !(journal = taskstore::read_journal(program)).empty(); });
+    return journal;
+}
+
 task_item item_of(const fs::path& source, std::int16_t kind, const fs::path& dest) {
     task_item item;
     item.source = source.string();
@@ -222,8 +229,7 @@ TEST(copy_job, a_failed_copy_of_a_cyrillic_path_is_journaled_with_the_path_as_te
         EXPECT_EQ(outcome.reason.kind, reason_kind::command_failed);
         EXPECT_NE(outcome.error_line.find(source.string()), std::string::npos)
             << outcome.error_line;
-        const std::vector<taskstore::journal_record> journal =
-            taskstore::read_journal(folder / "program");
+        const std::vector<taskstore::journal_record> journal = journaled(folder / "program");
         ASSERT_EQ(journal.size(), 1U);
         const std::string& detail = journal[0].entry.detail;
         EXPECT_EQ(detail.find("$'\\"), std::string::npos) << detail;
@@ -252,8 +258,7 @@ TEST(copy_job, a_failed_command_is_journaled_quoted_as_a_shell_takes_it) {
     ASSERT_EQ(outcome.state, job_state::failed);
     const std::string quoted = "'" + (folder / "Мои '\\''старые'\\'' $файлы").string() + "/.'";
     EXPECT_EQ(outcome.command, "cp -pRf -- " + quoted + " ./");
-    const std::vector<taskstore::journal_record> journal =
-        taskstore::read_journal(folder / "program");
+    const std::vector<taskstore::journal_record> journal = journaled(folder / "program");
     ASSERT_EQ(journal.size(), 1U);
     EXPECT_NE(journal[0].entry.detail.find("; command: " + outcome.command + ";"),
               std::string::npos)

@@ -42,6 +42,13 @@ std::string quoted(const fs::path& path) {
     return '"' + path_text(path) + '"';
 }
 
+/// The journal of `program` once the runner, which writes its outcome first, has written to it.
+std::vector<taskstore::journal_record> journaled(const fs::path& program) {
+    std::vector<taskstore::journal_record> journal;
+    test::eventually([&] { return !(journal = taskstore::read_journal(program)).empty(); });
+    return journal;
+}
+
 task_item item_of(const fs::path& source, std::int16_t kind, const fs::path& dest) {
     task_item item;
     item.source = path_text(source);
@@ -345,8 +352,7 @@ TEST(copy_job, a_failed_copy_of_a_cyrillic_path_is_journaled_with_the_path_as_te
                                          platform_profile::windows, new_job_id());
     const job_outcome outcome = test::run_job(*job, folder / "program");
     ASSERT_EQ(outcome.state, job_state::failed);
-    const std::vector<taskstore::journal_record> journal =
-        taskstore::read_journal(folder / "program");
+    const std::vector<taskstore::journal_record> journal = journaled(folder / "program");
     ASSERT_EQ(journal.size(), 1U);
     const failure_reason told = reason_of_detail(journal[0].entry.detail);
     EXPECT_EQ(told.kind, reason_kind::destination_missing);
