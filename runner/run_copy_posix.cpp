@@ -37,6 +37,7 @@ std::string error_text(int error) {
     return std::strerror(error);
 }
 
+// What the error means to a user: the few causes a Russian sentence tells apart.
 std::string_view cause_of(int error) {
     switch (error) {
     case EACCES:

@@ -50,6 +50,7 @@ std::string error_text(DWORD error) {
     return "error " + std::to_string(error);
 }
 
+// What the error means to a user: the few causes a Russian sentence tells apart.
 std::string cause_of(DWORD error) {
     switch (error) {
     case ERROR_ACCESS_DENIED:
