@@ -35,15 +35,20 @@ QIcon badged_icon(run_state state) {
     const std::optional<QColor> colour = badge_colour(state);
     QIcon icon;
     for (const int side : {16, 22, 32, 48}) {
-        QPixmap picture = program_icon().pixmap(side, side);
+        // Drawn at the very size: an icon gives no picture larger than its own.
+        QPixmap picture(side, side);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(picture.rect(), program_icon().pixmap(side, side));
         if (colour) {
-            QPainter painter(&picture);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(Qt::white, std::max(1, side / 16)));
             painter.setBrush(*colour);
             const int badge = side * 9 / 16;
             painter.drawEllipse(side - badge, side - badge, badge - 1, badge - 1);
         }
+        painter.end();
         icon.addPixmap(picture);
     }
     return icon;
