@@ -403,6 +403,7 @@ private Q_SLOTS:
                     .startsWith(QStringLiteral("Telmaris")));
         // The tray icon would have come before the copy's end; give it a moment more.
         QTest::qWait(1000);
+        QCOMPARE(monitor.process.state(), QProcess::Running);
         QVERIFY(items_of(monitor.process.processId()).isEmpty());
     }
 
@@ -414,7 +415,6 @@ private Q_SLOTS:
         setup.start();
         QVERIFY(setup.tray == nullptr);
         setup.window->showMinimized();
-        QCoreApplication::processEvents();
         QTest::qWait(200);
         QVERIFY(setup.window->isVisible());
     }
