@@ -43,7 +43,8 @@ void run_report::set_next(const taskstore::task_table& table, const tick_minute&
         return;
     }
     const std::optional<next_item> next = next_due_item(table, minute);
-    status_.set_next(next ? std::optional<due_time>(next->when) : std::nullopt);
+    status_.set_next(next ? std::optional<due_time>(next->when) : std::nullopt,
+                     next ? next->index : 0);
 }
 
 } // namespace telmaris::monitor

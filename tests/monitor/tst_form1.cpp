@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(form.width() >= 368 && form.height() >= 139);
-        QVERIFY(form.windowFlags().testFlag(Qt::Tool));
+        QCOMPARE(form.windowType(), Qt::Window);
         QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
