@@ -35,7 +35,7 @@ int place(QLabel* label, int left, int top, int width, int least_height) {
 } // namespace
 
 Form1::Form1(monitor_session& session, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dejur(new QLabel(this)), last_copy(new QLabel(this)), last_target(new QLabel(this)),
