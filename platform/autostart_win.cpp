@@ -11,7 +11,7 @@ std::filesystem::path monitor_of(const std::filesystem::path& program_folder) {
     return program_folder / L"Monitor.exe";
 }
 
-// Whether the shortcut starts this folder's Monitor; an unreadable one is taken for ours, as it
+// Whether the shortcut starts another folder's Monitor; an unreadable one is taken for ours, as it
 // bears our name.
 bool starts_other_monitor(const std::filesystem::path& entry,
                           const std::filesystem::path& program_folder) {
