@@ -30,6 +30,10 @@ entry_facts facts_of(const fs::directory_entry& entry) {
 std::map<std::string, entry_facts> entries_below(const fs::path& root) {
     std::map<std::string, entry_facts> entries;
     const fs::directory_entry top(root);
+    if (!fs::exists(top.symlink_status())) {
+        throw fs::filesystem_error("does not exist", root,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
+    }
     if (top.symlink_status().type() != fs::file_type::directory) {
         entries.emplace("", facts_of(top));
         return entries;
