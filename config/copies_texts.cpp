@@ -30,6 +30,11 @@ QString copies_window_title(const std::string& source) {
 }
 
 QString copy_date_text(const found_copy& copy) {
+    // A dated copy's day is in its name; its folder keeps the source's own time.
+    if (copy.day) {
+        return QStringLiteral("%1.%2.%3")
+            .arg(two(copy.day->day), two(copy.day->month), QString::number(copy.day->year));
+    }
     const platform::local_time at = platform::local_time_at(copy.modified);
     return QStringLiteral("%1.%2.%3 %4:%5")
         .arg(two(at.day), two(at.month), QString::number(at.year), two(at.hour), two(at.minute));

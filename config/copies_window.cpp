@@ -10,11 +10,13 @@
 #include "taskstore/last_copies.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -32,6 +34,40 @@ constexpr int job_watch_ms = 200;
 
 // A copy's row keeps its place in the window's list of copies.
 constexpr int copy_role = Qt::UserRole;
+
+// The copy's files in the window's own words: name, size and time, Russian whatever Qt's
+// translations on the system.
+class copy_contents_model final : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+            return QFileSystemModel::headerData(section, orientation, role);
+        }
+        switch (section) {
+        case 0:
+            return QStringLiteral("Имя");
+        case 1:
+            return QStringLiteral("Размер");
+        case 3:
+            return QStringLiteral("Изменён");
+        default:
+            return QString();
+        }
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == 1 && !isDir(index)) {
+            return QLocale(QLocale::Russian, QLocale::Russia)
+                .formattedDataSize(size(index), 1, QLocale::DataSizeTraditionalFormat);
+        }
+        if (role == Qt::DisplayRole && index.column() == 3) {
+            return lastModified(index).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        }
+        return QFileSystemModel::data(index, role);
+    }
+};
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* made = new QPushButton(caption, parent);
@@ -66,12 +102,13 @@ void copies_window::create_controls() {
     copies_list->header()->setStretchLastSection(true);
     contents = new QTreeView(this);
     contents->setObjectName(QStringLiteral("contents"));
-    contents_model_ = new QFileSystemModel(this);
+    contents_model_ = new copy_contents_model(this);
     contents_model_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
                                QDir::System);
     contents_model_->setReadOnly(true);
     contents->setModel(contents_model_);
     contents->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    contents->setColumnHidden(2, true);
     contents_note = new QLabel(this);
     contents_note->setObjectName(QStringLiteral("contents_note"));
     contents_note->setWordWrap(true);
