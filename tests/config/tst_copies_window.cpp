@@ -99,7 +99,7 @@ void tst_copies_window::keep_all_copies_are_listed_newest_first() {
     copies_fixture f;
     form1_harness h;
     h.write_task({f.source_item});
-    h.start(telmaris::platform::platform_profile::posix);
+    h.start(telmaris::platform::native_profile());
     // Only the oldest is in the ledger: the others are found by their names.
     QVERIFY(telmaris::taskstore::write_ledger(
         h.folder.path(),
@@ -121,7 +121,7 @@ void tst_copies_window::a_name_that_exists_is_asked_about_and_kept_on_no() {
     copies_fixture f;
     form1_harness h;
     h.write_task({f.source_item});
-    h.start(telmaris::platform::platform_profile::posix);
+    h.start(telmaris::platform::native_profile());
     fs::create_directories(f.disk / "chosen" / "src");
     telmaris::test::write_file(f.disk / "chosen" / "src" / "mine.txt", "mine");
     copies_window* window = opened(h);
@@ -149,7 +149,7 @@ void tst_copies_window::in_place_asks_naming_both_paths_and_sets_the_source_asid
     copies_fixture f;
     form1_harness h;
     h.write_task({f.source_item});
-    h.start(telmaris::platform::platform_profile::posix);
+    h.start(telmaris::platform::native_profile());
     telmaris::test::write_file(f.disk / "src" / "a.txt", "changed");
     copies_window* window = opened(h);
 
@@ -169,14 +169,15 @@ void tst_copies_window::in_place_asks_naming_both_paths_and_sets_the_source_asid
     const std::vector<std::string> beside = telmaris::test::names_in(f.disk.path());
     QCOMPARE(beside.size(), std::size_t{3});
     QVERIFY(beside[2].starts_with("src.перед-восстановлением-"));
-    QCOMPARE(telmaris::test::file_text(f.disk / beside[2] / "a.txt"), std::string("changed"));
+    QCOMPARE(telmaris::test::file_text(f.disk / telmaris::platform::to_path(beside[2]) / "a.txt"),
+             std::string("changed"));
 }
 
 void tst_copies_window::a_check_tells_what_differs_in_the_window_and_the_list() {
     copies_fixture f;
     form1_harness h;
     h.write_task({f.source_item});
-    h.start(telmaris::platform::platform_profile::posix);
+    h.start(telmaris::platform::native_profile());
     fs::remove(f.newest() / "a.txt");
     copies_window* window = opened(h);
     telmaris::test::control<QCheckBox>(*window, "compare_all")->setChecked(true);
@@ -200,7 +201,7 @@ void tst_copies_window::another_archivers_archive_can_only_be_opened() {
     telmaris::test::write_file(f.disk / "dest" / "src_04.12.2026.rar", "rar");
     telmaris::test::fake_dialogs dialogs;
     QStringList opened_folders;
-    copies_window window({f.disk.path(), dialogs, telmaris::platform::platform_profile::posix,
+    copies_window window({f.disk.path(), dialogs, telmaris::platform::native_profile(),
                           telmaris::platform::job_runner_path(),
                           [&](const QString& folder) { opened_folders.append(folder); },
                           [] { return telmaris::platform::local_now(); }},

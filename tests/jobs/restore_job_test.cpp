@@ -2,6 +2,7 @@
 #include "jobs/restore_job.h"
 #include "platform/file_ops.h"
 #include "platform/process.h"
+#include "taskstore/last_copies.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -135,11 +136,11 @@ TEST_F(restore_run, in_place_the_source_is_set_aside_and_put_back_when_the_resto
     const restore_result restored = run(job);
     ASSERT_TRUE(restored.succeeded) << restored.reason;
     EXPECT_EQ(file_text(source / "a.txt"), "alpha");
-    EXPECT_EQ(file_text(disk / job.aside_name / "a.txt"), "changed since");
+    EXPECT_EQ(file_text(disk / platform::to_path(job.aside_name) / "a.txt"), "changed since");
     EXPECT_EQ(names_in(disk.path()),
               (std::vector<std::string>{"chosen", "dest", "src", job.aside_name}));
 
-    fs::remove_all(disk / job.aside_name);
+    fs::remove_all(disk / platform::to_path(job.aside_name));
     restore_job failing = job_of(restore_action::restore_in_place);
     failing.target_folder = text_of(disk.path());
     failing.aside_name = "src.перед-восстановлением-24.12.2026 10-01";
@@ -170,10 +171,15 @@ TEST_F(restore_run, a_check_names_what_differs_between_the_copy_and_its_source) 
     EXPECT_EQ(differs.first_differing,
               (std::vector<std::string>{"a.txt (missing in the copy)", "docs/b.txt (content)",
                                         "extra.txt (only in the copy)"}));
-    EXPECT_NE(journal().find("\tcopy-checked\t1\t1\t" + text_of(source) + "\t" + text_of(copy) +
-                             "\tdiffers: 3 files: a.txt"),
-              std::string::npos)
-        << journal();
+    const std::vector<taskstore::journal_record> journaled =
+        taskstore::read_journal(program.path());
+    ASSERT_FALSE(journaled.empty());
+    const taskstore::journal_entry& told = journaled.back().entry;
+    EXPECT_EQ(told.event, taskstore::journal_event::copy_checked);
+    EXPECT_EQ(told.source, text_of(source));
+    EXPECT_EQ(told.copy_path, text_of(copy));
+    EXPECT_TRUE(told.detail.starts_with("differs: 3 files: a.txt (missing in the copy), "))
+        << told.detail;
 
     restore_job gone = same;
     gone.id = new_job_id();
