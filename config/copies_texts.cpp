@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <utility>
 
 namespace telmaris::config {
 namespace {
@@ -21,6 +22,27 @@ QString shown_time(const std::string& time) {
     }
     return t.mid(8, 2) + QLatin1Char('.') + t.mid(5, 2) + QLatin1Char('.') + t.left(4) +
            QLatin1Char(' ') + t.mid(11, 5);
+}
+
+// A check's words on what differs, from the runner's: "2 files: a.txt (size), b (content)".
+QString differences_text(QString words) {
+    static const std::pair<const char*, const char*> reasons[] = {
+        {" (missing in the copy)", " (нет в копии)"},
+        {" (only in the copy)", " (только в копии)"},
+        {" (size)", " (размер)"},
+        {" (time)", " (время изменения)"},
+        {" (content)", " (содержимое)"},
+        {" (kind)", " (файл вместо папки или наоборот)"},
+    };
+    for (const auto& [english, russian] : reasons) {
+        words.replace(QLatin1String(english), QString::fromUtf8(russian));
+    }
+    const qsizetype files = words.indexOf(QLatin1String(" files: "));
+    if (files > 0) {
+        words = QStringLiteral("файлов — ") + words.left(files) + QStringLiteral(": ") +
+                words.mid(files + 8);
+    }
+    return words;
 }
 
 } // namespace
@@ -60,7 +82,7 @@ QString last_check_text(const std::string& last_check) {
         return when + QStringLiteral(" — совпадает");
     }
     if (detail.startsWith(QLatin1String("differs: "))) {
-        return when + QStringLiteral(" — отличается: ") + detail.mid(9);
+        return when + QStringLiteral(" — отличается: ") + differences_text(detail.mid(9));
     }
     return when + QStringLiteral(" — не проверена: ") + detail.section(QLatin1String(": "), 1);
 }
@@ -101,7 +123,7 @@ QString result_text(const jobs::restore_result& result) {
     }
     QStringList named;
     for (const std::string& path : result.first_differing) {
-        named.append(qt_text(path));
+        named.append(differences_text(qt_text(path)));
     }
     return QStringLiteral("Копия отличается от источника: файлов — %1: %2%3")
         .arg(result.differing)

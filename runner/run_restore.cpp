@@ -127,7 +127,9 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
         return failed("nothing was restored: " + platform::path_text(entry) + " was not made");
     }
     const std::string replaced = copy.replaced_name();
-    const bool replaces = present && !in_place;
+    // Looked at again: what the user agreed to replace may have gone meanwhile.
+    const bool replaces =
+        !in_place && std::filesystem::exists(std::filesystem::symlink_status(target, error));
     if (replaces && !platform::rename_child(folder, job.name, replaced)) {
         return failed(joined(job.target_folder, job.name) + " cannot be replaced");
     }

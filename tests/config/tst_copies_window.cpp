@@ -182,13 +182,12 @@ void tst_copies_window::a_check_tells_what_differs_in_the_window_and_the_list() 
     copies_window* window = opened(h);
     telmaris::test::control<QCheckBox>(*window, "compare_all")->setChecked(true);
     telmaris::test::click(*window, "check");
-    QCOMPARE(
-        result_of(*window),
-        QStringLiteral("Копия отличается от источника: файлов — 1: a.txt (missing in the copy)"));
+    QCOMPARE(result_of(*window),
+             QStringLiteral("Копия отличается от источника: файлов — 1: a.txt (нет в копии)"));
     auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
     QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_03.12.2026"));
     QVERIFY2(list->currentItem()->text(4).endsWith(
-                 QStringLiteral(" — отличается: 1 files: a.txt (missing in the copy)")),
+                 QStringLiteral(" — отличается: файлов — 1: a.txt (нет в копии)")),
              qPrintable(list->currentItem()->text(4)));
     QCOMPARE(h.dialogs.messages.size(), 1);
 }
