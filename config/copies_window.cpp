@@ -356,6 +356,9 @@ void copies_window::look_in_on_job() {
     running_.reset();
     job_watch_->stop();
     result->setText(result_text(*ended));
+    if (services_.tell) {
+        services_.tell(result_text(*ended), !ended->succeeded);
+    }
     refresh();
     if (!ended->succeeded) {
         services_.dialogs.message(this, result_text(*ended));

@@ -31,6 +31,9 @@ struct copies_services {
     /// Shows a folder in the system's file manager.
     std::function<void(const QString& folder)> open_folder;
     std::function<platform::local_time()> now;
+    /// Tells how a restore or a check ended where the editor tells its copies; `failed` when it
+    /// did not succeed.
+    std::function<void(const QString& text, bool failed)> tell;
 };
 
 /// One item's copies: per destination, newest first; the chosen copy's content to pick a file

@@ -5,6 +5,7 @@
 #include "platform/process.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QUrl>
 
 namespace telmaris::config {
@@ -22,7 +23,13 @@ void Form1::on_copies() {
         services_.profile,
         platform::job_runner_path(),
         [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
-        [] { return platform::local_now(); }};
+        [] { return platform::local_now(); },
+        [this](const QString& text, bool failed) {
+            copy_status->setText(
+                copy_status->fontMetrics().elidedText(text, Qt::ElideRight, copy_status->width()));
+            copy_status->setToolTip(text);
+            copy_status->setStyleSheet(failed ? QStringLiteral("color: #c00000;") : QString());
+        }};
     auto* window =
         new copies_window(std::move(services), model_.table().item(selected), selected, this);
     window->setAttribute(Qt::WA_DeleteOnClose);

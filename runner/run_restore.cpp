@@ -222,7 +222,9 @@ taskstore::journal_entry journal_entry_of(const restore_job& job, const restore_
     taskstore::journal_entry entry;
     entry.item = job.item;
     entry.destination = job.destination;
-    entry.source = job.action == restore_action::check ? job.source : job.entry;
+    entry.source = job.action == restore_action::check ? job.source
+                   : job.entry.empty()                 ? job.copy_path
+                                                       : job.entry;
     entry.copy_path = job.copy_path;
     if (job.action == restore_action::check) {
         entry.event = taskstore::journal_event::copy_checked;

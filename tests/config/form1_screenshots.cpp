@@ -72,11 +72,14 @@ bool grab_copies(const QString& file) {
     journal.write({telmaris::taskstore::journal_event::copy_checked, 1, 1, docs.source,
                    telmaris::platform::path_text(disk / "Backup" / "Documents_08.04.2021"),
                    "same"});
-    telmaris::config::copies_window window(
-        {h.folder.path(), h.dialogs, telmaris::platform::platform_profile::posix,
-         telmaris::platform::job_runner_path(), [](const QString&) {},
-         [] { return telmaris::platform::local_now(); }},
-        docs, 1);
+    telmaris::config::copies_window window({h.folder.path(),
+                                            h.dialogs,
+                                            telmaris::platform::native_profile(),
+                                            telmaris::platform::job_runner_path(),
+                                            [](const QString&) {},
+                                            [] { return telmaris::platform::local_now(); },
+                                            {}},
+                                           docs, 1);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         return false;

@@ -143,6 +143,9 @@ void tst_copies_window::a_name_that_exists_is_asked_about_and_kept_on_no() {
     QCOMPARE(telmaris::test::names_in(f.disk / "chosen" / "src"),
              (std::vector<std::string>{"a.txt", "docs"}));
     QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"src"});
+    // Told where the editor tells its copies too.
+    QCOMPARE(h.control<QLabel>("copy_status")->toolTip(),
+             QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src"));
 }
 
 void tst_copies_window::in_place_asks_naming_both_paths_and_sets_the_source_aside() {
@@ -200,10 +203,13 @@ void tst_copies_window::another_archivers_archive_can_only_be_opened() {
     telmaris::test::write_file(f.disk / "dest" / "src_04.12.2026.rar", "rar");
     telmaris::test::fake_dialogs dialogs;
     QStringList opened_folders;
-    copies_window window({f.disk.path(), dialogs, telmaris::platform::native_profile(),
+    copies_window window({f.disk.path(),
+                          dialogs,
+                          telmaris::platform::native_profile(),
                           telmaris::platform::job_runner_path(),
                           [&](const QString& folder) { opened_folders.append(folder); },
-                          [] { return telmaris::platform::local_now(); }},
+                          [] { return telmaris::platform::local_now(); },
+                          {}},
                          packed, 1);
     auto* list = telmaris::test::control<QTreeWidget>(window, "copies_list");
     QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_04.12.2026.rar"));

@@ -2,6 +2,7 @@
 #include "jobs/restore_job.h"
 #include "platform/file_ops.h"
 #include "platform/process.h"
+#include "tests/jobs/restore_run_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -20,18 +21,11 @@ namespace fs = std::filesystem;
 using test::file_text;
 using test::names_in;
 using test::temp_folder;
+using test::text_of;
 using test::write_file;
 
-std::string text_of(const fs::path& path) {
-    return platform::path_text(path);
-}
-
 restore_result run(const fs::path& jobs_folder, const restore_job& job) {
-    EXPECT_FALSE(start_restore(jobs_folder, platform::job_runner_path(), job));
-    std::optional<restore_result> result;
-    test::eventually(
-        [&] { return (result = read_restore_result(jobs_folder, job.id)).has_value(); });
-    return result.value_or(restore_failure(job, "no result within 30 seconds"));
+    return test::run_restore(jobs_folder, job);
 }
 
 // `args` run in `folder`, as the program runs an archiver: its exit status.
@@ -118,15 +112,19 @@ TEST_F(archive_restore, a_damaged_archive_fails_its_test) {
     EXPECT_FALSE(failed.succeeded);
     EXPECT_NE(failed.reason.find("damaged"), std::string::npos) << failed.reason;
     EXPECT_NE(file_text(program / "runs.log").find("\tcopy-checked\t"), std::string::npos);
-    EXPECT_EQ(names_in(jobs_folder).size(), 2U) << "more than the two results in the jobs folder";
+    EXPECT_EQ(names_in(jobs_folder).size(), 2U) << "more than the two results in the jobs folder: "
+                                                << testing::PrintToString(names_in(jobs_folder));
 }
 
-// The job runner of job `id`, found by its command line.
+// The job runner of job `id`, found by its program and command line.
 std::optional<pid_t> runner_of(const std::string& id) {
     std::error_code error;
     for (const auto& process : fs::directory_iterator("/proc", error)) {
         const std::string name = process.path().filename().string();
+        std::error_code unreadable;
+        // The extractor's own command line names the job's staging folder, and with it the id.
         if (name.find_first_not_of("0123456789") == std::string::npos &&
+            fs::read_symlink(process.path() / "exe", unreadable) == platform::job_runner_path() &&
             file_text(process.path() / "cmdline").find(id) != std::string::npos) {
             return static_cast<pid_t>(std::stoi(name));
         }

@@ -3,6 +3,7 @@
 #include "platform/file_ops.h"
 #include "platform/process.h"
 #include "taskstore/last_copies.h"
+#include "tests/jobs/restore_run_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -19,11 +20,8 @@ namespace fs = std::filesystem;
 using test::file_text;
 using test::names_in;
 using test::temp_folder;
+using test::text_of;
 using test::write_file;
-
-std::string text_of(const fs::path& path) {
-    return platform::path_text(path);
-}
 
 class restore_run : public ::testing::Test {
 protected:
@@ -54,17 +52,7 @@ protected:
         return job;
     }
 
-    restore_result run(const restore_job& job) const {
-        const std::optional<std::string> refused =
-            start_restore(jobs_folder, platform::job_runner_path(), job);
-        EXPECT_FALSE(refused) << *refused;
-        std::optional<restore_result> result;
-        test::eventually(
-            [&] { return (result = read_restore_result(jobs_folder, job.id)).has_value(); });
-        EXPECT_TRUE(
-            test::eventually([&] { return !fs::exists(restore_path(jobs_folder, job.id)); }));
-        return result.value_or(restore_failure(job, "no result within 30 seconds"));
-    }
+    restore_result run(const restore_job& job) const { return test::run_restore(jobs_folder, job); }
 
     std::string journal() const { return file_text(program.path() / "runs.log"); }
 
