@@ -90,6 +90,7 @@ class tst_copies_window : public QObject {
 private Q_SLOTS:
     void keep_all_copies_are_listed_newest_first();
     void a_name_that_exists_is_asked_about_and_kept_on_no();
+    void a_folder_picked_in_the_copy_is_restored_alone();
     void in_place_asks_naming_both_paths_and_sets_the_source_aside();
     void a_check_tells_what_differs_in_the_window_and_the_list();
     void another_archivers_archive_can_only_be_opened();
@@ -146,6 +147,35 @@ void tst_copies_window::a_name_that_exists_is_asked_about_and_kept_on_no() {
     // Told where the editor tells its copies too.
     QCOMPARE(h.control<QLabel>("copy_status")->toolTip(),
              QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src"));
+}
+
+void tst_copies_window::a_folder_picked_in_the_copy_is_restored_alone() {
+    copies_fixture f;
+    form1_harness h;
+    h.write_task({f.source_item});
+    h.start(telmaris::platform::native_profile());
+    copies_window* window = opened(h);
+    auto* contents = telmaris::test::control<QTreeView>(*window, "contents");
+    QModelIndex docs;
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        const QAbstractItemModel& files = *contents->model();
+        for (int row = 0; row < files.rowCount(contents->rootIndex()); ++row) {
+            const QModelIndex at = files.index(row, 0, contents->rootIndex());
+            if (at.data().toString() == QStringLiteral("docs")) {
+                docs = at;
+            }
+        }
+        return docs.isValid();
+    }));
+    contents->setCurrentIndex(docs);
+    h.dialogs.folders = {q(f.disk / "chosen")};
+    fs::create_directories(f.disk / "chosen");
+    telmaris::test::click(*window, "restore_to");
+    QCOMPARE(result_of(*window), QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "docs"));
+    QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"docs"});
+    QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / "docs" / "b.txt"), std::string("beta"));
+    QVERIFY(h.dialogs.questions.isEmpty());
 }
 
 void tst_copies_window::in_place_asks_naming_both_paths_and_sets_the_source_aside() {
