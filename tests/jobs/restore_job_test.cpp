@@ -1,6 +1,7 @@
 #include "jobs/job_files.h"
 #include "jobs/restore_job.h"
 #include "platform/file_ops.h"
+#include "platform/job_description.h"
 #include "platform/process.h"
 #include "taskstore/last_copies.h"
 #include "tests/jobs/restore_run_support.h"
@@ -175,6 +176,32 @@ TEST_F(restore_run, a_check_names_what_differs_between_the_copy_and_its_source) 
     const restore_result unchecked = run(gone);
     EXPECT_FALSE(unchecked.checked);
     EXPECT_NE(unchecked.reason.find("could not be compared"), std::string::npos);
+}
+
+TEST_F(restore_run, a_restore_whose_runner_died_is_settled_and_a_held_one_left_alone) {
+    restore_job died = job_of(restore_action::restore_in_place);
+    died.target_folder = text_of(disk.path());
+    died.aside_name = "src.перед-восстановлением-24.12.2026 10-00";
+    // As a runner killed mid-restore leaves it: the source set aside, the staging half made.
+    fs::rename(source, disk / platform::to_path(died.aside_name));
+    fs::create_directories(disk / restore_staging_name(died) / "src");
+    fs::create_directories(disk / restore_interim_name(died));
+    fs::create_directories(jobs_folder);
+    write_file(restore_path(jobs_folder, died.id), restore_text(died));
+    const restore_job running = job_of(restore_action::restore_to);
+    const std::unique_ptr<platform::held_description> held = platform::held_description::create(
+        restore_path(jobs_folder, running.id), restore_text(running));
+    ASSERT_TRUE(held);
+
+    settle_stopped_restores(jobs_folder);
+    EXPECT_EQ(names_in(disk.path()), (std::vector<std::string>{"chosen", "dest", "src"}));
+    EXPECT_EQ(file_text(source / "a.txt"), "alpha");
+    const std::optional<restore_result> settled = read_restore_result(jobs_folder, died.id);
+    ASSERT_TRUE(settled);
+    EXPECT_FALSE(settled->succeeded);
+    EXPECT_FALSE(fs::exists(restore_path(jobs_folder, died.id)));
+    EXPECT_TRUE(fs::exists(restore_path(jobs_folder, running.id)));
+    EXPECT_FALSE(read_restore_result(jobs_folder, running.id));
 }
 
 } // namespace
