@@ -1,5 +1,6 @@
 #include "config/copies_window.h"
 
+#include "config/archive_listing.h"
 #include "config/control_values.h"
 #include "config/copies_texts.h"
 #include "config/form1_texts.h"
@@ -17,12 +18,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace telmaris::config {
 namespace {
@@ -34,6 +39,11 @@ constexpr int job_watch_ms = 200;
 
 // A copy's row keeps its place in the window's list of copies.
 constexpr int copy_role = Qt::UserRole;
+// An archive's entry keeps its path below the source's name.
+constexpr int inside_role = Qt::UserRole + 1;
+
+// How long the archive's program may take to list it before its content is left unshown.
+constexpr int archive_listing_ms = 15000;
 
 // The copy's files in the window's own words: name, size and time, Russian whatever Qt's
 // translations on the system.
@@ -109,6 +119,7 @@ void copies_window::create_controls() {
     contents->setModel(contents_model_);
     contents->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     contents->setColumnHidden(2, true);
+    archive_model_ = new QStandardItemModel(this);
     contents_note = new QLabel(this);
     contents_note->setObjectName(QStringLiteral("contents_note"));
     contents_note->setWordWrap(true);
@@ -226,32 +237,89 @@ std::optional<restore_choice> copies_window::chosen() const {
     }
     restore_choice choice{*copy, {}};
     const QModelIndex picked = contents->currentIndex();
-    if (!copy->archive && picked.isValid() && !item_.is_file()) {
-        const QDir root(contents_model_->rootPath());
-        choice.inside = task_text(root.relativeFilePath(contents_model_->filePath(picked)));
-        if (choice.inside == "." || choice.inside.starts_with("..")) {
-            choice.inside.clear();
-        }
+    if (!picked.isValid() || item_.is_file()) {
+        return choice;
+    }
+    if (copy->archive) {
+        choice.inside = task_text(picked.siblingAtColumn(0).data(inside_role).toString());
+        return choice;
+    }
+    const QDir root(contents_model_->rootPath());
+    choice.inside = task_text(root.relativeFilePath(contents_model_->filePath(picked)));
+    if (choice.inside == "." || choice.inside.starts_with("..")) {
+        choice.inside.clear();
     }
     return choice;
 }
 
+bool copies_window::show_archive(const found_copy& copy, const std::string& seven_zip) {
+    archive_model_->clear();
+    archive_model_->setHorizontalHeaderLabels({QStringLiteral("Имя")});
+    QProcess listing;
+    listing.start(qt_text(seven_zip), {QStringLiteral("l"), QStringLiteral("-slt"),
+                                       QStringLiteral("--"), qt_text(copy.path)});
+    if (!listing.waitForFinished(archive_listing_ms) || listing.exitCode() != 0) {
+        listing.kill();
+        return false;
+    }
+    std::vector<archive_entry> entries = parse_archive_listing(
+        listing.readAllStandardOutput().toStdString(), platform::path_separator(services_.profile));
+    // Each folder before what lies in it, whatever order the archive keeps.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return std::count(a.path.begin(), a.path.end(), '/') <
+               std::count(b.path.begin(), b.path.end(), '/');
+    });
+    // The archiver was handed the source's path: every entry lies under the source's name.
+    const QString top = qt_text(restored_name(item_, {copy, {}}, services_.profile));
+    std::map<QString, QStandardItem*> folders{{QString(), archive_model_->invisibleRootItem()}};
+    for (const archive_entry& entry : entries) {
+        const QString path = qt_text(entry.path);
+        if (path != top && !path.startsWith(top + QLatin1Char('/'))) {
+            continue;
+        }
+        const QString inside = path.mid(top.size() + 1);
+        const QString up = inside.section(QLatin1Char('/'), 0, -2);
+        const auto parent = folders.find(path == top    ? QString()
+                                         : up.isEmpty() ? top
+                                                        : top + QLatin1Char('/') + up);
+        if (parent == folders.end()) {
+            continue;
+        }
+        auto* row = new QStandardItem(path.section(QLatin1Char('/'), -1));
+        row->setData(inside, inside_role);
+        row->setEditable(false);
+        parent->second->appendRow(row);
+        if (entry.folder) {
+            folders.emplace(path, row);
+        }
+    }
+    contents->setModel(archive_model_);
+    contents->expandToDepth(0);
+    return true;
+}
+
 void copies_window::show_chosen_copy() {
     const std::optional<found_copy> copy = chosen_copy();
-    const bool packed_by_other =
-        copy && copy->archive &&
-        !seven_zip_of(taskstore::destination_of(item_, copy->destination).arc_cmd);
-    contents->setVisible(copy && !copy->archive);
+    const std::optional<std::string> seven_zip =
+        copy && copy->archive
+            ? seven_zip_of(taskstore::destination_of(item_, copy->destination).arc_cmd)
+            : std::nullopt;
+    const bool listed = seven_zip && show_archive(*copy, *seven_zip);
+    contents->setVisible(copy && (!copy->archive || listed));
     if (copy && !copy->archive) {
         const QString root = qt_text(content_path(item_, *copy, services_.profile));
         const QString shown = item_.is_file() ? qt_text(copy->path) : root;
+        contents->setModel(contents_model_);
+        contents->setColumnHidden(2, true);
         contents->setRootIndex(contents_model_->setRootPath(shown));
-        contents->setCurrentIndex({});
     }
+    contents->setCurrentIndex({});
     contents_note->setText(!copy ? QStringLiteral("Копий этого пункта пока нет.")
-                           : packed_by_other ? not_seven_zip_text()
-                           : copy->archive ? QStringLiteral("Архив восстанавливается целиком.")
-                                           : QString());
+                           : !copy->archive ? QString()
+                           : !seven_zip     ? not_seven_zip_text()
+                           : listed         ? QString()
+                                    : QStringLiteral("Содержимое архива прочитать не удалось: "
+                                                     "он восстанавливается только целиком."));
     contents_note->setVisible(!contents_note->text().isEmpty());
     open_folder->setEnabled(copy.has_value());
     show_busy(running_.has_value());

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
 class QFileSystemModel;
 class QLabel;
 class QPushButton;
+class QStandardItemModel;
 class QTimer;
 class QTreeView;
 class QTreeWidget;
@@ -53,6 +55,9 @@ private:
     std::optional<found_copy> chosen_copy() const;
     std::optional<restore_choice> chosen() const;
     void show_chosen_copy();
+    /// The archive's entries in the content's tree, listed by its 7-Zip program; false when it
+    /// could not be listed.
+    bool show_archive(const found_copy& copy, const std::string& seven_zip);
     void on_open_folder();
     void on_restore_to();
     void on_restore_in_place();
@@ -70,6 +75,7 @@ private:
     QTreeWidget* copies_list = nullptr;
     QTreeView* contents = nullptr;
     QFileSystemModel* contents_model_ = nullptr;
+    QStandardItemModel* archive_model_ = nullptr;
     QLabel* contents_note = nullptr;
     QPushButton* open_folder = nullptr;
     QPushButton* restore_to = nullptr;

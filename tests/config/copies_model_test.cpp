@@ -1,3 +1,4 @@
+#include "config/archive_listing.h"
 #include "config/copies_model.h"
 #include "platform/file_ops.h"
 #include "tests/support/files.h"
@@ -161,6 +162,21 @@ TEST(restore_jobs, each_choice_names_what_is_put_back_where_and_under_which_name
     EXPECT_EQ(check->source, "/home/u/notes.txt");
     EXPECT_EQ(check->entry, "/b/notes.txt_01.12.2026/notes.txt");
     EXPECT_TRUE(check->compare_all);
+}
+
+TEST(parse_archive_listing, the_entries_after_the_archive_block_with_their_kind) {
+    const std::string listing = "7-Zip 26.02\r\n\r\nListing archive: x.7z\r\n\r\n--\r\n"
+                                "Path = x.7z\r\nType = 7z\r\n\r\n----------\r\n"
+                                "Path = src\r\nSize = 0\r\nAttributes = D drwxr-xr-x\r\n\r\n"
+                                "Path = src\\docs\\b.txt\r\nSize = 5\r\nAttributes = A\r\n\r\n"
+                                "Path = src\\rar folder\r\nFolder = +\r\n";
+    EXPECT_EQ(parse_archive_listing(listing, '\\'),
+              (std::vector<archive_entry>{
+                  {"src", true}, {"src/docs/b.txt", false}, {"src/rar folder", true}}));
+    // On Linux a backslash is a character of a name.
+    EXPECT_EQ(parse_archive_listing("----------\nPath = src/a\\b\n", '/'),
+              (std::vector<archive_entry>{{"src/a\\b", false}}));
+    EXPECT_TRUE(parse_archive_listing("Path = x.7z\nType = 7z\n", '/').empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void a_folder_picked_in_the_copy_is_restored_alone();
     void in_place_asks_naming_both_paths_and_sets_the_source_aside();
     void a_check_tells_what_differs_in_the_window_and_the_list();
+    void one_file_of_a_7_zip_archive_is_restored_alone();
     void another_archivers_archive_can_only_be_opened();
 };
 
@@ -223,6 +225,48 @@ void tst_copies_window::a_check_tells_what_differs_in_the_window_and_the_list() 
                  QStringLiteral(" — отличается: файлов — 1: a.txt (нет в копии)")),
              qPrintable(list->currentItem()->text(4)));
     QCOMPARE(h.dialogs.messages.size(), 1);
+}
+
+void tst_copies_window::one_file_of_a_7_zip_archive_is_restored_alone() {
+    if (!telmaris::test::on_path("7zz")) {
+        QSKIP("7zz is not installed (Debian package 7zip)");
+    }
+    copies_fixture f;
+    task_item packed = f.source_item;
+    packed.arc_on1 = 1;
+    packed.arc_cmd1 = "7zz a -bso0";
+    // As a copy job packs the folder: run in the destination, handed the source's path.
+    const QString made = q(f.disk / "dest" / "src_04.12.2026.7z");
+    QCOMPARE(QProcess::execute(QStringLiteral("7zz"), {QStringLiteral("a"), QStringLiteral("-bso0"),
+                                                       made, q(f.disk / "src")}),
+             0);
+    form1_harness h;
+    h.write_task({packed});
+    h.start(telmaris::platform::native_profile());
+    copies_window* window = opened(h);
+    auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_04.12.2026.7z"));
+    auto* contents = telmaris::test::control<QTreeView>(*window, "contents");
+    const QAbstractItemModel& entries = *contents->model();
+    const QModelIndex top = entries.index(0, 0);
+    QCOMPARE(top.data().toString(), QStringLiteral("src"));
+    QModelIndex docs;
+    for (int row = 0; row < entries.rowCount(top); ++row) {
+        if (entries.index(row, 0, top).data().toString() == QStringLiteral("docs")) {
+            docs = entries.index(row, 0, top);
+        }
+    }
+    QVERIFY(docs.isValid());
+    const QModelIndex b = entries.index(0, 0, docs);
+    QCOMPARE(b.data().toString(), QStringLiteral("b.txt"));
+    contents->setCurrentIndex(b);
+    fs::create_directories(f.disk / "chosen");
+    h.dialogs.folders = {q(f.disk / "chosen")};
+    telmaris::test::click(*window, "restore_to");
+    QCOMPARE(result_of(*window),
+             QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "b.txt"));
+    QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"b.txt"});
+    QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / "b.txt"), std::string("beta"));
 }
 
 void tst_copies_window::another_archivers_archive_can_only_be_opened() {
