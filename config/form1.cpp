@@ -137,6 +137,7 @@ void Form1::connect_handlers() {
     connect(del, &QPushButton::clicked, this, quietly([this] { on_del(); }));
     connect(save_task, &QPushButton::clicked, this, quietly([this] { on_save_task(); }));
     connect(Copy_now, &QPushButton::clicked, this, quietly([this] { on_Copy_now(); }));
+    connect(copies, &QPushButton::clicked, this, quietly([this] { on_copies(); }));
     connect(spisok, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) {
             return;

@@ -100,6 +100,8 @@ private:
     // True when the task was saved whole.
     bool on_save_task();
     void on_Copy_now();
+    /// The selected item's copies in a window of their own.
+    void on_copies();
     /// The selected item's last copies, under the window's controls.
     void show_copy_status();
     void watch_run_now();
@@ -152,6 +154,7 @@ private:
     QLabel* Label16 = nullptr;
     QCheckBox* show1 = nullptr;
     QPushButton* Copy_now = nullptr;
+    QPushButton* copies = nullptr;
     QLabel* copy_status = nullptr;
     // Looks in on the copies run now while they are being made, to tell their outcome.
     QTimer* run_now_watch_ = nullptr;

@@ -34,6 +34,9 @@ enum class journal_event {
     ledger_unwritable,         ///< the copies ended stay uncredited; detail: why
     job_file_refused,          ///< a file in jobs/ named a path it may not; detail: which, why
     option_line_ignored,       ///< options.ini holds a line that is no `key=value`; detail: which
+    copy_restored,             ///< a copy or part of it put back; detail: what, where to
+    restore_failed,            ///< nothing was put back; detail: why
+    copy_checked,              ///< a copy compared or tested; detail: the result
     monitor_started,
     monitor_ended,
 };
