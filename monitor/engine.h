@@ -92,15 +92,40 @@ public:
     /// ended, or it died without a word.
     bool a_runner_let_go() const;
     const taskstore::task_table& table() const { return table_; }
+    /// Whether options.ini asked, when last read, that missed items be caught up.
+    bool catches_up() const { return catch_up_; }
     const taskstore::clock& clock() const { return clock_; }
     /// Where the jobs' descriptions and outcomes are.
     std::filesystem::path jobs_folder() const { return jobs::jobs_folder_of(folder_); }
 
 private:
+    /// A destination that was absent when its item ran, tried again each minute.
+    struct waiting_copy {
+        std::string source;
+        int destination = 0;
+        std::string folder;
+        std::int64_t until = 0; ///< the last minute it is waited for, as minute_number counts
+    };
+
     void run_due_items(tick_result& result);
-    /// `recorded` is null when the ledger cannot be read.
+    /// `recorded` is null when the ledger cannot be read. `only` 1 or 2 runs that destination
+    /// alone.
     void run_item(int index, const taskstore::copy_ledger* recorded,
-                  std::vector<jobs::copy_job>& running);
+                  std::vector<jobs::copy_job>& running, int only = 0);
+    /// The set destinations of item `index` to copy to now. With catch-up on, one whose folder is
+    /// absent is left out and put to wait, journaled once.
+    std::vector<int> destinations_to_run(int index, const tick_minute& minute);
+    /// Starts the waiting copies whose folders appeared or whose wait is over, in `minute`.
+    void run_waiting_copies(const tick_minute& minute, const taskstore::copy_ledger* recorded,
+                            std::vector<jobs::copy_job>& running);
+    /// The journal time of the newest copy kept of item `index` at any destination.
+    std::optional<std::string> newest_copy(const std::vector<taskstore::journal_record>& records,
+                                           int index) const;
+    /// Reads options.ini, journaling each damaged line once per read; a missing or unreadable
+    /// file leaves every option off.
+    void read_options();
+    /// A tick more than two minutes after the last one (a sleep, a resume) catches up as a start.
+    void note_clock_jump(const tick_minute& minute);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table does not hold what they hold. Called with the lock held.
     bool read_changes();
@@ -149,6 +174,11 @@ private:
     std::vector<ended_copy> ended_;
     int failed_copies_ = 0;
     int copies_with_errors_ = 0;
+    bool catch_up_ = false;
+    /// Set by a read of the task and a clock jump: the next tick looks for missed items.
+    bool catch_up_pending_ = true;
+    std::optional<std::int64_t> last_tick_minute_;
+    std::vector<waiting_copy> waiting_;
 };
 
 } // namespace telmaris::monitor

@@ -88,6 +88,22 @@ std::optional<last_copy> last_copy_of(const std::vector<journal_record>& records
     return std::nullopt;
 }
 
+std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& records,
+                                            const task_item& item, int d,
+                                            std::string_view archive_token,
+                                            platform::platform_profile profile) {
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        const journal_entry& entry = record->entry;
+        const bool kept = entry.event == journal_event::job_succeeded ||
+                          entry.event == journal_event::job_succeeded_with_errors;
+        if (kept && entry.source == item.source && entry.destination == d &&
+            is_copy_path_of(item, d, entry.copy_path, archive_token, profile)) {
+            return record->time;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
     std::string text = "Копия " + std::to_string(d) + ": ";
     if (!copy) {
