@@ -17,6 +17,7 @@
 #include "taskstore/last_copies.h"
 #include "taskstore/options_file.h"
 #include "taskstore/outcome_entry.h"
+#include "taskstore/overdue.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
@@ -101,6 +102,7 @@ void engine::read_options() {
     journal_.write_all(taskstore::damaged_line_entries(read.found));
     catch_up_ = taskstore::catch_up_on(read.found);
     catch_up_pending_ = true;
+    overdue_stale_ = true;
     if (!catch_up_) {
         waiting_.clear();
     }
@@ -172,6 +174,9 @@ tick_result engine::tick() {
     const bool current = with_current_task_files([&] { run_due_items(result); });
     // Copies that ended at once are credited together, with one ledger rewrite.
     poll_jobs();
+    if (current && !table_.runs_once()) {
+        look_for_late_copies(minute_now(clock_));
+    }
     // A run-once task that could not be read has not been copied: the program stays for a
     // later tick or a re-read rather than end as if it had done its work.
     result.end_program = current && table_.runs_once();
@@ -401,6 +406,7 @@ void engine::poll_jobs() {
             copy_ended(collected.outcome, false);
         }
     }
+    overdue_stale_ = true;
     std::vector<taskstore::journal_entry> deleted;
     const std::vector<old_copy>& old_copies = done->intent.old_copies;
     for (std::size_t k = 0; k < old_copies.size(); ++k) {
@@ -410,6 +416,56 @@ void engine::poll_jobs() {
     }
     journal_.write_all(deleted);
     remove_intent_log(jobs, log_name);
+}
+
+void engine::look_for_late_copies(const tick_minute& minute) {
+    const taskstore::due_time now = as_due_time(minute);
+    const std::string time = taskstore::journal_time(now);
+    const std::string hour = time.substr(0, 13);
+    if (!overdue_stale_ && overdue_looked_ == hour) {
+        return;
+    }
+    overdue_stale_ = false;
+    overdue_looked_ = hour;
+    const std::vector<taskstore::journal_record> records = taskstore::read_journal(folder_);
+    const std::string today = time.substr(0, 10);
+    const auto told_today = [&](const taskstore::task_item& item, int d) {
+        return std::any_of(records.begin(), records.end(), [&](const auto& record) {
+            return record.entry.event == taskstore::journal_event::copy_overdue &&
+                   record.entry.source == item.source && record.entry.destination == d &&
+                   record.time.starts_with(today);
+        });
+    };
+    overdue_.clear();
+    for (int j = 1; j <= table_.item_count(); ++j) {
+        const taskstore::task_item& item = table_.item(j);
+        for (const int d : {1, 2}) {
+            if (!taskstore::destination_of(item, d).is_set()) {
+                continue;
+            }
+            std::optional<std::string> newest =
+                taskstore::newest_kept_copy(records, item, d, archive_token, profile_);
+            const std::optional<int> days = taskstore::overdue_days(item, newest, now);
+            if (!days) {
+                continue;
+            }
+            overdue_copy late{j, item.source, d, std::move(newest), *days};
+            overdue_.push_back(late);
+            if (told_today(item, d)) {
+                continue;
+            }
+            const std::string since =
+                late.newest ? "the newest copy was made at " + *late.newest
+                            : "no copy was made since " + item.run_date + ' ' + item.run_time;
+            journal_.write({taskstore::journal_event::copy_overdue,
+                            j,
+                            d,
+                            item.source,
+                            {},
+                            since + ", " + std::to_string(*days) + " days ago"});
+            newly_overdue_.push_back(std::move(late));
+        }
+    }
 }
 
 bool engine::a_runner_let_go() const {

@@ -3,6 +3,7 @@
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
 #include "monitor/credit_plan.h"
+#include "monitor/late_copies.h"
 #include "monitor/rotation.h"
 #include "monitor/schedule.h"
 #include "platform/file_ops.h"
@@ -84,6 +85,12 @@ public:
     /// Tells the journal that the program ends.
     void note_program_end() const;
 
+    /// The late copies found at the last look: at start, at a read of the task, after a credit
+    /// and once an hour.
+    const std::vector<overdue_copy>& overdue_copies() const { return overdue_; }
+    /// Those journaled since the last call, each once a day.
+    std::vector<overdue_copy> take_newly_overdue() { return std::exchange(newly_overdue_, {}); }
+
     /// Whether jobs this engine started have outcomes not yet collected.
     bool jobs_pending() const { return !started_.empty(); }
     /// How many jobs this engine started have outcomes not yet collected.
@@ -124,6 +131,8 @@ private:
     /// Reads options.ini, journaling each damaged line once per read; a missing or unreadable
     /// file leaves every option off.
     void read_options();
+    /// Looks for late copies when due for a look, and journals each new one once a day.
+    void look_for_late_copies(const tick_minute& minute);
     /// A tick more than two minutes after the last one (a sleep, a resume) catches up as a start.
     void note_clock_jump(const tick_minute& minute);
     /// Reads the task files again when another program wrote them since this one last read or
@@ -179,6 +188,12 @@ private:
     bool catch_up_pending_ = true;
     std::optional<std::int64_t> last_tick_minute_;
     std::vector<waiting_copy> waiting_;
+    std::vector<overdue_copy> overdue_;
+    std::vector<overdue_copy> newly_overdue_;
+    /// The hour (yyyy-mm-dd hh) of the last look for late copies.
+    std::string overdue_looked_;
+    /// Set by a read of the task and a credit: the next tick looks for late copies.
+    bool overdue_stale_ = true;
 };
 
 } // namespace telmaris::monitor
