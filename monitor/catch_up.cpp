@@ -22,14 +22,7 @@ bool advance_monthly_past_today(taskstore::task_item& item, taskstore::calendar_
 
 due_answer take_if_missed(taskstore::task_item& item, const tick_minute& minute,
                           const std::optional<std::string>& newest_copy) {
-    const taskstore::due_time now = as_due_time(minute);
-    const std::optional<taskstore::due_time> missed = taskstore::last_due_before(item, now);
-    if (!missed || (newest_copy && *newest_copy >= taskstore::journal_time(*missed))) {
-        return {};
-    }
-    const std::optional<taskstore::due_time> next = taskstore::next_due_after(item, now);
-    if (next && taskstore::minute_number(*next) - taskstore::minute_number(now) <=
-                    catch_up_margin_minutes) {
+    if (!taskstore::missed(item, as_due_time(minute), newest_copy)) {
         return {};
     }
     const std::optional<taskstore::calendar_date> next_date =

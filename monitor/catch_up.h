@@ -8,14 +8,9 @@
 
 namespace telmaris::monitor {
 
-/// A missed item is left to its own minute when that comes within this many minutes.
-inline constexpr int catch_up_margin_minutes = 30;
-
-/// Whether `item` missed its last due minute before `minute` and has had no copy since
-/// (`newest_copy`, a journal time; nothing when it never had one), so that it runs now. When it
-/// does, its run date has been advanced as a run today advances it, a monthly one month by month
-/// until it is after today, so that the missed days or months make one copy. An item due again
-/// within the margin is left to that minute.
+/// Whether `item` is missed (taskstore::missed), so that it runs now. When it does, its run date
+/// has been advanced as a run today advances it, a monthly one month by month until it is after
+/// today, so that the missed days or months make one copy.
 due_answer take_if_missed(taskstore::task_item& item, const tick_minute& minute,
                           const std::optional<std::string>& newest_copy);
 

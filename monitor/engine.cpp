@@ -191,23 +191,6 @@ void engine::note_clock_jump(const tick_minute& minute) {
     last_tick_minute_ = now;
 }
 
-std::optional<std::string>
-engine::newest_copy(const std::vector<taskstore::journal_record>& records, int index) const {
-    std::optional<std::string> newest;
-    const taskstore::task_item& item = table_.item(index);
-    for (const int d : {1, 2}) {
-        if (!taskstore::destination_of(item, d).is_set()) {
-            continue;
-        }
-        const std::optional<std::string> kept =
-            taskstore::newest_kept_copy(records, item, d, archive_token, profile_);
-        if (kept && (!newest || *newest < *kept)) {
-            newest = kept;
-        }
-    }
-    return newest;
-}
-
 void engine::run_due_items(tick_result& result) {
     const bool run_once = table_.runs_once();
     const tick_minute minute = minute_now(clock_);
@@ -241,7 +224,9 @@ void engine::run_due_items(tick_result& result) {
                 if (!records) {
                     records = taskstore::read_journal(folder_);
                 }
-                answer = take_if_missed(candidate, minute, newest_copy(*records, j));
+                answer = take_if_missed(
+                    candidate, minute,
+                    taskstore::newest_kept_copy(*records, candidate, archive_token, profile_));
                 why = "catch-up";
             }
             if (!answer.due) {

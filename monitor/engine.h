@@ -125,9 +125,6 @@ private:
     /// Starts the waiting copies whose folders appeared or whose wait is over, in `minute`.
     void run_waiting_copies(const tick_minute& minute, const taskstore::copy_ledger* recorded,
                             std::vector<jobs::copy_job>& running);
-    /// The journal time of the newest copy kept of item `index` at any destination.
-    std::optional<std::string> newest_copy(const std::vector<taskstore::journal_record>& records,
-                                           int index) const;
     /// Reads options.ini, journaling each damaged line once per read; a missing or unreadable
     /// file leaves every option off.
     void read_options();

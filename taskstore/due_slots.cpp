@@ -60,6 +60,16 @@ std::optional<due_time> next_due_after(const task_item& item, const due_time& no
     return due_time{day, item.run_time};
 }
 
+bool missed(const task_item& item, const due_time& now,
+            const std::optional<std::string>& newest_copy) {
+    const std::optional<due_time> last = last_due_before(item, now);
+    if (!last || (newest_copy && *newest_copy >= journal_time(*last))) {
+        return false;
+    }
+    const std::optional<due_time> next = next_due_after(item, now);
+    return !next || minute_number(*next) - minute_number(now) > catch_up_margin_minutes;
+}
+
 std::optional<int> period_days(std::int16_t frequency) {
     switch (frequency) {
     case 1:

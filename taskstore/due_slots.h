@@ -36,6 +36,15 @@ std::optional<due_time> last_due_before(const task_item& item, const due_time& n
 /// The first minute after `now` at which `item` is due; nothing when it can never be due.
 std::optional<due_time> next_due_after(const task_item& item, const due_time& now);
 
+/// A missed item is left to its own minute when that comes within this many minutes.
+inline constexpr int catch_up_margin_minutes = 30;
+
+/// Whether `item` missed its last due minute before `now` with no copy since (`newest_copy`, a
+/// journal time; nothing when it never had one), and is not due again within the margin: the
+/// item a catch-up runs now.
+bool missed(const task_item& item, const due_time& now,
+            const std::optional<std::string>& newest_copy);
+
 /// The days between two copies its schedule code means (for 6, over a weekend; for 9, the longest
 /// month); nothing for "один раз" and a code never chosen.
 std::optional<int> period_days(std::int16_t frequency);

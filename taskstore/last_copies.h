@@ -40,6 +40,11 @@ std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& r
                                             std::string_view archive_token,
                                             platform::platform_profile profile);
 
+/// The newest of newest_kept_copy over the set destinations of `item`.
+std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& records,
+                                            const task_item& item, std::string_view archive_token,
+                                            platform::platform_profile profile);
+
 /// The status line's words for one destination: "Копия 1: 22.12.2026 09:00 — успешно", "Копия 2:
 /// нет копий".
 std::string last_copy_text(int d, const std::optional<last_copy>& copy);
