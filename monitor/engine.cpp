@@ -271,7 +271,9 @@ std::vector<int> engine::destinations_to_run(int index, const tick_minute& minut
         }
         std::error_code error;
         const std::filesystem::path folder = platform::to_path(dest.path);
-        if (!catch_up_ || !folder.is_absolute() || std::filesystem::is_directory(folder, error)) {
+        // A run-once Monitor ends after its tick: there is no later minute to wait for.
+        if (!catch_up_ || table_.runs_once() || !folder.is_absolute() ||
+            std::filesystem::is_directory(folder, error)) {
             now.push_back(d);
             continue;
         }

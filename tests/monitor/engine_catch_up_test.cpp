@@ -292,6 +292,17 @@ TEST_F(catch_up_test, an_absent_destination_is_tried_once_its_wait_is_over_or_wi
     EXPECT_EQ(journaled(journal_event::destination_waiting).size(), 2U);
 }
 
+TEST_F(catch_up_test, a_run_once_task_never_waits_for_a_destination) {
+    add_daily_item(2);
+    fs::remove_all(disk / "b1");
+    table.mode = 1;
+    set_option("catch_up=1\n");
+    engine runner = loaded_engine();
+    EXPECT_TRUE(runner.tick().end_program);
+    EXPECT_EQ(starter.jobs.size(), 1U);
+    EXPECT_TRUE(journaled(journal_event::destination_waiting).empty());
+}
+
 TEST_F(catch_up_test, a_damaged_option_line_is_journaled_at_each_read) {
     add_daily_item(2);
     set_option("catch_up=1\nno equals sign\n");
