@@ -87,6 +87,7 @@ void Form1::start_up() {
     }
     show_editor_enabled();
     on_editor_changed();
+    watch_program_folder();
 }
 
 // The start-up's own order, which differs from the selection rule's: its triggers tick boxes

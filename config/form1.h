@@ -20,6 +20,7 @@ class QCloseEvent;
 class QCheckBox;
 class QComboBox;
 class QDate;
+class QFileSystemWatcher;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -102,6 +103,11 @@ private:
     /// The selected item's last copies, under the window's controls.
     void show_copy_status();
     void watch_run_now();
+    /// Follows the journal and settings.ini while the window is open: what another program
+    /// writes there shows within a moment, and the user's edits stay.
+    void watch_program_folder();
+    void watch_journal();
+    void keep_up();
     void on_count_typed(const destination& d);
 
     static destination_controls controls_of(const destination& d);
@@ -150,6 +156,9 @@ private:
     QLabel* copy_status = nullptr;
     // Looks in on the copies run now while they are being made, to tell their outcome.
     QTimer* run_now_watch_ = nullptr;
+    QFileSystemWatcher* folder_watch_ = nullptr;
+    // Gathers a burst of change notices into one look at the files.
+    QTimer* keep_up_timer_ = nullptr;
     QPushButton* save_task = nullptr;
     QCalendarWidget* MonthView1 = nullptr;
 };

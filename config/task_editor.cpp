@@ -16,14 +16,27 @@
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "taskstore/task_lock.h"
+#include "taskstore/written_dates.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <set>
 #include <stdexcept>
 #include <utility>
 
 namespace telmaris::config {
+namespace {
+
+std::optional<std::string> settings_text(const std::filesystem::path& folder) {
+    platform::text_file file = platform::read_text_file(folder / taskstore::settings_file_name);
+    if (file.outcome != platform::read_outcome::ok) {
+        return std::nullopt;
+    }
+    return std::move(file.text);
+}
+
+} // namespace
 
 task_editor::task_editor(editor_services services)
     : services_(std::move(services)), journal_(services_.program_folder, services_.clock) {
@@ -212,6 +225,46 @@ bool task_editor::save_options() const {
     }
     taskstore::set_catch_up(read.found, catches_up_);
     return taskstore::write_options(services_.program_folder, read.found);
+}
+
+std::optional<std::vector<int>> task_editor::follow_written_dates() {
+    if (settings_text(services_.program_folder) == settings_seen_) {
+        return std::vector<int>{};
+    }
+    taskstore::task_table on_disk;
+    {
+        // A short wait, for the window waits with it; while the lock is busy it looks again soon.
+        const auto lock =
+            taskstore::lock_task_files(services_.program_folder, std::chrono::milliseconds(500));
+        if (!lock) {
+            return std::nullopt;
+        }
+        // Files that cannot be read give nothing to take until they change again.
+        settings_seen_ = settings_text(services_.program_folder);
+        try {
+            taskstore::load_task_for_editor(services_.program_folder, on_disk, {});
+        } catch (const taskstore::task_file_error&) {
+            return std::vector<int>{};
+        }
+    }
+    const taskstore::task_table shown_items = with_edits();
+    std::vector<int> moved;
+    for (const taskstore::written_date& written :
+         taskstore::written_dates(shown_items, baseline_, origins_, on_disk,
+                                  taskstore::map_file_items(shown_items, origins_, on_disk))) {
+        const int k = written.item;
+        const int origin = origins_.of(k);
+        table_.item(k).run_date = written.run_date;
+        if (std::optional<editor_values>& edit = edits_.at(static_cast<std::size_t>(k - 1))) {
+            edit->run_date = written.run_date;
+        }
+        baseline_.item(origin).run_date = written.run_date;
+        if (static_cast<std::size_t>(origin) <= clean_.items.size()) {
+            clean_.items.at(static_cast<std::size_t>(origin - 1)).run_date = written.run_date;
+        }
+        moved.push_back(k);
+    }
+    return moved;
 }
 
 run_result task_editor::run_selected() {

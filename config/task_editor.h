@@ -147,6 +147,12 @@ public:
     /// copies_into_sources or unwritable_texts has any.
     save_result save();
 
+    /// Takes in the run dates Monitor wrote to the task files since they were read, for the items
+    /// whose date the user has not changed since the load or the save: they show and save them,
+    /// and nothing looks edited. Returns those items, none when settings.ini is as last seen;
+    /// nothing when the files could not be looked at now.
+    std::optional<std::vector<int>> follow_written_dates();
+
     /// Starts the copies of the selected item as the table holds it, without its unsaved edits;
     /// a destination that cannot start does not keep the next from starting.
     run_result run_selected();
@@ -190,6 +196,8 @@ private:
     bool hides_window_ = false;
     bool catches_up_ = false;
     state clean_;
+    // settings.ini as last followed, so that only a change of it is read under the lock.
+    std::optional<std::string> settings_seen_;
     taskstore::run_journal journal_;
     // The copies run now that had not ended when last looked at, by job id, and where they go.
     struct run_now_job {

@@ -2,6 +2,8 @@
 # Installs, from Debian's packages, whatever the build, the tests and the sample run need and
 # this machine lacks. Needs root (or sudo) only when something is missing.
 set -euo pipefail
+# shellcheck source=apt_install.sh
+source "$(dirname "$0")/apt_install.sh"
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -11,22 +13,4 @@ packages=(
   faketime strace clang-format
 )
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-
-if ((${#missing[@]} == 0)); then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
-sudo=()
-if ((EUID != 0)); then
-  sudo=(sudo)
-fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_missing "Telmaris's build, its tests and the sample run need them" "${packages[@]}"

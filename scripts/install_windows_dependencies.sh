@@ -3,6 +3,8 @@
 # machine lacks, and generates the two locales whose ANSI code pages the tests run at: Wine takes
 # its code page from the Linux locale (ru_RU.UTF-8 gives 1251, en_US.UTF-8 gives 1252).
 set -euo pipefail
+# shellcheck source=apt_install.sh
+source "$(dirname "$0")/apt_install.sh"
 
 packages=(
   cmake ninja-build perl xz-utils dpkg-dev
@@ -12,28 +14,14 @@ packages=(
 )
 locales=(ru_RU.UTF-8 en_US.UTF-8)
 
-sudo=()
-if ((EUID != 0)); then
-  sudo=(sudo)
-fi
-
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+install_missing "the Windows build and its tests under Wine need them" "${packages[@]}"
 
 available=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf-8/utf8/')
 for name in "${locales[@]}"; do
   wanted=$(tr '[:upper:]' '[:lower:]' <<<"$name" | sed 's/utf-8/utf8/')
   if ! grep -qx "$wanted" <<<"$available"; then
-    "${sudo[@]}" localedef -i "${name%%.*}" -c -f UTF-8 "$name"
+    need_root
+    echo "Generating the locale $name: the tests under Wine run at its code page"
+    "${as_root[@]}" localedef -i "${name%%.*}" -c -f UTF-8 "$name"
   fi
 done

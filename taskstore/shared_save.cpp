@@ -1,21 +1,17 @@
 #include "taskstore/shared_save.h"
 
-#include "taskstore/calendar_date.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/file_item_map.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_lock.h"
+#include "taskstore/written_dates.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace telmaris::taskstore {
 namespace {
-
-bool same_item(const task_item& a, const task_item& b) {
-    return a.source == b.source && a.kind == b.kind;
-}
 
 std::optional<task_table> read_files(const std::filesystem::path& folder) {
     task_table on_disk;
@@ -27,66 +23,24 @@ std::optional<task_table> read_files(const std::filesystem::path& folder) {
     return on_disk;
 }
 
-// For each index of the files (1 to 30), the index its item has now, 0 when it was deleted.
-// Origins say where each item came from; the files confirm it is still the same item there, or
-// show where it is when somebody else saved in between.
-using index_map = std::array<int, max_items + 1>;
-
-index_map map_file_items(const task_table& table, const item_origins& origins,
-                         const std::optional<task_table>& on_disk) {
-    index_map now{};
-    for (int k = 1; k <= table.kolvo; ++k) {
-        const int origin = origins.of(k);
-        if (origin == 0) {
-            continue;
-        }
-        if (!on_disk) {
-            now[static_cast<std::size_t>(origin)] = k;
-            continue;
-        }
-        int found = 0;
-        if (origin <= on_disk->kolvo && same_item(on_disk->item(origin), table.item(k))) {
-            found = origin;
-        } else {
-            for (int i = 1; i <= on_disk->kolvo && found == 0; ++i) {
-                if (now[static_cast<std::size_t>(i)] == 0 &&
-                    same_item(on_disk->item(i), table.item(k))) {
-                    found = i;
-                }
-            }
-        }
-        if (found != 0) {
-            now[static_cast<std::size_t>(found)] = k;
-        }
-    }
-    return now;
-}
-
-// The counts always follow their item, as its ledger records do; the run date only when the
-// item's schedule is as the editor found it, and the file holds a date the runner parsed.
+// The counts always follow their item, as its ledger records do; the run date unless the user
+// changed it.
 void take_progress(task_table& table, task_table& baseline, const item_origins& origins,
-                   const task_table& on_disk, const index_map& now) {
+                   const task_table& on_disk, const file_item_map& now) {
     for (int i = 1; i <= on_disk.kolvo; ++i) {
-        const int k = now[static_cast<std::size_t>(i)];
-        if (k == 0) {
-            continue;
+        if (const int k = now[static_cast<std::size_t>(i)]; k != 0) {
+            table.item(k).made1 = on_disk.item(i).made1;
+            table.item(k).made2 = on_disk.item(i).made2;
         }
-        task_item& item = table.item(k);
-        task_item& found = baseline.item(origins.of(k));
-        const task_item& written = on_disk.item(i);
-        item.made1 = written.made1;
-        item.made2 = written.made2;
-        const bool schedule_as_found = item.frequency == found.frequency &&
-                                       item.run_date == found.run_date &&
-                                       item.run_time == found.run_time;
-        if (schedule_as_found && parse_date_text(written.run_date)) {
-            item.run_date = written.run_date;
-            found.run_date = written.run_date; // still "as found" should this save fail
-        }
+    }
+    for (const written_date& written : written_dates(table, baseline, origins, on_disk, now)) {
+        table.item(written.item).run_date = written.run_date;
+        // Taken as found too, so that a save that fails does not make it look edited.
+        baseline.item(origins.of(written.item)).run_date = written.run_date;
     }
 }
 
-bool renumbered(const index_map& now, int old_count) {
+bool renumbered(const file_item_map& now, int old_count) {
     for (int i = 1; i <= old_count; ++i) {
         if (now[static_cast<std::size_t>(i)] != i) {
             return true;
@@ -95,7 +49,7 @@ bool renumbered(const index_map& now, int old_count) {
     return false;
 }
 
-void renumber_ledger(const std::filesystem::path& folder, const index_map& now) {
+void renumber_ledger(const std::filesystem::path& folder, const file_item_map& now) {
     const std::optional<copy_ledger> ledger = read_ledger(folder);
     if (!ledger || ledger->empty()) {
         return; // a damaged ledger is left for the runner, who never writes over it either
@@ -123,7 +77,7 @@ write_report save_task_shared(const std::filesystem::path& folder, task_table& t
         return {{task_file_name, arc_file_name, settings_file_name}};
     }
     const std::optional<task_table> on_disk = read_files(folder);
-    const index_map now = map_file_items(table, origins, on_disk);
+    const file_item_map now = map_file_items(table, origins, on_disk);
     if (on_disk) {
         take_progress(table, baseline, origins, *on_disk, now);
     }

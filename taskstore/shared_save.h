@@ -11,8 +11,8 @@ namespace telmaris::taskstore {
 
 /// The editor's save while the runner may be at work on the same files, in one locked step:
 /// - each item that came from the files and is still the same item (source and kind) takes
-///   made1 and made2 from the files as the runner last wrote them, and its run_date too when
-///   its schedule (frequency, run date, run time) is still as `baseline` had it;
+///   made1 and made2 from the files as the runner last wrote them, and its run_date too unless
+///   the user changed that date since `baseline` (written_dates);
 /// - the three task files are written (save_task_files);
 /// - when items were deleted or moved, the ledger's records follow their items to their new
 ///   indices, and the records of deleted items are dropped (their copies stay on the disk).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/form1.h"
+#include "taskstore/run_journal.h"
 #include "taskstore/task_files.h"
 #include "taskstore/task_table.h"
 #include "tests/support/fake_clock.h"
@@ -66,6 +67,11 @@ public:
 
     void write_file(const char* name, const std::string& text) const {
         test::write_file(folder / name, text);
+    }
+
+    /// Appends `entry` to the journal, as Monitor or a runner does.
+    bool append_journal(const taskstore::journal_entry& entry) const {
+        return taskstore::run_journal(folder.path(), clock).write(entry);
     }
 
     bool has_file(const char* name) const { return std::filesystem::exists(folder / name); }

@@ -389,6 +389,77 @@ TEST_F(task_editor_test, run_now_refuses_a_source_that_is_not_an_absolute_path) 
     EXPECT_TRUE(starter.jobs.empty());
 }
 
+// Monitor moves run dates on behind the editor's back: as it does after a copy, it rewrites
+// settings.ini from its own table.
+void monitor_moves_dates(const std::filesystem::path& folder, const task_table& loaded,
+                         const std::vector<std::pair<int, std::string>>& dates) {
+    task_table moved = loaded;
+    for (const auto& [k, date] : dates) {
+        moved.item(k).run_date = date;
+    }
+    ASSERT_TRUE(taskstore::write_settings(folder, moved).ok());
+}
+
+TEST_F(task_editor_test, a_save_writes_the_dates_monitor_wrote_unless_the_user_changed_that_date) {
+    write_task({scheduled("C:\\a", "09.04.2021", "10:30"),
+                scheduled("C:\\b", "09.04.2021", "10:30"),
+                scheduled("C:\\c", "09.04.2021", "10:30")},
+               2);
+    task_editor& e = editor();
+    ASSERT_EQ(e.load(), load_outcome::items);
+    editor_values second = e.select(2);
+    second.run_time = "11:45";
+    e.edit(second);
+    editor_values third = e.select(3);
+    third.run_date = "30.04.2021";
+    e.edit(third);
+    monitor_moves_dates(folder.path(), on_disk(),
+                        {{1, "10.04.2021"}, {2, "10.04.2021"}, {3, "10.04.2021"}});
+
+    ASSERT_TRUE(e.save().saved());
+    const task_table saved = on_disk();
+    EXPECT_EQ(saved.item(1).run_date, "10.04.2021");
+    EXPECT_EQ(saved.item(2).run_date, "10.04.2021");
+    EXPECT_EQ(saved.item(2).run_time, "11:45");
+    EXPECT_EQ(saved.item(3).run_date, "30.04.2021");
+    EXPECT_EQ(e.shown(2).run_date, "10.04.2021") << "the editor shows what it saved";
+}
+
+TEST_F(task_editor_test, the_editor_follows_the_dates_monitor_writes_until_the_user_edits_one) {
+    write_task(
+        {scheduled("C:\\a", "09.04.2021", "10:30"), scheduled("C:\\b", "09.04.2021", "10:30")}, 2);
+    task_editor& e = editor();
+    ASSERT_EQ(e.load(), load_outcome::items);
+    e.select(1);
+    EXPECT_EQ(e.follow_written_dates(), std::vector<int>{}) << "nothing moved since the load";
+
+    monitor_moves_dates(folder.path(), on_disk(), {{1, "10.04.2021"}});
+    EXPECT_EQ(e.follow_written_dates(), std::vector<int>{1});
+    EXPECT_EQ(e.shown(1).run_date, "10.04.2021");
+    EXPECT_FALSE(e.modified()) << "a date Monitor wrote is no edit of the user's";
+
+    // Item 1's time and item 2's date edited: item 1 still follows, keeping its new time.
+    editor_values first = e.shown(1);
+    first.run_time = "11:45";
+    e.edit(first);
+    editor_values second = e.select(2);
+    second.run_date = "30.04.2021";
+    e.edit(second);
+    monitor_moves_dates(folder.path(), on_disk(), {{1, "11.04.2021"}, {2, "10.04.2021"}});
+    EXPECT_EQ(e.follow_written_dates(), std::vector<int>{1});
+    EXPECT_EQ(e.shown(1).run_date, "11.04.2021");
+    EXPECT_EQ(e.shown(1).run_time, "11:45");
+    EXPECT_EQ(e.shown(2).run_date, "30.04.2021");
+    EXPECT_TRUE(e.modified());
+
+    // Typed back to the date it was read with, item 2's date is Monitor's again.
+    second.run_date = "09.04.2021";
+    e.edit(second);
+    monitor_moves_dates(folder.path(), on_disk(), {{2, "12.04.2021"}});
+    EXPECT_EQ(e.follow_written_dates(), std::vector<int>{2});
+    EXPECT_EQ(e.shown(2).run_date, "12.04.2021");
+}
+
 // The journal tells the status line each destination's last copy, found by the item's source.
 TEST_F(task_editor_test, the_status_line_shows_each_destinations_last_copy_from_the_journal) {
     task_item both = item("C:\\Docs", 2, "D:\\Backup\\");

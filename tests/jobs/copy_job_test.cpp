@@ -239,8 +239,12 @@ TEST(copy_job, a_destination_that_cannot_be_written_in_is_named_in_words) {
                                          today, platform_profile::posix, new_job_id());
     const job_outcome outcome = test::run_job(*job, folder / "program");
     EXPECT_EQ(outcome.state, job_state::failed);
-    EXPECT_EQ(outcome.reason, "the destination folder /sys/kernel is write-protected, or this user "
-                              "may not write in it: Operation not permitted");
+    // Root is refused with EPERM, any other user with EACCES.
+    const std::string said = "the destination folder /sys/kernel is write-protected, or this user "
+                             "may not write in it: ";
+    EXPECT_TRUE(outcome.reason == said + "Operation not permitted" ||
+                outcome.reason == said + "Permission denied")
+        << outcome.reason;
 }
 
 TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {

@@ -39,7 +39,9 @@ inline bool on_path(std::string_view program) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path != nullptr ? path : "");
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / program)) {
+        std::error_code unreadable_dir;
+        if (!dir.empty() &&
+            std::filesystem::exists(std::filesystem::path(dir) / program, unreadable_dir)) {
             return true;
         }
     }

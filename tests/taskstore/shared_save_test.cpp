@@ -105,17 +105,25 @@ TEST_F(shared_save, unchanged_items_keep_the_runners_dates_and_counts_unless_the
     EXPECT_EQ(editor, after) << "the editor's table takes in what was saved";
 }
 
-// A new frequency wants the run date the editor shows, not one the old frequency gave.
-TEST_F(shared_save, an_item_whose_schedule_was_edited_keeps_its_date_but_takes_the_counts) {
-    load_editor(table_of({"/a"}));
-    task_table ran = baseline;
-    ran.item(1).run_date = "08.05.2021";
-    ran.item(1).made1 = 2;
-    runner_writes(ran);
-    editor.item(1).frequency = 1;
-    ASSERT_TRUE(save_task_shared(folder.path(), editor, baseline, origins).ok());
-    EXPECT_EQ(saved().item(1).run_date, "08.04.2021");
-    EXPECT_EQ(saved().item(1).made1, 2);
+// The date box shows the date the runner wrote; another field of the schedule edited does not
+// make that date the user's.
+TEST_F(shared_save, an_item_whose_frequency_or_time_was_edited_takes_the_runners_date_too) {
+    for (const bool frequency : {true, false}) {
+        load_editor(table_of({"/a"}));
+        task_table ran = baseline;
+        ran.item(1).run_date = "08.05.2021";
+        ran.item(1).made1 = 2;
+        runner_writes(ran);
+        if (frequency) {
+            editor.item(1).frequency = 1;
+        } else {
+            editor.item(1).run_time = "11:45";
+        }
+        ASSERT_TRUE(save_task_shared(folder.path(), editor, baseline, origins).ok());
+        EXPECT_EQ(saved().item(1).run_date, "08.05.2021") << "frequency edited: " << frequency;
+        EXPECT_EQ(saved().item(1).made1, 2);
+        EXPECT_EQ(saved().item(1).run_time, frequency ? "10:30" : "11:45");
+    }
 }
 
 TEST_F(shared_save, a_save_that_failed_leaves_the_taken_date_as_found) {
