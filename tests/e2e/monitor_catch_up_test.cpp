@@ -69,6 +69,7 @@ protected:
 };
 
 TEST_F(monitor_catch_up, a_missed_item_is_copied_once_at_start_and_not_after_a_restart) {
+    const taskstore::calendar_date started_on = taskstore::system_clock().today();
     const taskstore::task_item item = daily(-2);
     save_scheduled(item, "catch_up=1\n");
     ASSERT_TRUE(resident_until([&] { return told(journal_event::copy_recorded) == 1; }))
@@ -77,7 +78,7 @@ TEST_F(monitor_catch_up, a_missed_item_is_copied_once_at_start_and_not_after_a_r
     const std::optional<taskstore::calendar_date> next =
         taskstore::parse_date_text(loaded().item(1).run_date);
     ASSERT_TRUE(next);
-    EXPECT_LT(taskstore::system_clock().today(), *next);
+    EXPECT_LT(started_on, *next);
 
     ASSERT_TRUE(resident_until([&] { return told(journal_event::monitor_started) == 2; }));
     EXPECT_EQ(told(journal_event::item_started), 1U);
