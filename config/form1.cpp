@@ -65,6 +65,7 @@ void Form1::start_up() {
         for (const std::string& source : model_.entries()) {
             spisok->addItem(qt_text(source));
         }
+        catch_up->setChecked(model_.catches_up());
         if (outcome == load_outcome::file_missing) {
             date1->setText(qt_text(taskstore::date_text(services_.clock.today())));
             time1->setText(qt_text(taskstore::now_hhmm(services_.clock)));
@@ -196,6 +197,7 @@ void Form1::connect_handlers() {
     connect(time1, &QLineEdit::textChanged, this, changed);
     connect(modeOption1, &QRadioButton::toggled, this, changed);
     connect(show1, &QCheckBox::toggled, this, changed);
+    connect(catch_up, &QCheckBox::toggled, this, changed);
 }
 
 // The arrow keys in a count's box step its spinner.

@@ -82,7 +82,7 @@ private:
     void connect_handlers();
     QCalendarWidget* month_view();
     // The controls only scheduled mode enables, in the order the mode rule sets them.
-    std::array<QWidget*, 7> schedule_controls() const;
+    std::array<QWidget*, 8> schedule_controls() const;
 
     void fill_editor_from_first_item();
     void show_selected_item();
@@ -153,6 +153,7 @@ private:
     QLineEdit* time1 = nullptr;
     QLabel* Label16 = nullptr;
     QCheckBox* show1 = nullptr;
+    QCheckBox* catch_up = nullptr;
     QPushButton* Copy_now = nullptr;
     QPushButton* copies = nullptr;
     QLabel* copy_status = nullptr;
