@@ -58,6 +58,7 @@ void Form1::start_up() {
         for (const std::string& source : model_.entries()) {
             spisok->addItem(qt_text(source));
         }
+        catch_up->setChecked(model_.catches_up());
         if (outcome == load_outcome::file_missing) {
             date1->setText(qt_text(taskstore::date_text(services_.clock.today())));
             time1->setText(qt_text(taskstore::now_hhmm(services_.clock)));
@@ -131,6 +132,7 @@ void Form1::connect_handlers() {
     connect(del, &QPushButton::clicked, this, quietly([this] { on_del(); }));
     connect(save_task, &QPushButton::clicked, this, quietly([this] { on_save_task(); }));
     connect(Copy_now, &QPushButton::clicked, this, quietly([this] { on_Copy_now(); }));
+    connect(copies, &QPushButton::clicked, this, quietly([this] { on_copies(); }));
     connect(spisok, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) {
             return;
@@ -189,6 +191,7 @@ void Form1::connect_handlers() {
     connect(time1, &QLineEdit::textChanged, this, changed);
     connect(modeOption1, &QRadioButton::toggled, this, changed);
     connect(show1, &QCheckBox::toggled, this, changed);
+    connect(catch_up, &QCheckBox::toggled, this, changed);
     // Not part of the task: a click takes effect at once and marks no change to save.
     connect(login_start, &QCheckBox::clicked, this, [this](bool on) { on_login_start(on); });
 }

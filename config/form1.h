@@ -84,7 +84,7 @@ private:
     void connect_handlers();
     QCalendarWidget* month_view();
     // The controls only scheduled mode enables, in the order the mode rule sets them.
-    std::array<QWidget*, 7> schedule_controls() const;
+    std::array<QWidget*, 8> schedule_controls() const;
 
     void fill_editor_from_first_item();
     void show_selected_item();
@@ -102,6 +102,8 @@ private:
     // True when the task was saved whole.
     bool on_save_task();
     void on_Copy_now();
+    /// The selected item's copies in a window of their own.
+    void on_copies();
     /// The selected item's last copies, under the window's controls.
     void show_copy_status();
     void watch_run_now();
@@ -157,8 +159,10 @@ private:
     QLineEdit* time1 = nullptr;
     QLabel* Label16 = nullptr;
     QCheckBox* show1 = nullptr;
+    QCheckBox* catch_up = nullptr;
     QCheckBox* login_start = nullptr;
     QPushButton* Copy_now = nullptr;
+    QPushButton* copies = nullptr;
     QLabel* copy_status = nullptr;
     // Looks in on the copies run now while they are being made, to tell their outcome.
     QTimer* run_now_watch_ = nullptr;

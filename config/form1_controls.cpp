@@ -159,8 +159,10 @@ void Form1::create_controls() {
         {&Form1::time1, "time1", &Form1::Frame6, {5880, 360, 495, 285}},
         {&Form1::Label16, "Label16", &Form1::Frame6, {5880, 600, 615, 255}, "чч:мм"},
         {&Form1::show1, "show1", nullptr, {240, 6720, 3495, 255}, "Скрыть окно программы-монитора", "Окно монитора будет невидимо на экране и в панели задач"},
-        {&Form1::login_start, "login_start", nullptr, {240, 6990, 4800, 255}, "Запускать монитор при входе в систему", "Монитор из этой папки будет запускаться сам, когда вы входите в систему. Действует сразу, без сохранения задания"},
+        {&Form1::login_start, "login_start", nullptr, {240, 6990, 3900, 255}, "Запускать монитор при входе в систему", "Монитор из этой папки будет запускаться сам, когда вы входите в систему. Действует сразу, без сохранения задания"},
+        {&Form1::catch_up, "catch_up", nullptr, {4200, 6990, 2535, 255}, "Навёрстывать пропущенное", "Пункт, время которого прошло, пока монитор не работал, будет скопирован один раз сразу; недоступное место назначения монитор подождёт"},
         {&Form1::Copy_now, "Copy_now", nullptr, {6840, 5880, 2175, 495}, "Выполнить выбранное", "Немедленное выполнение выбранного  пункта задания"},
+        {&Form1::copies, "copies", nullptr, {5280, 6675, 1455, 315}, "Копии…", "Копии выбранного пункта: восстановление файлов и проверка копий"},
         {&Form1::copy_status, "copy_status", nullptr, {240, 7290, 8775, 255}},
         {&Form1::save_task, "save_task", nullptr, {6840, 6480, 2175, 495}, "Сохранить задание", "Сохранение выделенного пункта задания"},
     };
@@ -235,8 +237,8 @@ void Form1::create_destination_panels() {
     }
 }
 
-std::array<QWidget*, 7> Form1::schedule_controls() const {
-    return {chastotaCombo2, Label15, date1, time1, Label16, Label17, Command1};
+std::array<QWidget*, 8> Form1::schedule_controls() const {
+    return {chastotaCombo2, Label15, date1, time1, Label16, Label17, Command1, catch_up};
 }
 
 // The calendar is the costliest control to build and is hidden until first asked for, so it is

@@ -70,7 +70,8 @@ void Form1::show_copy_status() {
     copy_status->setText(
         copy_status->fontMetrics().elidedText(text, Qt::ElideRight, copy_status->width()));
     copy_status->setToolTip(lines.join(QLatin1Char('\n')));
-    copy_status->setStyleSheet(view.failed ? QStringLiteral("color: #c00000;") : QString());
+    copy_status->setStyleSheet(view.failed || view.late ? QStringLiteral("color: #c00000;")
+                                                        : QString());
 }
 
 void Form1::watch_run_now() {
@@ -114,6 +115,7 @@ void Form1::on_editor_changed() {
     model_.edit(editor());
     model_.set_runs_once(modeOption1->isChecked());
     model_.set_hides_window(show1->isChecked());
+    model_.set_catches_up(catch_up->isChecked());
     show_modified();
 }
 
@@ -128,6 +130,7 @@ void Form1::show_editor_enabled() {
     Frame2->setEnabled(any);
     Frame6->setEnabled(any);
     show1->setEnabled(any);
+    catch_up->setEnabled(any && modeOption2->isChecked());
 }
 
 void Form1::on_add(std::int16_t kind) {

@@ -39,7 +39,8 @@ Form1::Form1(monitor_session& session, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dejur(new QLabel(this)), last_copy(new QLabel(this)), last_target(new QLabel(this)),
-      failures(new QLabel(this)), failing(new QLabel(this)), next_due(new QLabel(this)),
+      failures(new QLabel(this)), failing(new QLabel(this)), late(new QLabel(this)),
+      next_due(new QLabel(this)),
       Command1(new QPushButton(QStringLiteral("Перечитать задание"), this)), session_(session) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
@@ -49,11 +50,10 @@ Form1::Form1(monitor_session& session, QWidget* parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(9.75);
     dejur->setFont(font);
-    const std::pair<QLabel*, const char*> status_lines[] = {{last_copy, "last_copy"},
-                                                            {last_target, "last_target"},
-                                                            {failures, "failures"},
-                                                            {failing, "failing"},
-                                                            {next_due, "next_due"}};
+    const std::pair<QLabel*, const char*> status_lines[] = {
+        {last_copy, "last_copy"}, {last_target, "last_target"},
+        {failures, "failures"},   {failing, "failing"},
+        {late, "late"},           {next_due, "next_due"}};
     for (const auto& [label, name] : status_lines) {
         label->setObjectName(QString::fromLatin1(name));
     }
@@ -80,6 +80,11 @@ void Form1::show_status() {
         failing_lines.append(qt_text(line));
     }
     failing->setText(failing_lines.join(QLatin1Char('\n')));
+    QStringList late_lines;
+    for (const std::string& line : status.late_texts()) {
+        late_lines.append(qt_text(line));
+    }
+    late->setText(late_lines.join(QLatin1Char('\n')));
     next_due->setText(qt_text(status.next_text()));
     // A failure stays red until the item that failed has copied again; the last copy is red
     // when it failed itself.
@@ -87,6 +92,7 @@ void Form1::show_status() {
     const QString failure_colour = status.shows_failure() ? red : QString();
     failures->setStyleSheet(failure_colour);
     failing->setStyleSheet(failure_colour);
+    late->setStyleSheet(status.shows_late() ? red : QString());
     const QString last_colour = status.last_copy_failed() ? red : QString();
     last_copy->setStyleSheet(last_colour);
     last_target->setStyleSheet(last_colour);
@@ -96,7 +102,7 @@ void Form1::show_status() {
 void Form1::lay_out() {
     const int left = pixels(720);
     int width = pixels(4575);
-    for (const QLabel* label : {dejur, last_copy, last_target, failures, failing, next_due}) {
+    for (const QLabel* label : {dejur, last_copy, last_target, failures, failing, late, next_due}) {
         if (!label->text().isEmpty()) {
             width = std::max(width, label->sizeHint().width());
         }
@@ -104,7 +110,7 @@ void Form1::lay_out() {
     const int window_width = std::max(pixels(5520), left + width + pixels(225));
 
     int top = place(dejur, left, pixels(240), width, pixels(375)) + pixels(45);
-    for (QLabel* label : {last_copy, last_target, failures, failing, next_due}) {
+    for (QLabel* label : {last_copy, last_target, failures, failing, late, next_due}) {
         top = place(label, left, top, width, pixels(240));
     }
     const QSize button(std::max(pixels(3135), Command1->sizeHint().width()),

@@ -20,11 +20,12 @@ namespace telmaris::monitor {
 /// path is another's copy, recorded in the ledger (`recorded`, null when it cannot be read) or in
 /// `running`,
 /// is not started; its outcome and the journal say why. Returns every copy, started or not.
+/// `only` 1 or 2 starts that destination alone; 0 every one set.
 std::vector<taskstore::started_copy>
 start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
                jobs::job_starter& starter, const taskstore::run_journal& journal,
                platform::platform_profile profile, const taskstore::copy_ledger* recorded,
-               const std::vector<jobs::copy_job>& running);
+               const std::vector<jobs::copy_job>& running, int only = 0);
 
 /// What crediting one copy did to the ledger.
 struct credit {

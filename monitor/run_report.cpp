@@ -37,6 +37,18 @@ void run_report::show_held_back(time_point now) {
     }
 }
 
+void run_report::set_late(const std::vector<overdue_copy>& now,
+                          const std::vector<overdue_copy>& found) {
+    std::vector<std::string> texts;
+    for (const overdue_copy& late : now) {
+        texts.push_back(late_copy_text(late));
+    }
+    status_.set_late(std::move(texts));
+    if (std::optional<failure_notice> notice = late_copy_notice(found)) {
+        notifier_.show(*notice);
+    }
+}
+
 void run_report::set_next(const taskstore::task_table& table, const tick_minute& minute) {
     if (table.runs_once()) {
         status_.set_next(std::nullopt);

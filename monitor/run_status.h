@@ -41,6 +41,8 @@ public:
         next_item_ = item;
     }
     void set_running(std::size_t copies) { running_ = copies; }
+    /// The late copies, told in red until a copy is made.
+    void set_late(std::vector<std::string> texts) { late_ = std::move(texts); }
 
     /// "Программа находится в режиме ожидания", or "Выполняется копий: 2" while copies run.
     std::string activity_text() const;
@@ -64,6 +66,9 @@ public:
     std::string summary_text() const;
     /// A failure shows until the next success of the item and destination that failed.
     bool shows_failure() const { return !failing_.empty(); }
+    /// One line for each late copy (late_copy_text).
+    const std::vector<std::string>& late_texts() const { return late_; }
+    bool shows_late() const { return !late_.empty(); }
     bool last_copy_failed() const { return last_ && last_->outcome == copy_outcome::failed; }
 
 private:
@@ -81,6 +86,7 @@ private:
     int failures_ = 0;
     /// The reason of each copy whose last try failed.
     std::map<copy_key, std::string> failing_;
+    std::vector<std::string> late_;
 };
 
 } // namespace telmaris::monitor

@@ -35,11 +35,12 @@ using copy_refusal = std::function<std::optional<jobs::failure_reason>(const job
 /// (path_refusal) is refused before its commands are formed; one whose copy path would be, hold
 /// or lie in its source (copy_overlap_refusal) is refused too, and so is one `refuse` gives a
 /// reason for: its outcome says why and the journal tells it as skipped. One that cannot be
-/// started is told as not started. Nothing of the task is counted or written.
+/// started is told as not started. Nothing of the task is counted or written. `only` 1 or 2 starts
+/// that destination alone; 0 every one set.
 std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,
                                             std::string_view archive_token, calendar_date today,
                                             platform::platform_profile profile,
                                             jobs::job_starter& starter, const run_journal& journal,
-                                            const copy_refusal& refuse = {});
+                                            const copy_refusal& refuse = {}, int only = 0);
 
 } // namespace telmaris::taskstore

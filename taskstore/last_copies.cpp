@@ -89,6 +89,39 @@ std::optional<last_copy> last_copy_of(const std::vector<journal_record>& records
     return std::nullopt;
 }
 
+std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& records,
+                                            const task_item& item, int d,
+                                            std::string_view archive_token,
+                                            platform::platform_profile profile) {
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        const journal_entry& entry = record->entry;
+        const bool kept = entry.event == journal_event::job_succeeded ||
+                          entry.event == journal_event::job_succeeded_with_errors;
+        if (kept && entry.source == item.source && entry.destination == d &&
+            is_copy_path_of(item, d, entry.copy_path, archive_token, profile)) {
+            return record->time;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& records,
+                                            const task_item& item, std::string_view archive_token,
+                                            platform::platform_profile profile) {
+    std::optional<std::string> newest;
+    for (const int d : {1, 2}) {
+        if (!destination_of(item, d).is_set()) {
+            continue;
+        }
+        std::optional<std::string> kept =
+            newest_kept_copy(records, item, d, archive_token, profile);
+        if (kept && (!newest || *newest < *kept)) {
+            newest = std::move(kept);
+        }
+    }
+    return newest;
+}
+
 std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
     std::string text = "Копия " + std::to_string(d) + ": ";
     if (!copy) {
