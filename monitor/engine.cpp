@@ -161,6 +161,7 @@ void engine::run_due_items(tick_result& result) {
     // Read once for the tick, at its first item run: no item run changes either.
     std::optional<std::vector<jobs::copy_job>> running;
     std::optional<taskstore::copy_ledger> recorded;
+    taskstore::options options;
     for (int j = 1; j <= table_.item_count(); ++j) {
         due_answer answer;
         if (!run_once) {
@@ -188,8 +189,9 @@ void engine::run_due_items(tick_result& result) {
         if (!running) {
             running = jobs::running_jobs(jobs::jobs_folder_of(folder_));
             recorded = taskstore::read_ledger(folder_);
+            options = taskstore::read_options(folder_).found;
         }
-        run_item(j, recorded ? &*recorded : nullptr, *running);
+        run_item(j, recorded ? &*recorded : nullptr, *running, options);
         ++result.items_run;
     }
     if (result.items_run > 0) {
@@ -198,10 +200,11 @@ void engine::run_due_items(tick_result& result) {
 }
 
 void engine::run_item(int index, const taskstore::copy_ledger* recorded,
-                      std::vector<jobs::copy_job>& running) {
+                      std::vector<jobs::copy_job>& running, const taskstore::options& options) {
     // The copies started now are running for every later item of this tick.
-    for (taskstore::started_copy& copy : start_item_run(table_, index, clock_.today(), starter_,
-                                                        journal_, profile_, recorded, running)) {
+    for (taskstore::started_copy& copy :
+         start_item_run(table_, index, clock_.today(), starter_, journal_, profile_, recorded,
+                        running, options)) {
         if (!copy.started) {
             // Its outcome is already on the disk and is collected with the others, unseen.
             ++failed_copies_;

@@ -8,6 +8,7 @@
 #include "platform/file_ops.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/options_file.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_snapshot.h"
 #include "taskstore/task_table.h"
@@ -100,7 +101,7 @@ private:
     void run_due_items(tick_result& result);
     /// `recorded` is null when the ledger cannot be read.
     void run_item(int index, const taskstore::copy_ledger* recorded,
-                  std::vector<jobs::copy_job>& running);
+                  std::vector<jobs::copy_job>& running, const taskstore::options& options);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table does not hold what they hold. Called with the lock held.
     bool read_changes();

@@ -1,8 +1,10 @@
 #include "monitor/item_run.h"
 
 #include "monitor/copy_names.h"
+#include "monitor/previous_copy.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
+#include "taskstore/linked_destinations.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -70,7 +72,7 @@ std::vector<taskstore::started_copy>
 start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
                jobs::job_starter& starter, const taskstore::run_journal& journal,
                platform::platform_profile profile, const taskstore::copy_ledger* recorded,
-               const std::vector<jobs::copy_job>& running) {
+               const std::vector<jobs::copy_job>& running, const taskstore::options& options) {
     taskstore::task_item& item = table.item(index);
     for (const int d : {1, 2}) {
         taskstore::destination dest = taskstore::destination_of(item, d);
@@ -87,8 +89,15 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
         }
         return why;
     };
+    const auto link = [&](jobs::copy_job& job) {
+        if (recorded != nullptr &&
+            taskstore::links_copies(options, item, job.destination, profile)) {
+            job.link_from =
+                previous_copy(item, index, job.destination, *recorded, profile).value_or("");
+        }
+    };
     return taskstore::start_item_copies(item, {jobs::job_origin::monitor, index}, archive_token,
-                                        today, profile, starter, journal, refuse);
+                                        today, profile, starter, journal, refuse, link);
 }
 
 credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,

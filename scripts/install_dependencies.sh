@@ -9,6 +9,7 @@ packages=(
   qt6-translations-l10n
   7zip fonts-dejavu-core xvfb xauth dbus-daemon
   faketime strace clang-format
+  rsync dosfstools
 )
 
 missing=()

@@ -34,6 +34,7 @@ enum class journal_event {
     ledger_unwritable,         ///< the copies ended stay uncredited; detail: why
     job_file_refused,          ///< a file in jobs/ named a path it may not; detail: which, why
     option_line_ignored,       ///< options.ini holds a line that is no `key=value`; detail: which
+    links_unsupported, ///< a linked copy's destination takes no hard links: copies are made whole
     monitor_started,
     monitor_ended,
 };
