@@ -1,9 +1,7 @@
 // Dated copies of a destination that links unchanged files, through the built Monitor and job
 // runner with the real rsync: each copy holds its own changed files and shares the rest with the
 // copy before, which keeps its content whatever becomes of the source or the newer copy.
-#include "taskstore/copy_ledger.h"
-#include "taskstore/options_file.h"
-#include "tests/e2e/monitor_program.h"
+#include "tests/e2e/linked_copies.h"
 #include "tests/support/eventually.h"
 
 #include <cstdlib>
@@ -17,61 +15,24 @@ namespace {
 namespace fs = std::filesystem;
 using test::eventually;
 using test::file_text;
+using test::link_count;
 using test::names_in;
+using test::same_file;
 using test::write_file;
 
-struct stat stat_of(const fs::path& path) {
+mode_t mode_of(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st;
+    return st.st_mode & 0777;
 }
 
-bool same_file(const fs::path& a, const fs::path& b) {
-    return stat_of(a).st_ino == stat_of(b).st_ino && stat_of(a).st_dev == stat_of(b).st_dev;
-}
-
-class linked_copies : public test::monitor_program {
+class linked_copies : public test::linked_copies {
 protected:
     void SetUp() override {
         if (!test::on_path("rsync")) {
             GTEST_SKIP() << "rsync is not installed; scripts/install_dependencies.sh installs it";
         }
-        fs::create_directories(src);
-        write_file(src / "same.txt", "unchanged");
-        write_file(src / "changed.txt", "old");
-        write_file(src / "mode.txt", "mode");
-        write_file(src / "gone.txt", "gone");
-        fs::create_directories(src / "sub");
-        write_file(src / "sub" / "deep.txt", "deep");
         fs::permissions(src / "mode.txt", fs::perms(0644));
-    }
-
-    void link_unchanged(const fs::path& folder) {
-        taskstore::options options;
-        options.set_all("link_unchanged", {folder.string() + "/"});
-        ASSERT_TRUE(taskstore::write_options(program.path(), options));
-    }
-
-    void save_keeping(int keep, const fs::path& dest) {
-        taskstore::task_item item = folder_item(src, dest);
-        item.keep1 = static_cast<std::int16_t>(keep);
-        save({item});
-    }
-
-    /// Today's copy in `dest` renamed as made on `day`, and its ledger record with it: the copy a
-    /// run on another day would have left.
-    fs::path made_on(const std::string& day, const fs::path& dest) {
-        const fs::path copy = dest / ("src_" + today);
-        const fs::path older = dest / ("src_" + day);
-        fs::rename(copy, older);
-        taskstore::copy_ledger records = ledger();
-        for (taskstore::ledger_record& record : records) {
-            if (record.path == copy.string()) {
-                record.path = older.string();
-            }
-        }
-        EXPECT_TRUE(taskstore::write_ledger(program.path(), records));
-        return older;
     }
 
     /// The source changed between two copies: content, a mode, a file gone and one new.
@@ -81,18 +42,6 @@ protected:
         fs::remove(src / "gone.txt");
         write_file(src / "new.txt", "fresh");
     }
-
-    std::vector<std::string> journal_details(taskstore::journal_event event) const {
-        std::vector<std::string> details;
-        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
-            if (record.entry.event == event) {
-                details.push_back(record.entry.detail);
-            }
-        }
-        return details;
-    }
-
-    fs::path src = disk / "src";
 };
 
 TEST_F(linked_copies, the_second_copy_shares_what_did_not_change_and_the_first_stays_as_it_was) {
@@ -106,21 +55,21 @@ TEST_F(linked_copies, the_second_copy_shares_what_did_not_change_and_the_first_s
     const fs::path second = disk / "dest" / ("src_" + today);
     for (const char* shared : {"same.txt", "sub/deep.txt"}) {
         EXPECT_TRUE(same_file(first / shared, second / shared)) << shared;
-        EXPECT_EQ(stat_of(second / shared).st_nlink, 2u) << shared;
+        EXPECT_EQ(link_count(second / shared), 2u) << shared;
     }
     for (const char* own : {"changed.txt", "mode.txt", "new.txt"}) {
-        EXPECT_EQ(stat_of(second / own).st_nlink, 1u) << own;
+        EXPECT_EQ(link_count(second / own), 1u) << own;
     }
     EXPECT_EQ(file_text(second / "changed.txt"), "new content");
     EXPECT_EQ(file_text(first / "changed.txt"), "old");
-    EXPECT_EQ(stat_of(second / "mode.txt").st_mode & 0777, 0600u);
-    EXPECT_EQ(stat_of(first / "mode.txt").st_mode & 0777, 0644u);
+    EXPECT_EQ(mode_of(second / "mode.txt"), 0600u);
+    EXPECT_EQ(mode_of(first / "mode.txt"), 0644u);
     EXPECT_EQ(file_text(first / "gone.txt"), "gone");
     EXPECT_FALSE(fs::exists(second / "gone.txt"));
     EXPECT_FALSE(fs::exists(first / "new.txt"));
     EXPECT_EQ(names_in(disk / "dest"),
               (std::vector<std::string>{first.filename().string(), second.filename().string()}));
-    EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, first.string()}, {1, 1, second.string()}}));
+    EXPECT_EQ(ledger(), recorded({first, second}));
 
     const std::vector<std::string> made = journal_details(taskstore::journal_event::job_succeeded);
     ASSERT_EQ(made.size(), 2u);
@@ -139,7 +88,7 @@ TEST_F(linked_copies, with_the_option_off_every_copy_is_made_whole) {
     ASSERT_EQ(run_once(), 0);
     const fs::path second = disk / "dest" / ("src_" + today);
     EXPECT_FALSE(same_file(first / "same.txt", second / "same.txt"));
-    EXPECT_EQ(stat_of(second / "same.txt").st_nlink, 1u);
+    EXPECT_EQ(link_count(second / "same.txt"), 1u);
     EXPECT_EQ(file_text(second / "same.txt"), "unchanged");
 }
 
@@ -171,9 +120,9 @@ TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
         return names_in(disk / "dest") ==
                std::vector<std::string>{middle.filename().string(), newest.filename().string()};
     })) << "the oldest copy is not deleted";
-    EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, middle.string()}, {1, 1, newest.string()}}));
+    EXPECT_EQ(ledger(), recorded({middle, newest}));
     EXPECT_TRUE(same_file(middle / "same.txt", newest / "same.txt"));
-    EXPECT_EQ(stat_of(newest / "same.txt").st_nlink, 2u) << "the deleted copy's link is gone";
+    EXPECT_EQ(link_count(newest / "same.txt"), 2u) << "the deleted copy's link is gone";
     for (const auto& [path, text] :
          std::vector<std::pair<fs::path, std::string>>{{middle / "same.txt", "unchanged"},
                                                        {middle / "changed.txt", "old"},
@@ -259,4 +208,11 @@ TEST_F(linked_copies, a_failed_linked_copy_leaves_no_staging_and_costs_no_older_
 }
 
 } // namespace
+
+unsigned test::link_count(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return static_cast<unsigned>(st.st_nlink);
+}
+
 } // namespace telmaris
