@@ -290,6 +290,9 @@ void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
     if (!started_here && outcome.ended > 0) {
         ended.ended_in = minute_at(outcome.ended);
     }
+    if (outcome.linked) {
+        ended.new_bytes = outcome.linked->new_bytes;
+    }
     if (ended.with_errors && started_here) {
         ++copies_with_errors_;
     }

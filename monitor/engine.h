@@ -42,6 +42,8 @@ struct ended_copy {
     bool with_errors = false; ///< succeeded without source files it could not read
     /// When an earlier Monitor's copy ended; nothing for this engine's, told as they are read.
     std::optional<tick_minute> ended_in;
+    /// A linked copy's bytes of its own; nothing for a copy made whole.
+    std::optional<long long> new_bytes = std::nullopt;
 };
 
 /// The runner without its window: the task table, the tick over its items and the copy jobs

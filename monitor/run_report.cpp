@@ -17,7 +17,7 @@ void run_report::copies_ended(const std::vector<ended_copy>& ended, const tick_m
     for (const ended_copy& copy : ended) {
         const copy_outcome outcome = outcome_of(copy);
         status_.copy_ended({copy.item, copy.source, copy.destination}, outcome,
-                           copy.ended_in.value_or(minute), copy.reason);
+                           copy.ended_in.value_or(minute), copy.reason, copy.new_bytes);
         if (outcome == copy_outcome::failed) {
             if (std::optional<failure_notice> notice =
                     notices_.failed(copy.item, copy.source, copy.reason, now)) {

@@ -4,6 +4,7 @@
 #include "taskstore/absolute_paths.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/destination.h"
+#include "taskstore/outcome_entry.h"
 
 #include <sstream>
 
@@ -60,6 +61,11 @@ bool is_copy_path_of(const task_item& item, int d, std::string_view path,
            parse_real_date(path.substr(at + 1, day.size() - 1));
 }
 
+std::string new_data(const std::string& detail) {
+    const std::optional<long long> bytes = new_bytes_of(detail);
+    return bytes ? ", " + new_data_text(*bytes) : std::string();
+}
+
 } // namespace
 
 std::vector<journal_record> read_journal(const std::filesystem::path& folder) {
@@ -88,6 +94,13 @@ std::optional<last_copy> last_copy_of(const std::vector<journal_record>& records
     return std::nullopt;
 }
 
+std::string new_data_text(long long bytes) {
+    constexpr long long mebibyte = 1024 * 1024;
+    const long long tenths = (bytes * 10 + mebibyte / 2) / mebibyte;
+    return "новых данных: " + std::to_string(tenths / 10) + ',' + std::to_string(tenths % 10) +
+           " МБ";
+}
+
 std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
     std::string text = "Копия " + std::to_string(d) + ": ";
     if (!copy) {
@@ -96,9 +109,10 @@ std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
     text += shown_time(copy->time) + " — ";
     switch (copy->outcome) {
     case journal_event::job_succeeded:
-        return text + "успешно";
+        return text + "успешно" + new_data(copy->detail);
     case journal_event::job_succeeded_with_errors:
-        return text + "с предупреждением: не все файлы прочитаны (см. runs.log)";
+        return text + "с предупреждением: не все файлы прочитаны (см. runs.log)" +
+               new_data(copy->detail);
     case journal_event::job_not_started:
         return text + "не начата: " + copy->detail;
     default:

@@ -1,3 +1,4 @@
+#include "taskstore/last_copies.h"
 #include "taskstore/linked_destinations.h"
 #include "taskstore/outcome_entry.h"
 
@@ -84,6 +85,26 @@ TEST(linked_destinations, a_linked_copy_tells_its_new_bytes_in_the_journal) {
     for (std::string_view whole : {"took 2 s", " new bytes", "took 2 s; x new bytes"}) {
         EXPECT_EQ(new_bytes_of(whole), std::nullopt) << whole;
     }
+}
+
+TEST(linked_destinations, the_status_tells_what_a_linked_copy_added) {
+    const std::pair<long long, std::string> sizes[] = {
+        {0, "новых данных: 0,0 МБ"},
+        {421888, "новых данных: 0,4 МБ"},
+        {1024 * 1024, "новых данных: 1,0 МБ"},
+        {25LL * 1024 * 1024 * 1024, "новых данных: 25600,0 МБ"},
+    };
+    for (const auto& [bytes, text] : sizes) {
+        EXPECT_EQ(new_data_text(bytes), text) << bytes;
+    }
+    const std::string linked =
+        "took 2 s; 5 files linked to the copy before, 1 copied, 421888 new bytes";
+    EXPECT_EQ(
+        last_copy_text(1, last_copy{"2026-12-22 09:00:01", journal_event::job_succeeded, linked}),
+        "Копия 1: 22.12.2026 09:00 — успешно, новых данных: 0,4 МБ");
+    EXPECT_EQ(last_copy_text(
+                  2, last_copy{"2026-12-22 09:00:01", journal_event::job_succeeded, "took 2 s"}),
+              "Копия 2: 22.12.2026 09:00 — успешно");
 }
 
 } // namespace
