@@ -3,6 +3,7 @@
 // copy before, which keeps its content whatever becomes of the source or the newer copy.
 #include "tests/e2e/linked_copies.h"
 #include "tests/support/eventually.h"
+#include "tests/support/unprivileged.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -133,6 +134,34 @@ TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
                                                        {newest / "sub" / "deep.txt", "deep"}}) {
         EXPECT_EQ(file_text(path), text) << path;
     }
+}
+
+TEST_F(linked_copies, a_new_file_that_cannot_be_read_is_left_out_and_named) {
+    const std::optional<test::unprivileged_user> user = test::unprivileged();
+    if (!user) {
+        GTEST_SKIP() << "running as root with no user nobody to become: every file is readable";
+    }
+    const auto run_once_as_user = [&] {
+        test::give_to(program.path(), *user);
+        test::give_to(disk.path(), *user);
+        return test::run_as(*user, [&] { return run_once(); });
+    };
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once_as_user(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    write_file(src / "secret.txt", "s");
+    fs::permissions(src / "secret.txt", fs::perms::none);
+    ASSERT_EQ(run_once_as_user(), 1) << "a copy that left a file out is told to the caller";
+
+    const fs::path second = todays_copy(disk / "dest");
+    EXPECT_TRUE(same_file(first / "same.txt", second / "same.txt"));
+    EXPECT_FALSE(fs::exists(second / "secret.txt"));
+    EXPECT_EQ(ledger(), recorded({first, second}));
+    EXPECT_EQ(told_left_out(),
+              (std::vector<std::pair<taskstore::journal_event, std::string>>{
+                  {taskstore::journal_event::job_succeeded_with_errors, second.string()},
+                  {taskstore::journal_event::file_unreadable, (src / "secret.txt").string()}}));
 }
 
 // A file system mounted here for the test, unmounted when it goes.
