@@ -107,6 +107,32 @@ TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
     }
 }
 
+// A file another program holds without sharing cannot be read: the walk goes on without it, and
+// the copy is kept and credited, the file named, as xcopy's would be.
+TEST_F(linked_copies, a_file_in_use_is_left_out_and_named) {
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    write_file(src / "in use.txt", "s");
+    const HANDLE in_use = ::CreateFileW((src / "in use.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(in_use, INVALID_HANDLE_VALUE);
+    const int status = run_once();
+    ::CloseHandle(in_use);
+
+    ASSERT_EQ(status, 1) << "a copy that left a file out is told to the caller";
+    const fs::path second = todays_copy(disk / "dest");
+    EXPECT_TRUE(same_file(first / "same.txt", second / "same.txt"));
+    EXPECT_FALSE(fs::exists(second / "in use.txt"));
+    EXPECT_EQ(ledger(), recorded({first, second}));
+    EXPECT_EQ(
+        told_left_out(),
+        (std::vector<std::pair<taskstore::journal_event, std::string>>{
+            {taskstore::journal_event::job_succeeded_with_errors, platform::path_text(second)},
+            {taskstore::journal_event::file_unreadable, platform::path_text(src / "in use.txt")}}));
+}
+
 } // namespace
 
 unsigned test::link_count(const fs::path& path) {
