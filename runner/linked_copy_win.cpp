@@ -4,7 +4,10 @@
 #include "platform/wide_text_win.h"
 #include "runner/links_unsupported.h"
 
+#include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <windows.h>
 
 namespace telmaris::runner {
@@ -51,6 +54,28 @@ bool takes_links(const std::wstring& staging) {
     }
     ::DeleteFileW(probe.c_str());
     return two;
+}
+
+using file_key = std::pair<DWORD, unsigned long long>; ///< volume and file index
+
+// Who a source file of more names than one is; nothing for a file of one name. Attributes only
+// are asked for, which a holder that shares nothing still allows.
+std::optional<file_key> shared_file(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+    ::CloseHandle(file);
+    if (!known || information.nNumberOfLinks < 2) {
+        return std::nullopt;
+    }
+    return file_key{information.dwVolumeSerialNumber,
+                    (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                        information.nFileIndexLow};
 }
 
 bool unchanged(const WIN32_FIND_DATAW& source, const std::wstring& before) {
@@ -144,6 +169,16 @@ private:
             ++fill_.counts.linked_files;
             return true;
         }
+        // The source's own hard links stay links among the files this copy holds of its own.
+        const std::optional<file_key> names = shared_file(source);
+        if (names) {
+            const auto copied = copied_names_.find(*names);
+            if (copied != copied_names_.end() &&
+                ::CreateHardLinkW(copy.c_str(), copied->second.c_str(), nullptr) != 0) {
+                ++fill_.counts.copied_files;
+                return true;
+            }
+        }
         if (::CopyFileExW(source.c_str(), copy.c_str(), nullptr, nullptr, nullptr,
                           COPY_FILE_FAIL_IF_EXISTS) == 0) {
             const DWORD error = ::GetLastError();
@@ -157,6 +192,9 @@ private:
         if (!flush_file(copy, ::GetFileAttributesW(copy.c_str()))) {
             return failed("the copy cannot be written to the disk");
         }
+        if (names) {
+            copied_names_.emplace(*names, copy);
+        }
         ++fill_.counts.copied_files;
         fill_.counts.new_bytes += static_cast<long long>(
             (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
@@ -164,6 +202,8 @@ private:
     }
 
     linked_fill& fill_;
+    /// The copy of each source file of more names copied so far.
+    std::map<file_key, std::wstring> copied_names_;
 };
 
 } // namespace

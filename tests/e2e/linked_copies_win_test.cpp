@@ -78,6 +78,19 @@ TEST_F(linked_copies, with_the_option_off_every_copy_is_made_whole) {
     EXPECT_EQ(file_text(second / "same.txt"), "unchanged");
 }
 
+TEST_F(linked_copies, hard_links_inside_the_source_stay_links_in_the_copy) {
+    fs::create_hard_link(src / "same.txt", src / "twin.txt");
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    made_on("01.01.2020", disk / "dest");
+    write_file(src / "twin.txt", "both names see this");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path second = todays_copy(disk / "dest");
+    EXPECT_TRUE(same_file(second / "same.txt", second / "twin.txt"));
+    EXPECT_EQ(file_text(second / "same.txt"), "both names see this");
+}
+
 TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
     link_unchanged(disk / "dest");
     save_keeping(2, disk / "dest");
