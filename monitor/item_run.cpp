@@ -1,10 +1,9 @@
 #include "monitor/item_run.h"
 
 #include "monitor/copy_names.h"
-#include "monitor/previous_copy.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
-#include "taskstore/linked_destinations.h"
+#include "taskstore/previous_copy.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -90,10 +89,8 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
         return why;
     };
     const auto link = [&](jobs::copy_job& job) {
-        if (recorded != nullptr &&
-            taskstore::links_copies(options, item, job.destination, profile)) {
-            job.link_from =
-                previous_copy(item, index, job.destination, *recorded, profile).value_or("");
+        if (recorded != nullptr) {
+            taskstore::link_to_previous_copy(job, item, index, options, *recorded, profile);
         }
     };
     return taskstore::start_item_copies(item, {jobs::job_origin::monitor, index}, archive_token,
