@@ -5,10 +5,12 @@
 #include "tests/support/eventually.h"
 #include "tests/support/unprivileged.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace telmaris {
 namespace {
@@ -162,6 +164,31 @@ TEST_F(linked_copies, a_new_file_that_cannot_be_read_is_left_out_and_named) {
               (std::vector<std::pair<taskstore::journal_event, std::string>>{
                   {taskstore::journal_event::job_succeeded_with_errors, second.string()},
                   {taskstore::journal_event::file_unreadable, (src / "secret.txt").string()}}));
+}
+
+TEST_F(linked_copies, a_file_at_its_link_limit_is_copied_instead) {
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    // Names of the first copy's file outside the destination, up to the file system's limit.
+    const fs::path names = disk / "names";
+    fs::create_directories(names);
+    bool at_limit = false;
+    for (int made = 0; made < 200000 && !at_limit; ++made) {
+        if (::link((first / "same.txt").c_str(), (names / std::to_string(made)).c_str()) != 0) {
+            ASSERT_EQ(errno, EMLINK) << "no other failure is expected here";
+            at_limit = true;
+        }
+    }
+    if (!at_limit) {
+        GTEST_SKIP() << "this file system sets no link limit under 200,000";
+    }
+    ASSERT_EQ(run_once(), 0) << "a file that cannot take one more name fails no copy";
+    const fs::path second = todays_copy(disk / "dest");
+    EXPECT_FALSE(same_file(first / "same.txt", second / "same.txt"));
+    EXPECT_EQ(file_text(second / "same.txt"), "unchanged");
+    EXPECT_TRUE(same_file(first / "sub" / "deep.txt", second / "sub" / "deep.txt"));
 }
 
 // A file system mounted here for the test, unmounted when it goes.
