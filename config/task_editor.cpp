@@ -8,7 +8,6 @@
 #include "taskstore/item_copies.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/previous_copy.h"
-#include "taskstore/previous_copy.h"
 #include "taskstore/run_time.h"
 #include "taskstore/shared_save.h"
 #include "taskstore/task_file_error.h"
