@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <system_error>
 
 namespace telmaris::taskstore {
 namespace {
@@ -18,7 +19,10 @@ TEST(previous_copy, the_newest_recorded_copy_still_standing_whole) {
     fs::create_directories(disk / "b" / "docs_02.12.2026");
     fs::create_directories(disk / "b" / "mail_04.12.2026");
     fs::create_directories(disk / "elsewhere" / "docs_06.12.2026");
-    fs::create_directory_symlink(disk / "b" / "docs_01.12.2026", disk / "b" / "docs_05.12.2026");
+    // Where links cannot be made (under Wine), the record names nothing, which is passed over too.
+    std::error_code no_links;
+    fs::create_directory_symlink(disk / "b" / "docs_01.12.2026", disk / "b" / "docs_05.12.2026",
+                                 no_links);
     test::write_file(disk / "b" / "docs_07.12.2026", "a file, not a copy");
 
     jobs::copy_job job;
