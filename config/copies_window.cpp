@@ -110,6 +110,11 @@ void copies_window::create_controls() {
                                   QStringLiteral("Последняя проверка")});
     copies_list->setRootIsDecorated(false);
     copies_list->header()->setStretchLastSection(true);
+    // Each column as wide as its longest text and a gap, kept so as copies come and go.
+    copies_list->setStyleSheet(QStringLiteral("QTreeView::item { padding-right: 12px; }"));
+    for (int c = name_column; c < check_column; ++c) {
+        copies_list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
     contents = new QTreeView(this);
     contents->setObjectName(QStringLiteral("contents"));
     contents_model_ = new copy_contents_model(this);
@@ -204,9 +209,6 @@ void copies_window::refresh() {
             none->setText(name_column, QStringLiteral("    копий нет"));
             none->setFlags(Qt::ItemIsEnabled);
         }
-    }
-    for (int c = name_column; c < check_column; ++c) {
-        copies_list->resizeColumnToContents(c);
     }
     if (reselect == nullptr) {
         for (int k = 0; k < copies_list->topLevelItemCount() && reselect == nullptr; ++k) {

@@ -30,7 +30,8 @@ Form1::Form1(form1_services services, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       services_(std::move(services)),
-      model_({services_.program_folder, services_.clock, services_.starter, services_.profile}) {
+      model_({services_.program_folder, services_.clock, services_.starter, services_.profile}),
+      links_(services_.program_folder, services_.profile) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(window_title());
     setWindowIcon(program_icon());
@@ -55,6 +56,7 @@ void Form1::start_up() {
     {
         const QScopedValueRollback<bool> showing(showing_, true);
         const load_outcome outcome = model_.load();
+        links_.load();
         for (const std::string& source : model_.entries()) {
             spisok->addItem(qt_text(source));
         }
@@ -159,6 +161,7 @@ void Form1::connect_handlers() {
         connect(d.UpDown, &QSpinBox::valueChanged, this, quietly([this, &d] { on_count(d); }));
         connect(d.arcCheck, &QCheckBox::toggled, this, quietly([this, &d] { on_arc(d); }));
         connect(d.add, &QPushButton::clicked, this, quietly([this, &d] { on_add_path(d.path); }));
+        connect(d.linkCheck, &QCheckBox::clicked, this, quietly([this, &d] { on_link(d); }));
     }
     connect(modeOption1, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected) {

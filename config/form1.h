@@ -3,6 +3,7 @@
 #include "config/dialogs.h"
 #include "config/editor_rules.h"
 #include "config/item_list.h"
+#include "config/linked_folders.h"
 #include "config/task_editor.h"
 #include "jobs/job_starter.h"
 #include "taskstore/clock.h"
@@ -77,6 +78,7 @@ private:
         QCheckBox* dateCheck = nullptr;
         QCheckBox* arcCheck = nullptr;
         QLineEdit* arc = nullptr;
+        QCheckBox* linkCheck = nullptr; ///< the copies share what did not change
     };
 
     void create_controls();
@@ -120,6 +122,10 @@ private:
     void on_date(const destination& d);
     void on_count(const destination& d);
     void on_arc(const destination& d);
+    /// Each destination's link box: enabled only for dated folder copies, not packed, and ticked
+    /// as its folder is linked.
+    void show_link_boxes();
+    void on_link(const destination& d);
     void on_mode(bool scheduled);
     void on_Command1();
     void on_MonthView1_date(const QDate& day);
@@ -132,6 +138,7 @@ private:
 
     form1_services services_;
     task_editor model_;
+    linked_folders links_;
     std::string str_probe;
     // A failure of the selection rule, kept for the handler whose selection ran it.
     std::exception_ptr selection_failure_;

@@ -109,6 +109,7 @@ editor_values Form1::editor() const {
 // item loses nothing.
 void Form1::on_editor_changed() {
     show_schedule_validity();
+    show_link_boxes();
     if (showing_) {
         return;
     }
@@ -121,7 +122,7 @@ void Form1::on_editor_changed() {
 
 void Form1::show_modified() {
     const QString title = window_title();
-    setWindowTitle(model_.modified() ? QStringLiteral("*") + title : title);
+    setWindowTitle(model_.modified() || links_.changed() ? QStringLiteral("*") + title : title);
 }
 
 // What is typed with no item would belong to none, and the next item added would replace it.
@@ -205,7 +206,10 @@ bool Form1::on_save_task() {
         !services_.dialogs.confirm(this, copy_path_clashes_text(clashes, model_.entries()))) {
         return false;
     }
-    const save_result result = model_.save();
+    save_result result = model_.save();
+    if (result.saved() && !links_.save()) {
+        result.failed_files.emplace_back(taskstore::options_file_name);
+    }
     // The save may have taken in a run date Monitor moved on; the editor shows it from now on.
     if (const int i = model_.selected(); i != 0) {
         date1->setText(qt_text(model_.shown(i).run_date));
@@ -243,7 +247,7 @@ void Form1::on_Copy_now() {
 void Form1::closeEvent(QCloseEvent* event) {
     bool may_close = true;
     try {
-        if (model_.modified()) {
+        if (model_.modified() || links_.changed()) {
             switch (services_.dialogs.ask_unsaved(this, unsaved_question())) {
             case unsaved_answer::save:
                 may_close = on_save_task();

@@ -10,6 +10,7 @@
 #include "taskstore/item_copies.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/options_file.h"
+#include "taskstore/previous_copy.h"
 #include "taskstore/run_time.h"
 #include "taskstore/shared_save.h"
 #include "taskstore/task_file_error.h"
@@ -278,9 +279,19 @@ run_result task_editor::run_selected() {
     journal_.write(
         {taskstore::journal_event::item_started, selected_, 0, item.source, {}, "run-now"});
     run_result result;
+    // A copy run now shares unchanged files as Monitor's do; it is never recorded itself.
+    const taskstore::options options = taskstore::read_options(services_.program_folder).found;
+    const std::optional<taskstore::copy_ledger> ledger =
+        taskstore::read_ledger(services_.program_folder);
+    const auto link = [&](jobs::copy_job& job) {
+        if (ledger) {
+            taskstore::link_to_previous_copy(job, item, selected_, options, *ledger,
+                                             services_.profile);
+        }
+    };
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
              item, {jobs::job_origin::run_now, selected_}, archive_token, services_.clock.today(),
-             services_.profile, services_.starter, journal_)) {
+             services_.profile, services_.starter, journal_, {}, 0, link)) {
         failed_copy where{copy.job.destination,
                           taskstore::destination_of(item, copy.job.destination).path, copy.refusal};
         if (copy.started) {

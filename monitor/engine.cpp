@@ -100,7 +100,8 @@ void engine::load() {
 void engine::read_options() {
     const taskstore::options_read read = taskstore::read_options(folder_);
     journal_.write_all(taskstore::damaged_line_entries(read.found));
-    catch_up_ = taskstore::catch_up_on(read.found);
+    options_ = read.found;
+    catch_up_ = taskstore::catch_up_on(options_);
     catch_up_pending_ = true;
     overdue_stale_ = true;
     if (!catch_up_) {
@@ -332,7 +333,7 @@ void engine::run_item(int index, const taskstore::copy_ledger* recorded,
     // The copies started now are running for every later item of this tick.
     for (taskstore::started_copy& copy :
          start_item_run(table_, index, clock_.today(), starter_, journal_, profile_, recorded,
-                        running, only)) {
+                        running, options_, only)) {
         if (!copy.started) {
             // Its outcome is already on the disk and is collected with the others, unseen.
             ++failed_copies_;
@@ -468,6 +469,9 @@ void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
                      std::nullopt};
     if (!started_here && outcome.ended > 0) {
         ended.ended_in = minute_at(outcome.ended);
+    }
+    if (outcome.linked) {
+        ended.new_bytes = outcome.linked->new_bytes;
     }
     if (ended.with_errors && started_here) {
         ++copies_with_errors_;

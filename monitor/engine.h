@@ -9,6 +9,7 @@
 #include "platform/file_ops.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/options_file.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_snapshot.h"
 #include "taskstore/task_table.h"
@@ -42,6 +43,8 @@ struct ended_copy {
     bool with_errors = false;    ///< succeeded without source files it could not read
     /// When an earlier Monitor's copy ended; nothing for this engine's, told as they are read.
     std::optional<tick_minute> ended_in;
+    /// A linked copy's bytes of its own; nothing for a copy made whole.
+    std::optional<long long> new_bytes = std::nullopt;
 };
 
 /// The runner without its window: the task table, the tick over its items and the copy jobs
@@ -180,6 +183,8 @@ private:
     std::vector<ended_copy> ended_;
     int failed_copies_ = 0;
     int copies_with_errors_ = 0;
+    /// options.ini as last read: catch-up, and the folders whose copies are linked.
+    taskstore::options options_;
     bool catch_up_ = false;
     /// Set by a read of the task and a clock jump: the next tick looks for missed items.
     bool catch_up_pending_ = true;

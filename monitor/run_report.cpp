@@ -21,7 +21,7 @@ void run_report::copies_ended(const std::vector<ended_copy>& ended, const tick_m
         const std::string reason =
             outcome == copy_outcome::failed ? taskstore::reason_text(copy.reason) : std::string();
         status_.copy_ended({copy.item, copy.source, copy.destination}, outcome,
-                           copy.ended_in.value_or(minute), reason);
+                           copy.ended_in.value_or(minute), reason, copy.new_bytes);
         if (outcome == copy_outcome::failed) {
             if (std::optional<failure_notice> notice =
                     notices_.failed(copy.item, copy.source, reason, now)) {

@@ -4,6 +4,7 @@
 #include "taskstore/absolute_paths.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/destination.h"
+#include "taskstore/outcome_entry.h"
 #include "taskstore/reason_text.h"
 
 #include <sstream>
@@ -59,6 +60,11 @@ bool is_copy_path_of(const task_item& item, int d, std::string_view path,
            path.starts_with(made.substr(0, at + 1)) &&
            path.ends_with(made.substr(at + day.size())) &&
            parse_real_date(path.substr(at + 1, day.size() - 1));
+}
+
+std::string new_data(const std::string& detail) {
+    const std::optional<long long> bytes = new_bytes_of(detail);
+    return bytes ? ", " + new_data_text(*bytes) : std::string();
 }
 
 } // namespace
@@ -122,6 +128,13 @@ std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& r
     return newest;
 }
 
+std::string new_data_text(long long bytes) {
+    constexpr long long mebibyte = 1024 * 1024;
+    const long long tenths = (bytes * 10 + mebibyte / 2) / mebibyte;
+    return "новых данных: " + std::to_string(tenths / 10) + ',' + std::to_string(tenths % 10) +
+           " МБ";
+}
+
 std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
     std::string text = "Копия " + std::to_string(d) + ": ";
     if (!copy) {
@@ -130,9 +143,10 @@ std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
     text += shown_time(copy->time) + " — ";
     switch (copy->outcome) {
     case journal_event::job_succeeded:
-        return text + "успешно";
+        return text + "успешно" + new_data(copy->detail);
     case journal_event::job_succeeded_with_errors:
-        return text + "с предупреждением: не все файлы прочитаны (см. runs.log)";
+        return text + "с предупреждением: не все файлы прочитаны (см. runs.log)" +
+               new_data(copy->detail);
     case journal_event::job_not_started:
         return text + "не начата: " + reason_text(jobs::reason_of_detail(copy->detail));
     default:

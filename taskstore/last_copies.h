@@ -45,8 +45,11 @@ std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& r
                                             const task_item& item, std::string_view archive_token,
                                             platform::platform_profile profile);
 
+/// "новых данных: 0,4 МБ": what a linked copy added, in mebibytes to one decimal.
+std::string new_data_text(long long bytes);
+
 /// The status line's words for one destination: "Копия 1: 22.12.2026 09:00 — успешно", "Копия 2:
-/// нет копий".
+/// нет копий"; a linked copy's success adds what it copied (new_data_text).
 std::string last_copy_text(int d, const std::optional<last_copy>& copy);
 
 } // namespace telmaris::taskstore

@@ -39,6 +39,7 @@ enum class journal_event {
     copy_checked,              ///< a copy compared or tested; detail: the result
     destination_waiting, ///< a destination folder is absent: tried again each minute; detail: until
     copy_overdue,        ///< the newest good copy is older than the schedule allows; detail: since
+    links_unsupported,   ///< a linked copy's destination takes no hard links: copies are made whole
     monitor_started,
     monitor_ended,
 };

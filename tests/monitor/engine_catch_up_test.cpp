@@ -232,6 +232,19 @@ TEST_F(catch_up_test, a_reread_turning_the_option_on_catches_up) {
     EXPECT_EQ(starter.jobs.size(), 1U);
 }
 
+// Config saves options.ini alone when only the option changed: the next tick reads it.
+TEST_F(catch_up_test, the_option_saved_alone_is_read_at_the_next_tick) {
+    add_daily_item(2).run_date = "01.04.2021";
+    clock.set({2021, 4, 12}, "09:00:00");
+    engine runner = loaded_engine();
+    runner.tick();
+    EXPECT_TRUE(starter.jobs.empty());
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 12}, "09:01:00");
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 1U);
+}
+
 // A drive plugged in three minutes later gets its copy then; the journal says once that it waits.
 TEST_F(catch_up_test, an_absent_destination_is_waited_for_and_copied_when_it_appears) {
     add_daily_item(2, true).run_date = "01.04.2021";
