@@ -6,7 +6,7 @@
 namespace telmaris::jobs {
 namespace {
 
-constexpr std::array<std::pair<reason_kind, std::string_view>, 37> tokens{{
+constexpr std::array<std::pair<reason_kind, std::string_view>, 38> tokens{{
     {reason_kind::copy_overlaps_source, "copy-overlaps-source"},
     {reason_kind::destination_missing, "destination-missing"},
     {reason_kind::destination_not_folder, "destination-not-folder"},
@@ -37,6 +37,7 @@ constexpr std::array<std::pair<reason_kind, std::string_view>, 37> tokens{{
     {reason_kind::copy_path_recorded, "copy-path-recorded"},
     {reason_kind::not_recorded, "not-recorded"},
     {reason_kind::restore_target_exists, "restore-target-exists"},
+    {reason_kind::target_folder_missing, "target-folder-missing"},
     {reason_kind::source_not_set_aside, "source-not-set-aside"},
     {reason_kind::target_not_replaceable, "target-not-replaceable"},
     {reason_kind::target_appeared, "target-appeared"},

@@ -44,6 +44,7 @@ enum class reason_kind {
     copy_path_recorded,
     not_recorded, ///< the copy stands, but the ledger could not take it
     restore_target_exists,
+    target_folder_missing,
     source_not_set_aside,
     target_not_replaceable,
     target_appeared,

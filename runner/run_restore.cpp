@@ -90,6 +90,12 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     const std::filesystem::path folder = platform::to_path(job.target_folder);
     const std::filesystem::path target = folder / platform::to_path(job.name);
     std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        return jobs::restore_failure(
+            job, {reason_kind::target_folder_missing,
+                  {{"folder", job.target_folder}},
+                  "the folder " + job.target_folder + " to restore into does not exist"});
+    }
     const bool present = std::filesystem::exists(std::filesystem::symlink_status(target, error));
     const std::string target_text = joined(job.target_folder, job.name);
     if (present && job.action == restore_action::restore_to && !job.replace) {

@@ -176,6 +176,8 @@ std::string reason_text(const jobs::failure_reason& reason) {
                                                              : std::string());
     case reason_kind::restore_target_exists:
         return field("path") + " уже есть, а заменять его не выбрано";
+    case reason_kind::target_folder_missing:
+        return "папки " + field("folder") + ", в которую восстанавливается копия, не существует";
     case reason_kind::source_not_set_aside:
         return "источник " + field("path") + " не удалось переименовать в " + field("name") +
                ", чтобы отложить его";

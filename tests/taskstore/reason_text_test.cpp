@@ -141,6 +141,8 @@ const reason_case cases[] = {
      "копия сделана, но не внесена в список копий «/opt/t/past_copys.ini»"},
     {{reason_kind::restore_target_exists, {{"path", "/д/chosen/src"}}, "English"},
      "«/д/chosen/src» уже есть, а заменять его не выбрано"},
+    {{reason_kind::target_folder_missing, {{"folder", "/д/chosen"}}, "English"},
+     "папки «/д/chosen», в которую восстанавливается копия, не существует"},
     {{reason_kind::source_not_set_aside,
       {{"path", "/d/src"}, {"name", "src.перед-восстановлением-24.12.2026 10-00"}},
       "English"},
