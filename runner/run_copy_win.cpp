@@ -518,7 +518,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     std::optional<linked_fill> linked = fill_linked(job, dest, staging, jobs_folder);
     if (linked && linked->error) {
         remove_staging();
-        return failure(job, *linked->error);
+        return failure(job, jobs::unknown_reason(*linked->error));
     }
     std::vector<std::string> done_without =
         linked ? linked->unreadable : std::vector<std::string>{};
