@@ -2,6 +2,7 @@
 
 #include "config/control_values.h"
 #include "platform/local_time.h"
+#include "taskstore/reason_text.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -45,6 +46,10 @@ QString differences_text(QString words) {
     return words;
 }
 
+QString failure_text(const jobs::restore_result& result) {
+    return qt_text(taskstore::reason_text(result.failure));
+}
+
 } // namespace
 
 QString copies_window_title(const std::string& source) {
@@ -77,14 +82,27 @@ QString last_check_text(const std::string& last_check) {
     }
     const auto tab = last_check.find('\t');
     const QString when = shown_time(last_check.substr(0, tab));
-    const QString detail = qt_text(tab == std::string::npos ? "" : last_check.substr(tab + 1));
-    if (detail == QLatin1String("same")) {
+    const std::string_view detail = tab == std::string::npos
+                                        ? std::string_view()
+                                        : std::string_view(last_check).substr(tab + 1);
+    constexpr std::string_view differs = "differs: ";
+    constexpr std::string_view could_not = "could not check: ";
+    if (detail == "same") {
         return when + QStringLiteral(" — совпадает");
     }
-    if (detail.startsWith(QLatin1String("differs: "))) {
-        return when + QStringLiteral(" — отличается: ") + differences_text(detail.mid(9));
+    if (detail.starts_with(differs)) {
+        // A damaged archive tells its reason; a folder copy the files that differ.
+        const jobs::failure_reason why = jobs::reason_of_detail(detail.substr(differs.size()));
+        if (why.kind != jobs::reason_kind::unknown) {
+            return when + QStringLiteral(" — повреждена: ") + qt_text(taskstore::reason_text(why));
+        }
+        return when + QStringLiteral(" — отличается: ") +
+               differences_text(qt_text(std::string(detail.substr(differs.size()))));
     }
-    return when + QStringLiteral(" — не проверена: ") + detail.section(QLatin1String(": "), 1);
+    const std::string_view told =
+        detail.starts_with(could_not) ? detail.substr(could_not.size()) : detail;
+    return when + QStringLiteral(" — не проверена: ") +
+           qt_text(taskstore::reason_text(jobs::reason_of_detail(told)));
 }
 
 QString replace_question(const QString& folder, const QString& name) {
@@ -109,17 +127,17 @@ QString result_text(const jobs::restore_result& result) {
     if (!check) {
         return result.succeeded
                    ? QStringLiteral("Восстановлено: %1").arg(qt_text(result.restored_path))
-                   : QStringLiteral("Не восстановлено: %1").arg(qt_text(result.reason));
+                   : QStringLiteral("Не восстановлено: %1").arg(failure_text(result));
     }
     if (!result.checked) {
-        return QStringLiteral("Проверить не удалось: %1").arg(qt_text(result.reason));
+        return QStringLiteral("Проверить не удалось: %1").arg(failure_text(result));
     }
     if (result.succeeded) {
         return QStringLiteral("Копия в порядке: совпадает с источником (%1)")
             .arg(qt_text(result.copy_path));
     }
     if (result.differing == 0) {
-        return QStringLiteral("Копия повреждена: %1").arg(qt_text(result.reason));
+        return QStringLiteral("Копия повреждена: %1").arg(failure_text(result));
     }
     QStringList named;
     for (const std::string& path : result.first_differing) {

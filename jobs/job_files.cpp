@@ -133,12 +133,7 @@ void add_outcome_fields(field_writer& out, const job_outcome& outcome) {
     out.add("exit_status", outcome.exit_status);
     out.add("error_line", outcome.error_line);
     out.add("reason", outcome.reason.english);
-    if (outcome.reason.kind != reason_kind::unknown) {
-        out.add("reason_kind", reason_token(outcome.reason.kind));
-        for (const auto& [key, value] : outcome.reason.fields) {
-            out.add("reason_field", key + '=' + value);
-        }
-    }
+    add_reason_fields(out, outcome.reason);
     out.add("started", outcome.started);
     out.add("ended", outcome.ended);
     for (const std::string& file : outcome.unreadable_files) {
@@ -153,6 +148,10 @@ void add_outcome_fields(field_writer& out, const job_outcome& outcome) {
 
 bool take_outcome_field(job_outcome& outcome, const field& f) {
     const auto& [key, value] = f;
+    if (const taken_field reason = take_reason_field(outcome.reason, f);
+        reason != taken_field::other) {
+        return reason == taken_field::taken;
+    }
     if (key == "state") {
         outcome.state = value == "succeeded"     ? job_state::succeeded
                         : value == "not_started" ? job_state::not_started
@@ -163,14 +162,6 @@ bool take_outcome_field(job_outcome& outcome, const field& f) {
         outcome.error_line = value;
     } else if (key == "reason") {
         outcome.reason.english = value;
-    } else if (key == "reason_kind") {
-        outcome.reason.kind = reason_kind_named(value);
-    } else if (key == "reason_field") {
-        const auto equals = value.find('=');
-        if (equals == std::string::npos) {
-            return false;
-        }
-        outcome.reason.fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else if (key == "unreadable") {
         outcome.unreadable_files.push_back(value);
     } else if (key == "linked_files" || key == "copied_files" || key == "new_bytes") {

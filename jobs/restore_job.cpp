@@ -7,6 +7,7 @@
 #include "platform/job_description.h"
 #include "platform/process.h"
 
+#include <chrono>
 #include <memory>
 #include <system_error>
 
@@ -171,6 +172,7 @@ std::string restore_result_text(const restore_result& result) {
     out.add("copy_path", result.copy_path);
     out.add("restored_path", result.restored_path);
     out.add("reason", result.reason);
+    add_reason_fields(out, result.failure);
     out.add("differing", result.differing);
     for (const std::string& path : result.first_differing) {
         out.add("differs", path);
@@ -184,8 +186,14 @@ std::optional<restore_result> parse_restore_result(std::string_view text) {
         return std::nullopt;
     }
     restore_result result;
-    for (const auto& [key, value] : *fields) {
-        if (key == "id") {
+    for (const field& f : *fields) {
+        const auto& [key, value] = f;
+        if (const taken_field reason = take_reason_field(result.failure, f);
+            reason != taken_field::other) {
+            if (reason == taken_field::broken) {
+                return std::nullopt;
+            }
+        } else if (key == "id") {
             result.id = value;
         } else if (key == "action") {
             result.action = action_named(value).value_or(restore_action::restore_to);
@@ -208,6 +216,10 @@ std::optional<restore_result> parse_restore_result(std::string_view text) {
     if (!is_safe_job_id(result.id)) {
         return std::nullopt;
     }
+    // A check that found differing files tells them, not a reason.
+    if (!result.succeeded && result.differing == 0) {
+        result.failure.english = result.reason;
+    }
     return result;
 }
 
@@ -225,12 +237,13 @@ std::optional<restore_result> read_restore_result(const std::filesystem::path& j
     return parse_restore_result(file.text);
 }
 
-restore_result restore_failure(const restore_job& job, std::string_view reason) {
+restore_result restore_failure(const restore_job& job, failure_reason why) {
     restore_result result;
     result.id = job.id;
     result.action = job.action;
     result.copy_path = job.copy_path;
-    result.reason = reason;
+    result.reason = why.english;
+    result.failure = std::move(why);
     return result;
 }
 
@@ -239,20 +252,27 @@ std::optional<std::string> start_restore(const std::filesystem::path& jobs_folde
                                          const restore_job& job) {
     std::error_code error;
     std::filesystem::create_directories(jobs_folder, error);
-    const auto refused = [&](const std::string& why) {
-        write_restore_result(jobs_folder, restore_failure(job, why));
-        return why;
+    const auto refused = [&](failure_reason why) {
+        std::string words = why.english;
+        write_restore_result(jobs_folder, restore_failure(job, std::move(why)));
+        return words;
     };
-    const std::string named = "the job runner " + platform::path_text(runner);
+    const std::string program = platform::path_text(runner);
+    const std::string named = "the job runner " + program;
     if (const std::optional<std::string> why = platform::unrunnable(runner)) {
-        return refused(named + " " + *why);
+        return refused({*why == platform::program_missing ? reason_kind::runner_missing
+                                                          : reason_kind::runner_not_executable,
+                        {{"program", program}},
+                        named + " " + *why});
     }
     const std::filesystem::path described = restore_path(jobs_folder, job.id);
     const std::unique_ptr<platform::held_description> description =
         platform::held_description::create(described, restore_text(job));
     if (!description) {
-        return refused("the job description cannot be written in " +
-                       platform::path_text(jobs_folder));
+        const std::string folder = platform::path_text(jobs_folder);
+        return refused({reason_kind::description_unwritable,
+                        {{"folder", folder}},
+                        "the job description cannot be written in " + folder});
     }
     const platform::detached_start start{
         runner,
@@ -260,14 +280,29 @@ std::optional<std::string> start_restore(const std::filesystem::path& jobs_folde
         job.id,
         described,
         restore_result_path(jobs_folder, job.id),
-        restore_result_text(restore_failure(job, "the job runner could not be started"))};
+        restore_result_text(restore_failure(job, {reason_kind::runner_not_started,
+                                                  {{"program", program}},
+                                                  "the job runner could not be started"}))};
     if (const std::optional<std::string> why = platform::start_detached(start, *description)) {
-        return refused(named + " " + *why);
+        return refused({reason_kind::runner_not_started,
+                        {{"program", program}, {"error", *why}},
+                        named + " " + *why});
     }
     return std::nullopt;
 }
 
 void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
+    // A result nobody read, its window closed while the job ran: a day on, nobody will.
+    const auto unread_since =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const std::filesystem::path& file : job_files(jobs_folder, restore_result_extension)) {
+        std::error_code error;
+        const auto written = std::filesystem::last_write_time(file, error);
+        if (!error && written < unread_since &&
+            !std::filesystem::exists(restore_path(jobs_folder, job_id_of(file)), error)) {
+            std::filesystem::remove(file, error);
+        }
+    }
     for (const std::filesystem::path& file : job_files(jobs_folder, restore_extension)) {
         // Read first: on Windows a taken description can only be deleted.
         const platform::text_file text = platform::read_text_file(file);
@@ -288,7 +323,9 @@ void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
         }
         if (job && !read_restore_result(jobs_folder, job->id)) {
             write_restore_result(jobs_folder,
-                                 restore_failure(*job, "stopped before the restore was done"));
+                                 restore_failure(*job, {reason_kind::restore_stopped,
+                                                        {},
+                                                        "stopped before the restore was done"}));
         }
         std::error_code error;
         std::filesystem::remove(file, error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/failure_reason.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,8 +53,11 @@ struct restore_result {
     /// A check: whether it could be made at all; `succeeded` then says the copy is the same.
     bool checked = false;
     std::string copy_path;
-    std::string restored_path;                ///< restored: where it now stands
-    std::string reason;                       ///< when it failed, or what differs, in words
+    std::string restored_path; ///< restored: where it now stands
+    std::string reason;        ///< when it failed, or what differs, in words
+    /// Why it failed or could not check, its English being `reason`; unknown for a success, for
+    /// a check that found differing files, and for a result written before kinds.
+    failure_reason failure;
     int differing = 0;                        ///< a check: how many files differ
     std::vector<std::string> first_differing; ///< a check: the first few, by their paths
     bool operator==(const restore_result&) const = default;
@@ -79,8 +84,8 @@ std::optional<restore_result> read_restore_result(const std::filesystem::path& j
 std::string restore_staging_name(const restore_job& job);
 std::string restore_interim_name(const restore_job& job);
 
-/// A failed result of `job`, and why.
-restore_result restore_failure(const restore_job& job, std::string_view reason);
+/// A result of `job` that has not succeeded: nothing yet when `why` is of unknown kind and empty.
+restore_result restore_failure(const restore_job& job, failure_reason why);
 
 /// Starts the job runner `runner` on `job` in the background; why it could not be started
 /// (its failed result is then written), nothing when it started.
@@ -90,7 +95,8 @@ std::optional<std::string> start_restore(const std::filesystem::path& jobs_folde
 
 /// Settles every restore in `jobs_folder` whose runner died: a source set aside is put back when
 /// nothing took its place, the job's staging names in its target folder are removed, and a failed
-/// result is written when there is none. A description somebody holds is left alone.
+/// result is written when there is none. A description somebody holds is left alone. A result a
+/// day old whose job is gone is removed: the window that would have read it was closed.
 void settle_stopped_restores(const std::filesystem::path& jobs_folder);
 
 } // namespace telmaris::jobs

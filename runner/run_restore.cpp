@@ -14,6 +14,8 @@
 namespace telmaris::runner {
 namespace {
 
+using jobs::failure_reason;
+using jobs::reason_kind;
 using jobs::restore_action;
 using jobs::restore_job;
 using jobs::restore_result;
@@ -69,15 +71,16 @@ std::filesystem::path made_entry(const restore_job& job, const std::string& inte
     return inside / platform::to_path(job.entry);
 }
 
-std::string failure_words(const jobs::job_outcome& outcome) {
-    std::string words = outcome.reason.english;
+// The copy step's own reason, its English naming the command and its last error line.
+failure_reason failure_of(const jobs::job_outcome& outcome) {
+    failure_reason why = outcome.reason;
     if (!outcome.command.empty()) {
-        words += ": " + outcome.command;
+        why.english += ": " + outcome.command;
     }
     if (!outcome.error_line.empty()) {
-        words += ": " + outcome.error_line;
+        why.english += ": " + outcome.error_line;
     }
-    return words;
+    return why;
 }
 
 // The entry made in a staging folder of the target folder by the job runner's own copy steps
@@ -87,23 +90,33 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     const std::filesystem::path folder = platform::to_path(job.target_folder);
     const std::filesystem::path target = folder / platform::to_path(job.name);
     std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        return jobs::restore_failure(
+            job, {reason_kind::target_folder_missing,
+                  {{"folder", job.target_folder}},
+                  "the folder " + job.target_folder + " to restore into does not exist"});
+    }
     const bool present = std::filesystem::exists(std::filesystem::symlink_status(target, error));
+    const std::string target_text = joined(job.target_folder, job.name);
     if (present && job.action == restore_action::restore_to && !job.replace) {
-        return jobs::restore_failure(job, joined(job.target_folder, job.name) +
-                                              " already exists and is not replaced");
+        return jobs::restore_failure(job, {reason_kind::restore_target_exists,
+                                           {{"path", target_text}},
+                                           target_text + " already exists and is not replaced"});
     }
     const bool in_place = job.action == restore_action::restore_in_place;
     const bool set_aside = in_place && present;
     if (set_aside && !platform::rename_child(folder, job.name, job.aside_name)) {
-        return jobs::restore_failure(job, "the source " + joined(job.target_folder, job.name) +
-                                              " cannot be renamed to " + job.aside_name);
+        return jobs::restore_failure(
+            job, {reason_kind::source_not_set_aside,
+                  {{"path", target_text}, {"name", job.aside_name}},
+                  "the source " + target_text + " cannot be renamed to " + job.aside_name});
     }
-    const auto failed = [&](const std::string& why) {
+    const auto failed = [&](failure_reason why) {
         platform::delete_child(folder, jobs::restore_interim_name(job));
         if (set_aside) {
             platform::rename_child(folder, job.aside_name, job.name);
         }
-        return jobs::restore_failure(job, why);
+        return jobs::restore_failure(job, std::move(why));
     };
 
     jobs::copy_job copy;
@@ -120,34 +133,41 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     const jobs::job_outcome made = run_copy(copy, jobs_folder, started);
     std::filesystem::remove(jobs::renaming_path(jobs_folder, job.id), error);
     if (made.state != jobs::job_state::succeeded) {
-        return failed(failure_words(made));
+        return failed(failure_of(made));
     }
     const std::filesystem::path entry = made_entry(job, copy.copy_path);
     if (!std::filesystem::exists(std::filesystem::symlink_status(entry, error))) {
-        return failed("nothing was restored: " + platform::path_text(entry) + " was not made");
+        const std::string made_text = platform::path_text(entry);
+        return failed({reason_kind::nothing_restored,
+                       {{"path", made_text}},
+                       "nothing was restored: " + made_text + " was not made"});
     }
     const std::string replaced = copy.replaced_name();
     // Looked at again: what the user agreed to replace may have gone meanwhile.
     const bool replaces =
         !in_place && std::filesystem::exists(std::filesystem::symlink_status(target, error));
     if (replaces && !platform::rename_child(folder, job.name, replaced)) {
-        return failed(joined(job.target_folder, job.name) + " cannot be replaced");
+        return failed({reason_kind::target_not_replaceable,
+                       {{"path", target_text}},
+                       target_text + " cannot be replaced"});
     }
     if (!platform::move_entry_no_replace(entry, target)) {
         if (replaces) {
             platform::rename_child(folder, replaced, job.name);
         }
-        return failed(joined(job.target_folder, job.name) +
-                      " appeared meanwhile and is not replaced, or cannot be written");
+        return failed(
+            {reason_kind::target_appeared,
+             {{"path", target_text}},
+             target_text + " appeared meanwhile and is not replaced, or cannot be written"});
     }
     platform::flush_folder(folder);
     if (replaces) {
         platform::delete_child(folder, replaced);
     }
     platform::delete_child(folder, copy.final_name);
-    restore_result result = jobs::restore_failure(job, "");
+    restore_result result = jobs::restore_failure(job, {});
     result.succeeded = true;
-    result.restored_path = joined(job.target_folder, job.name);
+    result.restored_path = target_text;
     return result;
 }
 
@@ -173,19 +193,30 @@ restore_result test_archive(const std::filesystem::path& jobs_folder, const rest
     std::error_code error;
     std::filesystem::remove(jobs::renaming_path(jobs_folder, job.id), error);
     platform::delete_child(jobs_folder, test.final_name);
-    restore_result result = jobs::restore_failure(job, "");
-    result.checked = tested.state != jobs::job_state::not_started;
-    result.succeeded = tested.state == jobs::job_state::succeeded;
-    if (!result.succeeded) {
-        result.reason = result.checked
-                            ? "the archive is damaged: " + failure_words(tested)
-                            : "the archive could not be tested: " + failure_words(tested);
+    if (tested.state == jobs::job_state::succeeded) {
+        restore_result result = jobs::restore_failure(job, {});
+        result.checked = true;
+        result.succeeded = true;
+        return result;
     }
+    failure_reason why = failure_of(tested);
+    // Only the tester's own verdict says the archive is damaged; a tester that did not start or
+    // hung made no check.
+    if (tested.reason.kind != reason_kind::command_failed) {
+        why.english = "the archive could not be tested: " + why.english;
+        return jobs::restore_failure(job, std::move(why));
+    }
+    restore_result result = jobs::restore_failure(job, {reason_kind::archive_damaged,
+                                                        {{"archive", job.copy_path},
+                                                         {"status", tested.reason.field("status")},
+                                                         {"line", tested.reason.field("line")}},
+                                                        "the archive is damaged: " + why.english});
+    result.checked = true;
     return result;
 }
 
 restore_result compare_folder(const restore_job& job) {
-    restore_result result = jobs::restore_failure(job, "");
+    restore_result result = jobs::restore_failure(job, {});
     try {
         const std::vector<tree_difference> differences = compare_trees(
             platform::to_path(job.source), platform::to_path(job.entry), job.compare_all);
@@ -196,20 +227,24 @@ restore_result compare_folder(const restore_job& job) {
             result.first_differing.push_back(differences[k].path + " (" + differences[k].why + ")");
         }
     } catch (const std::filesystem::filesystem_error& failure) {
-        result.reason = std::string("the copy could not be compared: ") + failure.what();
+        result = jobs::restore_failure(
+            job,
+            {reason_kind::copy_not_compared,
+             {{"path", platform::path_text(failure.path1())}, {"error", failure.code().message()}},
+             std::string("the copy could not be compared: ") + failure.what()});
     }
     return result;
 }
 
 std::string check_words(const restore_result& result) {
     if (!result.checked) {
-        return "could not check: " + result.reason;
+        return "could not check: " + jobs::reason_detail(result.failure, result.reason);
     }
     if (result.succeeded) {
         return "same";
     }
     if (result.differing == 0) {
-        return "differs: " + result.reason;
+        return "differs: " + jobs::reason_detail(result.failure, result.reason);
     }
     std::string words = "differs: " + std::to_string(result.differing) + " files";
     for (const std::string& path : result.first_differing) {
@@ -237,7 +272,7 @@ taskstore::journal_entry journal_entry_of(const restore_job& job, const restore_
                             : std::string());
     } else {
         entry.event = taskstore::journal_event::restore_failed;
-        entry.detail = result.reason;
+        entry.detail = jobs::reason_detail(result.failure, result.reason);
     }
     return entry;
 }

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void a_folder_picked_in_the_copy_is_restored_alone();
     void in_place_asks_naming_both_paths_and_sets_the_source_aside();
     void a_check_tells_what_differs_in_the_window_and_the_list();
+    void a_failed_restore_is_told_in_russian();
+    void a_journaled_check_is_told_in_russian();
     void one_file_of_a_7_zip_archive_is_restored_alone();
     void another_archivers_archive_can_only_be_opened();
 };
@@ -225,6 +227,53 @@ void tst_copies_window::a_check_tells_what_differs_in_the_window_and_the_list() 
                  QStringLiteral(" — отличается: файлов — 1: a.txt (нет в копии)")),
              qPrintable(list->currentItem()->text(4)));
     QCOMPARE(h.dialogs.messages.size(), 1);
+}
+
+void tst_copies_window::a_failed_restore_is_told_in_russian() {
+    copies_fixture f;
+    form1_harness h;
+    h.write_task({f.source_item});
+    h.start(telmaris::platform::native_profile());
+    copies_window* window = opened(h);
+    // The chosen folder is gone by the time the runner looks.
+    h.dialogs.folders = {q(f.disk / "gone")};
+    telmaris::test::click(*window, "restore_to");
+    const QString told = QStringLiteral("Не восстановлено: папки «") + q(f.disk / "gone") +
+                         QStringLiteral("», в которую восстанавливается копия, не существует");
+    QCOMPARE(result_of(*window), told);
+    QCOMPARE(h.dialogs.messages, QStringList{told});
+    QCOMPARE(h.control<QLabel>("copy_status")->toolTip(), told);
+    QVERIFY(!fs::exists(f.disk / "gone"));
+    QCOMPARE(telmaris::test::names_in(h.folder / "jobs"), std::vector<std::string>{});
+}
+
+// The journal's word on a check, as the list tells it: a reason by its kind, a line written
+// before kinds by its English.
+void tst_copies_window::a_journaled_check_is_told_in_russian() {
+    const struct {
+        const char* detail;
+        QString told;
+    } cases[] = {
+        {"same", QStringLiteral("24.12.2026 10:05 — совпадает")},
+        {"differs: 2 files: a.txt (content), b (only in the copy)",
+         QStringLiteral("24.12.2026 10:05 — отличается: файлов — 2: a.txt (содержимое), b (только "
+                        "в копии)")},
+        {"differs: archive-damaged archive=\"/b/src.7z\" status=\"2\" line=\"ERROR: a: x\": the "
+         "archive is damaged: ERROR: a: x",
+         QStringLiteral("24.12.2026 10:05 — повреждена: архив «/b/src.7z» повреждён (проверка "
+                        "завершилась с кодом 2): ERROR: a: x")},
+        {"could not check: copy-not-compared path=\"/b/д\" error=\"Input/output error\": the "
+         "copy could not be compared: Input/output error",
+         QStringLiteral("24.12.2026 10:05 — не проверена: копию не удалось сравнить с источником: "
+                        "«/b/д» не читается (ошибка системы: Input/output error)")},
+        {"could not check: the copy could not be compared: x",
+         QStringLiteral("24.12.2026 10:05 — не проверена: подробности (по-английски): the copy "
+                        "could not be compared: x")},
+    };
+    for (const auto& c : cases) {
+        QCOMPARE(telmaris::config::last_check_text(std::string("2026-12-24 10:05:31\t") + c.detail),
+                 c.told);
+    }
 }
 
 void tst_copies_window::one_file_of_a_7_zip_archive_is_restored_alone() {

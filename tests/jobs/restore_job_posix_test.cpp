@@ -111,7 +111,13 @@ TEST_F(archive_restore, a_damaged_archive_fails_its_test) {
     EXPECT_TRUE(failed.checked);
     EXPECT_FALSE(failed.succeeded);
     EXPECT_NE(failed.reason.find("damaged"), std::string::npos) << failed.reason;
+    EXPECT_EQ(failed.failure.kind, reason_kind::archive_damaged);
+    EXPECT_EQ(failed.failure.field("archive"), text_of(archive));
+    EXPECT_NE(failed.failure.field("status"), "0");
     EXPECT_NE(file_text(program / "runs.log").find("\tcopy-checked\t"), std::string::npos);
+    EXPECT_NE(file_text(program / "runs.log").find("\tdiffers: archive-damaged archive=\""),
+              std::string::npos)
+        << file_text(program / "runs.log");
     EXPECT_EQ(names_in(jobs_folder).size(), 2U) << "more than the two results in the jobs folder: "
                                                 << testing::PrintToString(names_in(jobs_folder));
 }
@@ -174,6 +180,7 @@ TEST(stopped_restore,
         const std::optional<restore_result> result = read_restore_result(jobs_folder, job.id);
         ASSERT_TRUE(result);
         EXPECT_FALSE(result->succeeded);
+        EXPECT_EQ(result->failure.kind, reason_kind::restore_stopped);
         EXPECT_FALSE(fs::exists(restore_path(jobs_folder, job.id)));
     }
 }

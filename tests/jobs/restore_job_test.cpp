@@ -57,6 +57,18 @@ protected:
 
     std::string journal() const { return file_text(program.path() / "runs.log"); }
 
+    // The detail of the journal's last line: its kind and fields read back as the result has them.
+    void expect_journaled(const restore_result& result, std::string_view head = "") const {
+        const std::vector<taskstore::journal_record> journaled =
+            taskstore::read_journal(program.path());
+        ASSERT_FALSE(journaled.empty());
+        const std::string& detail = journaled.back().entry.detail;
+        ASSERT_TRUE(detail.starts_with(head)) << detail;
+        EXPECT_TRUE(detail.substr(head.size()).starts_with(reason_token(result.failure.kind)))
+            << detail;
+        EXPECT_EQ(reason_of_detail(detail.substr(head.size())), result.failure);
+    }
+
     const temp_folder program;
     const fs::path jobs_folder = jobs_folder_of(program.path());
     const temp_folder disk;
@@ -107,8 +119,12 @@ TEST_F(restore_run, a_name_that_is_there_is_replaced_only_when_the_user_agreed) 
     const restore_result kept = run(refused);
     EXPECT_FALSE(kept.succeeded);
     EXPECT_NE(kept.reason.find("already exists"), std::string::npos) << kept.reason;
+    EXPECT_EQ(kept.failure, (failure_reason{reason_kind::restore_target_exists,
+                                            {{"path", text_of(target / "src")}},
+                                            kept.reason}));
     EXPECT_EQ(names_in(target / "src"), std::vector<std::string>{"mine.txt"});
     EXPECT_NE(journal().find("\trestore-failed\t"), std::string::npos);
+    expect_journaled(kept);
 
     restore_job agreed = job_of(restore_action::restore_to);
     agreed.replace = true;
@@ -136,6 +152,10 @@ TEST_F(restore_run, in_place_the_source_is_set_aside_and_put_back_when_the_resto
     failing.entry = text_of(copy / "no such entry");
     const restore_result failed = run(failing);
     EXPECT_FALSE(failed.succeeded);
+    // The copy step's own reason, its English naming the command.
+    EXPECT_EQ(failed.failure.kind, reason_kind::command_failed) << failed.reason;
+    EXPECT_FALSE(failed.failure.field("program").empty());
+    EXPECT_EQ(failed.failure.english, failed.reason);
     EXPECT_EQ(file_text(source / "a.txt"), "alpha");
     EXPECT_EQ(names_in(disk.path()), (std::vector<std::string>{"chosen", "dest", "src"}));
 }
@@ -176,6 +196,10 @@ TEST_F(restore_run, a_check_names_what_differs_between_the_copy_and_its_source) 
     const restore_result unchecked = run(gone);
     EXPECT_FALSE(unchecked.checked);
     EXPECT_NE(unchecked.reason.find("could not be compared"), std::string::npos);
+    EXPECT_EQ(unchecked.failure.kind, reason_kind::copy_not_compared);
+    EXPECT_NE(unchecked.failure.field("path").find("no copy"), std::string::npos)
+        << unchecked.failure.field("path");
+    expect_journaled(unchecked, "could not check: ");
 }
 
 TEST_F(restore_run, a_restore_whose_runner_died_is_settled_and_a_held_one_left_alone) {
@@ -199,9 +223,33 @@ TEST_F(restore_run, a_restore_whose_runner_died_is_settled_and_a_held_one_left_a
     const std::optional<restore_result> settled = read_restore_result(jobs_folder, died.id);
     ASSERT_TRUE(settled);
     EXPECT_FALSE(settled->succeeded);
+    EXPECT_EQ(settled->failure.kind, reason_kind::restore_stopped);
     EXPECT_FALSE(fs::exists(restore_path(jobs_folder, died.id)));
     EXPECT_TRUE(fs::exists(restore_path(jobs_folder, running.id)));
     EXPECT_FALSE(read_restore_result(jobs_folder, running.id));
+}
+
+// A window closed while its job ran never reads the result: a day on it goes, unless its job is
+// still described.
+TEST_F(restore_run, an_unread_result_a_day_old_is_removed_when_restores_are_settled) {
+    const restore_job old = job_of(restore_action::restore_to);
+    const restore_job fresh = job_of(restore_action::restore_to);
+    const restore_job running = job_of(restore_action::restore_to);
+    fs::create_directories(jobs_folder);
+    for (const restore_job* job : {&old, &fresh, &running}) {
+        ASSERT_TRUE(write_restore_result(jobs_folder, restore_failure(*job, {})));
+    }
+    const auto two_days_ago = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(restore_result_path(jobs_folder, old.id), two_days_ago);
+    fs::last_write_time(restore_result_path(jobs_folder, running.id), two_days_ago);
+    const std::unique_ptr<platform::held_description> held = platform::held_description::create(
+        restore_path(jobs_folder, running.id), restore_text(running));
+    ASSERT_TRUE(held);
+
+    settle_stopped_restores(jobs_folder);
+    EXPECT_FALSE(read_restore_result(jobs_folder, old.id));
+    EXPECT_TRUE(read_restore_result(jobs_folder, fresh.id));
+    EXPECT_TRUE(read_restore_result(jobs_folder, running.id));
 }
 
 } // namespace

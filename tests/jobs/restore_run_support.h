@@ -28,7 +28,8 @@ inline jobs::restore_result run_restore(const std::filesystem::path& jobs_folder
         [&] { return (result = jobs::read_restore_result(jobs_folder, job.id)).has_value(); });
     EXPECT_TRUE(eventually(
         [&] { return !std::filesystem::exists(jobs::restore_path(jobs_folder, job.id)); }));
-    return result.value_or(jobs::restore_failure(job, "no result within 30 seconds"));
+    return result.value_or(
+        jobs::restore_failure(job, jobs::unknown_reason("no result within 30 seconds")));
 }
 
 } // namespace telmaris::test
