@@ -288,7 +288,10 @@ TEST_F(monitor_faults, files_planted_in_the_jobs_folder_delete_and_credit_nothin
     EXPECT_EQ(file_text(canary / ".telmaris-deleting-planted" / "mine.txt"), "mine");
     EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(dest / ("src_" + today))}}));
     EXPECT_EQ(loaded().item(1).made1, 1) << "the planted outcome was counted";
-    EXPECT_EQ(names_in(jobs), std::vector<std::string>{});
+    // The old copy rotated out is deleted by a runner in the background, which may outlive
+    // Monitor by a moment before its description goes.
+    EXPECT_TRUE(test::eventually([&] { return names_in(jobs).empty(); }))
+        << testing::PrintToString(names_in(jobs));
     std::vector<std::string> refused;
     for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
         if (record.entry.event == taskstore::journal_event::job_file_refused) {
