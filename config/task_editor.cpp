@@ -286,7 +286,8 @@ bool task_editor::run_now_running() {
             platform::read_utf8_file(jobs::outcome_path(jobs_folder, job.id));
         if (file.outcome == platform::read_outcome::ok) {
             if (const std::optional<jobs::job_outcome> outcome = jobs::parse_outcome(file.text);
-                outcome && outcome->state != jobs::job_state::succeeded) {
+                outcome && outcome->state != jobs::job_state::succeeded &&
+                outcome->state != jobs::job_state::stopped) {
                 job.destination.reason = outcome->reason;
                 run_now_failures_.push_back(std::move(job.destination));
             }

@@ -3,6 +3,7 @@
 #include "platform/wide_text_win.h"
 #include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
+#include "runner/copy_progress.h"
 #include "runner/path_limit_win.h"
 #include "runner/run_copy.h"
 
@@ -102,7 +103,8 @@ struct command_result {
     std::optional<DWORD> start_error;
     DWORD exit_status = 0;
     std::string error_line;
-    bool hung = false; ///< ended by the runner after it showed no sign of work for the limit
+    bool hung = false;    ///< ended by the runner after it showed no sign of work for the limit
+    bool stopped = false; ///< ended because a stop was asked for
 };
 
 constexpr std::size_t kept_error_bytes = 4096;
@@ -132,7 +134,7 @@ bool take_waiting(HANDLE pipe, std::string* kept) {
 // after the command's own. Its output is watched: a command that shows no sign of work in
 // `staging` for the hang limit is ended.
 command_result run_command(const jobs::command& command, std::wstring_view added_switches,
-                           const std::wstring& staging) {
+                           const std::wstring& staging, copy_progress& progress) {
     command_result result;
     if (command.args.size() != 1) {
         result.start_error = ERROR_INVALID_PARAMETER;
@@ -199,6 +201,12 @@ command_result run_command(const jobs::command& command, std::wstring_view added
     for (;;) {
         const bool printed = take_waiting(out_read_end, nullptr);
         const bool complained = take_waiting(read_end, &kept);
+        if (progress.stop_asked()) {
+            result.stopped = true;
+            ::TerminateProcess(process.hProcess, ERROR_CANCELLED);
+            ::WaitForSingleObject(process.hProcess, INFINITE);
+            break;
+        }
         if (watch.hung(printed || complained)) {
             result.hung = true;
             ::TerminateProcess(process.hProcess, ERROR_TIMEOUT);
@@ -451,14 +459,27 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     ::SetFileAttributesW(staging.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    copy_progress progress(jobs_folder, job.id, platform::to_path(job.source),
+                           std::filesystem::path(staging), started);
+    // A folder its measure still has open could be neither removed nor renamed.
     const auto remove_staging = [&] {
+        progress.end();
         held.close();
         platform::delete_child(std::filesystem::path(dest), job.staging_name());
     };
     const bool whole_folder = job.kind == jobs::copy_kind::folder;
     std::vector<std::string> done_without;
     for (const jobs::command& command : job.commands) {
-        const command_result result = run_command(command, whole_folder ? L"/c" : L"", staging);
+        if (progress.stop_asked()) {
+            remove_staging();
+            return stopped(job);
+        }
+        const command_result result =
+            run_command(command, whole_folder ? L"/c" : L"", staging, progress);
+        if (result.stopped) {
+            remove_staging();
+            return stopped(job);
+        }
         if (result.hung) {
             remove_staging();
             job_outcome outcome =
@@ -490,6 +511,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             return outcome;
         }
     }
+    progress.end();
     const bool archive = job.kind == jobs::copy_kind::archive;
     std::wstring archive_path;
     if (const std::optional<std::string> no_archive =

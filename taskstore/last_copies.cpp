@@ -26,7 +26,8 @@ void read_records(const std::filesystem::path& file, std::vector<journal_record>
 bool is_outcome(journal_event event) {
     return event == journal_event::job_succeeded ||
            event == journal_event::job_succeeded_with_errors ||
-           event == journal_event::job_failed || event == journal_event::job_not_started;
+           event == journal_event::job_failed || event == journal_event::job_not_started ||
+           event == journal_event::job_stopped;
 }
 
 // yyyy-mm-dd hh:mm:ss as the window writes a moment: dd.mm.yyyy hh:mm.
@@ -101,6 +102,8 @@ std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
         return text + "с предупреждением: не все файлы прочитаны (см. runs.log)";
     case journal_event::job_not_started:
         return text + "не начата: " + copy->detail;
+    case journal_event::job_stopped:
+        return text + "остановлена";
     default:
         return text + "ошибка: " + copy->detail;
     }
