@@ -1,6 +1,7 @@
 #include "config/form1_texts.h"
 
 #include "config/control_values.h"
+#include "taskstore/reason_text.h"
 
 #include <QStringList>
 
@@ -37,7 +38,8 @@ QString field_caption(text_field field) {
 QString per_destination(const QString& line, const std::vector<failed_copy>& copies) {
     QStringList lines;
     for (const failed_copy& copy : copies) {
-        lines.append(line.arg(copy.destination).arg(qt_text(copy.path), qt_text(copy.reason)));
+        lines.append(line.arg(copy.destination)
+                         .arg(qt_text(copy.path), qt_text(taskstore::reason_text(copy.reason))));
     }
     return lines.join(QLatin1Char('\n'));
 }

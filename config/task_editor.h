@@ -72,9 +72,9 @@ enum class run_outcome { no_items, no_selection, started };
 
 /// A destination whose copy run now was refused, could not be started or ended failed, and why.
 struct failed_copy {
-    int destination = 0; ///< 1 or 2
-    std::string path;    ///< the destination's folder
-    std::string reason;  ///< as the refusal, the starter or the copy's outcome gave it
+    int destination = 0;         ///< 1 or 2
+    std::string path;            ///< the destination's folder
+    jobs::failure_reason reason; ///< as the refusal, the starter or the copy's outcome gave it
     bool operator==(const failed_copy&) const = default;
 };
 

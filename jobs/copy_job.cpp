@@ -42,15 +42,20 @@ bool is_plain_name(std::string_view name, platform::platform_profile profile) {
            });
 }
 
-std::optional<std::string> placement_refusal(const copy_job& job) {
+std::optional<failure_reason> placement_refusal(const copy_job& job) {
     if (!is_plain_name(job.final_name, platform::native_profile())) {
-        return "the copy's name " + job.final_name + " is not one plain name";
+        return failure_reason{reason_kind::name_not_plain,
+                              {{"name", job.final_name}},
+                              "the copy's name " + job.final_name + " is not one plain name"};
     }
     if (job.copy_path !=
         platform::with_trailing_separator(job.destination_folder, platform::native_profile()) +
             job.final_name) {
-        return "the copy's path " + job.copy_path + " is not its name in the destination folder " +
-               job.destination_folder;
+        return failure_reason{reason_kind::path_not_in_destination,
+                              {{"path", job.copy_path}, {"folder", job.destination_folder}},
+                              "the copy's path " + job.copy_path +
+                                  " is not its name in the destination folder " +
+                                  job.destination_folder};
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/command.h"
+#include "jobs/failure_reason.h"
 #include "platform/profile.h"
 
 #include <optional>
@@ -63,7 +64,7 @@ bool is_plain_name(std::string_view name, platform::platform_profile profile);
 
 /// Why a job must not be run as it is described: a final name that is not one plain name, or a
 /// copy path that is not the destination folder joined with it; nothing when it may be run.
-std::optional<std::string> placement_refusal(const copy_job& job);
+std::optional<failure_reason> placement_refusal(const copy_job& job);
 
 /// A fresh job id: the time in nanoseconds, then random digits, so that ids sort by start.
 std::string new_job_id();

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 namespace telmaris::jobs {
 namespace {
@@ -128,7 +129,13 @@ void add_outcome_fields(field_writer& out, const job_outcome& outcome) {
     out.add("failed_command", outcome.command);
     out.add("exit_status", outcome.exit_status);
     out.add("error_line", outcome.error_line);
-    out.add("reason", outcome.reason);
+    out.add("reason", outcome.reason.english);
+    if (outcome.reason.kind != reason_kind::unknown) {
+        out.add("reason_kind", reason_token(outcome.reason.kind));
+        for (const auto& [key, value] : outcome.reason.fields) {
+            out.add("reason_field", key + '=' + value);
+        }
+    }
     out.add("started", outcome.started);
     out.add("ended", outcome.ended);
     for (const std::string& file : outcome.unreadable_files) {
@@ -148,7 +155,15 @@ bool take_outcome_field(job_outcome& outcome, const field& f) {
     } else if (key == "error_line") {
         outcome.error_line = value;
     } else if (key == "reason") {
-        outcome.reason = value;
+        outcome.reason.english = value;
+    } else if (key == "reason_kind") {
+        outcome.reason.kind = reason_kind_named(value);
+    } else if (key == "reason_field") {
+        const auto equals = value.find('=');
+        if (equals == std::string::npos) {
+            return false;
+        }
+        outcome.reason.fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else if (key == "unreadable") {
         outcome.unreadable_files.push_back(value);
     } else if (key == "exit_status" || key == "started" || key == "ended") {
@@ -289,11 +304,11 @@ void retire_outcome(const std::filesystem::path& jobs_folder, std::string_view i
     }
 }
 
-job_outcome not_started(const copy_job& job, std::string_view reason) {
+job_outcome not_started(const copy_job& job, failure_reason reason) {
     job_outcome outcome;
     outcome.job = job;
     outcome.state = job_state::not_started;
-    outcome.reason = reason;
+    outcome.reason = std::move(reason);
     outcome.started = static_cast<std::int64_t>(std::time(nullptr));
     outcome.ended = outcome.started;
     return outcome;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/copy_job.h"
+#include "jobs/failure_reason.h"
 #include "jobs/job_starter.h"
 #include "platform/job_description.h"
 
@@ -36,7 +37,7 @@ struct job_outcome {
     std::string command;      ///< the command that failed or could not start, as one text
     int exit_status = 0;      ///< of the failed command
     std::string error_line;   ///< the last line of its error output
-    std::string reason;       ///< why, in words, when it did not succeed
+    failure_reason reason;    ///< why, when it did not succeed
     std::int64_t started = 0; ///< seconds since 1970
     std::int64_t ended = 0;
     /// A folder copy made with errors: the source files that could not be read or vanished
@@ -81,7 +82,7 @@ bool write_renaming_note(const std::filesystem::path& jobs_folder, const renamin
 void retire_outcome(const std::filesystem::path& jobs_folder, std::string_view id);
 
 /// A job that did not start, and why.
-job_outcome not_started(const copy_job& job, std::string_view reason);
+job_outcome not_started(const copy_job& job, failure_reason reason);
 
 /// The files of `jobs_folder` with `extension`, in the order of their names (the order the jobs
 /// started in).

@@ -15,7 +15,7 @@ namespace telmaris::jobs {
 job_starter::job_starter(std::filesystem::path program_folder)
     : jobs_folder_(jobs_folder_of(program_folder)) {}
 
-void job_starter::refuse(const copy_job& copy, std::string_view reason) const {
+void job_starter::refuse(const copy_job& copy, const failure_reason& reason) const {
     std::error_code error;
     std::filesystem::create_directories(jobs_folder_, error);
     write_outcome(jobs_folder_, not_started(copy, reason));
@@ -33,24 +33,33 @@ system_job_starter::system_job_starter(std::filesystem::path program_folder,
     : job_starter(std::move(program_folder)), runner_(std::move(runner)) {}
 
 void system_job_starter::start(const copy_job& copy) {
-    const auto refused = [&](const std::string& why) {
+    const auto refused = [&](const failure_reason& why) {
         refuse(copy, why);
         throw job_not_started(why);
     };
     std::error_code error;
     std::filesystem::create_directories(jobs_folder(), error);
-    const std::string runner = "the job runner " + platform::path_text(runner_);
+    const std::string program = platform::path_text(runner_);
+    const std::string runner = "the job runner " + program;
     if (const std::optional<std::string> why = platform::unrunnable(runner_)) {
-        refused(runner + " " + *why);
+        refused({*why == platform::program_missing ? reason_kind::runner_missing
+                                                   : reason_kind::runner_not_executable,
+                 {{"program", program}},
+                 runner + " " + *why});
     }
     const std::unique_ptr<platform::held_description> description =
         hold_description(jobs_folder(), copy);
     if (!description) {
-        refused("the job description cannot be written in " + platform::path_text(jobs_folder()));
+        const std::string folder = platform::path_text(jobs_folder());
+        refused({reason_kind::description_unwritable,
+                 {{"folder", folder}},
+                 "the job description cannot be written in " + folder});
     }
     // Should the runner itself not load, this outcome is written in its place.
-    job_outcome failure = not_started(copy, "the job runner could not be started");
-    failure.command = platform::path_text(runner_);
+    job_outcome failure = not_started(copy, {reason_kind::runner_not_started,
+                                             {{"program", program}},
+                                             "the job runner could not be started"});
+    failure.command = program;
     const platform::detached_start start{runner_,
                                          jobs_folder(),
                                          copy.id,
@@ -58,7 +67,9 @@ void system_job_starter::start(const copy_job& copy) {
                                          outcome_path(jobs_folder(), copy.id),
                                          outcome_text(failure)};
     if (const std::optional<std::string> why = platform::start_detached(start, *description)) {
-        refused(runner + " " + *why);
+        refused({reason_kind::runner_not_started,
+                 {{"program", program}, {"error", *why}},
+                 runner + " " + *why});
     }
 }
 

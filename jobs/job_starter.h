@@ -2,11 +2,13 @@
 
 #include "jobs/copy_job.h"
 #include "jobs/deletion_job.h"
+#include "jobs/failure_reason.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Starting the job runner that makes one destination's copy.
 namespace telmaris::jobs {
@@ -22,7 +24,15 @@ enum class job_state {
 /// A copy whose runner could not be started (missing, not a program, no process to be had).
 class job_not_started : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit job_not_started(failure_reason why)
+        : std::runtime_error(why.english), reason_(std::move(why)) {}
+    /// A reason of no kind of ours, in its English alone.
+    explicit job_not_started(const std::string& english)
+        : job_not_started(unknown_reason(english)) {}
+    const failure_reason& reason() const { return reason_; }
+
+private:
+    failure_reason reason_;
 };
 
 class job_starter {
@@ -42,7 +52,7 @@ public:
     virtual void start_deletion(const deletion_job& deletion);
 
     /// Writes the outcome of a copy that is not made at all: not started, and why.
-    void refuse(const copy_job& copy, std::string_view reason) const;
+    void refuse(const copy_job& copy, const failure_reason& reason) const;
 
     const std::filesystem::path& jobs_folder() const { return jobs_folder_; }
 

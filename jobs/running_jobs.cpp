@@ -92,7 +92,9 @@ std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs
                 outcome.emplace();
                 outcome->job = *job;
                 outcome->state = job_state::failed;
-                outcome->reason = "the job runner was stopped before the copy was done";
+                outcome->reason = {reason_kind::runner_stopped,
+                                   {},
+                                   "the job runner was stopped before the copy was done"};
                 outcome->ended = static_cast<std::int64_t>(std::time(nullptr));
             }
             if (!write_outcome(jobs_folder, *outcome)) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QObject;
+class QSystemTrayIcon;
 
 namespace telmaris::monitor {
 
@@ -15,6 +16,9 @@ public:
     virtual ~desktop_notifier() = default;
     /// Returns at once; a desktop without a notification service shows nothing and never blocks.
     virtual void show(const failure_notice& notice) = 0;
+    /// Monitor's tray icon now shows: a notifier that speaks through the tray uses it from now
+    /// on rather than an icon of its own.
+    virtual void use_tray_icon(QSystemTrayIcon* /*icon*/) {}
 };
 
 /// The system's own: the desktop's notification service on Linux, a tray balloon on Windows.

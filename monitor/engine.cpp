@@ -292,8 +292,9 @@ void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
     }
     if (outcome.state != jobs::job_state::succeeded && outcome.state != jobs::job_state::stopped) {
         failed_copies_ += started_here ? 1 : 0;
-        if (!outcome.error_line.empty()) {
-            ended.reason += ": " + outcome.error_line;
+        // An outcome of an earlier runner has its error line only beside its English.
+        if (ended.reason.kind == jobs::reason_kind::unknown && !outcome.error_line.empty()) {
+            ended.reason.english += ": " + outcome.error_line;
         }
     }
     ended_.push_back(std::move(ended));
@@ -342,12 +343,12 @@ bool engine::commit_credit(credit_plan& plan, const std::vector<collected_outcom
 
 void engine::ledger_unwritable(const std::vector<collected_outcome>& outcomes,
                                std::uintmax_t ledger_size) {
-    std::string why = "the copy ledger " +
-                      platform::path_text(folder_ / taskstore::ledger_file_name) +
-                      " cannot be rewritten";
+    const std::string ledger = platform::path_text(folder_ / taskstore::ledger_file_name);
+    std::string why = "the copy ledger " + ledger + " cannot be rewritten";
     std::error_code error;
     const std::filesystem::space_info room = std::filesystem::space(folder_, error);
-    if (!error && room.available < ledger_size + minimum_room) {
+    const bool no_room = !error && room.available < ledger_size + minimum_room;
+    if (no_room) {
         why += ": no room left in the program folder";
     }
     // Journaled once while the credit keeps failing, not at every look.
@@ -368,13 +369,17 @@ void engine::ledger_unwritable(const std::vector<collected_outcome>& outcomes,
             continue;
         }
         ++failed_copies_;
-        ended_.push_back({outcome.job.item,
-                          outcome.job.source,
-                          outcome.job.destination,
-                          jobs::job_state::failed,
-                          "the copy is made but not recorded: " + why,
-                          false,
-                          {}});
+        ended_.push_back(
+            {outcome.job.item,
+             outcome.job.source,
+             outcome.job.destination,
+             jobs::job_state::failed,
+             {jobs::reason_kind::not_recorded,
+              {{"ledger", ledger},
+               {"cause", std::string(no_room ? jobs::cause_no_room : jobs::cause_other)}},
+              "the copy is made but not recorded: " + why},
+             false,
+             {}});
     }
 }
 

@@ -37,8 +37,8 @@ struct ended_copy {
     std::string source;
     int destination = 0; ///< 1 or 2
     jobs::job_state state = jobs::job_state::failed;
-    std::string reason;       ///< why, when it did not succeed
-    bool with_errors = false; ///< succeeded without source files it could not read
+    jobs::failure_reason reason; ///< why, when it did not succeed
+    bool with_errors = false;    ///< succeeded without source files it could not read
     /// When an earlier Monitor's copy ended; nothing for this engine's, told as they are read.
     std::optional<tick_minute> ended_in;
 };

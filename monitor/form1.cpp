@@ -1,13 +1,11 @@
 #include "monitor/form1.h"
 
-#include "resources/telmaris.xpm"
+#include "monitor/program_icon.h"
 #include "resources/twips.h"
 
 #include <QCloseEvent>
 #include <QFont>
-#include <QIcon>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -37,7 +35,7 @@ int place(QLabel* label, int left, int top, int width, int least_height) {
 } // namespace
 
 Form1::Form1(monitor_session& session, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dejur(new QLabel(this)), last_copy(new QLabel(this)), last_target(new QLabel(this)),
@@ -45,7 +43,7 @@ Form1::Form1(monitor_session& session, QWidget* parent)
       Command1(new QPushButton(QStringLiteral("Перечитать задание"), this)), session_(session) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
-    setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
+    setWindowIcon(program_icon());
 
     dejur->setObjectName(QStringLiteral("dejur"));
     QFont font(QStringLiteral("MS Sans Serif"));

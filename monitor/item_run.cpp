@@ -41,13 +41,16 @@ int item_of(taskstore::task_table& table, const jobs::copy_job& job) {
 }
 
 // Two copies under one path would mix their files, and the ledger would name one path for both.
-std::optional<std::string> shared_path(const jobs::copy_job& job,
-                                       const taskstore::copy_ledger* recorded,
-                                       const std::vector<jobs::copy_job>& running) {
+std::optional<jobs::failure_reason> shared_path(const jobs::copy_job& job,
+                                                const taskstore::copy_ledger* recorded,
+                                                const std::vector<jobs::copy_job>& running) {
     for (const jobs::copy_job& other : running) {
         if (may_name(other.copy_path, job.final_name) &&
             same_copy_path(other.copy_path, job.copy_path)) {
-            return "the copy path " + job.copy_path + " is being written by another copy now";
+            return jobs::failure_reason{jobs::reason_kind::copy_path_busy,
+                                        {{"path", job.copy_path}},
+                                        "the copy path " + job.copy_path +
+                                            " is being written by another copy now"};
         }
     }
     if (recorded == nullptr) {
@@ -56,9 +59,13 @@ std::optional<std::string> shared_path(const jobs::copy_job& job,
     for (const taskstore::ledger_record& record : *recorded) {
         if ((record.item != job.item || record.destination != job.destination) &&
             may_name(record.path, job.final_name) && same_copy_path(record.path, job.copy_path)) {
-            return "the copy path " + job.copy_path + " is the recorded copy of item " +
-                   std::to_string(record.item) + ", destination " +
-                   std::to_string(record.destination);
+            const std::string item = std::to_string(record.item);
+            const std::string destination = std::to_string(record.destination);
+            return jobs::failure_reason{
+                jobs::reason_kind::copy_path_recorded,
+                {{"path", job.copy_path}, {"item", item}, {"destination", destination}},
+                "the copy path " + job.copy_path + " is the recorded copy of item " + item +
+                    ", destination " + destination};
         }
     }
     return std::nullopt;
@@ -77,8 +84,8 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
         dest.made = std::min(dest.made, dest.keep);
     }
     std::vector<jobs::copy_job> started_now;
-    const auto refuse = [&](const jobs::copy_job& job) -> std::optional<std::string> {
-        std::optional<std::string> why = shared_path(job, recorded, running);
+    const auto refuse = [&](const jobs::copy_job& job) -> std::optional<jobs::failure_reason> {
+        std::optional<jobs::failure_reason> why = shared_path(job, recorded, running);
         if (!why) {
             why = shared_path(job, nullptr, started_now);
         }

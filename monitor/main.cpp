@@ -3,6 +3,7 @@
 #include "monitor/form1.h"
 #include "monitor/monitor_session.h"
 #include "monitor/no_tasks_notice.h"
+#include "monitor/tray_icon.h"
 #include "platform/file_ops.h"
 #include "taskstore/clock.h"
 
@@ -25,12 +26,17 @@ int main(int argc, char* argv[]) {
     QObject::connect(&session, &monitor_session::program_ended, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     const monitor_session::start_outcome started = session.start_up();
-    // Hidden and run-once, Monitor makes no window at all.
+    // Hidden and run-once, Monitor makes no window at all, and no tray icon either.
     std::unique_ptr<telmaris::monitor::Form1> window;
+    std::unique_ptr<telmaris::monitor::tray_icon> tray;
     if (started == monitor_session::start_outcome::shown) {
         window = std::make_unique<telmaris::monitor::Form1>(session);
         QObject::connect(window.get(), &telmaris::monitor::Form1::closed, &app,
                          &QCoreApplication::quit, Qt::QueuedConnection);
+        tray = telmaris::monitor::tray_icon::make_if_available(session, *window);
+        if (tray) {
+            notifier->use_tray_icon(tray->system_icon());
+        }
         window->show();
     }
     if (started != monitor_session::start_outcome::ends) {

@@ -1,5 +1,7 @@
 #include "monitor/run_report.h"
 
+#include "taskstore/reason_text.h"
+
 namespace telmaris::monitor {
 namespace {
 
@@ -19,11 +21,13 @@ void run_report::copies_ended(const std::vector<ended_copy>& ended, const tick_m
                               time_point now) {
     for (const ended_copy& copy : ended) {
         const copy_outcome outcome = outcome_of(copy);
+        const std::string reason =
+            outcome == copy_outcome::failed ? taskstore::reason_text(copy.reason) : std::string();
         status_.copy_ended({copy.item, copy.source, copy.destination}, outcome,
-                           copy.ended_in.value_or(minute), copy.reason);
+                           copy.ended_in.value_or(minute), reason);
         if (outcome == copy_outcome::failed) {
             if (std::optional<failure_notice> notice =
-                    notices_.failed(copy.item, copy.source, copy.reason, now)) {
+                    notices_.failed(copy.item, copy.source, reason, now)) {
                 notifier_.show(*notice);
             }
         }
@@ -42,7 +46,8 @@ void run_report::set_next(const taskstore::task_table& table, const tick_minute&
         return;
     }
     const std::optional<next_item> next = next_due_item(table, minute);
-    status_.set_next(next ? std::optional<due_time>(next->when) : std::nullopt);
+    status_.set_next(next ? std::optional<due_time>(next->when) : std::nullopt,
+                     next ? next->index : 0);
 }
 
 } // namespace telmaris::monitor

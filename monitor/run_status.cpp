@@ -82,4 +82,27 @@ std::string run_status::next_text() const {
     return "Следующее: " + taskstore::date_text(next_->day) + ' ' + next_->hhmm;
 }
 
+std::string run_status::next_item_text() const {
+    if (!next_ || next_item_ == 0) {
+        return next_text();
+    }
+    return "Следующее: пункт " + std::to_string(next_item_) + ", " +
+           taskstore::date_text(next_->day) + ' ' + next_->hhmm;
+}
+
+run_state run_status::state() const {
+    if (running_ > 0) {
+        return run_state::copying;
+    }
+    return last_copy_failed() ? run_state::last_failed : run_state::idle;
+}
+
+std::string run_status::summary_text() const {
+    std::string text = activity_text() + '\n' + last_copy_text();
+    if (last_) {
+        text += '\n' + last_target_text();
+    }
+    return text + '\n' + next_item_text();
+}
+
 } // namespace telmaris::monitor

@@ -12,6 +12,9 @@
 
 namespace telmaris::monitor {
 
+/// What the tray icon shows: idle, copying, or that the last copy failed.
+enum class run_state { idle, copying, last_failed };
+
 enum class copy_outcome {
     succeeded,
     warning, ///< kept, with some source files left out
@@ -33,7 +36,11 @@ public:
     /// A copy of `target` ended in `minute`; `reason` says why when it failed.
     void copy_ended(const copy_target& target, copy_outcome outcome, const tick_minute& minute,
                     const std::string& reason = {});
-    void set_next(std::optional<due_time> next) { next_ = std::move(next); }
+    /// The next copy due, and the item it copies (0 when not known).
+    void set_next(std::optional<due_time> next, int item = 0) {
+        next_ = std::move(next);
+        next_item_ = item;
+    }
     void set_running(std::size_t copies) { running_ = copies; }
 
     /// "Программа находится в режиме ожидания", or "Выполняется копий: 2" while copies run.
@@ -49,6 +56,13 @@ public:
     std::vector<std::string> failing_texts() const;
     /// "Следующее: 23.12.2026 09:00", or "Следующее: нет" when no item can be due.
     std::string next_text() const;
+    /// "Следующее: пункт 2, 23.12.2026 09:00", or "Следующее: нет" when no item can be due.
+    std::string next_item_text() const;
+    /// Copying while any copy runs, else whether the last copy failed.
+    run_state state() const;
+    /// The tray's tooltip: the activity, the last copy (when, what and how it went, in words)
+    /// and the item due next, a line each.
+    std::string summary_text() const;
     /// A failure shows until the next success of the item and destination that failed.
     bool shows_failure() const { return !failing_.empty(); }
     bool last_copy_failed() const { return last_ && last_->outcome == copy_outcome::failed; }
@@ -63,6 +77,7 @@ private:
     using copy_key = std::tuple<int, std::string, int>;
     std::optional<last_copy> last_;
     std::optional<due_time> next_;
+    int next_item_ = 0;
     std::size_t running_ = 0;
     int failures_ = 0;
     /// The reason of each copy whose last try failed.

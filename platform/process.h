@@ -27,7 +27,10 @@ struct detached_start {
     std::string failure_text;
 };
 
-/// Why `program` cannot be run ("is missing", "is not an executable file"); nothing when it can.
+inline constexpr const char* program_missing = "is missing";
+inline constexpr const char* program_not_executable = "is not an executable file";
+
+/// Why `program` cannot be run (program_missing, program_not_executable); nothing when it can.
 std::optional<std::string> unrunnable(const std::filesystem::path& program);
 
 /// Starts `start.program`, handing it `description`, and returns once it has loaded (posix) or

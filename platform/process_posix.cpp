@@ -184,10 +184,10 @@ std::filesystem::path job_runner_path() {
 std::optional<std::string> unrunnable(const std::filesystem::path& program) {
     struct stat st {};
     if (::stat(program.c_str(), &st) != 0) {
-        return "is missing";
+        return program_missing;
     }
     if (!S_ISREG(st.st_mode) || ::access(program.c_str(), X_OK) != 0) {
-        return "is not an executable file";
+        return program_not_executable;
     }
     return std::nullopt;
 }

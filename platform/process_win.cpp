@@ -103,10 +103,10 @@ std::filesystem::path job_runner_path() {
 std::optional<std::string> unrunnable(const std::filesystem::path& program) {
     const DWORD attributes = ::GetFileAttributesW(program.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return "is missing";
+        return program_missing;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return "is not an executable file";
+        return program_not_executable;
     }
     return std::nullopt;
 }

@@ -8,8 +8,20 @@ std::string command_text(const jobs::command& command) {
         if (!text.empty()) {
             text += ' ';
         }
-        const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string::npos;
-        text += quote ? "'" + arg + "'" : arg;
+        // Quoted as a shell takes it, names in any language as their own text.
+        if (!arg.empty() && arg.find_first_of(" \t\n'\"\\$`;&|<>()*?[]#~") == std::string::npos) {
+            text += arg;
+            continue;
+        }
+        text += '\'';
+        for (const char c : arg) {
+            if (c == '\'') {
+                text += "'\\''";
+            } else {
+                text += c;
+            }
+        }
+        text += '\'';
     }
     return text;
 }

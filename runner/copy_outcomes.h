@@ -9,7 +9,7 @@
 // The two ends a copy job comes to, the same on every system.
 namespace telmaris::runner {
 
-inline jobs::job_outcome failure(const jobs::copy_job& job, std::string reason) {
+inline jobs::job_outcome failure(const jobs::copy_job& job, jobs::failure_reason reason) {
     jobs::job_outcome outcome;
     outcome.job = job;
     outcome.state = jobs::job_state::failed;
@@ -22,7 +22,6 @@ inline jobs::job_outcome stopped(const jobs::copy_job& job) {
     jobs::job_outcome outcome;
     outcome.job = job;
     outcome.state = jobs::job_state::stopped;
-    outcome.reason = "stopped on request";
     return outcome;
 }
 

@@ -140,6 +140,27 @@ std::optional<std::string> unquote_shell_name(std::string_view& text) {
     return name;
 }
 
+std::string with_names_as_text(std::string_view line) {
+    std::string text;
+    while (!line.empty()) {
+        std::string_view rest = line;
+        const bool quoted = line.starts_with('\'') || line.starts_with("$'");
+        const std::optional<std::string> name = quoted ? unquote_shell_name(rest) : std::nullopt;
+        const std::string_view taken = line.substr(0, line.size() - rest.size());
+        if (name && taken.find("$'") != std::string_view::npos) {
+            text += '\'' + *name + '\'';
+            line = rest;
+        } else if (name) {
+            text += taken;
+            line = rest;
+        } else {
+            text += line.front();
+            line.remove_prefix(1);
+        }
+    }
+    return text;
+}
+
 std::optional<std::vector<unread_file>> files_cp_could_not_read(std::string_view errors,
                                                                 std::string_view source_argument) {
     std::vector<unread_file> files;

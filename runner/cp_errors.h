@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-// What cp's error output says went wrong, read from its messages in the C locale, where their
-// words are fixed and file names are quoted as a shell would take them.
+// What cp's error output says went wrong, read from its messages in the C.UTF-8 locale, where
+// their words are fixed and file names are quoted as a shell would take them.
 namespace telmaris::runner {
 
 enum class unread_kind {
@@ -31,5 +31,10 @@ std::optional<std::vector<unread_file>> files_cp_could_not_read(std::string_view
 /// A name as cp quotes it (shell-escape style: '…', \' and $'…' with C escapes), read from the
 /// start of `text`; `text` is left after it. Nothing when `text` does not begin with one.
 std::optional<std::string> unquote_shell_name(std::string_view& text);
+
+/// `line` with each name quoted with C escapes ($'\320\270…', as cp writes a name it cannot
+/// print in its locale) written as its own bytes between single quotes, so that a person reads
+/// the name; the rest of the line as it is.
+std::string with_names_as_text(std::string_view line);
 
 } // namespace telmaris::runner

@@ -4,6 +4,7 @@
 #include "platform/wide_text_win.h"
 
 #include <string_view>
+#include <utility>
 #include <windows.h>
 
 namespace telmaris::runner {
@@ -53,9 +54,19 @@ std::string past_limit() {
     return ", past the " + std::to_string(longest_windows_path) + " that Windows allows";
 }
 
+jobs::failure_reason too_long(const char* which, const std::wstring& path, std::string english) {
+    return {jobs::reason_kind::path_too_long,
+            {{"which", which},
+             {"path", utf8(path)},
+             {"length", std::to_string(path.size())},
+             {"limit", std::to_string(longest_windows_path)}},
+            std::move(english)};
+}
+
 } // namespace
 
-std::optional<std::string> path_past_limit(const jobs::copy_job& job, const std::wstring& dest) {
+std::optional<jobs::failure_reason> path_past_limit(const jobs::copy_job& job,
+                                                    const std::wstring& dest) {
     std::wstring source = platform::widen(job.source, CP_UTF8);
     while (source.size() > 3 && source.back() == L'\\') {
         source.pop_back();
@@ -76,8 +87,9 @@ std::optional<std::string> path_past_limit(const jobs::copy_job& job, const std:
     }
     // An archiver reads its source itself, and may well take long paths.
     if (job.kind != jobs::copy_kind::archive && deepest.size() > longest_windows_path) {
-        return "the source path " + utf8(deepest) + " is " + std::to_string(deepest.size()) +
-               " characters long" + past_limit();
+        return too_long("source", deepest,
+                        "the source path " + utf8(deepest) + " is " +
+                            std::to_string(deepest.size()) + " characters long" + past_limit());
     }
     std::wstring staged = joined(dest, staging);
     std::wstring final_path = joined(dest, final_name);
@@ -89,8 +101,9 @@ std::optional<std::string> path_past_limit(const jobs::copy_job& job, const std:
     }
     const std::wstring& longest = staged.size() > final_path.size() ? staged : final_path;
     if (longest.size() > longest_windows_path) {
-        return "the copy would have a path of " + std::to_string(longest.size()) + " characters" +
-               past_limit() + ": " + utf8(longest);
+        return too_long("copy", longest,
+                        "the copy would have a path of " + std::to_string(longest.size()) +
+                            " characters" + past_limit() + ": " + utf8(longest));
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/copy_job.h"
+#include "jobs/failure_reason.h"
 
 #include <cstddef>
 #include <optional>
@@ -16,6 +17,7 @@ inline constexpr std::size_t longest_windows_path = 259;
 /// or the longest path its copy would have, staged or under its final name, in `dest` (without
 /// its ending backslash). Nothing when every path fits. One walk of the source folder, reading
 /// no file.
-std::optional<std::string> path_past_limit(const jobs::copy_job& job, const std::wstring& dest);
+std::optional<jobs::failure_reason> path_past_limit(const jobs::copy_job& job,
+                                                    const std::wstring& dest);
 
 } // namespace telmaris::runner

@@ -33,8 +33,29 @@ using jobs::job_state;
 using platform::fd_guard;
 using platform::names_in;
 
+using jobs::failure_reason;
+using jobs::reason_kind;
+
 std::string error_text(int error) {
     return std::strerror(error);
+}
+
+// What the error means to a user: the few causes a Russian sentence tells apart.
+std::string_view cause_of(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return jobs::cause_no_access;
+    case EROFS:
+        return jobs::cause_read_only;
+    case ENOSPC:
+    case EDQUOT:
+        return jobs::cause_no_room;
+    case EEXIST:
+        return jobs::cause_exists;
+    default:
+        return jobs::cause_other;
+    }
 }
 
 // The staging folders of jobs that died; a live job holds a lock on its own. Anything else of
@@ -79,7 +100,8 @@ constexpr int writeback_pause_ms = 100;
 // A command asked to end that is still there this long after is killed.
 constexpr std::chrono::seconds stop_grace{5};
 
-// Every line is read in the C locale, where cp's words and its quoting of names are fixed.
+// Every line is read in the C.UTF-8 locale, where cp's words and its quoting of names are fixed
+// and a name is written as the UTF-8 text it is; a last line alone is the user's locale's.
 command_result run_in(int folder_fd, const jobs::command& command, error_reading reading,
                       copy_progress& progress) {
     command_result result;
@@ -114,7 +136,7 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
         ::dup2(null_fd, 1);
         ::dup2(error_pipe[1], 2);
         if (reading == error_reading::every_line) {
-            ::setenv("LC_ALL", "C", 1);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
             ::unsetenv("LANGUAGE");
         }
         int error = 0;
@@ -184,7 +206,7 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
         return result;
     }
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.error_line = last_line(kept);
+    result.error_line = with_names_as_text(last_line(kept));
     return result;
 }
 
@@ -211,24 +233,34 @@ bool fsync_tree(int folder_fd) {
 }
 
 // The one file the archiver made in the staging folder, under whatever name it gives it.
-std::optional<std::string> archive_made(int staging_fd, std::string& name) {
+std::optional<failure_reason> archive_made(int staging_fd, std::string& name) {
     const std::vector<std::string> made = names_in(staging_fd);
     if (made.size() != 1) {
-        return "the archiver left " + std::to_string(made.size()) + " files instead of one archive";
+        const std::string count = std::to_string(made.size());
+        return failure_reason{reason_kind::archive_missing,
+                              {{"count", count}},
+                              "the archiver left " + count + " files instead of one archive"};
     }
     struct stat st {};
     if (::fstatat(staging_fd, made.front().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(st.st_mode)) {
-        return "the archiver left something that is not a file";
+        return failure_reason{
+            reason_kind::archive_not_file, {}, "the archiver left something that is not a file"};
     }
     name = made.front();
     return std::nullopt;
 }
 
 struct placed {
-    std::optional<std::string> error;
+    std::optional<failure_reason> error;
     std::string old_copy; ///< the name the old copy was left under, to go once all is durable
 };
+
+failure_reason not_named(const std::string& name, int error, const char* what) {
+    return {reason_kind::rename_failed,
+            {{"name", name}, {"cause", std::string(cause_of(error))}, {"error", error_text(error)}},
+            std::string(what) + " cannot be given its name " + name + ": " + error_text(error)};
+}
 
 // With the date off the old copy stays whole under its name until the new one is complete; then
 // the two change places at once and the old one is left under the staging name.
@@ -244,8 +276,7 @@ placed move_folder_into_place(const copy_job& job, int dest_fd) {
         return {std::nullopt, staging_name};
     }
     if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
-        return {"the copy cannot be given its name " + job.final_name + ": " + error_text(errno),
-                {}};
+        return {not_named(job.final_name, errno, "the copy"), {}};
     }
     // A file system without exchange: the old copy is put aside, and back if the new one fails.
     const std::string aside = job.replaced_name();
@@ -255,8 +286,7 @@ placed move_folder_into_place(const copy_job& job, int dest_fd) {
         if (had_old) {
             ::renameat(dest_fd, aside.c_str(), dest_fd, final_name);
         }
-        return {"the copy cannot be given its name " + job.final_name + ": " + error_text(error),
-                {}};
+        return {not_named(job.final_name, error, "the copy"), {}};
     }
     return {std::nullopt, had_old ? aside : std::string()};
 }
@@ -265,28 +295,33 @@ placed move_folder_into_place(const copy_job& job, int dest_fd) {
 placed move_archive_into_place(const copy_job& job, int dest_fd, int staging_fd,
                                const std::string& archive) {
     if (::renameat(staging_fd, archive.c_str(), dest_fd, job.final_name.c_str()) != 0) {
-        return {"the archive cannot be given its name " + job.final_name + ": " + error_text(errno),
-                {}};
+        return {not_named(job.final_name, errno, "the archive"), {}};
     }
     return {};
 }
 
 // In words a user knows, naming the destination: the staging folder is ours, not theirs.
-std::string staging_refused(const copy_job& job, int error) {
+failure_reason staging_refused(const copy_job& job, int error) {
     const std::string dest = "the destination folder " + job.destination_folder;
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return dest + " is write-protected, or this user may not write in it: " + error_text(error);
-    case EROFS:
-        return dest + " is on a write-protected (read-only) file system";
-    case ENOSPC:
-    case EDQUOT:
-        return dest + " is on a full disk: " + error_text(error);
-    default:
-        return dest + " cannot be written in: the staging folder " + job.staging_name() +
-               " cannot be made: " + error_text(error);
+    const std::string_view cause = cause_of(error);
+    std::string english;
+    if (cause == jobs::cause_no_access) {
+        english =
+            dest + " is write-protected, or this user may not write in it: " + error_text(error);
+    } else if (cause == jobs::cause_read_only) {
+        english = dest + " is on a write-protected (read-only) file system";
+    } else if (cause == jobs::cause_no_room) {
+        english = dest + " is on a full disk: " + error_text(error);
+    } else {
+        english = dest + " cannot be written in: the staging folder " + job.staging_name() +
+                  " cannot be made: " + error_text(error);
     }
+    return {reason_kind::staging_refused,
+            {{"folder", job.destination_folder},
+             {"staging", job.staging_name()},
+             {"cause", std::string(cause)},
+             {"error", error_text(error)}},
+            std::move(english)};
 }
 
 // cp's word is taken for a file it could not open only while the file still cannot be opened.
@@ -324,16 +359,29 @@ std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
 job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
                      std::int64_t started) {
     // Checked again here: a copy swapped in on, in or around its source would replace it.
-    if (const std::optional<std::string> overlap = jobs::copy_overlap_refusal(job)) {
+    if (const std::optional<failure_reason> overlap = jobs::copy_overlap_refusal(job)) {
         return failure(job, *overlap);
     }
     const fd_guard dest(::open(job.destination_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dest.get() < 0) {
         const int error = errno;
-        return failure(job, error == ENOENT ? "the destination folder " + job.destination_folder +
-                                                  " does not exist"
-                                            : "the destination folder " + job.destination_folder +
-                                                  " cannot be opened: " + error_text(error));
+        const std::string& folder = job.destination_folder;
+        if (error == ENOENT) {
+            return failure(job, {reason_kind::destination_missing,
+                                 {{"folder", folder}},
+                                 "the destination folder " + folder + " does not exist"});
+        }
+        if (error == ENOTDIR) {
+            return failure(job, {reason_kind::destination_not_folder,
+                                 {{"folder", folder}},
+                                 "the destination folder " + folder + " is not a folder"});
+        }
+        return failure(
+            job, {reason_kind::destination_unopenable,
+                  {{"folder", folder},
+                   {"cause", std::string(cause_of(error))},
+                   {"error", error_text(error)}},
+                  "the destination folder " + folder + " cannot be opened: " + error_text(error)});
     }
     const std::string staging = job.staging_name();
     // Clearing and making the staging folder is one step for every job of this destination, so
@@ -350,8 +398,10 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     if (staged.get() < 0 || ::flock(staged.get(), LOCK_EX) != 0) {
         const int error = errno;
         ::flock(dest.get(), LOCK_UN);
-        return failure(job,
-                       "the staging folder " + staging + " cannot be opened: " + error_text(error));
+        return failure(
+            job, {reason_kind::staging_unopenable,
+                  {{"staging", staging}, {"error", error_text(error)}},
+                  "the staging folder " + staging + " cannot be opened: " + error_text(error)});
     }
     ::flock(dest.get(), LOCK_UN);
 
@@ -378,10 +428,20 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             done_without.insert(done_without.end(), unread->begin(), unread->end());
         } else if (result.start_error || result.exit_status != 0) {
             platform::remove_entry_at(dest.get(), staging.c_str());
-            job_outcome outcome = failure(
-                job, result.start_error
-                         ? "the command could not be started: " + error_text(*result.start_error)
-                         : "the command exited with status " + std::to_string(result.exit_status));
+            const std::string program = command.args.empty() ? std::string() : command.args.front();
+            const std::string status = std::to_string(result.exit_status);
+            job_outcome outcome =
+                failure(job, result.start_error
+                                 ? failure_reason{reason_kind::command_not_started,
+                                                  {{"program", program},
+                                                   {"error", error_text(*result.start_error)}},
+                                                  "the command could not be started: " +
+                                                      error_text(*result.start_error)}
+                                 : failure_reason{reason_kind::command_failed,
+                                                  {{"program", program},
+                                                   {"status", status},
+                                                   {"line", result.error_line}},
+                                                  "the command exited with status " + status});
             outcome.state = result.start_error ? job_state::not_started : job_state::failed;
             outcome.command = command_text(command);
             outcome.exit_status = result.exit_status;
@@ -392,7 +452,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     progress.end();
     const bool archive = job.kind == jobs::copy_kind::archive;
     std::string archive_name;
-    if (const std::optional<std::string> no_archive =
+    if (const std::optional<failure_reason> no_archive =
             archive ? archive_made(staged.get(), archive_name) : std::nullopt) {
         platform::remove_entry_at(dest.get(), staging.c_str());
         return failure(job, *no_archive);
@@ -401,7 +461,10 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     if (::syncfs(staged.get()) != 0 && !fsync_tree(staged.get())) {
         const int error = errno;
         platform::remove_entry_at(dest.get(), staging.c_str());
-        return failure(job, "the copy cannot be written to the disk: " + error_text(error));
+        return failure(job,
+                       {reason_kind::not_flushed,
+                        {{"cause", std::string(cause_of(error))}, {"error", error_text(error)}},
+                        "the copy cannot be written to the disk: " + error_text(error)});
     }
     // Durable before the rename, the note lets a runner killed after it be credited.
     const std::string staged_path = platform::with_trailing_separator(
@@ -414,7 +477,9 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
     if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
         platform::remove_entry_at(dest.get(), staging.c_str());
-        return failure(job, "the job's note cannot be written in " + jobs_folder.string());
+        return failure(job, {reason_kind::note_unwritable,
+                             {{"folder", jobs_folder.string()}},
+                             "the job's note cannot be written in " + jobs_folder.string()});
     }
     const placed moved = archive
                              ? move_archive_into_place(job, dest.get(), staged.get(), archive_name)

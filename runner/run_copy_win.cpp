@@ -44,8 +44,35 @@ std::wstring wide(const std::string& utf8) {
     return platform::widen(utf8, CP_UTF8);
 }
 
+using jobs::failure_reason;
+using jobs::reason_kind;
+
 std::string error_text(DWORD error) {
     return "error " + std::to_string(error);
+}
+
+// What the error means to a user: the few causes a Russian sentence tells apart.
+std::string cause_of(DWORD error) {
+    switch (error) {
+    case ERROR_ACCESS_DENIED:
+        return std::string(jobs::cause_no_access);
+    case ERROR_WRITE_PROTECT:
+        return std::string(jobs::cause_read_only);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return std::string(jobs::cause_no_room);
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return std::string(jobs::cause_exists);
+    default:
+        return std::string(jobs::cause_other);
+    }
+}
+
+failure_reason not_named(const std::string& name, DWORD error, const char* what) {
+    return {reason_kind::rename_failed,
+            {{"name", name}, {"cause", cause_of(error)}, {"error", error_text(error)}},
+            std::string(what) + " cannot be given its name " + name + ": " + error_text(error)};
 }
 
 std::vector<WIN32_FIND_DATAW> entries(const std::wstring& pattern) {
@@ -228,8 +255,8 @@ command_result run_command(const jobs::command& command, std::wstring_view added
 // Windows cannot exchange two folders: the old copy is put aside whole, the new one takes its
 // name, and only then does the old one go; should the new one not move, the old one is put back.
 // Each move is written through, so the new name is on the disk before the old copy goes.
-std::optional<std::string> move_folder_into_place(const copy_job& job, const std::wstring& dest,
-                                                  const std::wstring& staging) {
+std::optional<failure_reason> move_folder_into_place(const copy_job& job, const std::wstring& dest,
+                                                     const std::wstring& staging) {
     const std::wstring final_path = dest + L"\\" + wide(job.final_name);
     const std::wstring aside = dest + L"\\" + wide(job.replaced_name());
     const bool had_old =
@@ -240,7 +267,7 @@ std::optional<std::string> move_folder_into_place(const copy_job& job, const std
         if (had_old) {
             ::MoveFileExW(aside.c_str(), final_path.c_str(), MOVEFILE_WRITE_THROUGH);
         }
-        return "the copy cannot be given its name " + job.final_name + ": " + error_text(error);
+        return not_named(job.final_name, error, "the copy");
     }
     ::SetFileAttributesW(final_path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (had_old) {
@@ -250,26 +277,29 @@ std::optional<std::string> move_folder_into_place(const copy_job& job, const std
 }
 
 // The one file the archiver made in the staging folder, under whatever name it gives it.
-std::optional<std::string> archive_made(const std::wstring& staging, std::wstring& archive) {
+std::optional<failure_reason> archive_made(const std::wstring& staging, std::wstring& archive) {
     const std::vector<WIN32_FIND_DATAW> made = entries(staging + L"\\*");
     if (made.size() != 1) {
-        return "the archiver left " + std::to_string(made.size()) + " files instead of one archive";
+        const std::string count = std::to_string(made.size());
+        return failure_reason{reason_kind::archive_missing,
+                              {{"count", count}},
+                              "the archiver left " + count + " files instead of one archive"};
     }
     if ((made.front().dwFileAttributes &
          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        return "the archiver left something that is not a file";
+        return failure_reason{
+            reason_kind::archive_not_file, {}, "the archiver left something that is not a file"};
     }
     archive = staging + L"\\" + made.front().cFileName;
     return std::nullopt;
 }
 
-std::optional<std::string> move_archive_into_place(const copy_job& job, const std::wstring& dest,
-                                                   const std::wstring& archive) {
+std::optional<failure_reason> move_archive_into_place(const copy_job& job, const std::wstring& dest,
+                                                      const std::wstring& archive) {
     const std::wstring final_path = dest + L"\\" + wide(job.final_name);
     if (::MoveFileExW(archive.c_str(), final_path.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-        return "the archive cannot be given its name " + job.final_name + ": " +
-               error_text(::GetLastError());
+        return not_named(job.final_name, ::GetLastError(), "the archive");
     }
     return std::nullopt;
 }
@@ -398,31 +428,54 @@ files_done_without(const copy_job& job, const std::wstring& staging, DWORD exit_
     return tree.unreadable;
 }
 
+// The program a command line runs: its first word, or what its leading quotes hold.
+std::string program_of(const jobs::command& command) {
+    if (command.args.empty()) {
+        return {};
+    }
+    const std::string& line = command.args.front();
+    if (line.starts_with('"')) {
+        return line.substr(1, line.find('"', 1) - 1);
+    }
+    return line.substr(0, line.find(' '));
+}
+
 // The journal's command is the line as it was run, with the switch the runner adds.
 std::string as_run(const jobs::command& command, bool whole_folder) {
     return command.args.empty() ? std::string() : command.args.front() + (whole_folder ? "/c" : "");
 }
 
 // In words a user knows, naming the destination: the staging folder is ours, not theirs.
-std::string staging_refused(const copy_job& job, DWORD error) {
+failure_reason staging_refused(const copy_job& job, DWORD error) {
     const std::string dest = "the destination folder " + job.destination_folder;
+    std::string english;
     switch (error) {
     case ERROR_ACCESS_DENIED:
-        return dest + " is write-protected, or this user may not write in it: access denied " +
-               "(error 5)";
+        english = dest + " is write-protected, or this user may not write in it: access denied " +
+                  "(error 5)";
+        break;
     case ERROR_WRITE_PROTECT:
-        return dest + " is on a write-protected disk (error 19)";
+        english = dest + " is on a write-protected disk (error 19)";
+        break;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return dest + " is on a full disk (" + error_text(error) + ")";
+        english = dest + " is on a full disk (" + error_text(error) + ")";
+        break;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
-        return dest + " already holds the staging name " + job.staging_name() +
-               " of this job, which it would have made alone (" + error_text(error) + ")";
+        english = dest + " already holds the staging name " + job.staging_name() +
+                  " of this job, which it would have made alone (" + error_text(error) + ")";
+        break;
     default:
-        return dest + " cannot be written in: the staging folder " + job.staging_name() +
-               " cannot be made (" + error_text(error) + ")";
+        english = dest + " cannot be written in: the staging folder " + job.staging_name() +
+                  " cannot be made (" + error_text(error) + ")";
     }
+    return {reason_kind::staging_refused,
+            {{"folder", job.destination_folder},
+             {"staging", job.staging_name()},
+             {"cause", cause_of(error)},
+             {"error", error_text(error)}},
+            std::move(english)};
 }
 
 } // namespace
@@ -430,7 +483,7 @@ std::string staging_refused(const copy_job& job, DWORD error) {
 job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
                      std::int64_t started) {
     // Checked again here: a copy swapped in on, in or around its source would replace it.
-    if (const std::optional<std::string> overlap = jobs::copy_overlap_refusal(job)) {
+    if (const std::optional<failure_reason> overlap = jobs::copy_overlap_refusal(job)) {
         return failure(job, *overlap);
     }
     std::wstring dest = wide(job.destination_folder);
@@ -442,11 +495,16 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     }
     const DWORD attributes = ::GetFileAttributesW((dest + L"\\").c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return failure(job, "the destination folder " + job.destination_folder + " does not exist");
+        const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
+        return failure(
+            job, {missing ? reason_kind::destination_missing : reason_kind::destination_not_folder,
+                  {{"folder", job.destination_folder}},
+                  "the destination folder " + job.destination_folder +
+                      (missing ? " does not exist" : " is not a folder")});
     }
     clear_leftovers(dest);
     // Past Windows' path limit xcopy fails midway or crashes: refused before anything is made.
-    if (const std::optional<std::string> too_long = path_past_limit(job, dest)) {
+    if (const std::optional<failure_reason> too_long = path_past_limit(job, dest)) {
         return failure(job, *too_long);
     }
     const std::wstring staging = dest + L"\\" + wide(job.staging_name());
@@ -482,9 +540,12 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         }
         if (result.hung) {
             remove_staging();
+            const std::string seconds = std::to_string(hang_limit().count());
             job_outcome outcome =
-                failure(job, "the command hung: it showed no sign of work for " +
-                                 std::to_string(hang_limit().count()) + " s and was ended");
+                failure(job, {reason_kind::command_hung,
+                              {{"program", program_of(command)}, {"seconds", seconds}},
+                              "the command hung: it showed no sign of work for " + seconds +
+                                  " s and was ended"});
             outcome.command = as_run(command, whole_folder);
             outcome.exit_status = static_cast<int>(result.exit_status);
             outcome.error_line = result.error_line;
@@ -498,12 +559,24 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             done_without.insert(done_without.end(), unread->begin(), unread->end());
         } else if (result.start_error || result.exit_status != 0 || whole_folder) {
             remove_staging();
+            const std::string program = program_of(command);
+            const std::string status = std::to_string(result.exit_status);
             job_outcome outcome = failure(
                 job, result.start_error
-                         ? "the command could not be started: " + error_text(*result.start_error)
+                         ? failure_reason{reason_kind::command_not_started,
+                                          {{"program", program},
+                                           {"error", error_text(*result.start_error)}},
+                                          "the command could not be started: " +
+                                              error_text(*result.start_error)}
                      : result.exit_status != 0
-                         ? "the command exited with status " + std::to_string(result.exit_status)
-                         : std::string("the copy lacks files of the source that can be read"));
+                         ? failure_reason{reason_kind::command_failed,
+                                          {{"program", program},
+                                           {"status", status},
+                                           {"line", result.error_line}},
+                                          "the command exited with status " + status}
+                         : failure_reason{reason_kind::copy_incomplete,
+                                          {{"program", program}},
+                                          "the copy lacks files of the source that can be read"});
             outcome.state = result.start_error ? job_state::not_started : job_state::failed;
             outcome.command = as_run(command, whole_folder);
             outcome.exit_status = static_cast<int>(result.exit_status);
@@ -514,7 +587,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     progress.end();
     const bool archive = job.kind == jobs::copy_kind::archive;
     std::wstring archive_path;
-    if (const std::optional<std::string> no_archive =
+    if (const std::optional<failure_reason> no_archive =
             archive ? archive_made(staging, archive_path) : std::nullopt) {
         remove_staging();
         return failure(job, *no_archive);
@@ -522,7 +595,9 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     // Only a copy on the disk may take an old copy's place.
     if (!flush_tree(staging)) {
         remove_staging();
-        return failure(job, "the copy cannot be written to the disk");
+        return failure(job, {reason_kind::not_flushed,
+                             {{"cause", std::string(jobs::cause_other)}},
+                             "the copy cannot be written to the disk"});
     }
     // Durable before the rename, the note lets a runner killed after it be credited.
     const std::optional<std::string> identity =
@@ -532,10 +607,12 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
     if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
         remove_staging();
-        return failure(job,
-                       "the job's note cannot be written in " + platform::path_text(jobs_folder));
+        const std::string folder = platform::path_text(jobs_folder);
+        return failure(job, {reason_kind::note_unwritable,
+                             {{"folder", folder}},
+                             "the job's note cannot be written in " + folder});
     }
-    const std::optional<std::string> not_moved =
+    const std::optional<failure_reason> not_moved =
         archive ? move_archive_into_place(job, dest, archive_path)
                 : move_folder_into_place(job, dest, staging);
     if (not_moved) {

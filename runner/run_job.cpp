@@ -23,13 +23,14 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
     jobs::job_outcome outcome;
     if (job && job->id == id) {
         // Nothing is made for a copy that could land anywhere but directly in its destination.
-        const std::optional<std::string> refusal = jobs::placement_refusal(*job);
+        const std::optional<jobs::failure_reason> refusal = jobs::placement_refusal(*job);
         outcome =
             refusal ? jobs::not_started(*job, *refusal) : run_copy(*job, jobs_folder, started);
     } else {
         outcome.job.id = id;
         outcome.state = jobs::job_state::not_started;
-        outcome.reason = "the job description cannot be read";
+        outcome.reason = {
+            jobs::reason_kind::description_unreadable, {}, "the job description cannot be read"};
     }
     outcome.started = started;
     outcome.ended = static_cast<std::int64_t>(std::time(nullptr));

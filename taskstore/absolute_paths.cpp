@@ -34,14 +34,19 @@ bool is_absolute_path(std::string_view path, platform::platform_profile profile)
            is_unc_path(path);
 }
 
-std::optional<std::string> path_refusal(const task_item& item, int d,
-                                        platform::platform_profile profile) {
+std::optional<jobs::failure_reason> path_refusal(const task_item& item, int d,
+                                                 platform::platform_profile profile) {
     if (!is_absolute_path(item.source, profile)) {
-        return "the source " + item.source + " is not an absolute path";
+        return jobs::failure_reason{jobs::reason_kind::source_not_absolute,
+                                    {{"source", item.source}},
+                                    "the source " + item.source + " is not an absolute path"};
     }
     const std::string& folder = destination_of(item, d).path;
     if (!is_absolute_path(folder, profile)) {
-        return "the destination folder " + folder + " is not an absolute path";
+        return jobs::failure_reason{jobs::reason_kind::destination_not_absolute,
+                                    {{"folder", folder}},
+                                    "the destination folder " + folder +
+                                        " is not an absolute path"};
     }
     return std::nullopt;
 }

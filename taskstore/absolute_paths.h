@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/failure_reason.h"
 #include "platform/profile.h"
 #include "taskstore/task_item.h"
 
@@ -16,7 +17,7 @@ bool is_absolute_path(std::string_view path, platform::platform_profile profile)
 
 /// Why the copy of `item` to destination `d` must not be formed: its source or that destination
 /// is not an absolute path. Nothing when both are.
-std::optional<std::string> path_refusal(const task_item& item, int d,
-                                        platform::platform_profile profile);
+std::optional<jobs::failure_reason> path_refusal(const task_item& item, int d,
+                                                 platform::platform_profile profile);
 
 } // namespace telmaris::taskstore

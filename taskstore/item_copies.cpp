@@ -11,8 +11,10 @@
 namespace telmaris::taskstore {
 namespace {
 
-journal_entry copy_entry(journal_event event, const jobs::copy_job& job, std::string detail) {
-    return {event, job.item, job.destination, job.source, job.copy_path, std::move(detail)};
+journal_entry copy_entry(journal_event event, const jobs::copy_job& job,
+                         const jobs::failure_reason& why) {
+    return {event,      job.item,      job.destination,
+            job.source, job.copy_path, jobs::reason_detail(why, why.english)};
 }
 
 // A copy refused before its commands are formed: its outcome names what the item holds.
@@ -33,7 +35,7 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
                                             jobs::job_starter& starter, const run_journal& journal,
                                             const copy_refusal& refuse) {
     std::vector<started_copy> started;
-    const auto refused = [&](started_copy& copy, const std::string& why) {
+    const auto refused = [&](started_copy& copy, const jobs::failure_reason& why) {
         copy.refusal = why;
         starter.refuse(copy.job, why);
         journal.write(copy_entry(journal_event::destination_skipped, copy.job, why));
@@ -43,7 +45,7 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
             continue;
         }
         started_copy& copy = started.emplace_back();
-        const std::optional<std::string> not_absolute = path_refusal(item, d, profile);
+        const std::optional<jobs::failure_reason> not_absolute = path_refusal(item, d, profile);
         copy.job = not_absolute ? unformed_job(item, d, jobs::new_job_id())
                                 : *build_copy_commands(item, d, archive_token, today, profile,
                                                        jobs::new_job_id());
@@ -54,12 +56,13 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
             continue;
         }
         // A copy on, in or around its source would replace the source when it is swapped in.
-        if (const std::optional<std::string> overlap = jobs::copy_overlap_refusal(copy.job)) {
+        if (const std::optional<jobs::failure_reason> overlap =
+                jobs::copy_overlap_refusal(copy.job)) {
             refused(copy, *overlap);
             continue;
         }
         if (refuse) {
-            if (const std::optional<std::string> why = refuse(copy.job)) {
+            if (const std::optional<jobs::failure_reason> why = refuse(copy.job)) {
                 refused(copy, *why);
                 continue;
             }
@@ -69,9 +72,10 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
             copy.started = true;
         } catch (const std::exception& error) {
             // A job that cannot be started is a failed copy; the next destination still runs.
-            copy.refusal = error.what();
-            starter.refuse(copy.job, error.what());
-            journal.write(copy_entry(journal_event::job_not_started, copy.job, error.what()));
+            const auto* not_started = dynamic_cast<const jobs::job_not_started*>(&error);
+            copy.refusal = not_started ? not_started->reason() : jobs::unknown_reason(error.what());
+            starter.refuse(copy.job, copy.refusal);
+            journal.write(copy_entry(journal_event::job_not_started, copy.job, copy.refusal));
         }
     }
     return started;

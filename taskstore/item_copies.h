@@ -23,12 +23,12 @@ struct copy_owner {
 /// The copy job of one set destination of an item.
 struct started_copy {
     jobs::copy_job job;
-    bool started = false; ///< false when the copy was refused or could not be started
-    std::string refusal;  ///< why, when it was
+    bool started = false;         ///< false when the copy was refused or could not be started
+    jobs::failure_reason refusal; ///< why, when it was
 };
 
 /// Why a copy must not be made; nothing when it may.
-using copy_refusal = std::function<std::optional<std::string>(const jobs::copy_job&)>;
+using copy_refusal = std::function<std::optional<jobs::failure_reason>(const jobs::copy_job&)>;
 
 /// Starts the copy of `item` to destination 1, then to destination 2, skipping a destination that
 /// is not set, and returns at once. A copy whose source or destination is not an absolute path

@@ -4,6 +4,7 @@
 #include "taskstore/absolute_paths.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/destination.h"
+#include "taskstore/reason_text.h"
 
 #include <sstream>
 
@@ -101,11 +102,11 @@ std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
     case journal_event::job_succeeded_with_errors:
         return text + "с предупреждением: не все файлы прочитаны (см. runs.log)";
     case journal_event::job_not_started:
-        return text + "не начата: " + copy->detail;
+        return text + "не начата: " + reason_text(jobs::reason_of_detail(copy->detail));
     case journal_event::job_stopped:
         return text + "остановлена";
     default:
-        return text + "ошибка: " + copy->detail;
+        return text + "ошибка: " + reason_text(jobs::reason_of_detail(copy->detail));
     }
 }
 

@@ -6,7 +6,7 @@ namespace telmaris::taskstore {
 namespace {
 
 std::string failure_detail(const jobs::job_outcome& outcome) {
-    std::string detail = outcome.reason;
+    std::string detail = outcome.reason.english;
     if (!outcome.command.empty()) {
         detail += "; command: " + outcome.command;
     }
@@ -50,7 +50,7 @@ std::vector<journal_entry> outcome_entries(const jobs::job_outcome& outcome) {
         return {entry};
     }
     if (entry.event != journal_event::job_succeeded) {
-        entry.detail = failure_detail(outcome);
+        entry.detail = jobs::reason_detail(outcome.reason, failure_detail(outcome));
         return {entry};
     }
     entry.detail = "took " + std::to_string(seconds) + " s";

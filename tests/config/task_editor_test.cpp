@@ -1,5 +1,7 @@
 #include "config/task_editor.h"
 #include "platform/file_ops.h"
+#include "taskstore/outcome_entry.h"
+#include "taskstore/reason_text.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "tests/jobs/real_run_support.h"
@@ -347,7 +349,7 @@ TEST_F(task_editor_test, run_now_starts_the_second_destination_when_the_first_ca
     ASSERT_EQ(result.not_started.size(), 1U);
     EXPECT_EQ(result.not_started[0].destination, 1);
     EXPECT_EQ(result.not_started[0].path, "D:\\Backup\\");
-    EXPECT_FALSE(result.not_started[0].reason.empty());
+    EXPECT_FALSE(result.not_started[0].reason.english.empty());
     ASSERT_EQ(failing.jobs.jobs.size(), 1U);
     EXPECT_EQ(failing.jobs.jobs[0].job.destination, 2);
     EXPECT_EQ(failing.jobs.jobs[0].job.copy_path, "E:\\Docs");
@@ -384,8 +386,8 @@ TEST_F(task_editor_test, run_now_refuses_a_source_that_is_not_an_absolute_path) 
     const run_result result = e.run_selected();
     ASSERT_EQ(result.not_started.size(), 1U);
     EXPECT_EQ(result.not_started[0].destination, 1);
-    EXPECT_NE(result.not_started[0].reason.find("-sdel"), std::string::npos)
-        << result.not_started[0].reason;
+    EXPECT_EQ(result.not_started[0].reason.kind, jobs::reason_kind::source_not_absolute);
+    EXPECT_EQ(result.not_started[0].reason.field("source"), "-sdel");
     EXPECT_TRUE(starter.jobs.empty());
 }
 
@@ -467,7 +469,19 @@ TEST_F(task_editor_test, the_status_line_shows_each_destinations_last_copy_from_
     write_task({both, item("C:\\Other", 2, "D:\\")});
     const taskstore::run_journal journal(folder.path(), clock);
     using taskstore::journal_event;
-    journal.write({journal_event::job_failed, 1, 1, "C:\\Docs", "D:\\Backup\\Docs", "disk full"});
+    // Written as the runner journals its outcome, read back in Russian from the kind and fields.
+    jobs::job_outcome full;
+    full.job.item = 1;
+    full.job.destination = 1;
+    full.job.source = "C:\\Docs";
+    full.job.copy_path = "D:\\Backup\\Docs";
+    full.reason = {jobs::reason_kind::staging_refused,
+                   {{"folder", "D:\\Backup\\"},
+                    {"staging", ".tu-0a1b2c3d"},
+                    {"cause", "no-room"},
+                    {"error", "error 112"}},
+                   "the destination folder D:\\Backup\\ is on a full disk (error 112)"};
+    journal.write_all(taskstore::outcome_entries(full));
     journal.write({journal_event::job_succeeded, 2, 1, "C:\\Other", "D:\\Other", "took 1 s"});
     journal.write({journal_event::copy_recorded, 1, 1, "C:\\Docs", "D:\\Backup\\Docs", {}});
     task_editor& e = editor();
@@ -476,8 +490,12 @@ TEST_F(task_editor_test, the_status_line_shows_each_destinations_last_copy_from_
     e.select(1);
     const last_copies_view first = e.last_copies();
     EXPECT_EQ(first.lines,
-              (std::vector<std::string>{"Копия 1: 08.04.2021 09:05 — ошибка: disk full",
-                                        "Копия 2: нет копий"}));
+              (std::vector<std::string>{
+                  "Копия 1: 08.04.2021 09:05 — ошибка: на диске папки хранилища «D:\\Backup\\» "
+                  "нет места",
+                  "Копия 2: нет копий"}));
+    EXPECT_EQ(first.lines[0],
+              "Копия 1: 08.04.2021 09:05 — ошибка: " + taskstore::reason_text(full.reason));
     EXPECT_TRUE(first.failed);
     e.select(2);
     EXPECT_EQ(e.last_copies().lines,

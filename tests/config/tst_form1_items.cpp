@@ -1,8 +1,10 @@
 // Config's item list: adding, selecting, deleting, saving, and running the selected item now.
+#include "taskstore/outcome_entry.h"
 #include "tests/config/form1_harness.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void a_first_item_comes_before_its_destination();
     void a_run_now_copy_that_ends_failed_says_why_data();
     void a_run_now_copy_that_ends_failed_says_why();
+    void the_status_line_tells_the_reason_in_russian();
 };
 
 void tst_form1_items::first_item_added_after_a_fresh_start() {
@@ -492,9 +495,11 @@ void tst_form1_items::run_now_that_cannot_start_says_why_data() {
         << "" << QStringList{lead + QStringLiteral("№1 «Backup»: ")};
     QTest::newRow("a runner that cannot start")
         << "D:\\Backup\\"
-        << "no runner beside Config"
-        << QStringList{lead + QStringLiteral("№1 «D:\\Backup\\»: no runner beside Config"),
-                       lead + QStringLiteral("№2 «E:\\»: no runner beside Config")};
+        << "C:\\Telmaris\\job_runner.exe"
+        << QStringList{lead + QStringLiteral("№1 «D:\\Backup\\»: нет программы копирования "
+                                             "«C:\\Telmaris\\job_runner.exe»"),
+                       lead + QStringLiteral("№2 «E:\\»: нет программы копирования "
+                                             "«C:\\Telmaris\\job_runner.exe»")};
 }
 
 void tst_form1_items::run_now_that_cannot_start_says_why() {
@@ -543,11 +548,14 @@ void tst_form1_items::a_run_now_copy_that_ends_failed_says_why_data() {
     QTest::addColumn<int>("state");
     QTest::addColumn<QStringList>("messages");
 
-    const QString failed = QStringLiteral(
-        "Копирование в хранилище №1 «D:\\Backup\\» не удалось: ended so by the test");
-    QTest::newRow("failed") << static_cast<int>(job_state::failed) << QStringList{failed};
+    const QString lead = QStringLiteral("Копирование в хранилище №1 «D:\\Backup\\» не удалось: ");
+    QTest::newRow("failed") << static_cast<int>(job_state::failed)
+                            << QStringList{lead + QStringLiteral("программа «cp» завершилась с "
+                                                                 "ошибкой (код 1): cp: ended so")};
     QTest::newRow("not started by its runner")
-        << static_cast<int>(job_state::not_started) << QStringList{failed};
+        << static_cast<int>(job_state::not_started)
+        << QStringList{lead + QStringLiteral("не удалось запустить программу «cp» (ошибка "
+                                             "системы: ended so)")};
     QTest::newRow("succeeded") << static_cast<int>(job_state::succeeded) << QStringList{};
 }
 
@@ -566,6 +574,34 @@ void tst_form1_items::a_run_now_copy_that_ends_failed_says_why() {
     h.starter.finish(0, static_cast<job_state>(state));
     QTRY_VERIFY_WITH_TIMEOUT(!watch->isActive(), 10000);
     QTEST(h.dialogs.messages, "messages");
+}
+
+// The runner journals a failure in its kind and fields; the status line and its tooltip tell it in
+// Russian, the path as written.
+void tst_form1_items::the_status_line_tells_the_reason_in_russian() {
+    form1_harness h;
+    task_item docs = item("C:\\Документы", 2, "D:\\Копии\\");
+    docs.dest2 = "E:\\";
+    h.write_task({docs});
+    telmaris::jobs::job_outcome failed;
+    failed.job.item = 1;
+    failed.job.destination = 1;
+    failed.job.source = docs.source;
+    failed.job.copy_path = "D:\\Копии\\Документы";
+    failed.reason = {telmaris::jobs::reason_kind::destination_missing,
+                     {{"folder", docs.dest1}},
+                     "the destination folder D:\\Копии\\ does not exist"};
+    telmaris::taskstore::run_journal(h.folder.path(), h.clock)
+        .write_all(telmaris::taskstore::outcome_entries(failed));
+    h.start();
+
+    const auto* status = h.control<QLabel>("copy_status");
+    QCOMPARE(status->toolTip(),
+             QStringLiteral("Копия 1: 08.04.2021 09:05 — ошибка: папки хранилища «D:\\Копии\\» "
+                            "не существует\nКопия 2: нет копий"));
+    QVERIFY(status->styleSheet().contains(QStringLiteral("color")));
+    QVERIFY2(status->text().startsWith(QStringLiteral("Копия 1: 08.04.2021 09:05 — ошибка: ")),
+             qPrintable(status->text()));
 }
 
 QTEST_MAIN(tst_form1_items)

@@ -107,8 +107,10 @@ TEST_F(monitor_faults, a_relative_source_named_like_a_switch_is_refused_and_left
     EXPECT_EQ(loaded().item(1).made1, 0);
     bool told = false;
     for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        const jobs::failure_reason why = jobs::reason_of_detail(record.entry.detail);
         told = told || (record.entry.event == taskstore::journal_event::destination_skipped &&
-                        record.entry.detail == "the source -sdel is not an absolute path");
+                        why.kind == jobs::reason_kind::source_not_absolute &&
+                        why.english == "the source -sdel is not an absolute path");
     }
     EXPECT_TRUE(told) << "the journal does not say why the copy was refused";
 }
@@ -141,9 +143,11 @@ TEST_F(monitor_faults, a_copy_onto_its_own_source_is_refused_and_the_source_left
         EXPECT_EQ(loaded().item(1).made1, 0);
         bool told = false;
         for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
-            told = told ||
-                   (record.entry.event == taskstore::journal_event::destination_skipped &&
-                    record.entry.detail == "the copy path " + path_text(c.source) +
+            const jobs::failure_reason why = jobs::reason_of_detail(record.entry.detail);
+            told = told || (record.entry.event == taskstore::journal_event::destination_skipped &&
+                            why.kind == jobs::reason_kind::copy_overlaps_source &&
+                            why.field("way") == "same" &&
+                            why.english == "the copy path " + path_text(c.source) +
                                                " is the source " + path_text(c.source) + " itself");
         }
         EXPECT_TRUE(told) << "the journal does not say why the copy was refused";

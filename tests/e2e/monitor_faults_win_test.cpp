@@ -30,15 +30,23 @@ using test::monitor_faults;
 using test::names_in;
 using test::write_file;
 
-/// The journal's job-failed details, in order.
-std::vector<std::string> failures_told(const fs::path& program) {
-    std::vector<std::string> told;
+/// The reasons of the journal's job-failed lines, in order.
+std::vector<jobs::failure_reason> failures_told(const fs::path& program) {
+    std::vector<jobs::failure_reason> told;
     for (const taskstore::journal_record& record : taskstore::read_journal(program)) {
         if (record.entry.event == taskstore::journal_event::job_failed) {
-            told.push_back(record.entry.detail);
+            told.push_back(jobs::reason_of_detail(record.entry.detail));
         }
     }
     return told;
+}
+
+std::vector<std::string> english_of(const std::vector<jobs::failure_reason>& reasons) {
+    std::vector<std::string> english;
+    for (const jobs::failure_reason& reason : reasons) {
+        english.push_back(reason.english);
+    }
+    return english;
 }
 
 /// A file `length` characters deep below `root` once `root` is `copied_as` (that many characters
@@ -197,7 +205,11 @@ TEST_F(monitor_faults, paths_past_windows_limit_are_refused_and_the_path_named) 
     EXPECT_EQ(names_in(dest), std::vector<std::string>{"fits_" + today})
         << "a refused copy left something behind";
     EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(copy)}}));
-    std::vector<std::string> told = failures_told(program.path());
+    const std::vector<jobs::failure_reason> reasons = failures_told(program.path());
+    for (const jobs::failure_reason& reason : reasons) {
+        EXPECT_EQ(reason.kind, jobs::reason_kind::path_too_long) << reason.english;
+    }
+    std::vector<std::string> told = english_of(reasons);
     std::sort(told.begin(), told.end());
     EXPECT_EQ(told, (std::vector<std::string>{
                         "the copy would have a path of 260 characters, past the 259 that Windows "
@@ -223,14 +235,17 @@ TEST_F(monitor_faults, a_hung_xcopy_is_ended_and_told) {
     EXPECT_EQ(loaded().item(1).made1, 0);
     const std::string as_run =
         "xcopy \"" + path_text(disk / "src") + "\" \"" + path_text(disk / "dest") + "\\";
-    const std::vector<std::string> told = failures_told(program.path());
-    ASSERT_EQ(told.size(), 1U);
-    EXPECT_TRUE(told[0].starts_with("the command hung: it showed no sign of work for 3 s and was "
-                                    "ended; command: " +
-                                    as_run))
-        << told[0];
-    EXPECT_NE(told[0].find("\" /e/y/k/r/h/c; exit status "), std::string::npos)
-        << "not the command as run: " << told[0];
+    const std::vector<jobs::failure_reason> reasons = failures_told(program.path());
+    ASSERT_EQ(reasons.size(), 1U);
+    EXPECT_EQ(reasons[0].kind, jobs::reason_kind::command_hung);
+    EXPECT_EQ(reasons[0].field("seconds"), "3");
+    const std::string& told = reasons[0].english;
+    EXPECT_TRUE(told.starts_with("the command hung: it showed no sign of work for 3 s and was "
+                                 "ended; command: " +
+                                 as_run))
+        << told;
+    EXPECT_NE(told.find("\" /e/y/k/r/h/c; exit status "), std::string::npos)
+        << "not the command as run: " << told;
 }
 
 // Under Wine, Z: is the Linux root, and sysfs lets nobody make anything in it, root included.
@@ -242,8 +257,12 @@ TEST_F(monitor_faults, a_write_protected_destination_is_named_in_words) {
     fs::create_directories(disk / "src");
     save({folder_item(disk / "src", protected_folder)});
     ASSERT_EQ(run_once(), 1);
+    const std::vector<jobs::failure_reason> reasons = failures_told(program.path());
+    ASSERT_EQ(reasons.size(), 1U);
+    EXPECT_EQ(reasons[0].kind, jobs::reason_kind::staging_refused);
+    EXPECT_EQ(reasons[0].field("cause"), "no-access");
     EXPECT_EQ(
-        failures_told(program.path()),
+        english_of(reasons),
         std::vector<std::string>{"the destination folder Z:\\sys\\kernel is write-protected, "
                                  "or this user may not write in it: access denied (error 5)"});
 }

@@ -2,11 +2,14 @@
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
 #include "taskstore/copy_commands.h"
+#include "taskstore/last_copies.h"
+#include "taskstore/reason_text.h"
 #include "tests/jobs/real_run_support.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,6 +30,13 @@ constexpr taskstore::calendar_date today{2021, 4, 8};
 
 command args(std::vector<std::string> words) {
     return {std::move(words), window_style::hidden};
+}
+
+/// The journal of `program` once the runner, which writes its outcome first, has written to it.
+std::vector<taskstore::journal_record> journaled(const fs::path& program) {
+    std::vector<taskstore::journal_record> journal;
+    test::eventually([&] { return !(journal = taskstore::read_journal(program)).empty(); });
+    return journal;
 }
 
 task_item item_of(const fs::path& source, std::int16_t kind, const fs::path& dest) {
@@ -162,7 +172,8 @@ TEST(copy_job, failures_and_planted_links_leave_no_partial_copy_and_nothing_outs
             build_copy_commands(item, 1, "rar", today, platform_profile::posix, new_job_id());
         const job_outcome outcome = test::run_job(*job, folder / "program");
         EXPECT_EQ(outcome.state, job_state::failed);
-        EXPECT_NE(outcome.reason.find("does not exist"), std::string::npos) << outcome.reason;
+        EXPECT_NE(outcome.reason.english.find("does not exist"), std::string::npos)
+            << outcome.reason.english;
         EXPECT_FALSE(fs::exists(folder / "unmounted"));
     }
     {
@@ -200,6 +211,58 @@ TEST(copy_job, failures_and_planted_links_leave_no_partial_copy_and_nothing_outs
     }
     EXPECT_EQ(file_text(outside / "precious.txt"), "p");
     EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+}
+
+// cp names a path it cannot print in its locale in shell octal; the journal, the outcome and the
+// Russian text hold it as the text it is, whatever locale the runner was started in.
+TEST(copy_job, a_failed_copy_of_a_cyrillic_path_is_journaled_with_the_path_as_text) {
+    const char* const locale = std::getenv("LC_ALL");
+    const std::string kept = locale == nullptr ? std::string() : locale;
+    ::setenv("LC_ALL", "C", 1);
+    const std::pair<const char*, std::int16_t> cases[] = {{"Документы", 2}, {"отчёт.txt", 1}};
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        const temp_folder folder;
+        const fs::path source = folder / "Мои" / name;
+        const job_outcome outcome = run_plan(plan_of(item_of(source, kind, folder / "b")));
+        EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_EQ(outcome.reason.kind, reason_kind::command_failed);
+        EXPECT_NE(outcome.error_line.find(source.string()), std::string::npos)
+            << outcome.error_line;
+        const std::vector<taskstore::journal_record> journal = journaled(folder / "program");
+        ASSERT_EQ(journal.size(), 1U);
+        const std::string& detail = journal[0].entry.detail;
+        EXPECT_EQ(detail.find("$'\\"), std::string::npos) << detail;
+        EXPECT_NE(test::file_text(folder / "program" / taskstore::journal_file_name)
+                      .find("line=\"cp: cannot stat '" + source.string()),
+                  std::string::npos)
+            << detail;
+        EXPECT_NE(taskstore::reason_text(reason_of_detail(detail))
+                      .find("программа «cp» завершилась с ошибкой (код 1): cp: cannot stat '" +
+                            source.string()),
+                  std::string::npos)
+            << detail;
+    }
+    if (locale == nullptr) {
+        ::unsetenv("LC_ALL");
+    } else {
+        ::setenv("LC_ALL", kept.c_str(), 1);
+    }
+}
+
+// The journal's command is one a shell would run as it was run, its names as their own text.
+TEST(copy_job, a_failed_command_is_journaled_quoted_as_a_shell_takes_it) {
+    const temp_folder folder;
+    const fs::path source = folder / "Мои 'старые' $файлы";
+    const job_outcome outcome = run_plan(plan_of(item_of(source, 2, folder / "b")));
+    ASSERT_EQ(outcome.state, job_state::failed);
+    const std::string quoted = "'" + (folder / "Мои '\\''старые'\\'' $файлы").string() + "/.'";
+    EXPECT_EQ(outcome.command, "cp -pRf -- " + quoted + " ./");
+    const std::vector<taskstore::journal_record> journal = journaled(folder / "program");
+    ASSERT_EQ(journal.size(), 1U);
+    EXPECT_NE(journal[0].entry.detail.find("; command: " + outcome.command + ";"),
+              std::string::npos)
+        << journal[0].entry.detail;
 }
 
 TEST(copy_job, an_archive_job_makes_a_real_7z_archive_of_the_source) {
@@ -242,9 +305,9 @@ TEST(copy_job, a_destination_that_cannot_be_written_in_is_named_in_words) {
     // Root is refused with EPERM, any other user with EACCES.
     const std::string said = "the destination folder /sys/kernel is write-protected, or this user "
                              "may not write in it: ";
-    EXPECT_TRUE(outcome.reason == said + "Operation not permitted" ||
-                outcome.reason == said + "Permission denied")
-        << outcome.reason;
+    EXPECT_TRUE(outcome.reason.english == said + "Operation not permitted" ||
+                outcome.reason.english == said + "Permission denied")
+        << outcome.reason.english;
 }
 
 TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {

@@ -5,6 +5,8 @@
 #include "platform/file_ops.h"
 #include "platform/long_path_win.h"
 #include "taskstore/copy_commands.h"
+#include "taskstore/last_copies.h"
+#include "taskstore/reason_text.h"
 #include "tests/jobs/real_run_support.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
@@ -38,6 +40,13 @@ constexpr DWORD kept_attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 
 std::string quoted(const fs::path& path) {
     return '"' + path_text(path) + '"';
+}
+
+/// The journal of `program` once the runner, which writes its outcome first, has written to it.
+std::vector<taskstore::journal_record> journaled(const fs::path& program) {
+    std::vector<taskstore::journal_record> journal;
+    test::eventually([&] { return !(journal = taskstore::read_journal(program)).empty(); });
+    return journal;
 }
 
 task_item item_of(const fs::path& source, std::int16_t kind, const fs::path& dest) {
@@ -130,7 +139,8 @@ TEST(copy_job, the_shipped_xcopy_line_copies_a_folder_tree_whole) {
                   quoted(folder / "backup dir" / to_path(plan.staging_name())) + " /e/y/k/r/h");
 
     const job_outcome outcome = run_plan(plan);
-    ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason << ' ' << outcome.error_line;
+    ASSERT_EQ(outcome.state, job_state::succeeded)
+        << outcome.reason.english << ' ' << outcome.error_line;
     expect_same_tree(source, copy);
     EXPECT_EQ(names_in(folder / "backup dir"), std::vector<std::string>{path_text(copy.filename())})
         << "the staging folder was left beside the copy";
@@ -145,7 +155,8 @@ TEST(copy_job, a_file_item_lands_inside_a_folder_of_its_name) {
     EXPECT_EQ(plan.copy_path, path_text(folder / "backup" / source.filename()));
 
     const job_outcome outcome = run_plan(plan);
-    ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason << ' ' << outcome.error_line;
+    ASSERT_EQ(outcome.state, job_state::succeeded)
+        << outcome.reason.english << ' ' << outcome.error_line;
     const fs::path landed = to_path(plan.copy_path) / source.filename();
     EXPECT_EQ(file_text(landed), "report\r\n");
     EXPECT_NE(attributes_of(landed) & FILE_ATTRIBUTE_READONLY, 0U);
@@ -164,7 +175,8 @@ TEST(copy_job, with_the_date_off_the_new_copy_replaces_the_old_one_whole) {
     add_attributes(old_copy / "gone", FILE_ATTRIBUTE_READONLY);
 
     const job_outcome outcome = run_plan(plan);
-    ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason << ' ' << outcome.error_line;
+    ASSERT_EQ(outcome.state, job_state::succeeded)
+        << outcome.reason.english << ' ' << outcome.error_line;
     EXPECT_EQ(file_text(old_copy / "a.txt"), "new\r\n");
     EXPECT_FALSE(fs::exists(old_copy / "gone"));
     EXPECT_EQ(names_in(folder / "backup"), std::vector<std::string>{"Docs"})
@@ -185,7 +197,10 @@ TEST(copy_job, failures_and_leftovers_leave_no_partial_copy) {
             build_copy_commands(item, 1, "rar", today, platform_profile::windows, new_job_id());
         const job_outcome outcome = test::run_job(*job, folder / "program");
         EXPECT_EQ(outcome.state, job_state::failed);
-        EXPECT_NE(outcome.reason.find("does not exist"), std::string::npos) << outcome.reason;
+        EXPECT_EQ(outcome.reason.kind, reason_kind::destination_missing);
+        EXPECT_EQ(outcome.reason.field("folder"), job->destination_folder);
+        EXPECT_NE(outcome.reason.english.find("does not exist"), std::string::npos)
+            << outcome.reason.english;
         EXPECT_FALSE(fs::exists(folder / "unmounted"));
     }
     {
@@ -211,7 +226,7 @@ TEST(copy_job, failures_and_leftovers_leave_no_partial_copy) {
         write_file(folder / "b3" / "user file", "u");
         fs::create_directories(folder / "b3" / ".tu-mine");
         const job_outcome outcome = run_plan(plan);
-        EXPECT_EQ(outcome.state, job_state::succeeded) << outcome.reason;
+        EXPECT_EQ(outcome.state, job_state::succeeded) << outcome.reason.english;
         EXPECT_EQ(names_in(folder / "b3"),
                   (std::vector<std::string>{".tu-mine", "Docs", "user file"}));
     }
@@ -276,19 +291,26 @@ TEST(copy_job, paths_past_windows_limit_are_refused_before_xcopy_starts) {
         const auto started = std::chrono::steady_clock::now();
         const job_outcome outcome = run_plan(plan);
         if (c.refused == nullptr) {
-            ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason;
+            ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason.english;
             EXPECT_EQ(files_in(copy), 1U);
             continue;
         }
         EXPECT_EQ(outcome.state, job_state::failed);
-        EXPECT_TRUE(outcome.reason.starts_with(c.refused)) << outcome.reason;
-        EXPECT_NE(outcome.reason.find("past the 259 that Windows allows"), std::string::npos)
-            << outcome.reason;
+        EXPECT_TRUE(outcome.reason.english.starts_with(c.refused)) << outcome.reason.english;
+        EXPECT_NE(outcome.reason.english.find("past the 259 that Windows allows"),
+                  std::string::npos)
+            << outcome.reason.english;
         const fs::path named = c.source_length != 0 ? source
                                : c.dated            ? copy
                                                     : folder / "backup" / plan.staging_name();
-        EXPECT_NE(outcome.reason.find(path_text(named) + "\\dddd"), std::string::npos)
-            << "the path is not named: " << outcome.reason;
+        EXPECT_NE(outcome.reason.english.find(path_text(named) + "\\dddd"), std::string::npos)
+            << "the path is not named: " << outcome.reason.english;
+        EXPECT_EQ(outcome.reason.kind, reason_kind::path_too_long);
+        EXPECT_EQ(outcome.reason.field("which"), c.source_length != 0 ? "source" : "copy");
+        EXPECT_TRUE(outcome.reason.field("path").starts_with(path_text(named) + "\\dddd"));
+        EXPECT_EQ(outcome.reason.field("length"),
+                  std::to_string(outcome.reason.field("path").size()));
+        EXPECT_EQ(outcome.reason.field("limit"), "259");
         EXPECT_TRUE(outcome.command.empty()) << "xcopy was started: " << outcome.command;
         EXPECT_TRUE(fs::is_empty(folder / "backup")) << "something was made";
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
@@ -310,10 +332,34 @@ TEST(copy_job, a_command_that_hangs_is_ended_and_told) {
     ::SetEnvironmentVariableW(L"TELMARIS_HANG_SECONDS", nullptr);
 
     EXPECT_EQ(outcome.state, job_state::failed);
-    EXPECT_EQ(outcome.reason, "the command hung: it showed no sign of work for 2 s and was ended");
+    EXPECT_EQ(
+        outcome.reason,
+        (failure_reason{reason_kind::command_hung,
+                        {{"program", path_text(folder / "silent_command.exe")}, {"seconds", "2"}},
+                        "the command hung: it showed no sign of work for 2 s and was ended"}));
     EXPECT_EQ(outcome.command, plan.commands[0].args[0] + "/c");
     EXPECT_TRUE(fs::is_empty(folder / "backup")) << "the staging folder was left";
     EXPECT_EQ(test::end_programs_in(folder.path()), 0) << "the hung command still runs";
+}
+
+// The journal is UTF-8 whatever the code page: a Cyrillic destination is named as its own text, in
+// the fields and in the Russian sentence read back from them.
+TEST(copy_job, a_failed_copy_of_a_cyrillic_path_is_journaled_with_the_path_as_text) {
+    const temp_folder folder;
+    fs::create_directories(folder / "Docs");
+    const fs::path missing = folder / L"\u041A\u043E\u043F\u0438\u0438";
+    const auto job = build_copy_commands(item_of(folder / "Docs", 2, missing), 1, "rar", today,
+                                         platform_profile::windows, new_job_id());
+    const job_outcome outcome = test::run_job(*job, folder / "program");
+    ASSERT_EQ(outcome.state, job_state::failed);
+    const std::vector<taskstore::journal_record> journal = journaled(folder / "program");
+    ASSERT_EQ(journal.size(), 1U);
+    const failure_reason told = reason_of_detail(journal[0].entry.detail);
+    EXPECT_EQ(told.kind, reason_kind::destination_missing);
+    EXPECT_EQ(told.field("folder"), path_text(missing));
+    EXPECT_NE(path_text(missing).find("Копии"), std::string::npos);
+    EXPECT_EQ(taskstore::reason_text(told),
+              "папки хранилища «" + path_text(missing) + "» не существует");
 }
 
 // Under Wine, Z: is the Linux root, and sysfs lets nobody make anything in it, root included.
@@ -328,8 +374,11 @@ TEST(copy_job, a_destination_that_cannot_be_written_in_is_named_in_words) {
                                          today, platform_profile::windows, new_job_id());
     const job_outcome outcome = test::run_job(*job, folder / "program");
     EXPECT_EQ(outcome.state, job_state::failed);
-    EXPECT_EQ(outcome.reason, "the destination folder Z:\\sys\\kernel is write-protected, or this "
-                              "user may not write in it: access denied (error 5)");
+    EXPECT_EQ(outcome.reason.english,
+              "the destination folder Z:\\sys\\kernel is write-protected, or this "
+              "user may not write in it: access denied (error 5)");
+    EXPECT_EQ(outcome.reason.kind, reason_kind::staging_refused);
+    EXPECT_EQ(outcome.reason.field("cause"), "no-access");
 }
 
 // A stand-in in the place a user's archiver would be, with blanks in its path: it writes the
@@ -349,7 +398,8 @@ TEST(copy_job, the_archiver_gets_its_parameters_then_the_archive_and_the_source)
     ASSERT_EQ(plan.copy_path, path_text(archive));
 
     const job_outcome outcome = run_plan(plan);
-    ASSERT_EQ(outcome.state, job_state::succeeded) << outcome.reason << ' ' << outcome.error_line;
+    ASSERT_EQ(outcome.state, job_state::succeeded)
+        << outcome.reason.english << ' ' << outcome.error_line;
     const fs::path staged = folder / "backup" / to_path(plan.staging_name()) / archive.filename();
     using namespace std::string_literals;
     EXPECT_EQ(file_text(archive),

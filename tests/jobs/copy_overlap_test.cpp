@@ -23,14 +23,19 @@ TEST(copy_overlap, a_copy_refusal_names_both_paths) {
     job.source = path_text(folder / "x" / "docs");
     job.destination_folder = path_text(folder / "x");
     job.final_name = "docs";
-    const std::optional<std::string> same = copy_overlap_refusal(job);
-    ASSERT_TRUE(same);
-    EXPECT_EQ(*same, "the copy path " + path_text(folder / "x" / "docs") + " is the source " +
-                         job.source + " itself");
+    const std::string copy = path_text(folder / "x" / "docs");
+    EXPECT_EQ(
+        copy_overlap_refusal(job),
+        (failure_reason{reason_kind::copy_overlaps_source,
+                        {{"copy", copy}, {"source", job.source}, {"way", "same"}},
+                        "the copy path " + copy + " is the source " + job.source + " itself"}));
     job.destination_folder = job.source;
-    EXPECT_EQ(copy_overlap_refusal(job), "the copy path " +
-                                             path_text(folder / "x" / "docs" / "docs") +
-                                             " lies inside the source " + job.source);
+    const std::string inside = path_text(folder / "x" / "docs" / "docs");
+    EXPECT_EQ(
+        copy_overlap_refusal(job),
+        (failure_reason{reason_kind::copy_overlaps_source,
+                        {{"copy", inside}, {"source", job.source}, {"way", "inside"}},
+                        "the copy path " + inside + " lies inside the source " + job.source}));
     job.final_name = "docs_24.12.2026";
     job.destination_folder = path_text(folder / "x");
     EXPECT_EQ(copy_overlap_refusal(job), std::nullopt);
@@ -51,7 +56,7 @@ TEST(copy_overlap, the_job_runner_refuses_a_copy_onto_its_own_source) {
     ASSERT_TRUE(job);
     const job_outcome outcome = test::run_job(*job, folder / "program");
     EXPECT_EQ(outcome.state, job_state::failed);
-    EXPECT_EQ(outcome.reason,
+    EXPECT_EQ(outcome.reason.english,
               "the copy path " + item.source + " is the source " + item.source + " itself");
     EXPECT_EQ(test::names_in(folder / "x"), std::vector<std::string>{"docs"});
     EXPECT_EQ(test::names_in(folder / "x" / "docs"), std::vector<std::string>{"a.txt"});

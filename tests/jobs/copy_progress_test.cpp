@@ -145,7 +145,7 @@ TEST(copy_progress, a_stopped_copy_leaves_no_staging_and_the_older_copy_whole) {
             return ended;
         }();
         ASSERT_TRUE(outcome);
-        EXPECT_EQ(outcome->state, job_state::stopped) << outcome->reason;
+        EXPECT_EQ(outcome->state, job_state::stopped) << outcome->reason.english;
         EXPECT_TRUE(staging_left(folder / "backup").empty());
         EXPECT_EQ(test::names_in(folder / "backup").size(), 1U);
         EXPECT_EQ(file_text(archive ? older : older / "kept.txt"),

@@ -73,7 +73,7 @@ TEST(system_job_starter, a_job_succeeds_only_when_every_command_does) {
     for (const outcome_case& c : cases) {
         SCOPED_TRACE(c.name);
         const job_outcome outcome = run_to_end(c.commands);
-        EXPECT_EQ(outcome.state, c.expected) << outcome.reason;
+        EXPECT_EQ(outcome.state, c.expected) << outcome.reason.english;
     }
 }
 
@@ -120,7 +120,7 @@ TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started
     for (const start_case& c : cases) {
         SCOPED_TRACE(c.name);
         const job_outcome outcome = run_to_end(c.commands);
-        EXPECT_EQ(outcome.state, job_state::not_started) << outcome.reason;
+        EXPECT_EQ(outcome.state, job_state::not_started) << outcome.reason.english;
     }
     EXPECT_FALSE(fs::exists(after));
 }

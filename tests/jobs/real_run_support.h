@@ -33,7 +33,7 @@ inline jobs::job_outcome run_job(const jobs::copy_job& job, const std::filesyste
     std::optional<jobs::job_outcome> outcome;
     eventually([&] { return (outcome = outcome_of(starter.jobs_folder(), job.id)).has_value(); });
     jobs::job_outcome none;
-    none.reason = "no outcome within 30 seconds";
+    none.reason = jobs::unknown_reason("no outcome within 30 seconds");
     return outcome.value_or(none);
 }
 

@@ -117,7 +117,8 @@ TEST(settle_abandoned_jobs, a_dead_runner_s_job_is_settled_by_what_it_left) {
             if (outcome.state == job_state::succeeded) {
                 EXPECT_EQ(outcome.ended, 160) << "the outcome is the one the runner noted";
             } else {
-                EXPECT_EQ(outcome.reason, "the job runner was stopped before the copy was done");
+                EXPECT_EQ(outcome.reason.english,
+                          "the job runner was stopped before the copy was done");
             }
         }
         EXPECT_EQ(states, c.settled);
@@ -213,7 +214,8 @@ TEST(job_runner, refuses_a_copy_that_would_not_land_directly_in_its_destination)
             path_text(c.copy_path.empty() ? dest : folder / c.copy_path) + separator + c.final_name;
         const job_outcome outcome = test::run_job(job, folder / "program");
         EXPECT_EQ(outcome.state, job_state::not_started);
-        EXPECT_NE(outcome.reason.find(c.reason), std::string::npos) << outcome.reason;
+        EXPECT_NE(outcome.reason.english.find(c.reason), std::string::npos)
+            << outcome.reason.english;
         EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"dest", "program"}));
         EXPECT_EQ(names_in(dest), std::vector<std::string>{"sub"});
         EXPECT_TRUE(fs::is_empty(dest / "sub"));

@@ -92,7 +92,8 @@ TEST_F(engine_journal_test, failed_and_refused_copies_are_handed_to_the_window_a
     EXPECT_EQ(ended[0].item, 2);
     EXPECT_EQ(ended[0].destination, 1);
     EXPECT_EQ(ended[0].state, jobs::job_state::not_started);
-    EXPECT_NE(ended[0].reason.find("being written by another copy"), std::string::npos);
+    EXPECT_EQ(ended[0].reason.kind, jobs::reason_kind::copy_path_busy);
+    EXPECT_NE(ended[0].reason.english.find("being written by another copy"), std::string::npos);
 
     starter.finish(0, jobs::job_state::succeeded);
     starter.finish(1, jobs::job_state::failed);
@@ -102,9 +103,31 @@ TEST_F(engine_journal_test, failed_and_refused_copies_are_handed_to_the_window_a
     EXPECT_EQ(ended[0].state, jobs::job_state::succeeded);
     EXPECT_EQ(ended[1].state, jobs::job_state::failed);
     EXPECT_EQ(ended[1].destination, 2);
-    EXPECT_EQ(ended[1].reason, "ended so by the test");
+    EXPECT_EQ(ended[1].reason.english, "ended so by the test");
     EXPECT_EQ(runner.failed_copies(), 2);
     EXPECT_TRUE(runner.take_ended_copies().empty());
+}
+
+// An outcome an earlier runner wrote without a reason's kind still names cp's error to the window.
+TEST_F(engine_journal_test, an_outcome_without_a_kind_keeps_its_error_line_beside_its_english) {
+    add_daily_item(2);
+    engine runner = loaded_engine();
+    starter.next_state = jobs::job_state::running;
+    runner.tick();
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    jobs::job_outcome old;
+    old.job = starter.jobs[0].job;
+    old.reason = jobs::unknown_reason("the command exited with status 1");
+    old.error_line = "cp: No space left on device";
+    ASSERT_TRUE(jobs::write_outcome(runner.jobs_folder(), old));
+    fs::remove(jobs::description_path(runner.jobs_folder(), old.job.id));
+    starter.jobs[0].description.reset();
+    runner.poll_jobs();
+    const std::vector<ended_copy> ended = runner.take_ended_copies();
+    ASSERT_EQ(ended.size(), 1U);
+    EXPECT_EQ(
+        ended[0].reason,
+        jobs::unknown_reason("the command exited with status 1: cp: No space left on device"));
 }
 
 // No room for the ledger: the copy waits uncredited, told once, and is credited once when it can.
@@ -128,7 +151,8 @@ TEST_F(engine_journal_test, a_ledger_that_cannot_be_rewritten_changes_nothing_un
     const std::vector<ended_copy> told = runner.take_ended_copies();
     ASSERT_EQ(told.size(), 1U);
     EXPECT_EQ(told[0].state, jobs::job_state::failed);
-    EXPECT_NE(told[0].reason.find(taskstore::ledger_file_name), std::string::npos);
+    EXPECT_EQ(told[0].reason.kind, jobs::reason_kind::not_recorded);
+    EXPECT_NE(told[0].reason.field("ledger").find(taskstore::ledger_file_name), std::string::npos);
 
     fs::remove_all(in_the_way.parent_path());
     runner.tick();

@@ -31,8 +31,10 @@ public:
         : job_starter(folder), copies_(folder) {}
     void start(const telmaris::jobs::copy_job& copy) override {
         if (!std::filesystem::exists(copy.destination_folder)) {
-            const std::string reason =
-                "the destination folder " + copy.destination_folder + " does not exist";
+            const telmaris::jobs::failure_reason reason{
+                telmaris::jobs::reason_kind::destination_missing,
+                {{"folder", copy.destination_folder}},
+                "the destination folder " + copy.destination_folder + " does not exist"};
             refuse(copy, reason);
             throw telmaris::jobs::job_not_started(reason);
         }

@@ -23,23 +23,31 @@ TEST(run_report, a_copy_with_errors_is_a_warning_and_failures_are_notified_at_mo
     EXPECT_FALSE(report.status().shows_failure());
     EXPECT_TRUE(notifier.shown.empty());
 
-    report.copies_ended({{2, "/b", 1, job_state::failed, "no space", false, {}},
-                         {3, "/c", 2, job_state::not_started, "refused", false, {}}},
-                        minute, now);
+    // Told in Russian from the reason's kind; one of no kind we know hands on its English.
+    const jobs::failure_reason missing{jobs::reason_kind::destination_missing,
+                                       {{"folder", "/mnt/Копии"}},
+                                       "the destination folder /mnt/Копии does not exist"};
+    report.copies_ended(
+        {{2, "/b", 1, job_state::failed, missing, false, {}},
+         {3, "/c", 2, job_state::not_started, jobs::unknown_reason("refused"), false, {}}},
+        minute, now);
     EXPECT_EQ(report.status().failures_text(), "Ошибок: 2");
     EXPECT_EQ(report.status().failing_texts(),
-              (std::vector<std::string>{"Пункт 2 (/b), место назначения 1 — с ошибкой:\nno space",
-                                        "Пункт 3 (/c), место назначения 2 — с ошибкой:\nrefused"}));
+              (std::vector<std::string>{
+                  "Пункт 2 (/b), место назначения 1 — с ошибкой:\nпапки хранилища «/mnt/Копии» "
+                  "не существует",
+                  "Пункт 3 (/c), место назначения 2 — с ошибкой:\nподробности (по-английски): "
+                  "refused"}));
     EXPECT_TRUE(report.status().shows_failure());
     ASSERT_EQ(notifier.shown.size(), 1U);
-    EXPECT_EQ(notifier.shown[0].body, "Пункт 2 (/b): no space");
+    EXPECT_EQ(notifier.shown[0].body, "Пункт 2 (/b): папки хранилища «/mnt/Копии» не существует");
     ASSERT_TRUE(report.next_notice());
 
     report.show_held_back(now + std::chrono::seconds(59));
     EXPECT_EQ(notifier.shown.size(), 1U);
     report.show_held_back(*report.next_notice());
     ASSERT_EQ(notifier.shown.size(), 2U);
-    EXPECT_EQ(notifier.shown[1].body, "Пункт 3 (/c): refused");
+    EXPECT_EQ(notifier.shown[1].body, "Пункт 3 (/c): подробности (по-английски): refused");
 }
 
 // A copy that ended while no Monitor ran is told at the minute it ended, not when it was collected.

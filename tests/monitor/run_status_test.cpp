@@ -54,6 +54,44 @@ TEST(run_status, a_failure_shows_until_the_next_success_of_that_item_and_destina
     EXPECT_EQ(status.next_text(), "Следующее: 23.12.2026 09:00");
 }
 
+TEST(run_status, state_and_summary_follow_the_copies) {
+    run_status status;
+    EXPECT_EQ(status.state(), run_state::idle);
+    EXPECT_EQ(status.summary_text(), "Программа находится в режиме ожидания\n"
+                                     "Копий ещё не было\n"
+                                     "Следующее: нет");
+
+    // The state after each step: a warning is no failure, and copying outweighs a failure.
+    const struct {
+        copy_outcome ended;
+        std::size_t running;
+        run_state state;
+    } steps[] = {
+        {copy_outcome::succeeded, 0, run_state::idle},
+        {copy_outcome::warning, 0, run_state::idle},
+        {copy_outcome::failed, 0, run_state::last_failed},
+        {copy_outcome::failed, 1, run_state::copying},
+        {copy_outcome::succeeded, 2, run_state::copying},
+        {copy_outcome::succeeded, 0, run_state::idle},
+    };
+    for (const auto& step : steps) {
+        status.copy_ended({1, "/docs", 1}, step.ended, nine);
+        status.set_running(step.running);
+        EXPECT_EQ(status.state(), step.state) << static_cast<int>(step.ended) << step.running;
+    }
+
+    status.copy_ended({2, "/фото", 2}, copy_outcome::failed, ten, "нет места");
+    status.set_running(1);
+    status.set_next(due_time{{2026, 12, 23}, "09:00"}, 3);
+    EXPECT_EQ(status.summary_text(), "Выполняется копий: 1\n"
+                                     "Последнее копирование: 22.12.2026 10:00 — с ошибкой\n"
+                                     "Пункт 2 (/фото), место назначения 2\n"
+                                     "Следующее: пункт 3, 23.12.2026 09:00");
+    // Without the item's number the next line says only when.
+    status.set_next(due_time{{2026, 12, 23}, "09:00"});
+    EXPECT_EQ(status.next_item_text(), "Следующее: 23.12.2026 09:00");
+}
+
 TEST(failure_notices, one_notification_a_minute_the_rest_summed_up) {
     using std::chrono::seconds;
     failure_notices notices;

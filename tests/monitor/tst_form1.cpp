@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(!form.windowIcon().isNull());
         QCOMPARE(form.minimumSize(), form.maximumSize());
         QVERIFY(form.width() >= 368 && form.height() >= 139);
-        QVERIFY(form.windowFlags().testFlag(Qt::Tool));
+        QCOMPARE(form.windowType(), Qt::Window);
         QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
@@ -157,11 +157,11 @@ private Q_SLOTS:
         const QString source = QString::fromStdString(setup.table.item(1).source);
         QCOMPARE(form.last_target->text(),
                  QStringLiteral("Пункт 2 (%1), место назначения 1").arg(source));
-        QCOMPARE(
-            form.failing->text(),
-            QStringLiteral("Пункт 1 (%1), место назначения 1 — с ошибкой:\nended so by the test\n"
-                           "Пункт 2 (%1), место назначения 1 — с ошибкой:\nended so by the test")
-                .arg(source));
+        QCOMPARE(form.failing->text(),
+                 QStringLiteral("Пункт 1 (%1), место назначения 1 — с ошибкой:\n%2\n"
+                                "Пункт 2 (%1), место назначения 1 — с ошибкой:\n%2")
+                     .arg(source, QStringLiteral("программа «cp» завершилась с ошибкой (код 1): "
+                                                 "cp: ended so")));
         QCOMPARE(form.next_due->text(), QStringLiteral("Следующее: 09.04.2021 10:30"));
         // The second failure of the burst is held back for the next notification.
         QCOMPARE(setup.notifier.shown.size(), std::size_t{1});

@@ -32,6 +32,23 @@ TEST(unquote_shell_name, reads_each_form_cp_quotes_a_name_in) {
     }
 }
 
+// A line cp wrote where it could not print a name: the name reads as text, the rest as it was.
+TEST(with_names_as_text, a_name_cp_escaped_reads_as_its_own_bytes) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"cp: cannot stat '/s/'$'\320\224\320\276\320\272''.txt': No such file or directory",
+         "cp: cannot stat '/s/Док.txt': No such file or directory"},
+        {"cp: cannot stat $'\320\224': x", "cp: cannot stat 'Д': x"},
+        {"cp: cannot stat '/s/plain': No such file", "cp: cannot stat '/s/plain': No such file"},
+        {"cp: can't stat '/s/Док': x", "cp: can't stat '/s/Док': x"},
+        {"cp: broken $'\\q' quoting", "cp: broken $'\\q' quoting"},
+        {"", ""},
+    };
+    for (const auto& [line, text] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(with_names_as_text(line), text);
+    }
+}
+
 TEST(files_cp_could_not_read, only_errors_of_reading_the_source_make_a_copy_with_errors) {
     using files = std::vector<unread_file>;
     struct errors_case {

@@ -33,7 +33,7 @@ public:
     jobs::job_state next_state = jobs::job_state::succeeded;
     /// Called as each job starts, for a test to act in the middle of a tick.
     std::function<void()> on_start;
-    /// When set, every start throws it, as for a runner that cannot be started.
+    /// When set, every start throws as for a missing runner of this path.
     std::string start_failure;
 
     void start(const jobs::copy_job& copy) override {
@@ -41,7 +41,10 @@ public:
             on_start();
         }
         if (!start_failure.empty()) {
-            throw std::runtime_error(start_failure);
+            throw jobs::job_not_started(
+                jobs::failure_reason{jobs::reason_kind::runner_missing,
+                                     {{"program", start_failure}},
+                                     "the job runner " + start_failure + " is missing"});
         }
         std::error_code error;
         std::filesystem::create_directories(jobs_folder(), error);
@@ -63,8 +66,15 @@ public:
         jobs::job_outcome outcome;
         outcome.job = started.job;
         outcome.state = state;
-        if (state != jobs::job_state::succeeded) {
-            outcome.reason = "ended so by the test";
+        // In the runner's kinds, so that every window tells them in its own words.
+        if (state == jobs::job_state::failed) {
+            outcome.reason = {jobs::reason_kind::command_failed,
+                              {{"program", "cp"}, {"status", "1"}, {"line", "cp: ended so"}},
+                              "ended so by the test"};
+        } else if (state == jobs::job_state::not_started) {
+            outcome.reason = {jobs::reason_kind::command_not_started,
+                              {{"program", "cp"}, {"error", "ended so"}},
+                              "ended so by the test"};
         }
         jobs::write_outcome(jobs_folder(), outcome);
         std::error_code error;

@@ -71,7 +71,7 @@ TEST(start_item_copies, a_destination_that_cannot_start_does_not_stop_the_next) 
                                       .text)
                   ->state,
               jobs::job_state::not_started);
-    EXPECT_EQ(started[0].refusal, "cannot start");
+    EXPECT_EQ(started[0].refusal.english, "cannot start");
     EXPECT_EQ(journaled(folder.path()),
               (std::vector<journal_entry>{{journal_event::job_not_started, 4, 1, "/home/u/Docs",
                                            "/b1/Docs", "cannot start"}}));
@@ -102,9 +102,9 @@ TEST(start_item_copies, a_refused_copy_is_not_started_and_its_outcome_says_why) 
     const test::temp_folder folder;
     test::fake_job_starter starter(folder.path());
     const test::fake_clock clock({2021, 4, 8}, "9:00:00");
-    const auto refuse_first = [](const jobs::copy_job& job) -> std::optional<std::string> {
+    const auto refuse_first = [](const jobs::copy_job& job) -> std::optional<jobs::failure_reason> {
         if (job.destination == 1) {
-            return "shared path";
+            return jobs::unknown_reason("shared path");
         }
         return std::nullopt;
     };
@@ -132,11 +132,16 @@ TEST(start_item_copies, a_path_that_is_not_absolute_is_refused_before_any_comman
         const char* source;
         const char* dest2;
         const char* reason;
+        const char* detail;
         std::size_t jobs_started;
     };
     const path_case cases[] = {
-        {"-sdel", "/b2", "the source -sdel is not an absolute path", 0},
-        {"/home/u/Docs", "-r", "the destination folder -r is not an absolute path", 1},
+        {"-sdel", "/b2", "the source -sdel is not an absolute path",
+         "source-not-absolute source=\"-sdel\": the source -sdel is not an absolute path", 0},
+        {"/home/u/Docs", "-r", "the destination folder -r is not an absolute path",
+         "destination-not-absolute folder=\"-r\": the destination folder -r is not an absolute "
+         "path",
+         1},
     };
     for (const path_case& c : cases) {
         SCOPED_TRACE(c.reason);
@@ -153,7 +158,7 @@ TEST(start_item_copies, a_path_that_is_not_absolute_is_refused_before_any_comman
         ASSERT_EQ(started.size(), 2U);
         const started_copy& refused = started.back();
         EXPECT_FALSE(refused.started);
-        EXPECT_EQ(refused.refusal, c.reason);
+        EXPECT_EQ(refused.refusal.english, c.reason);
         EXPECT_TRUE(refused.job.commands.empty());
         const std::string outcome =
             test::file_text(jobs::outcome_path(starter.jobs_folder(), refused.job.id));
@@ -161,7 +166,7 @@ TEST(start_item_copies, a_path_that_is_not_absolute_is_refused_before_any_comman
         EXPECT_NE(outcome.find(std::string("reason=") + c.reason), std::string::npos) << outcome;
         EXPECT_EQ(
             journaled(folder.path()).back(),
-            (journal_entry{journal_event::destination_skipped, 3, 2, c.source, "", c.reason}));
+            (journal_entry{journal_event::destination_skipped, 3, 2, c.source, "", c.detail}));
         EXPECT_EQ(starter.jobs.size(), c.jobs_started);
     }
 }

@@ -1,3 +1,4 @@
+#include "jobs/failure_reason.h"
 #include "taskstore/last_copies.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/files.h"
@@ -15,6 +16,13 @@ std::string line(const char* time, journal_entry entry) {
     return std::string(time) + journal_line(entry, {1, 1, 1}, "00:00:00").substr(19);
 }
 
+// A detail as the runner and the starters write it: the reason's kind and fields, then English.
+std::string detail(jobs::reason_kind kind, std::vector<std::pair<std::string, std::string>> fields,
+                   const std::string& english) {
+    const jobs::failure_reason reason{kind, std::move(fields), english};
+    return jobs::reason_detail(reason, english);
+}
+
 std::string last_text(const std::vector<journal_record>& records, const task_item& item, int d) {
     return last_copy_text(d, last_copy_of(records, item, d, "rar", platform_profile::posix));
 }
@@ -28,16 +36,21 @@ TEST(last_copies, the_last_outcome_of_each_destination_of_the_item) {
                                                   "/b/docs_20.12.2026", "2 s"}) +
                          line("2026-12-20 09:00:02",
                               {journal_event::job_succeeded, 2, 2, "/docs", "/c/docs", "1 s"}));
-    test::write_file(folder / journal_file_name,
-                     line("2026-12-21 09:00:01", {journal_event::job_failed, 2, 1, "/docs",
-                                                  "/b/docs_21.12.2026", "cp: exit 1: No space"}) +
-                         "not a journal line\n" +
-                         line("2026-12-22 09:00:03", {journal_event::copy_recorded, 1, 1, "/docs",
-                                                      "/b/docs_22.12.2026", ""}) +
-                         line("2026-12-22 09:00:04", {journal_event::job_not_started, 1, 2, "/docs",
-                                                      "/c/docs", "no folder /c"}) +
-                         line("2026-12-22 09:00:05",
-                              {journal_event::job_succeeded, 1, 1, "/other", "/b/other", "1 s"}));
+    test::write_file(
+        folder / journal_file_name,
+        line("2026-12-21 09:00:01",
+             {journal_event::job_failed, 2, 1, "/docs", "/b/docs_21.12.2026",
+              detail(jobs::reason_kind::command_failed,
+                     {{"program", "cp"}, {"status", "1"}, {"line", "cp: No space"}},
+                     "the command exited with status 1")}) +
+            "not a journal line\n" +
+            line("2026-12-22 09:00:03",
+                 {journal_event::copy_recorded, 1, 1, "/docs", "/b/docs_22.12.2026", ""}) +
+            line("2026-12-22 09:00:04", {journal_event::job_not_started, 1, 2, "/docs", "/c/docs",
+                                         detail(jobs::reason_kind::destination_missing,
+                                                {{"folder", "/c"}}, "no folder /c")}) +
+            line("2026-12-22 09:00:05",
+                 {journal_event::job_succeeded, 1, 1, "/other", "/b/other", "1 s"}));
 
     const std::vector<journal_record> records = read_journal(folder.path());
     ASSERT_EQ(records.size(), 6U);
@@ -47,8 +60,10 @@ TEST(last_copies, the_last_outcome_of_each_destination_of_the_item) {
     task_item other = test::item("/other", 2, "/b");
     other.dest2 = "/c";
     EXPECT_EQ(last_text(records, docs, 1),
-              "Копия 1: 21.12.2026 09:00 — ошибка: cp: exit 1: No space");
-    EXPECT_EQ(last_text(records, docs, 2), "Копия 2: 22.12.2026 09:00 — не начата: no folder /c");
+              "Копия 1: 21.12.2026 09:00 — ошибка: программа «cp» завершилась с ошибкой (код 1): "
+              "cp: No space");
+    EXPECT_EQ(last_text(records, docs, 2),
+              "Копия 2: 22.12.2026 09:00 — не начата: папки хранилища «/c» не существует");
     EXPECT_EQ(last_text(records, other, 1), "Копия 1: 22.12.2026 09:00 — успешно");
     EXPECT_EQ(last_text(records, other, 2), "Копия 2: нет копий");
 }
@@ -63,7 +78,10 @@ TEST(last_copies, items_of_one_source_show_only_their_own_copies) {
             line("2026-12-20 09:00:02",
                  {journal_event::job_failed, 2, 1, "/docs", "/b/docs", "cp: exit 1"}) +
             line("2026-12-20 09:00:03",
-                 {journal_event::job_not_started, 3, 1, "/docs", "/b/docs.rar", "no archiver"}) +
+                 {journal_event::job_not_started, 3, 1, "/docs", "/b/docs.rar",
+                  detail(jobs::reason_kind::command_not_started,
+                         {{"program", "/usr/bin/rar"}, {"error", "No such file or directory"}},
+                         "no archiver")}) +
             line("2026-12-20 09:00:04",
                  {journal_event::job_failed, 4, 1, "/docs", "/b/docs_2x.12.2026", "planted"}) +
             line("2026-12-20 09:00:05",
@@ -78,12 +96,16 @@ TEST(last_copies, items_of_one_source_show_only_their_own_copies) {
     const task_item elsewhere = test::item("/docs", 2, "/e");
     const task_item relative = test::item("/docs", 2, "b");
     EXPECT_EQ(last_text(records, dated, 1), "Копия 1: 20.12.2026 09:00 — успешно");
-    EXPECT_EQ(last_text(records, undated, 1), "Копия 1: 20.12.2026 09:00 — ошибка: cp: exit 1");
+    // A line written before reasons had kinds hands on its English.
+    EXPECT_EQ(last_text(records, undated, 1),
+              "Копия 1: 20.12.2026 09:00 — ошибка: подробности (по-английски): cp: exit 1");
     EXPECT_EQ(last_text(records, archived, 1),
-              "Копия 1: 20.12.2026 09:00 — не начата: no archiver");
+              "Копия 1: 20.12.2026 09:00 — не начата: не удалось запустить программу "
+              "«/usr/bin/rar» (ошибка системы: No such file or directory)");
     EXPECT_EQ(last_text(records, elsewhere, 1), "Копия 1: нет копий");
     EXPECT_EQ(last_text(records, relative, 1),
-              "Копия 1: 20.12.2026 09:00 — не начата: b is not absolute");
+              "Копия 1: 20.12.2026 09:00 — не начата: подробности (по-английски): b is not "
+              "absolute");
 }
 
 // The journal is UTF-8 on every system; read back through the system's code page (1251 under

@@ -19,12 +19,21 @@ jobs::job_outcome outcome(jobs::job_state state) {
 
 TEST(outcome_entries, each_end_of_a_job_as_the_journal_tells_it) {
     jobs::job_outcome failed = outcome(jobs::job_state::failed);
-    failed.reason = "the command exited with status 1";
+    failed.reason = {jobs::reason_kind::command_failed,
+                     {{"program", "cp"},
+                      {"status", "1"},
+                      {"line", "cp: error writing: No space left on device"}},
+                     "the command exited with status 1"};
     failed.command = "cp -pRf -- /home/u/Docs/. ./";
     failed.exit_status = 1;
     failed.error_line = "cp: error writing: No space left on device";
     jobs::job_outcome refused = outcome(jobs::job_state::not_started);
-    refused.reason = "the destination folder /b does not exist";
+    refused.reason = {jobs::reason_kind::destination_missing,
+                      {{"folder", "/b \"x\""}},
+                      "the destination folder /b \"x\" does not exist"};
+    // Written before reasons had kinds: its English is the whole detail, as it always was.
+    jobs::job_outcome old = outcome(jobs::job_state::failed);
+    old.reason = jobs::unknown_reason("the destination folder /b does not exist");
     jobs::job_outcome partial = outcome(jobs::job_state::succeeded);
     partial.unreadable_files = {"/home/u/Docs/secret", "/home/u/Docs/gone"};
 
@@ -35,10 +44,15 @@ TEST(outcome_entries, each_end_of_a_job_as_the_journal_tells_it) {
          {{journal_event::job_succeeded, 2, 1, docs, copy, "took 12 s"}}},
         {failed,
          {{journal_event::job_failed, 2, 1, docs, copy,
-           "the command exited with status 1; command: cp -pRf -- /home/u/Docs/. ./; exit "
-           "status 1; cp: error writing: No space left on device"}}},
+           "command-failed program=\"cp\" status=\"1\" line=\"cp: error writing: No space left "
+           "on device\": the command exited with status 1; command: cp -pRf -- /home/u/Docs/. ./; "
+           "exit status 1; cp: error writing: No space left on device"}}},
         {refused,
          {{journal_event::job_not_started, 2, 1, docs, copy,
+           "destination-missing folder=\"/b \"\"x\"\"\": the destination folder /b \"x\" does "
+           "not exist"}}},
+        {old,
+         {{journal_event::job_failed, 2, 1, docs, copy,
            "the destination folder /b does not exist"}}},
         {partial,
          {{journal_event::job_succeeded_with_errors, 2, 1, docs, copy,

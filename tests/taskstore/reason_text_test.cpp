@@ -1,0 +1,161 @@
+#include "taskstore/reason_text.h"
+
+#include <gtest/gtest.h>
+#include <set>
+
+namespace telmaris::taskstore {
+namespace {
+
+using jobs::failure_reason;
+using jobs::reason_kind;
+
+struct reason_case {
+    failure_reason reason;
+    const char* russian;
+};
+
+// Every kind the programs write, with fields as their writers give them; paths stay as written,
+// Cyrillic and backslashes included.
+const reason_case cases[] = {
+    {{reason_kind::copy_overlaps_source,
+      {{"copy", "/д/Docs"}, {"source", "/д/Docs"}, {"way", "same"}},
+      "English"},
+     "копия «/д/Docs» совпадает с самим путём «/д/Docs» — копия заменила бы сами сохраняемые "
+     "данные"},
+    {{reason_kind::copy_overlaps_source,
+      {{"copy", "/d/Docs/Docs"}, {"source", "/d/Docs"}, {"way", "inside"}},
+      "English"},
+     "копия «/d/Docs/Docs» лежит внутри самого пути «/d/Docs» — копия заменила бы сами "
+     "сохраняемые данные"},
+    {{reason_kind::copy_overlaps_source,
+      {{"copy", "/d"}, {"source", "/d/x"}, {"way", "around"}},
+      "English"},
+     "путь «/d/x» лежит внутри копии «/d» — копия заменила бы сами сохраняемые данные"},
+    {{reason_kind::destination_missing, {{"folder", "/mnt/Копии"}}, "English"},
+     "папки хранилища «/mnt/Копии» не существует"},
+    {{reason_kind::destination_not_folder, {{"folder", "/mnt/file"}}, "English"},
+     "хранилище «/mnt/file» — не папка"},
+    {{reason_kind::destination_unopenable,
+      {{"folder", "/root/b"}, {"cause", "no-access"}, {"error", "Permission denied"}},
+      "English"},
+     "папку хранилища «/root/b» не удаётся открыть (нет прав на запись или защита от записи)"},
+    {{reason_kind::staging_refused,
+      {{"folder", "/b"}, {"staging", ".s"}, {"cause", "no-access"}, {"error", "Permission denied"}},
+      "English"},
+     "в папку хранилища «/b» нельзя записывать: она защищена от записи или у пользователя нет "
+     "прав"},
+    {{reason_kind::staging_refused, {{"folder", "/b"}, {"cause", "read-only"}}, "English"},
+     "папка хранилища «/b» находится на диске, защищённом от записи"},
+    {{reason_kind::staging_refused, {{"folder", "E:\\"}, {"cause", "no-room"}}, "English"},
+     "на диске папки хранилища «E:\\» нет места"},
+    {{reason_kind::staging_refused,
+      {{"folder", "E:\\"}, {"staging", ".tu-1"}, {"cause", "exists"}},
+      "English"},
+     "в папке хранилища «E:\\» уже есть временная папка этого копирования «.tu-1»"},
+    {{reason_kind::staging_refused,
+      {{"folder", "/b"}, {"staging", ".s"}, {"cause", "other"}, {"error", "Too many links"}},
+      "English"},
+     "в папке хранилища «/b» не удалось создать временную папку «.s» (ошибка системы: Too many "
+     "links)"},
+    {{reason_kind::staging_unopenable,
+      {{"staging", ".s"}, {"error", "Bad file descriptor"}},
+      "English"},
+     "временную папку копирования «.s» не удаётся открыть (ошибка системы: Bad file descriptor)"},
+    {{reason_kind::path_too_long,
+      {{"which", "source"}, {"path", "C:\\d\\x"}, {"length", "300"}, {"limit", "259"}},
+      "English"},
+     "путь в сохраняемых данных длиной 300 знаков, а Windows допускает не больше 259: «C:\\d\\x»"},
+    {{reason_kind::path_too_long,
+      {{"which", "copy"}, {"path", "E:\\d\\x"}, {"length", "270"}, {"limit", "259"}},
+      "English"},
+     "путь в копии был бы длиной 270 знаков, а Windows допускает не больше 259: «E:\\d\\x»"},
+    {{reason_kind::command_not_started,
+      {{"program", "/usr/bin/7zz"}, {"error", "No such file or directory"}},
+      "English"},
+     "не удалось запустить программу «/usr/bin/7zz» (ошибка системы: No such file or directory)"},
+    {{reason_kind::command_failed,
+      {{"program", "cp"}, {"status", "1"}, {"line", "cp: cannot create '/b/д': No space"}},
+      "English"},
+     "программа «cp» завершилась с ошибкой (код 1): cp: cannot create '/b/д': No space"},
+    {{reason_kind::command_failed, {{"program", "7zz"}, {"status", "2"}, {"line", ""}}, "English"},
+     "программа «7zz» завершилась с ошибкой (код 2)"},
+    {{reason_kind::command_hung, {{"program", "xcopy"}, {"seconds", "600"}}, "English"},
+     "программа «xcopy» не подавала признаков работы 600 с и была остановлена"},
+    {{reason_kind::copy_incomplete, {{"program", "xcopy"}}, "English"},
+     "в копии нет части файлов, которые можно прочитать"},
+    {{reason_kind::archive_missing, {{"count", "0"}}, "English"}, "архиватор не создал архив"},
+    {{reason_kind::archive_missing, {{"count", "3"}}, "English"},
+     "архиватор оставил файлов: 3, а не один архив"},
+    {{reason_kind::archive_not_file, {}, "English"}, "архиватор оставил вместо архива не файл"},
+    {{reason_kind::not_flushed,
+      {{"cause", "no-room"}, {"error", "No space left on device"}},
+      "English"},
+     "копию не удалось записать на диск (на диске нет места)"},
+    {{reason_kind::not_flushed, {{"cause", "other"}, {"error", "Input/output error"}}, "English"},
+     "копию не удалось записать на диск (ошибка системы: Input/output error)"},
+    {{reason_kind::note_unwritable, {{"folder", "/opt/t/jobs"}}, "English"},
+     "не удалось записать служебный файл копирования в папку «/opt/t/jobs»"},
+    {{reason_kind::rename_failed,
+      {{"name", "Docs"}, {"cause", "no-access"}, {"error", "x"}},
+      "English"},
+     "копии не удалось дать имя «Docs» (нет прав на запись или защита от записи)"},
+    {{reason_kind::name_not_plain, {{"name", "../x"}}, "English"},
+     "имя копии «../x» — не простое имя файла"},
+    {{reason_kind::path_not_in_destination, {{"path", "/etc/x"}, {"folder", "/b"}}, "English"},
+     "копия «/etc/x» не лежит прямо в папке хранилища «/b»"},
+    {{reason_kind::runner_missing, {{"program", "/opt/t/job_runner"}}, "English"},
+     "нет программы копирования «/opt/t/job_runner»"},
+    {{reason_kind::runner_not_executable, {{"program", "/opt/t/job_runner"}}, "English"},
+     "программу копирования «/opt/t/job_runner» нельзя запустить: это не программа"},
+    {{reason_kind::runner_not_started, {{"program", "/opt/t/job_runner"}}, "English"},
+     "не удалось запустить программу копирования «/opt/t/job_runner»"},
+    {{reason_kind::runner_not_started,
+      {{"program", "/opt/t/job_runner"}, {"error", "no process to be had"}},
+      "English"},
+     "не удалось запустить программу копирования «/opt/t/job_runner» (ошибка системы: no "
+     "process to be had)"},
+    {{reason_kind::runner_stopped, {}, "English"},
+     "программа копирования остановилась, не закончив копию"},
+    {{reason_kind::description_unwritable, {{"folder", "/opt/t/jobs"}}, "English"},
+     "не удалось записать описание копирования в папку «/opt/t/jobs»"},
+    {{reason_kind::description_unreadable, {}, "English"},
+     "описание копирования не удаётся прочитать"},
+    {{reason_kind::source_not_absolute, {{"source", "-sdel"}}, "English"},
+     "путь «-sdel» не полный: он должен начинаться от корня диска"},
+    {{reason_kind::destination_not_absolute, {{"folder", "Backup"}}, "English"},
+     "папка хранилища «Backup» указана не полностью: путь должен начинаться от корня диска"},
+    {{reason_kind::copy_path_busy, {{"path", "/b/Docs"}}, "English"},
+     "в «/b/Docs» сейчас пишет другое копирование"},
+    {{reason_kind::copy_path_recorded,
+      {{"path", "/b/Docs"}, {"item", "3"}, {"destination", "2"}},
+      "English"},
+     "«/b/Docs» — копия пункта 3, хранилища №2"},
+    {{reason_kind::not_recorded,
+      {{"ledger", "/opt/t/past_copys.ini"}, {"cause", "no-room"}},
+      "English"},
+     "копия сделана, но не внесена в список копий «/opt/t/past_copys.ini»: в папке программы нет "
+     "места"},
+    {{reason_kind::not_recorded,
+      {{"ledger", "/opt/t/past_copys.ini"}, {"cause", "other"}},
+      "English"},
+     "копия сделана, но не внесена в список копий «/opt/t/past_copys.ini»"},
+    // Written before reasons had kinds, or by no writer we know: its English is handed on.
+    {jobs::unknown_reason("the destination folder /b does not exist"),
+     "подробности (по-английски): the destination folder /b does not exist"},
+    {jobs::unknown_reason(""), "причина неизвестна"},
+};
+
+TEST(reason_text, every_kind_is_told_in_russian_with_its_paths_as_written) {
+    std::set<reason_kind> told;
+    for (const reason_case& c : cases) {
+        SCOPED_TRACE(jobs::reason_token(c.reason.kind));
+        EXPECT_EQ(reason_text(c.reason), c.russian);
+        told.insert(c.reason.kind);
+    }
+    for (const reason_kind kind : jobs::known_reason_kinds()) {
+        EXPECT_TRUE(told.contains(kind)) << "no case for " << jobs::reason_token(kind);
+    }
+}
+
+} // namespace
+} // namespace telmaris::taskstore
