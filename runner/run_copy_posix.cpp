@@ -408,8 +408,14 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     const error_reading reading =
         job.kind == jobs::copy_kind::folder ? error_reading::every_line : error_reading::last_line;
     std::vector<std::string> done_without;
+    // Started with every signal blocked, the measuring thread never takes the command's SIGCHLD.
+    sigset_t all_signals;
+    sigset_t runner_signals;
+    ::sigfillset(&all_signals);
+    ::pthread_sigmask(SIG_SETMASK, &all_signals, &runner_signals);
     copy_progress progress(jobs_folder, job.id, platform::to_path(job.source),
                            platform::to_path(job.destination_folder) / staging, started);
+    ::pthread_sigmask(SIG_SETMASK, &runner_signals, nullptr);
     for (const jobs::command& command : job.commands) {
         if (progress.stop_asked()) {
             platform::remove_entry_at(dest.get(), staging.c_str());
