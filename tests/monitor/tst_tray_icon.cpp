@@ -333,9 +333,10 @@ private Q_SLOTS:
         tray_setup setup;
         setup.start();
         const QString item = item_of(QCoreApplication::applicationPid());
-        QCOMPARE(labels_of(menu_of(item)),
-                 (QStringList{QStringLiteral("Открыть окно"), QStringLiteral("Перечитать задание"),
-                              QStringLiteral("Завершить")}));
+        QCOMPARE(
+            labels_of(menu_of(item)),
+            (QStringList{QStringLiteral("Открыть окно"), QStringLiteral("Перечитать задание"),
+                         QStringLiteral("Остановить копирование"), QStringLiteral("Завершить")}));
 
         // Minimised, the window leaves the taskbar; the menu and a click on the icon bring it
         // back.
