@@ -321,7 +321,8 @@ last_copies_view task_editor::last_copies() const {
             view.lines.push_back(taskstore::last_copy_text(d, last));
             view.failed = view.failed ||
                           (last && last->outcome != taskstore::journal_event::job_succeeded &&
-                           last->outcome != taskstore::journal_event::job_succeeded_with_errors);
+                           last->outcome != taskstore::journal_event::job_succeeded_with_errors &&
+                           last->outcome != taskstore::journal_event::job_stopped);
         }
     }
     return view;
