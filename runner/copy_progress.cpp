@@ -99,7 +99,8 @@ void copy_progress::watch(std::stop_token quit) {
     std::mutex mutex;
     std::condition_variable_any wake;
     const tree_size total = measure_tree(source_, quit);
-    clock::time_point next_measure = clock::now();
+    // The first reading a second on: at once, the staging folder holds next to nothing.
+    clock::time_point next_measure = clock::now() + look_every;
     while (!quit.stop_requested()) {
         if (clock::now() >= next_measure) {
             const clock::time_point begun = clock::now();
