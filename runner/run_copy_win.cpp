@@ -208,9 +208,12 @@ command_result run_command(const jobs::command& command, std::wstring_view added
     startup.lpAttributeList = attributes;
     std::wstring line = wide(command.args.front()) + std::wstring(added_switches);
     PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                          EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_CONSOLE,
-                                          nullptr, nullptr, &startup.StartupInfo, &process);
+    // Started suspended and put in a job object first, so that a stop ends whatever it starts.
+    const handle_guard tree(::CreateJobObjectW(nullptr, nullptr));
+    const BOOL started =
+        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                         EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_CONSOLE | CREATE_SUSPENDED,
+                         nullptr, nullptr, &startup.StartupInfo, &process);
     const DWORD start_error = ::GetLastError();
     ::DeleteProcThreadAttributeList(attributes);
     writer.close();
@@ -219,6 +222,9 @@ command_result run_command(const jobs::command& command, std::wstring_view added
         result.start_error = start_error;
         return result;
     }
+    const bool in_tree =
+        tree.valid() && ::AssignProcessToJobObject(tree.get(), process.hProcess) != 0;
+    ::ResumeThread(process.hThread);
     ::CloseHandle(process.hThread);
     std::string kept;
     command_watch watch(process.hProcess, staging, hang_limit());
@@ -230,7 +236,9 @@ command_result run_command(const jobs::command& command, std::wstring_view added
         const bool complained = take_waiting(read_end, &kept);
         if (progress.stop_asked()) {
             result.stopped = true;
-            ::TerminateProcess(process.hProcess, ERROR_CANCELLED);
+            if (!in_tree || ::TerminateJobObject(tree.get(), ERROR_CANCELLED) == 0) {
+                ::TerminateProcess(process.hProcess, ERROR_CANCELLED);
+            }
             ::WaitForSingleObject(process.hProcess, INFINITE);
             break;
         }
