@@ -70,6 +70,7 @@ std::string progress_text(const job_progress& progress) {
     out.add("bytes_total", progress.bytes_total);
     out.add("started", progress.started);
     out.add("updated", progress.updated);
+    out.add("archive", progress.archive ? 1 : 0);
     return out.text();
 }
 
@@ -86,6 +87,9 @@ std::optional<job_progress> parse_progress(std::string_view text) {
                                          "bytes_total", "started",     "updated"};
     int found = 0;
     for (const auto& [key, value] : *fields) {
+        if (key == "archive") {
+            progress.archive = value == "1";
+        }
         for (std::size_t i = 0; i < std::size(keys); ++i) {
             if (key != keys[i]) {
                 continue;

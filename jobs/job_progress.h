@@ -24,11 +24,13 @@ struct job_progress {
     std::int64_t bytes_total = 0;
     std::int64_t started = 0; ///< seconds since 1970
     std::int64_t updated = 0;
+    /// An archive's: what is done is the archive's size so far, not the files copied.
+    bool archive = false;
     bool operator==(const job_progress&) const = default;
 };
 
 std::string progress_text(const job_progress& progress);
-/// Nothing unless the text is a whole reading with no negative count.
+/// Nothing unless the text is a whole reading with no negative count; `archive` may be missing.
 std::optional<job_progress> parse_progress(std::string_view text);
 
 /// The reading written whole over the last one; not flushed: it is worth nothing after a crash.

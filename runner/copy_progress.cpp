@@ -67,9 +67,9 @@ bool progress_wanted() {
 
 copy_progress::copy_progress(std::filesystem::path jobs_folder, std::string id,
                              std::filesystem::path source, std::filesystem::path staging,
-                             std::int64_t started)
+                             std::int64_t started, bool archive)
     : jobs_folder_(std::move(jobs_folder)), id_(std::move(id)), source_(std::move(source)),
-      staging_(std::move(staging)), started_(started),
+      staging_(std::move(staging)), started_(started), archive_(archive),
       thread_([this](std::stop_token quit) { watch(std::move(quit)); }) {}
 
 copy_progress::~copy_progress() {
@@ -105,9 +105,9 @@ void copy_progress::watch(std::stop_token quit) {
         if (clock::now() >= next_measure) {
             const clock::time_point begun = clock::now();
             const tree_size done = measure_tree(staging_, quit);
-            jobs::write_progress(
-                jobs_folder_, id_,
-                {done.files, total.files, done.bytes, total.bytes, started_, now_seconds()});
+            jobs::write_progress(jobs_folder_, id_,
+                                 {done.files, total.files, done.bytes, total.bytes, started_,
+                                  now_seconds(), archive_});
             const clock::duration cost = clock::now() - begun;
             next_measure = begun + std::max<clock::duration>(look_every, cost * measure_cost_share);
         }

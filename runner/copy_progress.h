@@ -31,7 +31,7 @@ bool progress_wanted();
 class copy_progress {
 public:
     copy_progress(std::filesystem::path jobs_folder, std::string id, std::filesystem::path source,
-                  std::filesystem::path staging, std::int64_t started);
+                  std::filesystem::path staging, std::int64_t started, bool archive);
     ~copy_progress();
     copy_progress(const copy_progress&) = delete;
     copy_progress& operator=(const copy_progress&) = delete;
@@ -49,6 +49,7 @@ private:
     std::filesystem::path source_;
     std::filesystem::path staging_;
     std::int64_t started_;
+    bool archive_;
     bool stop_asked_ = false;
     std::chrono::steady_clock::time_point stop_looked_{};
     std::jthread thread_;

@@ -414,7 +414,8 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     ::sigfillset(&all_signals);
     ::pthread_sigmask(SIG_SETMASK, &all_signals, &runner_signals);
     copy_progress progress(jobs_folder, job.id, platform::to_path(job.source),
-                           platform::to_path(job.destination_folder) / staging, started);
+                           platform::to_path(job.destination_folder) / staging, started,
+                           job.kind == jobs::copy_kind::archive);
     ::pthread_sigmask(SIG_SETMASK, &runner_signals, nullptr);
     for (const jobs::command& command : job.commands) {
         if (progress.stop_asked()) {

@@ -526,7 +526,8 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     ::SetFileAttributesW(staging.c_str(), FILE_ATTRIBUTE_HIDDEN);
     copy_progress progress(jobs_folder, job.id, platform::to_path(job.source),
-                           std::filesystem::path(staging), started);
+                           std::filesystem::path(staging), started,
+                           job.kind == jobs::copy_kind::archive);
     // A folder its measure still has open could be neither removed nor renamed.
     const auto remove_staging = [&] {
         progress.end();

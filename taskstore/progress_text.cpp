@@ -33,6 +33,11 @@ std::string megabytes(std::int64_t bytes) {
 } // namespace
 
 std::string progress_words(const jobs::job_progress& progress) {
+    if (progress.archive) {
+        return "создаётся архив: " + megabytes(progress.bytes_done) + " МБ; исходных файлов " +
+               std::to_string(progress.files_total) + ", " + megabytes(progress.bytes_total) +
+               " МБ";
+    }
     const std::int64_t files = std::min(progress.files_done, progress.files_total);
     const std::int64_t bytes = std::min(progress.bytes_done, progress.bytes_total);
     return "скопировано " + std::to_string(files) + " из " + std::to_string(progress.files_total) +
@@ -93,7 +98,7 @@ std::optional<double> progress_estimate::rate_between(std::int64_t from, std::in
 }
 
 std::optional<std::int64_t> progress_estimate::seconds_left() const {
-    if (!last_ || last_->bytes_done >= last_->bytes_total) {
+    if (!last_ || last_->archive || last_->bytes_done >= last_->bytes_total) {
         return std::nullopt;
     }
     const std::int64_t now = last_->updated;

@@ -11,6 +11,7 @@
 namespace telmaris::taskstore {
 
 /// "скопировано 120 из 3000 файлов, 4,5 из 120 МБ"; what is done is never shown past the total.
+/// An archive's: "создаётся архив: 12 МБ; исходных файлов 3000, 120 МБ", its size being no share.
 std::string progress_words(const jobs::job_progress& progress);
 
 /// "около 5 мин", "около 1 ч 20 мин", "меньше минуты": never "0".
@@ -23,7 +24,8 @@ class progress_estimate {
 public:
     /// A reading, taken at its own `updated`; one older than the last is passed over.
     void add(const jobs::job_progress& reading);
-    /// Seconds left at the last reading's rate; nothing while the rate is not steady.
+    /// Seconds left at the last reading's rate; nothing while the rate is not steady, nor for an
+    /// archive.
     std::optional<std::int64_t> seconds_left() const;
     /// The words of the last reading, and the time left when there is an estimate; empty before
     /// any reading.

@@ -135,8 +135,12 @@ TEST(copy_progress, a_stopped_copy_leaves_no_staging_and_the_older_copy_whole) {
         }
         system_job_starter starter(folder / "program");
         starter.start(job);
-        ASSERT_TRUE(eventually([&] { return read_progress(starter.jobs_folder(), job.id); }))
-            << "the job never started";
+        std::optional<job_progress> reading;
+        ASSERT_TRUE(eventually([&] {
+            return (reading = read_progress(starter.jobs_folder(), job.id));
+        })) << "the job never started";
+        EXPECT_EQ(reading->archive, archive);
+        EXPECT_EQ(reading->files_total, 200);
         ASSERT_TRUE(request_stop(starter.jobs_folder(), job.id));
 
         const std::optional<job_outcome> outcome = [&] {

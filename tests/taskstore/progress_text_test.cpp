@@ -27,9 +27,14 @@ TEST(progress_text, files_and_megabytes_done_of_the_totals) {
         {reading(3, 21, mb, 2 * mb), "скопировано 3 из 21 файла, 1,0 из 2,0 МБ"},
         // The staging folder can hold more than the source did when it changed meanwhile.
         {reading(9, 5, 9 * mb, 5 * mb), "скопировано 5 из 5 файлов, 5,0 из 5,0 МБ"},
+        // An archive's size says nothing of the files it took in so far.
+        {{1, 3000, 12 * mb, 120 * mb, 1000, 1010, true},
+         "создаётся архив: 12 МБ; исходных файлов 3000, 120 МБ"},
     };
     for (const words_case& c : cases) {
         EXPECT_EQ(progress_words(c.progress), c.words);
+        // What the runner wrote is what a window reads.
+        EXPECT_EQ(jobs::parse_progress(jobs::progress_text(c.progress)), c.progress);
     }
 }
 
@@ -47,10 +52,12 @@ TEST(progress_text, time_left_in_whole_minutes_and_never_zero) {
 
 // Readings every two seconds for `seconds`, the bytes done at each moment given by `done`.
 progress_estimate fed(std::int64_t seconds, const std::function<std::int64_t(std::int64_t)>& done,
-                      std::int64_t total) {
+                      std::int64_t total, bool archive) {
     progress_estimate estimate;
     for (std::int64_t at = 0; at <= seconds; at += 2) {
-        estimate.add(reading(0, 100, done(at), total, at));
+        jobs::job_progress next = reading(0, 100, done(at), total, at);
+        next.archive = archive;
+        estimate.add(next);
     }
     return estimate;
 }
@@ -79,13 +86,17 @@ TEST(progress_text, the_time_left_only_once_the_rate_has_held_for_a_minute) {
          std::nullopt},
         {"done", 120, steady, 120 * mb, std::nullopt},
     };
-    for (const estimate_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const progress_estimate estimate = fed(c.seconds, c.done, c.total);
-        const std::optional<std::int64_t> left = estimate.seconds_left();
-        ASSERT_EQ(left.has_value(), c.left.has_value());
-        if (c.left) {
-            EXPECT_NEAR(static_cast<double>(*left), static_cast<double>(*c.left), 20.0);
+    for (const bool archive : {false, true}) {
+        for (const estimate_case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(archive ? "an archive" : "a copy");
+            const progress_estimate estimate = fed(c.seconds, c.done, c.total, archive);
+            const std::optional<std::int64_t> left = estimate.seconds_left();
+            // An archive's size grows at no rate that tells its end.
+            ASSERT_EQ(left.has_value(), c.left.has_value() && !archive);
+            if (left) {
+                EXPECT_NEAR(static_cast<double>(*left), static_cast<double>(*c.left), 20.0);
+            }
         }
     }
 }
