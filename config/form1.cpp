@@ -37,7 +37,8 @@ Form1::Form1(form1_services services, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       services_(std::move(services)),
-      model_({services_.program_folder, services_.clock, services_.starter, services_.profile}) {
+      model_({services_.program_folder, services_.clock, services_.starter, services_.profile}),
+      links_(services_.program_folder, services_.profile) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(window_title());
     setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
@@ -66,9 +67,11 @@ void Form1::start_up() {
     {
         const QScopedValueRollback<bool> showing(showing_, true);
         const load_outcome outcome = model_.load();
+        links_.load();
         for (const std::string& source : model_.entries()) {
             spisok->addItem(qt_text(source));
         }
+        catch_up->setChecked(model_.catches_up());
         if (outcome == load_outcome::file_missing) {
             date1->setText(qt_text(taskstore::date_text(services_.clock.today())));
             time1->setText(qt_text(taskstore::now_hhmm(services_.clock)));
@@ -141,6 +144,7 @@ void Form1::connect_handlers() {
     connect(del, &QPushButton::clicked, this, quietly([this] { on_del(); }));
     connect(save_task, &QPushButton::clicked, this, quietly([this] { on_save_task(); }));
     connect(Copy_now, &QPushButton::clicked, this, quietly([this] { on_Copy_now(); }));
+    connect(copies, &QPushButton::clicked, this, quietly([this] { on_copies(); }));
     connect(stop_copy, &QPushButton::clicked, this, [this] { model_.stop_running_copies(); });
     connect(spisok, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) {
@@ -168,6 +172,7 @@ void Form1::connect_handlers() {
         connect(d.UpDown, &QSpinBox::valueChanged, this, quietly([this, &d] { on_count(d); }));
         connect(d.arcCheck, &QCheckBox::toggled, this, quietly([this, &d] { on_arc(d); }));
         connect(d.add, &QPushButton::clicked, this, quietly([this, &d] { on_add_path(d.path); }));
+        connect(d.linkCheck, &QCheckBox::clicked, this, quietly([this, &d] { on_link(d); }));
     }
     connect(modeOption1, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected) {
@@ -200,6 +205,7 @@ void Form1::connect_handlers() {
     connect(time1, &QLineEdit::textChanged, this, changed);
     connect(modeOption1, &QRadioButton::toggled, this, changed);
     connect(show1, &QCheckBox::toggled, this, changed);
+    connect(catch_up, &QCheckBox::toggled, this, changed);
 }
 
 // The arrow keys in a count's box step its spinner.

@@ -3,6 +3,7 @@
 #include "config/dialogs.h"
 #include "config/editor_rules.h"
 #include "config/item_list.h"
+#include "config/linked_folders.h"
 #include "config/task_editor.h"
 #include "jobs/job_starter.h"
 #include "taskstore/clock.h"
@@ -75,6 +76,7 @@ private:
         QCheckBox* dateCheck = nullptr;
         QCheckBox* arcCheck = nullptr;
         QLineEdit* arc = nullptr;
+        QCheckBox* linkCheck = nullptr; ///< the copies share what did not change
     };
 
     void create_controls();
@@ -82,7 +84,7 @@ private:
     void connect_handlers();
     QCalendarWidget* month_view();
     // The controls only scheduled mode enables, in the order the mode rule sets them.
-    std::array<QWidget*, 7> schedule_controls() const;
+    std::array<QWidget*, 8> schedule_controls() const;
 
     void fill_editor_from_first_item();
     void show_selected_item();
@@ -100,6 +102,8 @@ private:
     // True when the task was saved whole.
     bool on_save_task();
     void on_Copy_now();
+    /// The selected item's copies in a window of their own.
+    void on_copies();
     /// The selected item's last copies, under the window's controls.
     void show_copy_status();
     void watch_run_now();
@@ -116,6 +120,10 @@ private:
     void on_date(const destination& d);
     void on_count(const destination& d);
     void on_arc(const destination& d);
+    /// Each destination's link box: enabled only for dated folder copies, not packed, and ticked
+    /// as its folder is linked.
+    void show_link_boxes();
+    void on_link(const destination& d);
     void on_mode(bool scheduled);
     void on_Command1();
     void on_MonthView1_date(const QDate& day);
@@ -124,6 +132,7 @@ private:
 
     form1_services services_;
     task_editor model_;
+    linked_folders links_;
     std::string str_probe;
     // A failure of the selection rule, kept for the handler whose selection ran it.
     std::exception_ptr selection_failure_;
@@ -151,7 +160,9 @@ private:
     QLineEdit* time1 = nullptr;
     QLabel* Label16 = nullptr;
     QCheckBox* show1 = nullptr;
+    QCheckBox* catch_up = nullptr;
     QPushButton* Copy_now = nullptr;
+    QPushButton* copies = nullptr;
     QLabel* copy_status = nullptr;
     QPushButton* stop_copy = nullptr;
     // Reads how far the selected item's running copies are, every second while any runs.

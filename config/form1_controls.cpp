@@ -159,7 +159,9 @@ void Form1::create_controls() {
         {&Form1::time1, "time1", &Form1::Frame6, {5880, 360, 495, 285}},
         {&Form1::Label16, "Label16", &Form1::Frame6, {5880, 600, 615, 255}, "чч:мм"},
         {&Form1::show1, "show1", nullptr, {240, 6720, 3495, 255}, "Скрыть окно программы-монитора", "Окно монитора будет невидимо на экране и в панели задач"},
+        {&Form1::catch_up, "catch_up", nullptr, {3840, 6720, 2895, 255}, "Навёрстывать пропущенное", "Пункт, время которого прошло, пока монитор не работал, будет скопирован один раз сразу; недоступное место назначения монитор подождёт"},
         {&Form1::Copy_now, "Copy_now", nullptr, {6840, 5880, 2175, 495}, "Выполнить выбранное", "Немедленное выполнение выбранного  пункта задания"},
+        {&Form1::copies, "copies", nullptr, {5280, 6690, 1455, 315}, "Копии…", "Копии выбранного пункта: восстановление файлов и проверка копий"},
         {&Form1::copy_status, "copy_status", nullptr, {240, 7020, 8775, 255}},
         {&Form1::stop_copy, "stop_copy", nullptr, {7815, 6990, 1200, 315}, "Остановить", "Остановка выполняемого копирования выбранного пункта"},
         {&Form1::save_task, "save_task", nullptr, {6840, 6480, 2175, 495}, "Сохранить задание", "Сохранение выделенного пункта задания"},
@@ -214,6 +216,7 @@ void Form1::create_destination_panels() {
         {&destination::dateCheck, "dateCheck", {{{5640, 600, 2895, 255}, {5640, 2160, 2895, 255}}}, "Добавить дату создания копии"},
         {&destination::arcCheck, "arcCheck", {{{120, 960, 7455, 255}, {120, 2520, 7695, 255}}}, "Архивировать (Путь к архиватору БЕЗ кавычек и параметры БЕЗ путей к файлам)"},
         {&destination::arc, "arc", {{{120, 1320, 6855, 285}, {120, 2880, 6855, 285}}}, nullptr, "Путь и парамнтры архиватора"},
+        {&destination::linkCheck, "linkCheck", {{{7020, 1335, 1620, 255}, {7020, 2895, 1620, 255}}}, "Не дублировать", "Файлы, не изменившиеся со времени прошлой копии, не копируются заново: новая копия ссылается на них (жёсткие ссылки). Для копий папки с датой, без архивирования"},
     };
     // clang-format on
     for (std::size_t k = 0; k < destinations_.size(); ++k) {
@@ -235,8 +238,8 @@ void Form1::create_destination_panels() {
     }
 }
 
-std::array<QWidget*, 7> Form1::schedule_controls() const {
-    return {chastotaCombo2, Label15, date1, time1, Label16, Label17, Command1};
+std::array<QWidget*, 8> Form1::schedule_controls() const {
+    return {chastotaCombo2, Label15, date1, time1, Label16, Label17, Command1, catch_up};
 }
 
 // The calendar is the costliest control to build and is hidden until first asked for, so it is

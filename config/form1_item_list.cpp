@@ -81,7 +81,8 @@ void Form1::show_copy_status() {
     copy_status->setText(
         copy_status->fontMetrics().elidedText(text, Qt::ElideRight, copy_status->width()));
     copy_status->setToolTip(lines.join(QLatin1Char('\n')));
-    copy_status->setStyleSheet(view.failed ? QStringLiteral("color: #c00000;") : QString());
+    copy_status->setStyleSheet(view.failed || view.late ? QStringLiteral("color: #c00000;")
+                                                        : QString());
 }
 
 void Form1::watch_run_now() {
@@ -119,18 +120,20 @@ editor_values Form1::editor() const {
 // item loses nothing.
 void Form1::on_editor_changed() {
     show_schedule_validity();
+    show_link_boxes();
     if (showing_) {
         return;
     }
     model_.edit(editor());
     model_.set_runs_once(modeOption1->isChecked());
     model_.set_hides_window(show1->isChecked());
+    model_.set_catches_up(catch_up->isChecked());
     show_modified();
 }
 
 void Form1::show_modified() {
     const QString title = window_title();
-    setWindowTitle(model_.modified() ? QStringLiteral("*") + title : title);
+    setWindowTitle(model_.modified() || links_.changed() ? QStringLiteral("*") + title : title);
 }
 
 // What is typed with no item would belong to none, and the next item added would replace it.
@@ -139,6 +142,7 @@ void Form1::show_editor_enabled() {
     Frame2->setEnabled(any);
     Frame6->setEnabled(any);
     show1->setEnabled(any);
+    catch_up->setEnabled(any && modeOption2->isChecked());
 }
 
 void Form1::on_add(std::int16_t kind) {
@@ -213,7 +217,10 @@ bool Form1::on_save_task() {
         !services_.dialogs.confirm(this, copy_path_clashes_text(clashes, model_.entries()))) {
         return false;
     }
-    const save_result result = model_.save();
+    save_result result = model_.save();
+    if (result.saved() && !links_.save()) {
+        result.failed_files.emplace_back(taskstore::options_file_name);
+    }
     // The save may have taken in a run date Monitor moved on; the editor shows it from now on.
     if (const int i = model_.selected(); i != 0) {
         date1->setText(qt_text(model_.shown(i).run_date));
@@ -251,7 +258,7 @@ void Form1::on_Copy_now() {
 void Form1::closeEvent(QCloseEvent* event) {
     bool may_close = true;
     try {
-        if (model_.modified()) {
+        if (model_.modified() || links_.changed()) {
             switch (services_.dialogs.ask_unsaved(this, unsaved_question())) {
             case unsaved_answer::save:
                 may_close = on_save_task();

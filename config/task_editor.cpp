@@ -1,13 +1,17 @@
 #include "config/task_editor.h"
 
+#include "config/schedule_status.h"
 #include "jobs/job_files.h"
 #include "jobs/job_progress.h"
 #include "jobs/running_jobs.h"
 #include "platform/file_ops.h"
 #include "taskstore/calendar_date.h"
+#include "taskstore/catch_up_option.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/options_file.h"
+#include "taskstore/previous_copy.h"
 #include "taskstore/run_time.h"
 #include "taskstore/shared_save.h"
 #include "taskstore/task_file_error.h"
@@ -45,6 +49,7 @@ task_editor::~task_editor() = default;
 
 load_outcome task_editor::load() {
     load_outcome outcome = load_outcome::items;
+    catches_up_ = taskstore::catch_up_on(taskstore::read_options(services_.program_folder).found);
     try {
         // Read under the lock, so that a save or a write-back in progress is seen whole.
         const auto lock = taskstore::lock_task_files(services_.program_folder);
@@ -141,7 +146,7 @@ taskstore::task_table task_editor::with_edits() const {
 
 task_editor::state task_editor::current() const {
     const taskstore::task_table edited = with_edits();
-    state now{{}, runs_once_, hides_window_};
+    state now{{}, runs_once_, hides_window_, catches_up_};
     for (int k = 1; k <= edited.item_count(); ++k) {
         taskstore::task_item item = edited.item(k);
         // Showing an item makes its counts 1; that is no change of the user's.
@@ -201,10 +206,27 @@ save_result task_editor::save() {
     result.failed_files =
         taskstore::save_task_shared(services_.program_folder, table_, baseline_, origins_)
             .failed_files;
+    if (result.failed_files.empty() && !save_options()) {
+        result.failed_files.push_back(taskstore::options_file_name);
+    }
     if (result.failed_files.empty()) {
         clean_ = current();
     }
     return result;
+}
+
+bool task_editor::save_options() const {
+    // Read again and written back under the lock, so that keys of others written since stay.
+    const auto lock = taskstore::lock_task_files(services_.program_folder);
+    taskstore::options_read read = taskstore::read_options(services_.program_folder);
+    if (read.unreadable) {
+        return false;
+    }
+    if (taskstore::catch_up_on(read.found) == catches_up_) {
+        return true;
+    }
+    taskstore::set_catch_up(read.found, catches_up_);
+    return taskstore::write_options(services_.program_folder, read.found);
 }
 
 std::optional<std::vector<int>> task_editor::follow_written_dates() {
@@ -258,9 +280,19 @@ run_result task_editor::run_selected() {
     journal_.write(
         {taskstore::journal_event::item_started, selected_, 0, item.source, {}, "run-now"});
     run_result result;
+    // A copy run now shares unchanged files as Monitor's do; it is never recorded itself.
+    const taskstore::options options = taskstore::read_options(services_.program_folder).found;
+    const std::optional<taskstore::copy_ledger> ledger =
+        taskstore::read_ledger(services_.program_folder);
+    const auto link = [&](jobs::copy_job& job) {
+        if (ledger) {
+            taskstore::link_to_previous_copy(job, item, selected_, options, *ledger,
+                                             services_.profile);
+        }
+    };
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
              item, {jobs::job_origin::run_now, selected_}, archive_token, services_.clock.today(),
-             services_.profile, services_.starter, journal_)) {
+             services_.profile, services_.starter, journal_, {}, 0, link)) {
         failed_copy where{copy.job.destination,
                           taskstore::destination_of(item, copy.job.destination).path, copy.refusal};
         if (copy.started) {
@@ -306,6 +338,8 @@ last_copies_view task_editor::last_copies() const {
     const std::vector<taskstore::journal_record> records =
         taskstore::read_journal(services_.program_folder);
     const taskstore::task_item& item = table_.item(selected_);
+    const taskstore::due_time now{services_.clock.today(), taskstore::now_hhmm(services_.clock)};
+    const bool scheduled = !clean_.runs_once;
     for (const int d : {1, 2}) {
         const auto running =
             std::find_if(running_.begin(), running_.end(),
@@ -318,11 +352,26 @@ last_copies_view task_editor::last_copies() const {
         } else if (taskstore::destination_of(item, d).is_set()) {
             const std::optional<taskstore::last_copy> last =
                 taskstore::last_copy_of(records, item, d, archive_token, services_.profile);
-            view.lines.push_back(taskstore::last_copy_text(d, last));
+            const std::optional<std::string> late =
+                scheduled ? late_copy_line(item, d,
+                                           taskstore::newest_kept_copy(
+                                               records, item, d, archive_token, services_.profile),
+                                           now)
+                          : std::nullopt;
+            view.lines.push_back(late ? *late : taskstore::last_copy_text(d, last));
+            view.late = view.late || late.has_value();
             view.failed = view.failed ||
                           (last && last->outcome != taskstore::journal_event::job_succeeded &&
                            last->outcome != taskstore::journal_event::job_succeeded_with_errors &&
                            last->outcome != taskstore::journal_event::job_stopped);
+        }
+    }
+    if (scheduled) {
+        const std::optional<std::string> newest =
+            taskstore::newest_kept_copy(records, item, archive_token, services_.profile);
+        if (std::optional<std::string> next =
+                schedule_status_text(item, clean_.catches_up, newest, now)) {
+            view.lines.push_back(std::move(*next));
         }
     }
     return view;

@@ -67,6 +67,7 @@ struct save_result {
 struct last_copies_view {
     std::vector<std::string> lines;
     bool failed = false;
+    bool late = false; ///< a destination's newest copy is older than the schedule allows
     /// A copy of the item runs: its destination's line tells how far it is, and it can be stopped.
     bool running = false;
 };
@@ -116,6 +117,9 @@ public:
 
     bool runs_once() const { return runs_once_; }
     void set_runs_once(bool once) { runs_once_ = once; }
+    /// Whether missed items are caught up (catch_up in options.ini).
+    bool catches_up() const { return catches_up_; }
+    void set_catches_up(bool on) { catches_up_ = on; }
     bool hides_window() const { return hides_window_; }
     void set_hides_window(bool hides) { hides_window_ = hides; }
 
@@ -164,8 +168,9 @@ public:
         return std::exchange(run_now_failures_, {});
     }
 
-    /// The selected item's last copy per set destination, as the journal tells it; a destination
-    /// whose copy runs now, by how far it is (as follow_running_copies last read it).
+    /// The selected item's last copy per set destination, as the journal tells it, a late one
+    /// told as late; in scheduled mode, its next minute and whether a missed one is caught up. A
+    /// destination whose copy runs now, by how far it is (as follow_running_copies last read it).
     last_copies_view last_copies() const;
     /// Reads which copies of the selected item run now, whoever started them, and how far each
     /// is; true when any runs.
@@ -179,10 +184,13 @@ private:
         std::vector<taskstore::task_item> items;
         bool runs_once = true;
         bool hides_window = false;
+        bool catches_up = false;
         bool operator==(const state&) const = default;
     };
     state current() const;
     taskstore::task_table with_edits() const;
+    /// Writes catch_up to options.ini when it differs from what the file holds, other lines kept.
+    bool save_options() const;
 
     editor_services services_;
     taskstore::task_table table_;
@@ -195,6 +203,7 @@ private:
     int selected_ = 0;
     bool runs_once_ = true;
     bool hides_window_ = false;
+    bool catches_up_ = false;
     state clean_;
     // settings.ini as last followed, so that only a change of it is read under the lock.
     std::optional<std::string> settings_seen_;

@@ -44,6 +44,9 @@ struct copy_job {
     /// Run one after the other, each inside the staging folder, on the posix profile with the
     /// staging folder as the working folder.
     std::vector<command> commands;
+    /// The item's newest whole copy in the same destination folder, whose unchanged files this
+    /// copy shares through hard links; empty for a copy made whole.
+    std::string link_from;
 
     /// The same for the runner and the commands built for `profile`; unique per job id, but
     /// created exclusively, so a clash fails a job rather than mix two copies.

@@ -6,7 +6,7 @@
 namespace telmaris::jobs {
 namespace {
 
-constexpr std::array<std::pair<reason_kind, std::string_view>, 29> tokens{{
+constexpr std::array<std::pair<reason_kind, std::string_view>, 38> tokens{{
     {reason_kind::copy_overlaps_source, "copy-overlaps-source"},
     {reason_kind::destination_missing, "destination-missing"},
     {reason_kind::destination_not_folder, "destination-not-folder"},
@@ -36,6 +36,15 @@ constexpr std::array<std::pair<reason_kind, std::string_view>, 29> tokens{{
     {reason_kind::copy_path_busy, "copy-path-busy"},
     {reason_kind::copy_path_recorded, "copy-path-recorded"},
     {reason_kind::not_recorded, "not-recorded"},
+    {reason_kind::restore_target_exists, "restore-target-exists"},
+    {reason_kind::target_folder_missing, "target-folder-missing"},
+    {reason_kind::source_not_set_aside, "source-not-set-aside"},
+    {reason_kind::target_not_replaceable, "target-not-replaceable"},
+    {reason_kind::target_appeared, "target-appeared"},
+    {reason_kind::nothing_restored, "nothing-restored"},
+    {reason_kind::archive_damaged, "archive-damaged"},
+    {reason_kind::copy_not_compared, "copy-not-compared"},
+    {reason_kind::restore_stopped, "restore-stopped"},
 }};
 
 bool is_key_char(char c) {
@@ -155,6 +164,33 @@ failure_reason reason_of_detail(std::string_view detail) {
     }
     reason.english = std::string(rest.substr(2));
     return reason;
+}
+
+void add_reason_fields(field_writer& out, const failure_reason& reason) {
+    if (reason.kind == reason_kind::unknown) {
+        return;
+    }
+    out.add("reason_kind", reason_token(reason.kind));
+    for (const auto& [key, value] : reason.fields) {
+        out.add("reason_field", key + '=' + value);
+    }
+}
+
+taken_field take_reason_field(failure_reason& reason, const field& f) {
+    const auto& [key, value] = f;
+    if (key == "reason_kind") {
+        reason.kind = reason_kind_named(value);
+        return taken_field::taken;
+    }
+    if (key != "reason_field") {
+        return taken_field::other;
+    }
+    const auto equals = value.find('=');
+    if (equals == std::string::npos) {
+        return taken_field::broken;
+    }
+    reason.fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    return taken_field::taken;
 }
 
 } // namespace telmaris::jobs

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/field_lines.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +43,15 @@ enum class reason_kind {
     copy_path_busy,
     copy_path_recorded,
     not_recorded, ///< the copy stands, but the ledger could not take it
+    restore_target_exists,
+    target_folder_missing,
+    source_not_set_aside,
+    target_not_replaceable,
+    target_appeared,
+    nothing_restored,
+    archive_damaged,
+    copy_not_compared,
+    restore_stopped,
 };
 
 /// Every kind but unknown, in the order above.
@@ -80,5 +91,17 @@ std::string reason_detail(const failure_reason& reason, std::string_view english
 /// The reason a detail written by reason_detail tells, its English being the rest of the
 /// detail; a reason of unknown kind with the whole detail as its English for any other text.
 failure_reason reason_of_detail(std::string_view detail);
+
+/// The reason's kind and fields as `reason_kind` and `reason_field` lines of our own files, its
+/// English left to the file's own `reason` line; nothing for a reason of unknown kind.
+void add_reason_fields(field_writer& out, const failure_reason& reason);
+
+enum class taken_field {
+    other,  ///< not a line of a reason
+    taken,  ///< put into the reason
+    broken, ///< a reason's line no writer writes
+};
+/// Takes a line written by add_reason_fields into `reason`.
+taken_field take_reason_field(failure_reason& reason, const field& f);
 
 } // namespace telmaris::jobs

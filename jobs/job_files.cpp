@@ -74,6 +74,9 @@ void add_job_fields(field_writer& out, const copy_job& job) {
     out.add("copy_path", job.copy_path);
     out.add("final_name", job.final_name);
     out.add("kind", kind_name(job.kind));
+    if (!job.link_from.empty()) {
+        out.add("link_from", job.link_from);
+    }
     for (const command& c : job.commands) {
         out.add("command", c.style == window_style::hidden ? "hidden" : "minimized_focus");
         for (const std::string& arg : c.args) {
@@ -107,6 +110,8 @@ bool take_job_field(copy_job& job, const field& f) {
         job.kind = value == "file"      ? copy_kind::file
                    : value == "archive" ? copy_kind::archive
                                         : copy_kind::folder;
+    } else if (key == "link_from") {
+        job.link_from = value;
     } else if (key == "command") {
         job.commands.push_back(
             {{}, value == "hidden" ? window_style::hidden : window_style::minimized_focus});
@@ -130,21 +135,25 @@ void add_outcome_fields(field_writer& out, const job_outcome& outcome) {
     out.add("exit_status", outcome.exit_status);
     out.add("error_line", outcome.error_line);
     out.add("reason", outcome.reason.english);
-    if (outcome.reason.kind != reason_kind::unknown) {
-        out.add("reason_kind", reason_token(outcome.reason.kind));
-        for (const auto& [key, value] : outcome.reason.fields) {
-            out.add("reason_field", key + '=' + value);
-        }
-    }
+    add_reason_fields(out, outcome.reason);
     out.add("started", outcome.started);
     out.add("ended", outcome.ended);
     for (const std::string& file : outcome.unreadable_files) {
         out.add("unreadable", file);
     }
+    if (outcome.linked) {
+        out.add("linked_files", outcome.linked->linked_files);
+        out.add("copied_files", outcome.linked->copied_files);
+        out.add("new_bytes", outcome.linked->new_bytes);
+    }
 }
 
 bool take_outcome_field(job_outcome& outcome, const field& f) {
     const auto& [key, value] = f;
+    if (const taken_field reason = take_reason_field(outcome.reason, f);
+        reason != taken_field::other) {
+        return reason == taken_field::taken;
+    }
     if (key == "state") {
         outcome.state = value == "succeeded"     ? job_state::succeeded
                         : value == "not_started" ? job_state::not_started
@@ -156,16 +165,17 @@ bool take_outcome_field(job_outcome& outcome, const field& f) {
         outcome.error_line = value;
     } else if (key == "reason") {
         outcome.reason.english = value;
-    } else if (key == "reason_kind") {
-        outcome.reason.kind = reason_kind_named(value);
-    } else if (key == "reason_field") {
-        const auto equals = value.find('=');
-        if (equals == std::string::npos) {
-            return false;
-        }
-        outcome.reason.fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else if (key == "unreadable") {
         outcome.unreadable_files.push_back(value);
+    } else if (key == "linked_files" || key == "copied_files" || key == "new_bytes") {
+        const std::optional<long long> n = number_of(value);
+        if (!n || *n < 0) {
+            return false;
+        }
+        link_counts& counts = outcome.linked ? *outcome.linked : outcome.linked.emplace();
+        (key == "linked_files"   ? counts.linked_files
+         : key == "copied_files" ? counts.copied_files
+                                 : counts.new_bytes) = *n;
     } else if (key == "exit_status" || key == "started" || key == "ended") {
         const std::optional<long long> n = number_of(value);
         if (!n) {

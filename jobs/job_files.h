@@ -30,6 +30,15 @@ std::filesystem::path outcome_path(const std::filesystem::path& jobs_folder, std
 std::filesystem::path renaming_path(const std::filesystem::path& jobs_folder, std::string_view id);
 std::filesystem::path credited_path(const std::filesystem::path& jobs_folder, std::string_view id);
 
+/// What a copy linked to the one before holds: files shared with it through hard links, files of
+/// its own, and the bytes of those.
+struct link_counts {
+    long long linked_files = 0;
+    long long copied_files = 0;
+    long long new_bytes = 0;
+    bool operator==(const link_counts&) const = default;
+};
+
 /// How one job ended.
 struct job_outcome {
     copy_job job;
@@ -46,6 +55,8 @@ struct job_outcome {
     /// rotated); a non-empty list makes it a copy with errors, to be told as a warning. Empty
     /// for every other outcome: any other error fails the copy.
     std::vector<std::string> unreadable_files;
+    /// A copy made linked to the one before; nothing for one made whole.
+    std::optional<link_counts> linked;
 
     bool made_with_errors() const { return !unreadable_files.empty(); }
 };

@@ -2,6 +2,7 @@
 
 #include "monitor/rotation.h"
 #include "platform/profile.h"
+#include "taskstore/copy_names.h"
 #include "taskstore/task_table.h"
 
 #include <optional>
@@ -12,11 +13,7 @@
 // can be held to them before anything is credited or deleted for it.
 namespace telmaris::monitor {
 
-/// Whether `name` is a name a copy of `item` at destination `d` is given: the source's last
-/// step, then "_dd.mm.yyyy" of a date that exists or nothing, then, at a destination that packs,
-/// ".7z", ".rar" or nothing.
-bool is_copy_name(const taskstore::task_item& item, int d, std::string_view name,
-                  platform::platform_profile profile);
+using taskstore::is_copy_name;
 
 /// Why the copy at `path` is no copy of `item` at destination `d`: not the destination folder,
 /// one separator and a plain name, as a job writes its copy path, or not of its copy name.

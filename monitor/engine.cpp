@@ -1,6 +1,8 @@
 #include "monitor/engine.h"
 
 #include "jobs/running_jobs.h"
+#include "monitor/archive_token.h"
+#include "monitor/catch_up.h"
 #include "monitor/intent_log.h"
 #include "monitor/item_run.h"
 #include "monitor/leftovers.h"
@@ -8,14 +10,21 @@
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "platform/local_time.h"
+#include "taskstore/catch_up_option.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/destination.h"
+#include "taskstore/due_slots.h"
+#include "taskstore/last_copies.h"
+#include "taskstore/options_file.h"
 #include "taskstore/outcome_entry.h"
+#include "taskstore/overdue.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "taskstore/task_lock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +39,9 @@ tick_minute minute_at(std::int64_t seconds) {
     };
     return {{at.year, at.month, at.day}, two_digits(at.hour) + ':' + two_digits(at.minute)};
 }
+
+// A tick later than this after the last one follows a sleep or a clock set forward.
+constexpr std::int64_t clock_jump_minutes = 2;
 
 // Less room than the ledger and this is too little to write it whole beside the old one.
 constexpr std::uintmax_t minimum_room = 64 * 1024;
@@ -82,6 +94,19 @@ void engine::load() {
     seen_ = read;
     delete_leftovers_set_aside(table_, jobs::jobs_folder_of(folder_), starter_);
     note_read_whole();
+    read_options();
+}
+
+void engine::read_options() {
+    const taskstore::options_read read = taskstore::read_options(folder_);
+    journal_.write_all(taskstore::damaged_line_entries(read.found));
+    options_ = read.found;
+    catch_up_ = taskstore::catch_up_on(options_);
+    catch_up_pending_ = true;
+    overdue_stale_ = true;
+    if (!catch_up_) {
+        waiting_.clear();
+    }
 }
 
 void engine::note_program_end() const {
@@ -127,6 +152,7 @@ bool engine::load_over_copy() {
     table_ = std::move(fresh);
     seen_ = read;
     note_read_whole();
+    read_options();
     return true;
 }
 
@@ -149,33 +175,67 @@ tick_result engine::tick() {
     const bool current = with_current_task_files([&] { run_due_items(result); });
     // Copies that ended at once are credited together, with one ledger rewrite.
     poll_jobs();
+    if (current && !table_.runs_once()) {
+        look_for_late_copies(minute_now(clock_));
+    }
     // A run-once task that could not be read has not been copied: the program stays for a
     // later tick or a re-read rather than end as if it had done its work.
     result.end_program = current && table_.runs_once();
     return result;
 }
 
+void engine::note_clock_jump(const tick_minute& minute) {
+    const std::int64_t now = taskstore::minute_number(as_due_time(minute));
+    if (last_tick_minute_ && std::abs(now - *last_tick_minute_) > clock_jump_minutes) {
+        catch_up_pending_ = true;
+    }
+    last_tick_minute_ = now;
+}
+
 void engine::run_due_items(tick_result& result) {
     const bool run_once = table_.runs_once();
     const tick_minute minute = minute_now(clock_);
+    note_clock_jump(minute);
+    const bool catching_up = catch_up_ && catch_up_pending_ && !run_once;
+    // The journal is read only when a missed item is looked for, and then once for the tick.
+    std::optional<std::vector<taskstore::journal_record>> records;
     // Read once for the tick, at its first item run: no item run changes either.
     std::optional<std::vector<jobs::copy_job>> running;
     std::optional<taskstore::copy_ledger> recorded;
+    const auto read_running = [&] {
+        if (!running) {
+            running = jobs::running_jobs(jobs::jobs_folder_of(folder_));
+            recorded = taskstore::read_ledger(folder_);
+        }
+    };
+    if (!waiting_.empty()) {
+        read_running();
+        run_waiting_copies(minute, recorded ? &*recorded : nullptr, *running);
+    }
     for (int j = 1; j <= table_.item_count(); ++j) {
         due_answer answer;
+        const char* why = run_once ? "run-once" : "due";
         if (!run_once) {
-            answer = take_if_due(table_.item(j), minute);
+            taskstore::task_item& candidate = table_.item(j);
+            answer = take_if_due(candidate, minute);
+            if (answer.due && catch_up_ && !answer.date_kept) {
+                answer.date_kept = !advance_monthly_past_today(candidate, minute.today);
+            }
+            if (!answer.due && catching_up) {
+                if (!records) {
+                    records = taskstore::read_journal(folder_);
+                }
+                answer = take_if_missed(
+                    candidate, minute,
+                    taskstore::newest_kept_copy(*records, candidate, archive_token, profile_));
+                why = "catch-up";
+            }
             if (!answer.due) {
                 continue;
             }
         }
         taskstore::task_item& item = table_.item(j);
-        journal_.write({taskstore::journal_event::item_started,
-                        j,
-                        0,
-                        item.source,
-                        {},
-                        run_once ? "run-once" : "due"});
+        journal_.write({taskstore::journal_event::item_started, j, 0, item.source, {}, why});
         if (answer.date_kept) {
             journal_.write(
                 {taskstore::journal_event::item_never_runs,
@@ -185,23 +245,95 @@ void engine::run_due_items(tick_result& result) {
                  {},
                  "the run date cannot advance past 31.12.9999 and stays " + item.run_date});
         }
-        if (!running) {
-            running = jobs::running_jobs(jobs::jobs_folder_of(folder_));
-            recorded = taskstore::read_ledger(folder_);
+        read_running();
+        const std::vector<int> now = destinations_to_run(j, minute);
+        if (now.size() == 1) {
+            run_item(j, recorded ? &*recorded : nullptr, *running, now.front());
+        } else if (!now.empty()) {
+            run_item(j, recorded ? &*recorded : nullptr, *running);
+        } else {
+            write_settings(platform::folder_flush::deferred);
         }
-        run_item(j, recorded ? &*recorded : nullptr, *running);
         ++result.items_run;
     }
+    catch_up_pending_ = catch_up_pending_ && !catching_up;
     if (result.items_run > 0) {
         platform::flush_folder(folder_);
     }
 }
 
+std::vector<int> engine::destinations_to_run(int index, const tick_minute& minute) {
+    const taskstore::task_item& item = table_.item(index);
+    std::vector<int> now;
+    for (const int d : {1, 2}) {
+        const taskstore::const_destination dest = taskstore::destination_of(item, d);
+        if (!dest.is_set()) {
+            continue;
+        }
+        std::error_code error;
+        const std::filesystem::path folder = platform::to_path(dest.path);
+        // A run-once Monitor ends after its tick: there is no later minute to wait for.
+        if (!catch_up_ || table_.runs_once() || !folder.is_absolute() ||
+            std::filesystem::is_directory(folder, error)) {
+            now.push_back(d);
+            continue;
+        }
+        const bool waits = std::any_of(waiting_.begin(), waiting_.end(), [&](const auto& w) {
+            return w.source == item.source && w.destination == d;
+        });
+        if (waits) {
+            continue;
+        }
+        const int days = taskstore::period_days(item.frequency).value_or(1);
+        const std::int64_t until =
+            taskstore::minute_number(as_due_time(minute)) + std::int64_t{days} * 24 * 60;
+        waiting_.push_back({item.source, d, dest.path, until});
+        journal_.write({taskstore::journal_event::destination_waiting,
+                        index,
+                        d,
+                        item.source,
+                        {},
+                        "the destination folder " + dest.path +
+                            " is absent; tried again each minute for " + std::to_string(days) +
+                            (days == 1 ? " day" : " days")});
+    }
+    return now;
+}
+
+void engine::run_waiting_copies(const tick_minute& minute, const taskstore::copy_ledger* recorded,
+                                std::vector<jobs::copy_job>& running) {
+    const std::int64_t now = taskstore::minute_number(as_due_time(minute));
+    std::vector<waiting_copy> still;
+    for (waiting_copy& waiting : waiting_) {
+        int index = 0;
+        for (int k = 1; k <= table_.item_count() && index == 0; ++k) {
+            const taskstore::task_item& item = table_.item(k);
+            if (item.source == waiting.source &&
+                taskstore::destination_of(item, waiting.destination).path == waiting.folder) {
+                index = k;
+            }
+        }
+        if (index == 0) {
+            continue; // the item was changed or deleted: its new form runs on its own schedule
+        }
+        std::error_code error;
+        // Once the wait is over the copy is made all the same, and fails as it would have.
+        if (now < waiting.until &&
+            !std::filesystem::is_directory(platform::to_path(waiting.folder), error)) {
+            still.push_back(std::move(waiting));
+            continue;
+        }
+        run_item(index, recorded, running, waiting.destination);
+    }
+    waiting_ = std::move(still);
+}
+
 void engine::run_item(int index, const taskstore::copy_ledger* recorded,
-                      std::vector<jobs::copy_job>& running) {
+                      std::vector<jobs::copy_job>& running, int only) {
     // The copies started now are running for every later item of this tick.
-    for (taskstore::started_copy& copy : start_item_run(table_, index, clock_.today(), starter_,
-                                                        journal_, profile_, recorded, running)) {
+    for (taskstore::started_copy& copy :
+         start_item_run(table_, index, clock_.today(), starter_, journal_, profile_, recorded,
+                        running, options_, only)) {
         if (!copy.started) {
             // Its outcome is already on the disk and is collected with the others, unseen.
             ++failed_copies_;
@@ -262,6 +394,7 @@ void engine::poll_jobs() {
             copy_ended(collected.outcome, false);
         }
     }
+    overdue_stale_ = true;
     std::vector<taskstore::journal_entry> deleted;
     const std::vector<old_copy>& old_copies = done->intent.old_copies;
     for (std::size_t k = 0; k < old_copies.size(); ++k) {
@@ -271,6 +404,56 @@ void engine::poll_jobs() {
     }
     journal_.write_all(deleted);
     remove_intent_log(jobs, log_name);
+}
+
+void engine::look_for_late_copies(const tick_minute& minute) {
+    const taskstore::due_time now = as_due_time(minute);
+    const std::string time = taskstore::journal_time(now);
+    const std::string hour = time.substr(0, 13);
+    if (!overdue_stale_ && overdue_looked_ == hour) {
+        return;
+    }
+    overdue_stale_ = false;
+    overdue_looked_ = hour;
+    const std::vector<taskstore::journal_record> records = taskstore::read_journal(folder_);
+    const std::string today = time.substr(0, 10);
+    const auto told_today = [&](const taskstore::task_item& item, int d) {
+        return std::any_of(records.begin(), records.end(), [&](const auto& record) {
+            return record.entry.event == taskstore::journal_event::copy_overdue &&
+                   record.entry.source == item.source && record.entry.destination == d &&
+                   record.time.starts_with(today);
+        });
+    };
+    overdue_.clear();
+    for (int j = 1; j <= table_.item_count(); ++j) {
+        const taskstore::task_item& item = table_.item(j);
+        for (const int d : {1, 2}) {
+            if (!taskstore::destination_of(item, d).is_set()) {
+                continue;
+            }
+            std::optional<std::string> newest =
+                taskstore::newest_kept_copy(records, item, d, archive_token, profile_);
+            const std::optional<int> days = taskstore::overdue_days(item, newest, now);
+            if (!days) {
+                continue;
+            }
+            overdue_copy late{j, item.source, d, std::move(newest), *days};
+            overdue_.push_back(late);
+            if (told_today(item, d)) {
+                continue;
+            }
+            const std::string since =
+                late.newest ? "the newest copy was made at " + *late.newest
+                            : "no copy was made since " + item.run_date + ' ' + item.run_time;
+            journal_.write({taskstore::journal_event::copy_overdue,
+                            j,
+                            d,
+                            item.source,
+                            {},
+                            since + ", " + std::to_string(*days) + " days ago"});
+            newly_overdue_.push_back(std::move(late));
+        }
+    }
 }
 
 bool engine::a_runner_let_go() const {
@@ -286,6 +469,9 @@ void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
                      std::nullopt};
     if (!started_here && outcome.ended > 0) {
         ended.ended_in = minute_at(outcome.ended);
+    }
+    if (outcome.linked) {
+        ended.new_bytes = outcome.linked->new_bytes;
     }
     if (ended.with_errors && started_here) {
         ++copies_with_errors_;

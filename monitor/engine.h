@@ -3,11 +3,13 @@
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
 #include "monitor/credit_plan.h"
+#include "monitor/late_copies.h"
 #include "monitor/rotation.h"
 #include "monitor/schedule.h"
 #include "platform/file_ops.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/options_file.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_snapshot.h"
 #include "taskstore/task_table.h"
@@ -41,6 +43,8 @@ struct ended_copy {
     bool with_errors = false;    ///< succeeded without source files it could not read
     /// When an earlier Monitor's copy ended; nothing for this engine's, told as they are read.
     std::optional<tick_minute> ended_in;
+    /// A linked copy's bytes of its own; nothing for a copy made whole.
+    std::optional<long long> new_bytes = std::nullopt;
 };
 
 /// The runner without its window: the task table, the tick over its items and the copy jobs
@@ -84,6 +88,12 @@ public:
     /// Tells the journal that the program ends.
     void note_program_end() const;
 
+    /// The late copies found at the last look: at start, at a read of the task, after a credit
+    /// and once an hour.
+    const std::vector<overdue_copy>& overdue_copies() const { return overdue_; }
+    /// Those journaled since the last call, each once a day.
+    std::vector<overdue_copy> take_newly_overdue() { return std::exchange(newly_overdue_, {}); }
+
     /// Whether jobs this engine started have outcomes not yet collected.
     bool jobs_pending() const { return !started_.empty(); }
     /// How many jobs this engine started have outcomes not yet collected.
@@ -92,15 +102,39 @@ public:
     /// ended, or it died without a word.
     bool a_runner_let_go() const;
     const taskstore::task_table& table() const { return table_; }
+    /// Whether options.ini asked, when last read, that missed items be caught up.
+    bool catches_up() const { return catch_up_; }
     const taskstore::clock& clock() const { return clock_; }
     /// Where the jobs' descriptions and outcomes are.
     std::filesystem::path jobs_folder() const { return jobs::jobs_folder_of(folder_); }
 
 private:
+    /// A destination that was absent when its item ran, tried again each minute.
+    struct waiting_copy {
+        std::string source;
+        int destination = 0;
+        std::string folder;
+        std::int64_t until = 0; ///< the last minute it is waited for, as minute_number counts
+    };
+
     void run_due_items(tick_result& result);
-    /// `recorded` is null when the ledger cannot be read.
+    /// `recorded` is null when the ledger cannot be read. `only` 1 or 2 runs that destination
+    /// alone.
     void run_item(int index, const taskstore::copy_ledger* recorded,
-                  std::vector<jobs::copy_job>& running);
+                  std::vector<jobs::copy_job>& running, int only = 0);
+    /// The set destinations of item `index` to copy to now. With catch-up on, one whose folder is
+    /// absent is left out and put to wait, journaled once.
+    std::vector<int> destinations_to_run(int index, const tick_minute& minute);
+    /// Starts the waiting copies whose folders appeared or whose wait is over, in `minute`.
+    void run_waiting_copies(const tick_minute& minute, const taskstore::copy_ledger* recorded,
+                            std::vector<jobs::copy_job>& running);
+    /// Reads options.ini, journaling each damaged line once per read; a missing or unreadable
+    /// file leaves every option off.
+    void read_options();
+    /// Looks for late copies when due for a look, and journals each new one once a day.
+    void look_for_late_copies(const tick_minute& minute);
+    /// A tick more than two minutes after the last one (a sleep, a resume) catches up as a start.
+    void note_clock_jump(const tick_minute& minute);
     /// Reads the task files again when another program wrote them since this one last read or
     /// wrote them. False when the table does not hold what they hold. Called with the lock held.
     bool read_changes();
@@ -149,6 +183,19 @@ private:
     std::vector<ended_copy> ended_;
     int failed_copies_ = 0;
     int copies_with_errors_ = 0;
+    /// options.ini as last read: catch-up, and the folders whose copies are linked.
+    taskstore::options options_;
+    bool catch_up_ = false;
+    /// Set by a read of the task and a clock jump: the next tick looks for missed items.
+    bool catch_up_pending_ = true;
+    std::optional<std::int64_t> last_tick_minute_;
+    std::vector<waiting_copy> waiting_;
+    std::vector<overdue_copy> overdue_;
+    std::vector<overdue_copy> newly_overdue_;
+    /// The hour (yyyy-mm-dd hh) of the last look for late copies.
+    std::string overdue_looked_;
+    /// Set by a read of the task and a credit: the next tick looks for late copies.
+    bool overdue_stale_ = true;
 };
 
 } // namespace telmaris::monitor

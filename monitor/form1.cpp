@@ -41,7 +41,7 @@ Form1::Form1(monitor_session& session, QWidget* parent)
       dejur(new QLabel(this)), progress(new QLabel(this)),
       stop_copies(new QPushButton(QStringLiteral("Остановить"), this)), last_copy(new QLabel(this)),
       last_target(new QLabel(this)), failures(new QLabel(this)), failing(new QLabel(this)),
-      next_due(new QLabel(this)),
+      late(new QLabel(this)), next_due(new QLabel(this)),
       Command1(new QPushButton(QStringLiteral("Перечитать задание"), this)), session_(session) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
@@ -53,7 +53,8 @@ Form1::Form1(monitor_session& session, QWidget* parent)
     dejur->setFont(font);
     const std::pair<QLabel*, const char*> status_lines[] = {
         {progress, "progress"}, {last_copy, "last_copy"}, {last_target, "last_target"},
-        {failures, "failures"}, {failing, "failing"},     {next_due, "next_due"}};
+        {failures, "failures"}, {failing, "failing"},     {late, "late"},
+        {next_due, "next_due"}};
     for (const auto& [label, name] : status_lines) {
         label->setObjectName(QString::fromLatin1(name));
     }
@@ -88,6 +89,11 @@ void Form1::show_status() {
         failing_lines.append(qt_text(line));
     }
     failing->setText(failing_lines.join(QLatin1Char('\n')));
+    QStringList late_lines;
+    for (const std::string& line : status.late_texts()) {
+        late_lines.append(qt_text(line));
+    }
+    late->setText(late_lines.join(QLatin1Char('\n')));
     next_due->setText(qt_text(status.next_text()));
     // A failure stays red until the item that failed has copied again; the last copy is red
     // when it failed itself.
@@ -95,6 +101,7 @@ void Form1::show_status() {
     const QString failure_colour = status.shows_failure() ? red : QString();
     failures->setStyleSheet(failure_colour);
     failing->setStyleSheet(failure_colour);
+    late->setStyleSheet(status.shows_late() ? red : QString());
     const QString last_colour = status.last_copy_failed() ? red : QString();
     last_copy->setStyleSheet(last_colour);
     last_target->setStyleSheet(last_colour);
@@ -105,7 +112,7 @@ void Form1::lay_out() {
     const int left = pixels(720);
     int width = pixels(4575);
     for (const QLabel* label :
-         {dejur, progress, last_copy, last_target, failures, failing, next_due}) {
+         {dejur, progress, last_copy, last_target, failures, failing, late, next_due}) {
         if (!label->text().isEmpty()) {
             width = std::max(width, label->sizeHint().width());
         }
@@ -123,7 +130,7 @@ void Form1::lay_out() {
                                  std::max(pixels(375), hint.height()));
         top = stop_copies->geometry().bottom() + 1 + pixels(90);
     }
-    for (QLabel* label : {last_copy, last_target, failures, failing, next_due}) {
+    for (QLabel* label : {last_copy, last_target, failures, failing, late, next_due}) {
         top = place(label, left, top, width, pixels(240));
     }
     const QSize button(std::max(pixels(3135), Command1->sizeHint().width()),

@@ -26,6 +26,7 @@ public:
     QLabel* last_target;
     QLabel* failures;
     QLabel* failing;
+    QLabel* late;
     QLabel* next_due;
     QPushButton* Command1;
 

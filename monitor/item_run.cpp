@@ -1,8 +1,10 @@
 #include "monitor/item_run.h"
 
+#include "monitor/archive_token.h"
 #include "monitor/copy_names.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
+#include "taskstore/previous_copy.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,9 +12,6 @@
 
 namespace telmaris::monitor {
 namespace {
-
-// The monitor's archive token: an archive command naming "rar" gets ".rar".
-constexpr const char* archive_token = "rar";
 
 void count_one_more(std::int16_t& made) {
     if (made < std::numeric_limits<std::int16_t>::max()) {
@@ -77,7 +76,8 @@ std::vector<taskstore::started_copy>
 start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
                jobs::job_starter& starter, const taskstore::run_journal& journal,
                platform::platform_profile profile, const taskstore::copy_ledger* recorded,
-               const std::vector<jobs::copy_job>& running) {
+               const std::vector<jobs::copy_job>& running, const taskstore::options& options,
+               int only) {
     taskstore::task_item& item = table.item(index);
     for (const int d : {1, 2}) {
         taskstore::destination dest = taskstore::destination_of(item, d);
@@ -94,8 +94,13 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
         }
         return why;
     };
+    const auto link = [&](jobs::copy_job& job) {
+        if (recorded != nullptr) {
+            taskstore::link_to_previous_copy(job, item, index, options, *recorded, profile);
+        }
+    };
     return taskstore::start_item_copies(item, {jobs::job_origin::monitor, index}, archive_token,
-                                        today, profile, starter, journal, refuse);
+                                        today, profile, starter, journal, refuse, only, link);
 }
 
 credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,

@@ -6,6 +6,7 @@
 #include "taskstore/calendar_date.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/item_copies.h"
+#include "taskstore/options_file.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
@@ -19,12 +20,15 @@ namespace telmaris::monitor {
 /// then starts the copy job of destination 1 and, when it is set, of destination 2. A copy whose
 /// path is another's copy, recorded in the ledger (`recorded`, null when it cannot be read) or in
 /// `running`,
-/// is not started; its outcome and the journal say why. Returns every copy, started or not.
+/// is not started; its outcome and the journal say why. A copy into a folder `options` links
+/// is linked to the item's newest whole copy there that the ledger records. Returns every copy,
+/// started or not. `only` 1 or 2 starts that destination alone; 0 every one set.
 std::vector<taskstore::started_copy>
 start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
                jobs::job_starter& starter, const taskstore::run_journal& journal,
                platform::platform_profile profile, const taskstore::copy_ledger* recorded,
-               const std::vector<jobs::copy_job>& running);
+               const std::vector<jobs::copy_job>& running, const taskstore::options& options = {},
+               int only = 0);
 
 /// What crediting one copy did to the ledger.
 struct credit {

@@ -24,7 +24,7 @@ void run_report::copies_ended(const std::vector<ended_copy>& ended, const tick_m
         const std::string reason =
             outcome == copy_outcome::failed ? taskstore::reason_text(copy.reason) : std::string();
         status_.copy_ended({copy.item, copy.source, copy.destination}, outcome,
-                           copy.ended_in.value_or(minute), reason);
+                           copy.ended_in.value_or(minute), reason, copy.new_bytes);
         if (outcome == copy_outcome::failed) {
             if (std::optional<failure_notice> notice =
                     notices_.failed(copy.item, copy.source, reason, now)) {
@@ -36,6 +36,18 @@ void run_report::copies_ended(const std::vector<ended_copy>& ended, const tick_m
 
 void run_report::show_held_back(time_point now) {
     if (std::optional<failure_notice> notice = notices_.due(now)) {
+        notifier_.show(*notice);
+    }
+}
+
+void run_report::set_late(const std::vector<overdue_copy>& now,
+                          const std::vector<overdue_copy>& found) {
+    std::vector<std::string> texts;
+    for (const overdue_copy& late : now) {
+        texts.push_back(late_copy_text(late));
+    }
+    status_.set_late(std::move(texts));
+    if (std::optional<failure_notice> notice = late_copy_notice(found)) {
         notifier_.show(*notice);
     }
 }

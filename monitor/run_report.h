@@ -29,6 +29,9 @@ public:
     /// The next item due after `minute` in `table`; none in run-once mode.
     void set_next(const taskstore::task_table& table, const tick_minute& minute);
 
+    /// The late copies now, and those newly found, which are notified.
+    void set_late(const std::vector<overdue_copy>& now, const std::vector<overdue_copy>& found);
+
     /// How many copies are running now.
     void set_running(std::size_t copies) { status_.set_running(copies); }
 

@@ -1,5 +1,7 @@
 #include "monitor/run_status.h"
 
+#include "taskstore/last_copies.h"
+
 namespace telmaris::monitor {
 namespace {
 
@@ -25,8 +27,9 @@ std::string target_text(int item, const std::string& source, int destination) {
 } // namespace
 
 void run_status::copy_ended(const copy_target& target, copy_outcome outcome,
-                            const tick_minute& minute, const std::string& reason) {
-    last_ = last_copy{minute, outcome, target};
+                            const tick_minute& minute, const std::string& reason,
+                            std::optional<long long> new_bytes) {
+    last_ = last_copy{minute, outcome, target, new_bytes};
     const copy_key key{target.item, target.source, target.destination};
     if (outcome == copy_outcome::failed) {
         ++failures_;
@@ -47,8 +50,12 @@ std::string run_status::last_copy_text() const {
     if (!last_) {
         return "Копий ещё не было";
     }
-    return "Последнее копирование: " + taskstore::date_text(last_->minute.today) + ' ' +
-           last_->minute.hhmm + " — " + outcome_words(last_->outcome);
+    std::string text = "Последнее копирование: " + taskstore::date_text(last_->minute.today) + ' ' +
+                       last_->minute.hhmm + " — " + outcome_words(last_->outcome);
+    if (last_->new_bytes && last_->outcome != copy_outcome::failed) {
+        text += ", " + taskstore::new_data_text(*last_->new_bytes);
+    }
+    return text;
 }
 
 std::string run_status::last_target_text() const {

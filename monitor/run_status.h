@@ -33,19 +33,23 @@ struct copy_target {
 /// the failures since start, and the item due next. Texts in the window's own words.
 class run_status {
 public:
-    /// A copy of `target` ended in `minute`; `reason` says why when it failed.
+    /// A copy of `target` ended in `minute`; `reason` says why when it failed. A linked copy
+    /// gives the bytes it copied.
     void copy_ended(const copy_target& target, copy_outcome outcome, const tick_minute& minute,
-                    const std::string& reason = {});
+                    const std::string& reason = {}, std::optional<long long> new_bytes = {});
     /// The next copy due, and the item it copies (0 when not known).
     void set_next(std::optional<due_time> next, int item = 0) {
         next_ = std::move(next);
         next_item_ = item;
     }
     void set_running(std::size_t copies) { running_ = copies; }
+    /// The late copies, told in red until a copy is made.
+    void set_late(std::vector<std::string> texts) { late_ = std::move(texts); }
 
     /// "Программа находится в режиме ожидания", or "Выполняется копий: 2" while copies run.
     std::string activity_text() const;
-    /// "Последнее копирование: 22.12.2026 09:00 — успешно"; "Копий ещё не было" before any.
+    /// "Последнее копирование: 22.12.2026 09:00 — успешно", with ", новых данных: 0,4 МБ" for a
+    /// linked copy; "Копий ещё не было" before any.
     std::string last_copy_text() const;
     /// "Пункт 1 (/docs), место назначения 2": what the last copy copied; empty before any.
     std::string last_target_text() const;
@@ -65,6 +69,9 @@ public:
     std::string summary_text() const;
     /// A failure shows until the next success of the item and destination that failed.
     bool shows_failure() const { return !failing_.empty(); }
+    /// One line for each late copy (late_copy_text).
+    const std::vector<std::string>& late_texts() const { return late_; }
+    bool shows_late() const { return !late_.empty(); }
     bool last_copy_failed() const { return last_ && last_->outcome == copy_outcome::failed; }
 
 private:
@@ -72,6 +79,7 @@ private:
         tick_minute minute;
         copy_outcome outcome;
         copy_target target;
+        std::optional<long long> new_bytes;
     };
     /// What failed: the item, its source and the destination.
     using copy_key = std::tuple<int, std::string, int>;
@@ -82,6 +90,7 @@ private:
     int failures_ = 0;
     /// The reason of each copy whose last try failed.
     std::map<copy_key, std::string> failing_;
+    std::vector<std::string> late_;
 };
 
 } // namespace telmaris::monitor

@@ -2,7 +2,6 @@
 
 #include "taskstore/run_time.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace telmaris::monitor {
@@ -86,15 +85,7 @@ std::optional<std::string> never_due_reason(const taskstore::task_item& item) {
 }
 
 std::optional<due_time> next_due(const taskstore::task_item& item, const tick_minute& now) {
-    if (never_due_reason(item)) {
-        return std::nullopt;
-    }
-    calendar_date day = std::max(*taskstore::parse_date_text(item.run_date), now.today);
-    // A time of today already past, or this very minute's, which its tick has had, is tomorrow's.
-    if (day == now.today && item.run_time <= now.hhmm) {
-        day = add_days(day, 1);
-    }
-    return due_time{day, item.run_time};
+    return taskstore::next_due_after(item, as_due_time(now));
 }
 
 std::optional<next_item> next_due_item(const taskstore::task_table& table, const tick_minute& now) {

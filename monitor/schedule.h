@@ -2,6 +2,7 @@
 
 #include "taskstore/calendar_date.h"
 #include "taskstore/clock.h"
+#include "taskstore/due_slots.h"
 #include "taskstore/task_item.h"
 #include "taskstore/task_table.h"
 
@@ -42,12 +43,12 @@ due_answer take_if_due(taskstore::task_item& item, const tick_minute& minute);
 /// the window's words; nothing when it can be.
 std::optional<std::string> never_due_reason(const taskstore::task_item& item);
 
-/// A minute an item is due in.
-struct due_time {
-    taskstore::calendar_date day;
-    std::string hhmm;
-    auto operator<=>(const due_time&) const = default;
-};
+using taskstore::due_time;
+
+/// The tick's minute as the slot rules take it.
+inline due_time as_due_time(const tick_minute& minute) {
+    return {minute.today, minute.hhmm};
+}
 
 /// The next minute after `now` that `item` is due in; nothing when it can never be due.
 std::optional<due_time> next_due(const taskstore::task_item& item, const tick_minute& now);

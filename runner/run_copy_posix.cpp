@@ -5,6 +5,8 @@
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
 #include "runner/cp_errors.h"
+#include "runner/linked_copy_posix.h"
+#include "runner/rsync_errors.h"
 #include "runner/run_copy.h"
 
 #include <cerrno>
@@ -93,15 +95,19 @@ constexpr std::size_t kept_error_bytes = 4096;
 // Past this, cp's messages are not read one by one: the copy fails as any other would.
 constexpr std::size_t read_error_bytes = 1024 * 1024;
 
-enum class error_reading { last_line, every_line };
+enum class error_reading {
+    last_line,
+    every_line,
+};
 
 // How long a command may be quiet before what it wrote is written back.
 constexpr int writeback_pause_ms = 100;
 // A command asked to end that is still there this long after is killed.
 constexpr std::chrono::seconds stop_grace{5};
 
-// Every line is read in the C.UTF-8 locale, where cp's words and its quoting of names are fixed
-// and a name is written as the UTF-8 text it is; a last line alone is the user's locale's.
+// Every line is read in the C.UTF-8 locale, where cp's and rsync's words and their quoting of
+// names are fixed and a name is written as the UTF-8 text it is; a last line alone is the user's
+// locale's.
 command_result run_in(int folder_fd, const jobs::command& command, error_reading reading,
                       copy_progress& progress) {
     command_result result;
@@ -135,7 +141,7 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
         ::dup2(null_fd, 0);
         ::dup2(null_fd, 1);
         ::dup2(error_pipe[1], 2);
-        if (reading == error_reading::every_line) {
+        if (reading != error_reading::last_line) {
             ::setenv("LC_ALL", "C.UTF-8", 1);
             ::unsetenv("LANGUAGE");
         }
@@ -186,7 +192,7 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
         if (kept.size() > 2 * kept_error_bytes) {
             kept.erase(0, kept.size() - kept_error_bytes);
         }
-        if (reading == error_reading::every_line && !result.errors_cut) {
+        if (reading != error_reading::last_line && !result.errors_cut) {
             result.errors.append(buffer, static_cast<std::size_t>(n));
             result.errors_cut = result.errors.size() > read_error_bytes;
         }
@@ -330,17 +336,21 @@ bool still_unopenable(const std::string& path) {
     return file.get() < 0;
 }
 
-// The source files a folder copy did without, when cp's only errors were files below the source
-// that could not be read or vanished; nothing when it failed in any other way.
-std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
-                                                           const command_result& result) {
-    if (job.kind != jobs::copy_kind::folder || result.exit_status != 1 || result.errors_cut) {
+// The source files a folder copy did without, when the only errors of cp (or of rsync, for a
+// linked copy: its codes 23 and 24) were files below the source that could not be read or
+// vanished; nothing when it failed in any other way.
+std::optional<std::vector<std::string>>
+files_done_without(const copy_job& job, const command_result& result, bool linked) {
+    const bool partial =
+        linked ? result.exit_status == 23 || result.exit_status == 24 : result.exit_status == 1;
+    if (job.kind != jobs::copy_kind::folder || !partial || result.errors_cut) {
         return std::nullopt;
     }
-    const std::string given =
-        platform::with_trailing_separator(job.source, platform::platform_profile::posix) + ".";
+    const std::string source =
+        platform::with_trailing_separator(job.source, platform::platform_profile::posix);
     const std::optional<std::vector<unread_file>> unread =
-        files_cp_could_not_read(result.errors, given);
+        linked ? files_rsync_could_not_read(result.errors, source)
+               : files_cp_could_not_read(result.errors, source + ".");
     if (!unread) {
         return std::nullopt;
     }
@@ -405,8 +415,10 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     }
     ::flock(dest.get(), LOCK_UN);
 
-    const error_reading reading =
-        job.kind == jobs::copy_kind::folder ? error_reading::every_line : error_reading::last_line;
+    const linked_copy linking(job, dest.get(), staged.get(), jobs_folder);
+    const error_reading reading = linking.linked() || job.kind == jobs::copy_kind::folder
+                                      ? error_reading::every_line
+                                      : error_reading::last_line;
     std::vector<std::string> done_without;
     // Started with every signal blocked, the measuring thread never takes the command's SIGCHLD.
     sigset_t all_signals;
@@ -417,7 +429,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
                            platform::to_path(job.destination_folder) / staging, started,
                            job.kind == jobs::copy_kind::archive);
     ::pthread_sigmask(SIG_SETMASK, &runner_signals, nullptr);
-    for (const jobs::command& command : job.commands) {
+    for (const jobs::command& command : linking.commands(job)) {
         if (progress.stop_asked()) {
             platform::remove_entry_at(dest.get(), staging.c_str());
             return stopped(job);
@@ -429,7 +441,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         }
         std::optional<std::vector<std::string>> unread;
         if (!result.start_error && result.exit_status != 0) {
-            unread = files_done_without(job, result);
+            unread = files_done_without(job, result, linking.linked());
         }
         if (unread) {
             done_without.insert(done_without.end(), unread->begin(), unread->end());
@@ -480,6 +492,9 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     const std::optional<std::string> identity =
         platform::entry_identity(platform::to_path(staged_path));
     jobs::renaming_note note{success(job, done_without), identity.value_or("")};
+    if (linking.linked()) {
+        note.outcome.linked = linking.counts(staged.get());
+    }
     note.outcome.started = started;
     note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
     if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
@@ -502,7 +517,9 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     if (archive) {
         ::unlinkat(dest.get(), staging.c_str(), AT_REMOVEDIR);
     }
-    return success(job, std::move(done_without));
+    jobs::job_outcome made = success(job, std::move(done_without));
+    made.linked = note.outcome.linked;
+    return made;
 }
 
 } // namespace telmaris::runner

@@ -4,6 +4,7 @@
 #include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
+#include "runner/linked_copy_win.h"
 #include "runner/path_limit_win.h"
 #include "runner/run_copy.h"
 
@@ -535,8 +536,16 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         platform::delete_child(std::filesystem::path(dest), job.staging_name());
     };
     const bool whole_folder = job.kind == jobs::copy_kind::folder;
-    std::vector<std::string> done_without;
-    for (const jobs::command& command : job.commands) {
+    std::optional<linked_fill> linked = fill_linked(job, dest, staging, jobs_folder);
+    if (linked && linked->error) {
+        remove_staging();
+        return failure(job, jobs::unknown_reason(*linked->error));
+    }
+    std::vector<std::string> done_without =
+        linked ? linked->unreadable : std::vector<std::string>{};
+    const std::vector<jobs::command> commands =
+        linked ? std::vector<jobs::command>{} : job.commands;
+    for (const jobs::command& command : commands) {
         if (progress.stop_asked()) {
             remove_staging();
             return stopped(job);
@@ -601,8 +610,8 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         remove_staging();
         return failure(job, *no_archive);
     }
-    // Only a copy on the disk may take an old copy's place.
-    if (!flush_tree(staging)) {
+    // Only a copy on the disk may take an old copy's place; a linked one flushed what it copied.
+    if (!linked && !flush_tree(staging)) {
         remove_staging();
         return failure(job, {reason_kind::not_flushed,
                              {{"cause", std::string(jobs::cause_other)}},
@@ -612,6 +621,9 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     const std::optional<std::string> identity =
         platform::entry_identity(std::filesystem::path(archive ? archive_path : staging));
     jobs::renaming_note note{success(job, done_without), identity.value_or("")};
+    if (linked) {
+        note.outcome.linked = linked->counts;
+    }
     note.outcome.started = started;
     note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
     if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
@@ -632,7 +644,9 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     if (archive) {
         ::RemoveDirectoryW(staging.c_str());
     }
-    return success(job, std::move(done_without));
+    job_outcome made = success(job, std::move(done_without));
+    made.linked = note.outcome.linked;
+    return made;
 }
 
 } // namespace telmaris::runner

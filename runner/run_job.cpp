@@ -5,6 +5,7 @@
 #include "runner/record_outcome.h"
 #include "runner/run_copy.h"
 #include "runner/run_deletion.h"
+#include "runner/run_restore.h"
 
 #include <ctime>
 #include <optional>
@@ -18,6 +19,10 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
     // A deletion of an old copy set aside: no copy, no outcome.
     if (const std::optional<jobs::deletion_job> deletion = jobs::parse_deletion(text)) {
         return deletion->id == id ? run_deletion(jobs_folder, *deletion) : 2;
+    }
+    // A restore or a check of a copy: its own result, never credited.
+    if (const std::optional<jobs::restore_job> restore = jobs::parse_restore(text)) {
+        return restore->id == id ? run_restore(jobs_folder, *restore, started) : 2;
     }
     const std::optional<jobs::copy_job> job = jobs::parse_description(text);
     jobs::job_outcome outcome;

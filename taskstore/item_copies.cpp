@@ -33,7 +33,8 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
                                             std::string_view archive_token, calendar_date today,
                                             platform::platform_profile profile,
                                             jobs::job_starter& starter, const run_journal& journal,
-                                            const copy_refusal& refuse) {
+                                            const copy_refusal& refuse, int only,
+                                            const copy_shaping& shape) {
     std::vector<started_copy> started;
     const auto refused = [&](started_copy& copy, const jobs::failure_reason& why) {
         copy.refusal = why;
@@ -41,7 +42,7 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
         journal.write(copy_entry(journal_event::destination_skipped, copy.job, why));
     };
     for (const int d : {1, 2}) {
-        if (!destination_of(item, d).is_set()) {
+        if (!destination_of(item, d).is_set() || (only != 0 && only != d)) {
             continue;
         }
         started_copy& copy = started.emplace_back();
@@ -54,6 +55,9 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
         if (not_absolute) {
             refused(copy, *not_absolute);
             continue;
+        }
+        if (shape) {
+            shape(copy.job);
         }
         // A copy on, in or around its source would replace the source when it is swapped in.
         if (const std::optional<jobs::failure_reason> overlap =

@@ -30,16 +30,21 @@ struct started_copy {
 /// Why a copy must not be made; nothing when it may.
 using copy_refusal = std::function<std::optional<jobs::failure_reason>(const jobs::copy_job&)>;
 
+/// What the caller adds to a copy's job once its commands are formed, before it is checked.
+using copy_shaping = std::function<void(jobs::copy_job&)>;
+
 /// Starts the copy of `item` to destination 1, then to destination 2, skipping a destination that
 /// is not set, and returns at once. A copy whose source or destination is not an absolute path
 /// (path_refusal) is refused before its commands are formed; one whose copy path would be, hold
 /// or lie in its source (copy_overlap_refusal) is refused too, and so is one `refuse` gives a
 /// reason for: its outcome says why and the journal tells it as skipped. One that cannot be
-/// started is told as not started. Nothing of the task is counted or written.
+/// started is told as not started. Nothing of the task is counted or written. `only` 1 or 2 starts
+/// that destination alone; 0 every one set.
 std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,
                                             std::string_view archive_token, calendar_date today,
                                             platform::platform_profile profile,
                                             jobs::job_starter& starter, const run_journal& journal,
-                                            const copy_refusal& refuse = {});
+                                            const copy_refusal& refuse = {}, int only = 0,
+                                            const copy_shaping& shape = {});
 
 } // namespace telmaris::taskstore

@@ -4,6 +4,7 @@
 #include "taskstore/absolute_paths.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/destination.h"
+#include "taskstore/outcome_entry.h"
 #include "taskstore/reason_text.h"
 
 #include <sstream>
@@ -62,6 +63,11 @@ bool is_copy_path_of(const task_item& item, int d, std::string_view path,
            parse_real_date(path.substr(at + 1, day.size() - 1));
 }
 
+std::string new_data(const std::string& detail) {
+    const std::optional<long long> bytes = new_bytes_of(detail);
+    return bytes ? ", " + new_data_text(*bytes) : std::string();
+}
+
 } // namespace
 
 std::vector<journal_record> read_journal(const std::filesystem::path& folder) {
@@ -90,6 +96,46 @@ std::optional<last_copy> last_copy_of(const std::vector<journal_record>& records
     return std::nullopt;
 }
 
+std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& records,
+                                            const task_item& item, int d,
+                                            std::string_view archive_token,
+                                            platform::platform_profile profile) {
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        const journal_entry& entry = record->entry;
+        const bool kept = entry.event == journal_event::job_succeeded ||
+                          entry.event == journal_event::job_succeeded_with_errors;
+        if (kept && entry.source == item.source && entry.destination == d &&
+            is_copy_path_of(item, d, entry.copy_path, archive_token, profile)) {
+            return record->time;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& records,
+                                            const task_item& item, std::string_view archive_token,
+                                            platform::platform_profile profile) {
+    std::optional<std::string> newest;
+    for (const int d : {1, 2}) {
+        if (!destination_of(item, d).is_set()) {
+            continue;
+        }
+        std::optional<std::string> kept =
+            newest_kept_copy(records, item, d, archive_token, profile);
+        if (kept && (!newest || *newest < *kept)) {
+            newest = std::move(kept);
+        }
+    }
+    return newest;
+}
+
+std::string new_data_text(long long bytes) {
+    constexpr long long mebibyte = 1024 * 1024;
+    const long long tenths = (bytes * 10 + mebibyte / 2) / mebibyte;
+    return "новых данных: " + std::to_string(tenths / 10) + ',' + std::to_string(tenths % 10) +
+           " МБ";
+}
+
 std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
     std::string text = "Копия " + std::to_string(d) + ": ";
     if (!copy) {
@@ -98,9 +144,10 @@ std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
     text += shown_time(copy->time) + " — ";
     switch (copy->outcome) {
     case journal_event::job_succeeded:
-        return text + "успешно";
+        return text + "успешно" + new_data(copy->detail);
     case journal_event::job_succeeded_with_errors:
-        return text + "с предупреждением: не все файлы прочитаны (см. runs.log)";
+        return text + "с предупреждением: не все файлы прочитаны (см. runs.log)" +
+               new_data(copy->detail);
     case journal_event::job_not_started:
         return text + "не начата: " + reason_text(jobs::reason_of_detail(copy->detail));
     case journal_event::job_stopped:

@@ -32,8 +32,24 @@ std::optional<last_copy> last_copy_of(const std::vector<journal_record>& records
                                       const task_item& item, int d, std::string_view archive_token,
                                       platform::platform_profile profile);
 
+/// The time (yyyy-mm-dd hh:mm:ss) of the newest copy of destination `d` of `item` that was kept,
+/// with or without unreadable files, its lines found as last_copy_of finds them; nothing when the
+/// journal tells of none.
+std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& records,
+                                            const task_item& item, int d,
+                                            std::string_view archive_token,
+                                            platform::platform_profile profile);
+
+/// The newest of newest_kept_copy over the set destinations of `item`.
+std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& records,
+                                            const task_item& item, std::string_view archive_token,
+                                            platform::platform_profile profile);
+
+/// "новых данных: 0,4 МБ": what a linked copy added, in mebibytes to one decimal.
+std::string new_data_text(long long bytes);
+
 /// The status line's words for one destination: "Копия 1: 22.12.2026 09:00 — успешно", "Копия 2:
-/// нет копий".
+/// нет копий"; a linked copy's success adds what it copied (new_data_text).
 std::string last_copy_text(int d, const std::optional<last_copy>& copy);
 
 } // namespace telmaris::taskstore

@@ -1,5 +1,6 @@
 #include "taskstore/outcome_entry.h"
 
+#include <charconv>
 #include <string>
 
 namespace telmaris::taskstore {
@@ -54,6 +55,12 @@ std::vector<journal_entry> outcome_entries(const jobs::job_outcome& outcome) {
         return {entry};
     }
     entry.detail = "took " + std::to_string(seconds) + " s";
+    if (outcome.linked) {
+        entry.detail += "; " + std::to_string(outcome.linked->linked_files) +
+                        " files linked to the copy before, " +
+                        std::to_string(outcome.linked->copied_files) + " copied, " +
+                        std::to_string(outcome.linked->new_bytes) + std::string(new_bytes_words);
+    }
     if (!outcome.made_with_errors()) {
         return {entry};
     }
@@ -66,6 +73,20 @@ std::vector<journal_entry> outcome_entries(const jobs::job_outcome& outcome) {
                            entry.source, file, "could not be read or vanished during the copy"});
     }
     return entries;
+}
+
+std::optional<long long> new_bytes_of(std::string_view detail) {
+    const std::size_t end = detail.find(new_bytes_words);
+    if (end == std::string_view::npos || end == 0) {
+        return std::nullopt;
+    }
+    const std::size_t start = detail.find_last_of(' ', end - 1) + 1;
+    long long bytes = 0;
+    const auto [at, error] = std::from_chars(detail.data() + start, detail.data() + end, bytes);
+    if (error != std::errc() || at != detail.data() + end) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 } // namespace telmaris::taskstore

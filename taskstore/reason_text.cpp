@@ -87,6 +87,14 @@ std::string path_too_long_text(const jobs::failure_reason& reason) {
     return "путь в копии был бы длиной " + reason.field("length") + rest;
 }
 
+std::string archive_damaged_text(const jobs::failure_reason& reason) {
+    const std::string text = "архив " + quoted(reason.field("archive")) +
+                             " повреждён (проверка завершилась с кодом " + reason.field("status") +
+                             ")";
+    const std::string line = reason.field("line");
+    return line.empty() ? text : text + ": " + line;
+}
+
 std::string unknown_text(const jobs::failure_reason& reason) {
     if (reason.english.empty()) {
         return "причина неизвестна";
@@ -166,6 +174,27 @@ std::string reason_text(const jobs::failure_reason& reason) {
         return "копия сделана, но не внесена в список копий " + field("ledger") +
                (reason.field("cause") == jobs::cause_no_room ? ": в папке программы нет места"
                                                              : std::string());
+    case reason_kind::restore_target_exists:
+        return field("path") + " уже есть, а заменять его не выбрано";
+    case reason_kind::target_folder_missing:
+        return "папки " + field("folder") + ", в которую восстанавливается копия, не существует";
+    case reason_kind::source_not_set_aside:
+        return "источник " + field("path") + " не удалось переименовать в " + field("name") +
+               ", чтобы отложить его";
+    case reason_kind::target_not_replaceable:
+        return field("path") + " не удаётся заменить";
+    case reason_kind::target_appeared:
+        return field("path") +
+               " появился, пока шло восстановление, или на это место нельзя записать";
+    case reason_kind::nothing_restored:
+        return "ничего не восстановлено: " + field("path") + " не был создан";
+    case reason_kind::archive_damaged:
+        return archive_damaged_text(reason);
+    case reason_kind::copy_not_compared:
+        return "копию не удалось сравнить с источником: " + field("path") + " не читается (" +
+               cause_words(reason) + ")";
+    case reason_kind::restore_stopped:
+        return "программа копирования остановилась, не закончив восстановление";
     case reason_kind::unknown:
         break;
     }

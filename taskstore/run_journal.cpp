@@ -11,7 +11,7 @@
 namespace telmaris::taskstore {
 namespace {
 
-constexpr std::array<std::pair<journal_event, std::string_view>, 17> event_names{{
+constexpr std::array<std::pair<journal_event, std::string_view>, 23> event_names{{
     {journal_event::item_started, "item-started"},
     {journal_event::job_succeeded, "job-succeeded"},
     {journal_event::job_succeeded_with_errors, "job-succeeded-with-errors"},
@@ -27,6 +27,12 @@ constexpr std::array<std::pair<journal_event, std::string_view>, 17> event_names
     {journal_event::ledger_unwritable, "ledger-unwritable"},
     {journal_event::job_file_refused, "job-file-refused"},
     {journal_event::option_line_ignored, "option-line-ignored"},
+    {journal_event::copy_restored, "copy-restored"},
+    {journal_event::restore_failed, "restore-failed"},
+    {journal_event::copy_checked, "copy-checked"},
+    {journal_event::destination_waiting, "destination-waiting"},
+    {journal_event::copy_overdue, "copy-overdue"},
+    {journal_event::links_unsupported, "links-unsupported"},
     {journal_event::monitor_started, "monitor-started"},
     {journal_event::monitor_ended, "monitor-ended"},
 }};

@@ -20,7 +20,7 @@ inline constexpr const char* older_journal_file_name = "runs.1.log";
 inline constexpr std::uintmax_t journal_limit = 1024 * 1024;
 
 enum class journal_event {
-    item_started,              ///< detail: due, run-once or run-now
+    item_started,              ///< detail: due, catch-up, run-once or run-now
     job_succeeded,             ///< detail: the duration
     job_succeeded_with_errors, ///< kept without source files it could not read; detail: how many
     file_unreadable,           ///< one of those files, as the copy path; after its job's line
@@ -35,6 +35,12 @@ enum class journal_event {
     ledger_unwritable,         ///< the copies ended stay uncredited; detail: why
     job_file_refused,          ///< a file in jobs/ named a path it may not; detail: which, why
     option_line_ignored,       ///< options.ini holds a line that is no `key=value`; detail: which
+    copy_restored,             ///< a copy or part of it put back; detail: what, where to
+    restore_failed,            ///< nothing was put back; detail: why
+    copy_checked,              ///< a copy compared or tested; detail: the result
+    destination_waiting, ///< a destination folder is absent: tried again each minute; detail: until
+    copy_overdue,        ///< the newest good copy is older than the schedule allows; detail: since
+    links_unsupported,   ///< a linked copy's destination takes no hard links: copies are made whole
     monitor_started,
     monitor_ended,
 };

@@ -1,6 +1,10 @@
-// Writes the README's pictures of the Config window: on a first start, with two items, and with
-// the calendar open.
+// Writes the README's pictures of the Config window: on a first start, with two items, with
+// the calendar open, and its copies window.
 // Usage: form1_screenshots <output folder>
+#include "config/copies_window.h"
+#include "platform/file_ops.h"
+#include "platform/process.h"
+#include "taskstore/run_journal.h"
 #include "tests/config/form1_harness.h"
 
 #include <QAbstractItemView>
@@ -46,6 +50,48 @@ bool grab(const form1_harness& h, const QString& file) {
     return true;
 }
 
+// A folder kept with all its dated copies, one of them checked, in the copies window.
+bool grab_copies(const QString& file) {
+    namespace fs = std::filesystem;
+    const telmaris::test::temp_folder disk;
+    const fs::path home = disk / "anna";
+    fs::create_directories(home / "Documents" / "letters");
+    telmaris::test::write_file(home / "Documents" / "plan.odt", std::string(48000, 'p'));
+    telmaris::test::write_file(home / "Documents" / "letters" / "bank.txt", "bank");
+    task_item docs = item(telmaris::platform::path_text(home / "Documents"), 2,
+                          telmaris::platform::path_text(disk / "Backup"));
+    docs.add_date1 = 1;
+    docs.keep_all1 = 1;
+    fs::create_directories(disk / "Backup");
+    for (const char* day : {"07.04.2021", "08.04.2021", "09.04.2021"}) {
+        fs::copy(home / "Documents", disk / "Backup" / (std::string("Documents_") + day),
+                 fs::copy_options::recursive);
+    }
+    form1_harness h;
+    const telmaris::taskstore::run_journal journal(h.folder.path(), h.clock);
+    journal.write({telmaris::taskstore::journal_event::copy_checked, 1, 1, docs.source,
+                   telmaris::platform::path_text(disk / "Backup" / "Documents_08.04.2021"),
+                   "same"});
+    telmaris::config::copies_window window({h.folder.path(),
+                                            h.dialogs,
+                                            telmaris::platform::native_profile(),
+                                            telmaris::platform::job_runner_path(),
+                                            [](const QString&) {},
+                                            [] { return telmaris::platform::local_now(); },
+                                            {}},
+                                           docs, 1);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return false;
+    }
+    QApplication::processEvents();
+    if (!window.grab().save(file)) {
+        std::cerr << "cannot write " << file.toStdString() << '\n';
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -73,5 +119,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     h.control<QToolButton>("Command1")->click();
-    return grab(h, folder + QStringLiteral("/config-calendar.png")) ? 0 : 1;
+    if (!grab(h, folder + QStringLiteral("/config-calendar.png"))) {
+        return 1;
+    }
+    return grab_copies(folder + QStringLiteral("/config-copies.png")) ? 0 : 1;
 }

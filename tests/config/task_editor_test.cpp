@@ -1,5 +1,7 @@
 #include "config/task_editor.h"
 #include "platform/file_ops.h"
+#include "taskstore/copy_ledger.h"
+#include "taskstore/options_file.h"
 #include "taskstore/outcome_entry.h"
 #include "taskstore/reason_text.h"
 #include "taskstore/task_file_names.h"
@@ -373,6 +375,32 @@ TEST_F(task_editor_test, run_now_uses_the_item_as_saved_and_changes_nothing) {
     std::filesystem::remove(folder / taskstore::task_file_name);
     empty.load();
     EXPECT_EQ(empty.run_selected().outcome, run_outcome::no_items);
+}
+
+TEST_F(task_editor_test, run_now_links_to_the_newest_recorded_copy_where_its_folder_links) {
+    const std::filesystem::path backup = folder / "backup";
+    const std::filesystem::path earlier = backup / "Docs_07.04.2021";
+    std::filesystem::create_directories(earlier);
+    task_item docs = item(platform::path_text(folder / "Docs"), 2, platform::path_text(backup));
+    docs.add_date1 = 1;
+    docs.dest2 = platform::path_text(folder / "other");
+    docs.add_date2 = 1;
+    std::filesystem::create_directories(folder / "Docs");
+    std::filesystem::create_directories(folder / "other" / "Docs_07.04.2021");
+    write_task({docs});
+    ASSERT_TRUE(taskstore::write_ledger(
+        folder.path(), {{1, 1, platform::path_text(earlier)},
+                        {1, 2, platform::path_text(folder / "other" / "Docs_07.04.2021")}}));
+    taskstore::options linked;
+    linked.set_all("link_unchanged", {platform::path_text(backup)});
+    ASSERT_TRUE(taskstore::write_options(folder.path(), linked));
+    task_editor& e = native_editor();
+    e.load();
+    e.select(1);
+    EXPECT_TRUE(e.run_selected().not_started.empty());
+    ASSERT_EQ(starter.jobs.size(), 2U);
+    EXPECT_EQ(starter.jobs[0].job.link_from, platform::path_text(earlier));
+    EXPECT_EQ(starter.jobs[1].job.link_from, "") << "a folder that does not link";
 }
 
 TEST_F(task_editor_test, run_now_refuses_a_source_that_is_not_an_absolute_path) {

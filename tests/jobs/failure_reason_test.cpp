@@ -1,5 +1,6 @@
 #include "jobs/failure_reason.h"
 #include "jobs/job_files.h"
+#include "jobs/restore_job.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,40 @@ TEST(failure_reason, an_outcome_file_keeps_the_kind_and_an_old_one_still_reads) 
     ASSERT_TRUE(old_read);
     EXPECT_EQ(old_read->reason, unknown_reason("the destination folder /b does not exist"));
     EXPECT_FALSE(parse_outcome(old + "reason_field=no equals sign\n"));
+}
+
+TEST(failure_reason, a_restore_result_file_keeps_the_kind_and_an_old_one_still_reads) {
+    restore_job job;
+    job.id = "1-r";
+    job.copy_path = "/b/src_01.12.2026.7z";
+    restore_result refused =
+        restore_failure(job, {reason_kind::restore_target_exists,
+                              {{"path", "/д/chosen/a=b"}},
+                              "/д/chosen/a=b already exists and is not replaced"});
+    restore_result damaged = restore_failure(
+        job, {reason_kind::archive_damaged,
+              {{"archive", job.copy_path}, {"status", "2"}, {"line", "ERROR: CRC Failed : a"}},
+              "the archive is damaged: the command exited with status 2"});
+    damaged.action = restore_action::check;
+    damaged.checked = true;
+    // A check that found differing files names them; it has no reason of its own.
+    restore_result differs = restore_failure(job, {});
+    differs.action = restore_action::check;
+    differs.checked = true;
+    differs.reason = "differs: 1 files: a.txt (content)";
+    differs.differing = 1;
+    differs.first_differing = {"a.txt (content)"};
+    for (const restore_result& result : {refused, damaged, differs}) {
+        SCOPED_TRACE(result.reason);
+        EXPECT_EQ(parse_restore_result(restore_result_text(result)), result);
+    }
+
+    const std::string old = "telmaris restore result 1\nid=1-r\naction=restore_to\nsucceeded=0\n"
+                            "reason=the source /d/src cannot be renamed to src.old\n";
+    const std::optional<restore_result> old_read = parse_restore_result(old);
+    ASSERT_TRUE(old_read);
+    EXPECT_EQ(old_read->failure, unknown_reason("the source /d/src cannot be renamed to src.old"));
+    EXPECT_FALSE(parse_restore_result(old + "reason_kind=restore-stopped\nreason_field=x\n"));
 }
 
 } // namespace

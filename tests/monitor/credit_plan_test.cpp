@@ -96,7 +96,8 @@ TEST_P(plan_credit_test, counts_records_rotates_and_refuses) {
     collected_outcome outcome;
     outcome.file = "jobs/7.outcome";
     outcome.outcome.state = c.state;
-    outcome.outcome.job = {"7", c.origin, 1, 1, item.source, item.dest1, c.copy_path, "", {}, {}};
+    outcome.outcome.job = {"7",         c.origin, 1,  1,  item.source, item.dest1,
+                           c.copy_path, "",       {}, {}, {}};
     const file_read ledger{c.ledger != ledger_file::unreadable, c.ledger == ledger_file::holds
                                                                     ? std::optional(c.ledger_text)
                                                                     : std::nullopt};

@@ -50,6 +50,33 @@ TEST(run_report, a_copy_with_errors_is_a_warning_and_failures_are_notified_at_mo
     EXPECT_EQ(notifier.shown[1].body, "Пункт 3 (/c): подробности (по-английски): refused");
 }
 
+// Late copies stay in the window while they are late; only those newly found are notified.
+TEST(run_report, late_copies_are_shown_while_late_and_notified_when_found) {
+    recording_notifier notifier;
+    run_report report(notifier);
+    const overdue_copy docs{1, "/docs", 2, "2026-12-10 09:00:04", 12};
+    const overdue_copy mail{3, "/mail", 1, std::nullopt, 5};
+
+    report.set_late({docs, mail}, {docs, mail});
+    EXPECT_EQ(report.status().late_texts(),
+              (std::vector<std::string>{
+                  "Пункт 1 (/docs), место назначения 2 — последняя копия: 10.12.2026 09:00 — 12 "
+                  "дней назад",
+                  "Пункт 3 (/mail), место назначения 1 — копий не было 5 дней"}));
+    EXPECT_TRUE(report.status().shows_late());
+    ASSERT_EQ(notifier.shown.size(), 1U);
+    EXPECT_EQ(notifier.shown[0].title, "Telmaris: давно не было копии");
+    EXPECT_EQ(notifier.shown[0].body,
+              "Пункт 1 (/docs), место назначения 2 — последняя копия: 10.12.2026 09:00 — 12 дней "
+              "назад\nЕщё просроченных копий: 1");
+
+    report.set_late({docs}, {});
+    EXPECT_EQ(report.status().late_texts().size(), 1U);
+    EXPECT_EQ(notifier.shown.size(), 1U);
+    report.set_late({}, {});
+    EXPECT_FALSE(report.status().shows_late());
+}
+
 // A copy that ended while no Monitor ran is told at the minute it ended, not when it was collected.
 TEST(run_report, a_copy_of_an_earlier_monitor_is_told_at_its_own_minute) {
     recording_notifier notifier;

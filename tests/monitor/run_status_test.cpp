@@ -19,6 +19,9 @@ TEST(run_status, a_failure_shows_until_the_next_success_of_that_item_and_destina
     EXPECT_EQ(status.failures_text(), "Ошибок: 0");
     EXPECT_EQ(status.next_text(), "Следующее: нет");
 
+    status.copy_ended(docs1, copy_outcome::succeeded, nine, {}, 3 * 1024 * 1024);
+    EXPECT_EQ(status.last_copy_text(),
+              "Последнее копирование: 22.12.2026 09:00 — успешно, новых данных: 3,0 МБ");
     status.copy_ended(docs1, copy_outcome::succeeded, nine);
     EXPECT_EQ(status.last_copy_text(), "Последнее копирование: 22.12.2026 09:00 — успешно");
     EXPECT_EQ(status.last_target_text(), "Пункт 1 (/docs), место назначения 1");

@@ -2,6 +2,7 @@
 #include "monitor/form1.h"
 #include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/run_journal.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "tests/monitor/recording_notifier.h"
@@ -179,6 +180,35 @@ private Q_SLOTS:
         QVERIFY(form.failing->isHidden());
         QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
         QCOMPARE(setup.monitor->exit_code(), 0);
+    }
+
+    // Never copied since 1 April: late, in red and on the desktop, told once however often the
+    // task is read that day, and gone once a copy is made.
+    void a_late_copy_is_red_and_notified_once_until_a_copy_is_made() {
+        runner_setup setup(2);
+        setup.table.item(1).run_date = "01.04.2021";
+        setup.clock.set({2021, 4, 8}, "09:00:00");
+        const taskstore::run_journal journal(setup.folder.path(), setup.clock);
+        setup.starter.jobs.journal = &journal;
+        setup.save();
+        QCOMPARE(setup.session().start_up(), start_outcome::shown);
+        Form1& form = setup.window();
+        const QString source = QString::fromStdString(setup.table.item(1).source);
+        QCOMPARE(
+            form.late->text(),
+            QStringLiteral("Пункт 1 (%1), место назначения 1 — копий не было 6 дней").arg(source));
+        QVERIFY(form.late->styleSheet().contains(QStringLiteral("color")));
+        QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
+        QCOMPARE(setup.notifier.shown[0].title, std::string("Telmaris: давно не было копии"));
+
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
+        QVERIFY(form.late->isVisible());
+
+        setup.clock.set({2021, 4, 8}, "10:30:00");
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QVERIFY(form.late->isHidden());
+        QVERIFY(form.late->styleSheet().isEmpty());
     }
 
     void missing_task_file_tells_and_ends() {

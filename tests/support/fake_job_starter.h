@@ -3,6 +3,8 @@
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
 #include "platform/job_description.h"
+#include "taskstore/outcome_entry.h"
+#include "taskstore/run_journal.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -35,6 +37,8 @@ public:
     std::function<void()> on_start;
     /// When set, every start throws as for a missing runner of this path.
     std::string start_failure;
+    /// When set, each outcome is journaled there, as the runner journals it.
+    const taskstore::run_journal* journal = nullptr;
 
     void start(const jobs::copy_job& copy) override {
         if (on_start) {
@@ -77,6 +81,9 @@ public:
                               "ended so by the test"};
         }
         jobs::write_outcome(jobs_folder(), outcome);
+        if (journal != nullptr) {
+            journal->write_all(taskstore::outcome_entries(outcome));
+        }
         std::error_code error;
         std::filesystem::remove(jobs::description_path(jobs_folder(), started.job.id), error);
         started.description.reset();

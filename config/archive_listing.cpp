@@ -1,0 +1,37 @@
+#include "config/archive_listing.h"
+
+#include <algorithm>
+
+namespace telmaris::config {
+
+std::vector<archive_entry> parse_archive_listing(std::string_view listing, char separator) {
+    std::vector<archive_entry> entries;
+    bool in_entries = false;
+    std::size_t start = 0;
+    while (start < listing.size()) {
+        const std::size_t end = std::min(listing.find('\n', start), listing.size());
+        std::string_view line = listing.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (line == "----------") {
+            in_entries = true;
+            continue;
+        }
+        if (!in_entries) {
+            continue;
+        }
+        if (line.starts_with("Path = ")) {
+            std::string path(line.substr(7));
+            std::replace(path.begin(), path.end(), separator, '/');
+            entries.push_back({std::move(path), false});
+        } else if (!entries.empty() &&
+                   (line == "Folder = +" || line.starts_with("Attributes = D"))) {
+            entries.back().folder = true;
+        }
+    }
+    return entries;
+}
+
+} // namespace telmaris::config

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a 7-Zip archive holds, read from the technical listing its program prints (`l -slt`), so
+// that one file or folder of an archived copy can be picked to restore.
+namespace telmaris::config {
+
+struct archive_entry {
+    std::string path; ///< inside the archive, '/' between steps
+    bool folder = false;
+    bool operator==(const archive_entry&) const = default;
+};
+
+/// The entries of `listing`, in its order; `separator` is the one the archive's paths are
+/// printed with ('\\' by 7-Zip on Windows). The archive's own block, before the line of dashes,
+/// is not an entry.
+std::vector<archive_entry> parse_archive_listing(std::string_view listing, char separator);
+
+} // namespace telmaris::config

@@ -1,0 +1,275 @@
+#include "config/copies_model.h"
+
+#include "jobs/copy_job.h"
+#include "platform/file_ops.h"
+#include "taskstore/copy_names.h"
+#include "taskstore/destination.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace telmaris::config {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::platform_profile;
+
+std::string last_step(std::string_view path, platform_profile profile) {
+    const auto last = path.rfind(platform::path_separator(profile));
+    return std::string(last == std::string_view::npos ? path : path.substr(last + 1));
+}
+
+std::string parent_of(std::string_view path, platform_profile profile) {
+    const auto last = path.rfind(platform::path_separator(profile));
+    return std::string(last == std::string_view::npos ? std::string_view() : path.substr(0, last));
+}
+
+std::string joined(std::string_view folder, std::string_view name, platform_profile profile) {
+    return platform::with_trailing_separator(std::string(folder), profile) + std::string(name);
+}
+
+// A path inside the copy, '/' between its steps, as the system writes it.
+std::string native_steps(std::string inside, platform_profile profile) {
+    std::replace(inside.begin(), inside.end(), '/', platform::path_separator(profile));
+    return inside;
+}
+
+// The date a copy name carries after the source's name, when it carries one.
+std::optional<taskstore::calendar_date> day_in(const taskstore::task_item& item,
+                                               std::string_view name, platform_profile profile) {
+    constexpr std::size_t date_length = 10;
+    const std::string_view rest =
+        name.substr(std::min(last_step(item.source, profile).size(), name.size()));
+    if (rest.size() < date_length + 1 || rest.front() != '_') {
+        return std::nullopt;
+    }
+    return taskstore::parse_date_text(rest.substr(1, date_length));
+}
+
+std::int64_t seconds_of(fs::file_time_type time) {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::file_clock::to_sys(time).time_since_epoch())
+        .count();
+}
+
+// The files below `root` and their bytes; a link is counted as nothing and never followed.
+void measure(const fs::path& root, found_copy& copy) {
+    std::error_code error;
+    const fs::file_status top = fs::symlink_status(root, error);
+    if (fs::is_regular_file(top)) {
+        copy.size = fs::file_size(root, error);
+        copy.files = 1;
+        return;
+    }
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error) && !it->is_symlink(error)) {
+            copy.size += it->file_size(error);
+            ++copy.files;
+        }
+    }
+}
+
+std::string last_check_of(const std::string& path,
+                          const std::vector<taskstore::journal_record>& journal) {
+    for (auto record = journal.rbegin(); record != journal.rend(); ++record) {
+        if (record->entry.event == taskstore::journal_event::copy_checked &&
+            record->entry.copy_path == path) {
+            return record->time + '\t' + record->entry.detail;
+        }
+    }
+    return {};
+}
+
+// Newest first: by the date in the name, then the ledger's order, then the entry's own time.
+bool newer(const found_copy& a, const found_copy& b, const taskstore::copy_ledger& ledger) {
+    const auto place = [&](const found_copy& copy) {
+        const auto at = std::find_if(ledger.begin(), ledger.end(),
+                                     [&](const auto& record) { return record.path == copy.path; });
+        return at == ledger.end() ? -1 : static_cast<int>(at - ledger.begin());
+    };
+    const auto day = [](const found_copy& copy) {
+        return copy.day ? copy.day->year * 10000 + copy.day->month * 100 + copy.day->day : 0;
+    };
+    if (day(a) != day(b)) {
+        return day(a) > day(b);
+    }
+    if (place(a) != place(b)) {
+        return place(a) > place(b);
+    }
+    return a.modified > b.modified;
+}
+
+std::optional<std::string> seven_zip_for(const taskstore::task_item& item, const found_copy& copy) {
+    return copy.archive ? seven_zip_of(taskstore::destination_of(item, copy.destination).arc_cmd)
+                        : std::optional<std::string>(std::string());
+}
+
+jobs::restore_job job_base(int item_number, const found_copy& copy, jobs::restore_action action) {
+    jobs::restore_job job;
+    job.id = jobs::new_job_id();
+    job.action = action;
+    job.item = item_number;
+    job.destination = copy.destination;
+    job.copy_path = copy.path;
+    return job;
+}
+
+// What the runner copies or extracts for `choice`.
+std::string entry_of(const taskstore::task_item& item, const restore_choice& choice,
+                     platform_profile profile) {
+    if (choice.copy.archive) {
+        // The archiver was handed the source's path: its entries begin with the source's name.
+        return choice.inside.empty() ? std::string()
+                                     : last_step(item.source, profile) + '/' + choice.inside;
+    }
+    const std::string content = content_path(item, choice.copy, profile);
+    return choice.inside.empty() ? content
+                                 : joined(content, native_steps(choice.inside, profile), profile);
+}
+
+} // namespace
+
+std::vector<found_copy> copies_of(const taskstore::task_item& item, int item_number,
+                                  const taskstore::copy_ledger& ledger,
+                                  const std::vector<taskstore::journal_record>& journal,
+                                  platform_profile profile) {
+    std::vector<found_copy> found;
+    for (const int d : {1, 2}) {
+        const taskstore::const_destination dest = taskstore::destination_of(item, d);
+        if (!dest.is_set()) {
+            continue;
+        }
+        std::vector<found_copy> here;
+        std::error_code error;
+        for (auto it = fs::directory_iterator(platform::to_path(dest.path), error);
+             !error && it != fs::directory_iterator(); it.increment(error)) {
+            const std::string name = platform::path_text(it->path().filename());
+            if (!taskstore::is_copy_name(item, d, name, profile)) {
+                continue;
+            }
+            found_copy copy;
+            copy.destination = d;
+            copy.path = joined(dest.path, name, profile);
+            copy.name = name;
+            copy.archive = dest.archives() && (name.ends_with(".7z") || name.ends_with(".rar")) &&
+                           it->is_regular_file(error);
+            copy.recorded = std::any_of(ledger.begin(), ledger.end(), [&](const auto& record) {
+                return record.item == item_number && record.destination == d &&
+                       record.path == copy.path;
+            });
+            copy.day = day_in(item, name, profile);
+            std::error_code untimed;
+            copy.modified = seconds_of(fs::last_write_time(it->path(), untimed));
+            measure(it->path(), copy);
+            if (copy.archive) {
+                copy.files = 0;
+            }
+            copy.last_check = last_check_of(copy.path, journal);
+            here.push_back(std::move(copy));
+        }
+        std::sort(here.begin(), here.end(),
+                  [&](const found_copy& a, const found_copy& b) { return newer(a, b, ledger); });
+        found.insert(found.end(), here.begin(), here.end());
+    }
+    return found;
+}
+
+std::optional<std::string> seven_zip_of(std::string_view archive_command) {
+    const auto exe = archive_command.find(".exe");
+    const std::size_t cut = exe != std::string_view::npos
+                                ? exe + 4
+                                : std::min(archive_command.find(' '), archive_command.size());
+    const std::string program(archive_command.substr(0, cut));
+    std::string name = program.substr(std::min(program.find_last_of("/\\") + 1, program.size()));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (name.ends_with(".exe")) {
+        name.resize(name.size() - 4);
+    }
+    constexpr std::array<std::string_view, 3> seven_zips{"7z", "7zz", "7za"};
+    if (std::find(seven_zips.begin(), seven_zips.end(), name) == seven_zips.end()) {
+        return std::nullopt;
+    }
+    return program;
+}
+
+std::string restored_name(const taskstore::task_item& item, const restore_choice& choice,
+                          platform_profile profile) {
+    return choice.inside.empty() ? last_step(item.source, profile)
+                                 : last_step(choice.inside, platform_profile::posix);
+}
+
+std::string aside_name(std::string_view name, const platform::local_time& now) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d-%02d", now.day, now.month, now.year,
+                  now.hour, now.minute);
+    return std::string(name) + ".перед-восстановлением-" + stamp;
+}
+
+std::string original_folder(const taskstore::task_item& item, const restore_choice& choice,
+                            platform_profile profile) {
+    if (choice.inside.empty() || item.is_file()) {
+        return parent_of(item.source, profile);
+    }
+    const std::string up = parent_of(choice.inside, platform_profile::posix);
+    return up.empty() ? item.source : joined(item.source, native_steps(up, profile), profile);
+}
+
+std::optional<jobs::restore_job> restore_to_job(const taskstore::task_item& item, int item_number,
+                                                const restore_choice& choice,
+                                                const std::string& target_folder, bool replace,
+                                                platform_profile profile) {
+    const std::optional<std::string> seven_zip = seven_zip_for(item, choice.copy);
+    if (!seven_zip) {
+        return std::nullopt;
+    }
+    jobs::restore_job job = job_base(item_number, choice.copy, jobs::restore_action::restore_to);
+    job.entry = entry_of(item, choice, profile);
+    job.target_folder = target_folder;
+    job.name = restored_name(item, choice, profile);
+    job.replace = replace;
+    job.seven_zip = *seven_zip;
+    return job;
+}
+
+std::optional<jobs::restore_job> restore_in_place_job(const taskstore::task_item& item,
+                                                      int item_number, const restore_choice& choice,
+                                                      const platform::local_time& now,
+                                                      platform_profile profile) {
+    std::optional<jobs::restore_job> job = restore_to_job(
+        item, item_number, choice, original_folder(item, choice, profile), false, profile);
+    if (job) {
+        job->action = jobs::restore_action::restore_in_place;
+        job->aside_name = aside_name(job->name, now);
+    }
+    return job;
+}
+
+std::optional<jobs::restore_job> check_job(const taskstore::task_item& item, int item_number,
+                                           const found_copy& copy, bool compare_all,
+                                           platform_profile profile) {
+    const std::optional<std::string> seven_zip = seven_zip_for(item, copy);
+    if (!seven_zip) {
+        return std::nullopt;
+    }
+    jobs::restore_job job = job_base(item_number, copy, jobs::restore_action::check);
+    job.source = item.source;
+    job.entry = copy.archive ? std::string() : content_path(item, copy, profile);
+    job.seven_zip = *seven_zip;
+    job.compare_all = compare_all;
+    return job;
+}
+
+std::string content_path(const taskstore::task_item& item, const found_copy& copy,
+                         platform_profile profile) {
+    return item.is_file() && !copy.archive
+               ? joined(copy.path, last_step(item.source, profile), profile)
+               : copy.path;
+}
+
+} // namespace telmaris::config

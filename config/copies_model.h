@@ -1,0 +1,90 @@
+#pragma once
+
+#include "jobs/restore_job.h"
+#include "platform/local_time.h"
+#include "platform/profile.h"
+#include "taskstore/calendar_date.h"
+#include "taskstore/copy_ledger.h"
+#include "taskstore/run_journal.h"
+#include "taskstore/task_item.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The copies window's model: an item's copies as they stand on the disk, and the restore and
+// check jobs started on them.
+namespace telmaris::config {
+
+struct found_copy {
+    int destination = 1;
+    std::string path; ///< the destination folder, one separator, the name
+    std::string name;
+    bool archive = false;
+    bool recorded = false;                       ///< in the copy ledger
+    std::optional<taskstore::calendar_date> day; ///< the date in its name
+    std::int64_t modified = 0;                   ///< the entry's own time, seconds since 1970
+    std::uintmax_t size = 0;                     ///< bytes, all files below it together
+    std::uintmax_t files = 0;                    ///< 0 for an archive: not looked into
+    std::string last_check;                      ///< "yyyy-mm-dd hh:mm:ss\tdetail"; "" if none
+};
+
+/// The copies of `item` (number `item_number`) found in its destination folders: every entry of
+/// its copy names, whether the ledger records it or not (a destination that keeps all), each
+/// destination's newest first, destination 1 before 2. The last check is the journal's latest
+/// `copy-checked` line for the copy's path.
+std::vector<found_copy> copies_of(const taskstore::task_item& item, int item_number,
+                                  const taskstore::copy_ledger& ledger,
+                                  const std::vector<taskstore::journal_record>& journal,
+                                  platform::platform_profile profile);
+
+/// The 7-Zip program an archiver line names (7z, 7zz, 7za, 7z.exe and the like), as the copy's
+/// command runs it; nothing for any other archiver.
+std::optional<std::string> seven_zip_of(std::string_view archive_command);
+
+/// What the user picked to put back: the whole copy (`inside` empty) or one entry inside it,
+/// by its path relative to the copy's content with '/' between steps.
+struct restore_choice {
+    found_copy copy;
+    std::string inside;
+};
+
+/// The name the entry put back takes: the source's own name for the whole copy, the entry's
+/// last step for a part of it.
+std::string restored_name(const taskstore::task_item& item, const restore_choice& choice,
+                          platform::platform_profile profile);
+
+/// The source's name while it is set aside before a restore in place.
+std::string aside_name(std::string_view name, const platform::local_time& now);
+
+/// Where a restore in place puts the choice back: the source's own folder for the whole copy,
+/// the folder inside the source the entry came from for a part.
+std::string original_folder(const taskstore::task_item& item, const restore_choice& choice,
+                            platform::platform_profile profile);
+
+/// The restore of `choice` into `target_folder`; `replace` when the user agreed to replace
+/// what stands under its name there. Nothing for an archive no 7-Zip program can open.
+std::optional<jobs::restore_job> restore_to_job(const taskstore::task_item& item, int item_number,
+                                                const restore_choice& choice,
+                                                const std::string& target_folder, bool replace,
+                                                platform::platform_profile profile);
+
+/// The restore of `choice` to its original place, the entry there set aside first.
+std::optional<jobs::restore_job> restore_in_place_job(const taskstore::task_item& item,
+                                                      int item_number, const restore_choice& choice,
+                                                      const platform::local_time& now,
+                                                      platform::platform_profile profile);
+
+/// The check of `copy` against the item's source; nothing for an archive no 7-Zip program can
+/// test.
+std::optional<jobs::restore_job> check_job(const taskstore::task_item& item, int item_number,
+                                           const found_copy& copy, bool compare_all,
+                                           platform::platform_profile profile);
+
+/// The copy's content on the disk: the copy folder, or for a file item the file inside it.
+std::string content_path(const taskstore::task_item& item, const found_copy& copy,
+                         platform::platform_profile profile);
+
+} // namespace telmaris::config

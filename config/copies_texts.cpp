@@ -1,0 +1,154 @@
+#include "config/copies_texts.h"
+
+#include "config/control_values.h"
+#include "platform/local_time.h"
+#include "taskstore/reason_text.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <utility>
+
+namespace telmaris::config {
+namespace {
+
+QString two(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// yyyy-mm-dd hh:mm:ss as the window writes a moment: dd.mm.yyyy hh:mm.
+QString shown_time(const std::string& time) {
+    const QString t = qt_text(time);
+    if (t.size() < 16) {
+        return t;
+    }
+    return t.mid(8, 2) + QLatin1Char('.') + t.mid(5, 2) + QLatin1Char('.') + t.left(4) +
+           QLatin1Char(' ') + t.mid(11, 5);
+}
+
+// A check's words on what differs, from the runner's: "2 files: a.txt (size), b (content)".
+QString differences_text(QString words) {
+    static const std::pair<const char*, const char*> reasons[] = {
+        {" (missing in the copy)", " (нет в копии)"},
+        {" (only in the copy)", " (только в копии)"},
+        {" (size)", " (размер)"},
+        {" (time)", " (время изменения)"},
+        {" (content)", " (содержимое)"},
+        {" (kind)", " (файл вместо папки или наоборот)"},
+    };
+    for (const auto& [english, russian] : reasons) {
+        words.replace(QLatin1String(english), QString::fromUtf8(russian));
+    }
+    const qsizetype files = words.indexOf(QLatin1String(" files: "));
+    if (files > 0) {
+        words = QStringLiteral("файлов — ") + words.left(files) + QStringLiteral(": ") +
+                words.mid(files + 8);
+    }
+    return words;
+}
+
+QString failure_text(const jobs::restore_result& result) {
+    return qt_text(taskstore::reason_text(result.failure));
+}
+
+} // namespace
+
+QString copies_window_title(const std::string& source) {
+    return QStringLiteral("Копии «%1»").arg(qt_text(source));
+}
+
+QString copy_date_text(const found_copy& copy) {
+    // A dated copy's day is in its name; its folder keeps the source's own time.
+    if (copy.day) {
+        return QStringLiteral("%1.%2.%3")
+            .arg(two(copy.day->day), two(copy.day->month), QString::number(copy.day->year));
+    }
+    const platform::local_time at = platform::local_time_at(copy.modified);
+    return QStringLiteral("%1.%2.%3 %4:%5")
+        .arg(two(at.day), two(at.month), QString::number(at.year), two(at.hour), two(at.minute));
+}
+
+QString copy_size_text(const found_copy& copy) {
+    return QLocale(QLocale::Russian, QLocale::Russia)
+        .formattedDataSize(static_cast<qint64>(copy.size), 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString copy_files_text(const found_copy& copy) {
+    return copy.archive ? QStringLiteral("архив") : QString::number(copy.files);
+}
+
+QString last_check_text(const std::string& last_check) {
+    if (last_check.empty()) {
+        return QStringLiteral("не проверялась");
+    }
+    const auto tab = last_check.find('\t');
+    const QString when = shown_time(last_check.substr(0, tab));
+    const std::string_view detail = tab == std::string::npos
+                                        ? std::string_view()
+                                        : std::string_view(last_check).substr(tab + 1);
+    constexpr std::string_view differs = "differs: ";
+    constexpr std::string_view could_not = "could not check: ";
+    if (detail == "same") {
+        return when + QStringLiteral(" — совпадает");
+    }
+    if (detail.starts_with(differs)) {
+        // A damaged archive tells its reason; a folder copy the files that differ.
+        const jobs::failure_reason why = jobs::reason_of_detail(detail.substr(differs.size()));
+        if (why.kind != jobs::reason_kind::unknown) {
+            return when + QStringLiteral(" — повреждена: ") + qt_text(taskstore::reason_text(why));
+        }
+        return when + QStringLiteral(" — отличается: ") +
+               differences_text(qt_text(std::string(detail.substr(differs.size()))));
+    }
+    const std::string_view told =
+        detail.starts_with(could_not) ? detail.substr(could_not.size()) : detail;
+    return when + QStringLiteral(" — не проверена: ") +
+           qt_text(taskstore::reason_text(jobs::reason_of_detail(told)));
+}
+
+QString replace_question(const QString& folder, const QString& name) {
+    return QStringLiteral("В папке «%1» уже есть «%2».\nЗаменить его восстановленным из копии?")
+        .arg(folder, name);
+}
+
+QString in_place_question(const QString& source, const QString& aside, const QString& copy) {
+    return QStringLiteral("Сейчас на месте стоит «%1». Он будет переименован в «%2» в той же "
+                          "папке, и на его место будет восстановлено содержимое копии «%3».\n"
+                          "Продолжить?")
+        .arg(source, aside, copy);
+}
+
+QString not_seven_zip_text() {
+    return QStringLiteral("Этот архив сделан не программой 7-Zip: восстановить или проверить его "
+                          "отсюда нельзя, его можно только открыть в папке хранилища.");
+}
+
+QString result_text(const jobs::restore_result& result) {
+    const bool check = result.action == jobs::restore_action::check;
+    if (!check) {
+        return result.succeeded
+                   ? QStringLiteral("Восстановлено: %1").arg(qt_text(result.restored_path))
+                   : QStringLiteral("Не восстановлено: %1").arg(failure_text(result));
+    }
+    if (!result.checked) {
+        return QStringLiteral("Проверить не удалось: %1").arg(failure_text(result));
+    }
+    if (result.succeeded) {
+        return QStringLiteral("Копия в порядке: совпадает с источником (%1)")
+            .arg(qt_text(result.copy_path));
+    }
+    if (result.differing == 0) {
+        return QStringLiteral("Копия повреждена: %1").arg(failure_text(result));
+    }
+    QStringList named;
+    for (const std::string& path : result.first_differing) {
+        named.append(differences_text(qt_text(path)));
+    }
+    return QStringLiteral("Копия отличается от источника: файлов — %1: %2%3")
+        .arg(result.differing)
+        .arg(named.join(QStringLiteral(", ")),
+             static_cast<std::size_t>(result.differing) > result.first_differing.size()
+                 ? QStringLiteral(", …")
+                 : QString());
+}
+
+} // namespace telmaris::config

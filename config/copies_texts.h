@@ -1,0 +1,26 @@
+#pragma once
+
+#include "config/copies_model.h"
+#include "jobs/restore_job.h"
+
+#include <QString>
+
+// What the copies window says, in the editor's own words.
+namespace telmaris::config {
+
+QString copies_window_title(const std::string& source);
+/// A copy's line: its date (the day in its name, else its own time), size, file count.
+QString copy_date_text(const found_copy& copy);
+QString copy_size_text(const found_copy& copy);
+QString copy_files_text(const found_copy& copy);
+/// The journal's word on a check ("same", "differs: …", "could not check: …") as the window
+/// tells it, with the time it was made.
+QString last_check_text(const std::string& last_check);
+
+QString replace_question(const QString& folder, const QString& name);
+QString in_place_question(const QString& source, const QString& aside, const QString& copy);
+QString not_seven_zip_text();
+/// How a restore or a check ended.
+QString result_text(const jobs::restore_result& result);
+
+} // namespace telmaris::config

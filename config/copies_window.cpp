@@ -1,0 +1,438 @@
+#include "config/copies_window.h"
+
+#include "config/archive_listing.h"
+#include "config/control_values.h"
+#include "config/copies_texts.h"
+#include "config/form1_texts.h"
+#include "jobs/job_files.h"
+#include "platform/file_ops.h"
+#include "taskstore/copy_ledger.h"
+#include "taskstore/destination.h"
+#include "taskstore/last_copies.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+namespace telmaris::config {
+namespace {
+
+enum column { name_column, date_column, size_column, files_column, check_column };
+
+// How often a running restore or check is looked in on.
+constexpr int job_watch_ms = 200;
+
+// A copy's row keeps its place in the window's list of copies.
+constexpr int copy_role = Qt::UserRole;
+// An archive's entry keeps its path below the source's name.
+constexpr int inside_role = Qt::UserRole + 1;
+
+// How long the archive's program may take to list it before its content is left unshown.
+constexpr int archive_listing_ms = 15000;
+
+// The copy's files in the window's own words: name, size and time, Russian whatever Qt's
+// translations on the system.
+class copy_contents_model final : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+            return QFileSystemModel::headerData(section, orientation, role);
+        }
+        switch (section) {
+        case 0:
+            return QStringLiteral("Имя");
+        case 1:
+            return QStringLiteral("Размер");
+        case 3:
+            return QStringLiteral("Изменён");
+        default:
+            return QString();
+        }
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role == Qt::DisplayRole && index.column() == 1 && !isDir(index)) {
+            return QLocale(QLocale::Russian, QLocale::Russia)
+                .formattedDataSize(size(index), 1, QLocale::DataSizeTraditionalFormat);
+        }
+        if (role == Qt::DisplayRole && index.column() == 3) {
+            return lastModified(index).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        }
+        return QFileSystemModel::data(index, role);
+    }
+};
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+    auto* made = new QPushButton(caption, parent);
+    made->setObjectName(QString::fromLatin1(name));
+    return made;
+}
+
+} // namespace
+
+copies_window::copies_window(copies_services services, taskstore::task_item item, int item_number,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), services_(std::move(services)), item_(std::move(item)),
+      item_number_(item_number) {
+    setObjectName(QStringLiteral("copies_window"));
+    setWindowTitle(copies_window_title(item_.source));
+    create_controls();
+    // A restore whose runner died is settled before anything new starts: its source put back.
+    jobs::settle_stopped_restores(jobs::jobs_folder_of(services_.program_folder));
+    refresh();
+}
+
+copies_window::~copies_window() = default;
+
+void copies_window::create_controls() {
+    resize(760, 560);
+    copies_list = new QTreeWidget(this);
+    copies_list->setObjectName(QStringLiteral("copies_list"));
+    copies_list->setHeaderLabels({QStringLiteral("Копия"), QStringLiteral("Дата"),
+                                  QStringLiteral("Размер"), QStringLiteral("Файлов"),
+                                  QStringLiteral("Последняя проверка")});
+    copies_list->setRootIsDecorated(false);
+    copies_list->header()->setStretchLastSection(true);
+    // Each column as wide as its longest text and a gap, kept so as copies come and go.
+    copies_list->setStyleSheet(QStringLiteral("QTreeView::item { padding-right: 12px; }"));
+    for (int c = name_column; c < check_column; ++c) {
+        copies_list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    contents = new QTreeView(this);
+    contents->setObjectName(QStringLiteral("contents"));
+    contents_model_ = new copy_contents_model(this);
+    contents_model_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                               QDir::System);
+    contents_model_->setReadOnly(true);
+    contents->setModel(contents_model_);
+    contents->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    contents->setColumnHidden(2, true);
+    archive_model_ = new QStandardItemModel(this);
+    contents_note = new QLabel(this);
+    contents_note->setObjectName(QStringLiteral("contents_note"));
+    contents_note->setWordWrap(true);
+    open_folder = button(this, "open_folder", QStringLiteral("Открыть папку"));
+    restore_to = button(this, "restore_to", QStringLiteral("Восстановить в…"));
+    restore_in_place = button(this, "restore_in_place", QStringLiteral("Восстановить на место"));
+    check = button(this, "check", QStringLiteral("Проверить"));
+    compare_all = new QCheckBox(QStringLiteral("сравнить все файлы побайтно"), this);
+    compare_all->setObjectName(QStringLiteral("compare_all"));
+    compare_all->setToolTip(QStringLiteral(
+        "Без отметки побайтно сравнивается выборка файлов; списки, размеры и даты — всегда все"));
+    result = new QLabel(this);
+    result->setObjectName(QStringLiteral("result"));
+    result->setWordWrap(true);
+    result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* control : std::initializer_list<QWidget*>{open_folder, restore_to,
+                                                            restore_in_place, check, compare_all}) {
+        buttons->addWidget(control);
+    }
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Копии в хранилищах:"), this));
+    layout->addWidget(copies_list, 3);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Содержимое выбранной копии (выберите файл или папку, чтобы "
+                                  "восстановить только их):"),
+                   this));
+    layout->addWidget(contents, 4);
+    layout->addWidget(contents_note);
+    layout->addLayout(buttons);
+    layout->addWidget(result);
+
+    connect(copies_list, &QTreeWidget::currentItemChanged, this, [this] { show_chosen_copy(); });
+    connect(open_folder, &QPushButton::clicked, this, [this] { on_open_folder(); });
+    connect(restore_to, &QPushButton::clicked, this, [this] { on_restore_to(); });
+    connect(restore_in_place, &QPushButton::clicked, this, [this] { on_restore_in_place(); });
+    connect(check, &QPushButton::clicked, this, [this] { on_check(); });
+    job_watch_ = new QTimer(this);
+    job_watch_->setInterval(job_watch_ms);
+    connect(job_watch_, &QTimer::timeout, this, [this] { look_in_on_job(); });
+}
+
+void copies_window::refresh() {
+    const std::optional<found_copy> was = chosen_copy();
+    const std::optional<taskstore::copy_ledger> ledger =
+        taskstore::read_ledger(services_.program_folder);
+    copies_ = copies_of(item_, item_number_, ledger.value_or(taskstore::copy_ledger{}),
+                        taskstore::read_journal(services_.program_folder), services_.profile);
+    const QSignalBlocker quiet(copies_list);
+    copies_list->clear();
+    QTreeWidgetItem* reselect = nullptr;
+    for (const int d : {1, 2}) {
+        const taskstore::const_destination dest = taskstore::destination_of(item_, d);
+        if (!dest.is_set()) {
+            continue;
+        }
+        auto* group = new QTreeWidgetItem(copies_list);
+        group->setText(name_column,
+                       QStringLiteral("Хранилище №%1: %2").arg(d).arg(qt_text(dest.path)));
+        group->setFirstColumnSpanned(true);
+        group->setFlags(Qt::ItemIsEnabled);
+        for (std::size_t k = 0; k < copies_.size(); ++k) {
+            const found_copy& copy = copies_[k];
+            if (copy.destination != d) {
+                continue;
+            }
+            auto* row = new QTreeWidgetItem(copies_list);
+            row->setText(name_column, qt_text(copy.name));
+            row->setText(date_column, copy_date_text(copy));
+            row->setText(size_column, copy_size_text(copy));
+            row->setText(files_column, copy_files_text(copy));
+            row->setText(check_column, last_check_text(copy.last_check));
+            row->setData(name_column, copy_role, static_cast<int>(k));
+            if (was && was->path == copy.path) {
+                reselect = row;
+            }
+        }
+        if (copies_list->topLevelItemCount() == copies_list->indexOfTopLevelItem(group) + 1) {
+            auto* none = new QTreeWidgetItem(copies_list);
+            none->setText(name_column, QStringLiteral("    копий нет"));
+            none->setFlags(Qt::ItemIsEnabled);
+        }
+    }
+    if (reselect == nullptr) {
+        for (int k = 0; k < copies_list->topLevelItemCount() && reselect == nullptr; ++k) {
+            QTreeWidgetItem* row = copies_list->topLevelItem(k);
+            if (row->data(name_column, copy_role).isValid()) {
+                reselect = row;
+            }
+        }
+    }
+    copies_list->setCurrentItem(reselect);
+    show_chosen_copy();
+}
+
+std::optional<found_copy> copies_window::chosen_copy() const {
+    const QTreeWidgetItem* row = copies_list->currentItem();
+    const QVariant index = row != nullptr ? row->data(name_column, copy_role) : QVariant();
+    if (!index.isValid() || index.toInt() < 0 ||
+        static_cast<std::size_t>(index.toInt()) >= copies_.size()) {
+        return std::nullopt;
+    }
+    return copies_[static_cast<std::size_t>(index.toInt())];
+}
+
+std::optional<restore_choice> copies_window::chosen() const {
+    const std::optional<found_copy> copy = chosen_copy();
+    if (!copy) {
+        return std::nullopt;
+    }
+    restore_choice choice{*copy, {}};
+    const QModelIndex picked = contents->currentIndex();
+    if (!picked.isValid() || item_.is_file()) {
+        return choice;
+    }
+    if (copy->archive) {
+        choice.inside = task_text(picked.siblingAtColumn(0).data(inside_role).toString());
+        return choice;
+    }
+    const QDir root(contents_model_->rootPath());
+    choice.inside = task_text(root.relativeFilePath(contents_model_->filePath(picked)));
+    if (choice.inside == "." || choice.inside.starts_with("..")) {
+        choice.inside.clear();
+    }
+    return choice;
+}
+
+bool copies_window::show_archive(const found_copy& copy, const std::string& seven_zip) {
+    archive_model_->clear();
+    archive_model_->setHorizontalHeaderLabels({QStringLiteral("Имя")});
+    QProcess listing;
+    listing.start(qt_text(seven_zip), {QStringLiteral("l"), QStringLiteral("-slt"),
+                                       QStringLiteral("--"), qt_text(copy.path)});
+    if (!listing.waitForFinished(archive_listing_ms) || listing.exitCode() != 0) {
+        listing.kill();
+        return false;
+    }
+    std::vector<archive_entry> entries = parse_archive_listing(
+        listing.readAllStandardOutput().toStdString(), platform::path_separator(services_.profile));
+    // Each folder before what lies in it, whatever order the archive keeps.
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return std::count(a.path.begin(), a.path.end(), '/') <
+               std::count(b.path.begin(), b.path.end(), '/');
+    });
+    // The archiver was handed the source's path: every entry lies under the source's name.
+    const QString top = qt_text(restored_name(item_, {copy, {}}, services_.profile));
+    std::map<QString, QStandardItem*> folders{{QString(), archive_model_->invisibleRootItem()}};
+    for (const archive_entry& entry : entries) {
+        const QString path = qt_text(entry.path);
+        if (path != top && !path.startsWith(top + QLatin1Char('/'))) {
+            continue;
+        }
+        const QString inside = path.mid(top.size() + 1);
+        const QString up = inside.section(QLatin1Char('/'), 0, -2);
+        const auto parent = folders.find(path == top    ? QString()
+                                         : up.isEmpty() ? top
+                                                        : top + QLatin1Char('/') + up);
+        if (parent == folders.end()) {
+            continue;
+        }
+        auto* row = new QStandardItem(path.section(QLatin1Char('/'), -1));
+        row->setData(inside, inside_role);
+        row->setEditable(false);
+        parent->second->appendRow(row);
+        if (entry.folder) {
+            folders.emplace(path, row);
+        }
+    }
+    contents->setModel(archive_model_);
+    contents->expandToDepth(0);
+    return true;
+}
+
+void copies_window::show_chosen_copy() {
+    const std::optional<found_copy> copy = chosen_copy();
+    const std::optional<std::string> seven_zip =
+        copy && copy->archive
+            ? seven_zip_of(taskstore::destination_of(item_, copy->destination).arc_cmd)
+            : std::nullopt;
+    const bool listed = seven_zip && show_archive(*copy, *seven_zip);
+    contents->setVisible(copy && (!copy->archive || listed));
+    if (copy && !copy->archive) {
+        const QString root = qt_text(content_path(item_, *copy, services_.profile));
+        const QString shown = item_.is_file() ? qt_text(copy->path) : root;
+        contents->setModel(contents_model_);
+        contents->setColumnHidden(2, true);
+        contents->setRootIndex(contents_model_->setRootPath(shown));
+    }
+    contents->setCurrentIndex({});
+    contents_note->setText(!copy ? QStringLiteral("Копий этого пункта пока нет.")
+                           : !copy->archive ? QString()
+                           : !seven_zip     ? not_seven_zip_text()
+                           : listed         ? QString()
+                                    : QStringLiteral("Содержимое архива прочитать не удалось: "
+                                                     "он восстанавливается только целиком."));
+    contents_note->setVisible(!contents_note->text().isEmpty());
+    open_folder->setEnabled(copy.has_value());
+    show_busy(running_.has_value());
+}
+
+void copies_window::show_busy(bool busy) {
+    const std::optional<found_copy> copy = chosen_copy();
+    const bool usable = !busy && copy &&
+                        (!copy->archive ||
+                         seven_zip_of(taskstore::destination_of(item_, copy->destination).arc_cmd));
+    restore_to->setEnabled(usable);
+    restore_in_place->setEnabled(usable);
+    check->setEnabled(usable);
+    compare_all->setEnabled(usable && !copy->archive);
+}
+
+void copies_window::on_open_folder() {
+    if (const std::optional<found_copy> copy = chosen_copy()) {
+        services_.open_folder(qt_text(taskstore::destination_of(item_, copy->destination).path));
+    }
+}
+
+void copies_window::on_restore_to() {
+    const std::optional<restore_choice> choice = chosen();
+    if (!choice) {
+        return;
+    }
+    const QString folder = services_.dialogs.browse_folder(this, QString());
+    if (folder.isEmpty()) {
+        return;
+    }
+    const std::string name = restored_name(item_, *choice, services_.profile);
+    std::error_code error;
+    const bool present = std::filesystem::exists(std::filesystem::symlink_status(
+        platform::to_path(task_text(folder)) / platform::to_path(name), error));
+    if (present && !services_.dialogs.confirm(this, replace_question(folder, qt_text(name)))) {
+        return;
+    }
+    if (const std::optional<jobs::restore_job> job = restore_to_job(
+            item_, item_number_, *choice, task_text(folder), present, services_.profile)) {
+        start(*job);
+    }
+}
+
+void copies_window::on_restore_in_place() {
+    const std::optional<restore_choice> choice = chosen();
+    if (!choice) {
+        return;
+    }
+    const std::optional<jobs::restore_job> job =
+        restore_in_place_job(item_, item_number_, *choice, services_.now(), services_.profile);
+    if (!job) {
+        return;
+    }
+    const QString source = qt_text(
+        platform::with_trailing_separator(job->target_folder, services_.profile) + job->name);
+    if (!services_.dialogs.confirm(this, in_place_question(source, qt_text(job->aside_name),
+                                                           qt_text(choice->copy.path)))) {
+        return;
+    }
+    start(*job);
+}
+
+void copies_window::on_check() {
+    const std::optional<found_copy> copy = chosen_copy();
+    if (!copy) {
+        return;
+    }
+    if (const std::optional<jobs::restore_job> job =
+            check_job(item_, item_number_, *copy, compare_all->isChecked(), services_.profile)) {
+        start(*job);
+    }
+}
+
+void copies_window::start(const jobs::restore_job& job) {
+    const std::filesystem::path jobs_folder = jobs::jobs_folder_of(services_.program_folder);
+    jobs::settle_stopped_restores(jobs_folder);
+    running_ = job;
+    result->setText(job.action == jobs::restore_action::check
+                        ? QStringLiteral("Проверяется…")
+                        : QStringLiteral("Восстанавливается…"));
+    show_busy(true);
+    jobs::start_restore(jobs_folder, services_.runner, job);
+    job_watch_->start();
+    look_in_on_job();
+}
+
+void copies_window::look_in_on_job() {
+    if (!running_) {
+        job_watch_->stop();
+        return;
+    }
+    const std::filesystem::path jobs_folder = jobs::jobs_folder_of(services_.program_folder);
+    const std::optional<jobs::restore_result> ended =
+        jobs::read_restore_result(jobs_folder, running_->id);
+    if (!ended) {
+        return;
+    }
+    // Read once: the result goes, so that the jobs folder keeps nothing of a restore.
+    std::error_code error;
+    std::filesystem::remove(jobs::restore_result_path(jobs_folder, running_->id), error);
+    running_.reset();
+    job_watch_->stop();
+    result->setText(result_text(*ended));
+    if (services_.tell) {
+        services_.tell(result_text(*ended), !ended->succeeded);
+    }
+    refresh();
+    if (!ended->succeeded) {
+        services_.dialogs.message(this, result_text(*ended));
+    }
+}
+
+} // namespace telmaris::config

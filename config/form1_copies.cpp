@@ -1,0 +1,39 @@
+// The selected item's copies, opened from the editor in a window of their own.
+#include "config/copies_window.h"
+#include "config/form1.h"
+#include "config/form1_texts.h"
+#include "platform/process.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QUrl>
+
+namespace telmaris::config {
+
+void Form1::on_copies() {
+    const int selected = model_.selected();
+    if (selected == 0) {
+        services_.dialogs.message(this, no_items_text());
+        return;
+    }
+    // Over the item as the task holds it: the copies on the disk were made of that.
+    copies_services services{
+        services_.program_folder,
+        services_.dialogs,
+        services_.profile,
+        platform::job_runner_path(),
+        [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
+        [] { return platform::local_now(); },
+        [this](const QString& text, bool failed) {
+            copy_status->setText(
+                copy_status->fontMetrics().elidedText(text, Qt::ElideRight, copy_status->width()));
+            copy_status->setToolTip(text);
+            copy_status->setStyleSheet(failed ? QStringLiteral("color: #c00000;") : QString());
+        }};
+    auto* window =
+        new copies_window(std::move(services), model_.table().item(selected), selected, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+} // namespace telmaris::config

@@ -1,0 +1,335 @@
+#include "jobs/restore_job.h"
+
+#include "jobs/copy_job.h"
+#include "jobs/field_lines.h"
+#include "jobs/job_files.h"
+#include "platform/file_ops.h"
+#include "platform/job_description.h"
+#include "platform/process.h"
+
+#include <chrono>
+#include <memory>
+#include <system_error>
+
+namespace telmaris::jobs {
+namespace {
+
+constexpr std::string_view restore_kind = "telmaris restore 1";
+constexpr std::string_view result_kind = "telmaris restore result 1";
+
+const char* action_name(restore_action action) {
+    switch (action) {
+    case restore_action::restore_in_place:
+        return "restore_in_place";
+    case restore_action::check:
+        return "check";
+    case restore_action::restore_to:
+        break;
+    }
+    return "restore_to";
+}
+
+std::optional<restore_action> action_named(std::string_view name) {
+    for (const restore_action action :
+         {restore_action::restore_to, restore_action::restore_in_place, restore_action::check}) {
+        if (name == action_name(action)) {
+            return action;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> small_number(std::string_view text) {
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > 100000) {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return text.empty() ? std::nullopt : std::optional<int>(value);
+}
+
+// A job that names no copy or no place to land is never run.
+bool whole(const restore_job& job) {
+    if (!is_safe_job_id(job.id) || job.copy_path.empty()) {
+        return false;
+    }
+    switch (job.action) {
+    case restore_action::check:
+        return true;
+    case restore_action::restore_in_place:
+        if (!is_plain_name(job.aside_name, platform::native_profile())) {
+            return false;
+        }
+        break;
+    case restore_action::restore_to:
+        break;
+    }
+    return !job.target_folder.empty() && is_plain_name(job.name, platform::native_profile());
+}
+
+} // namespace
+
+std::filesystem::path restore_path(const std::filesystem::path& jobs_folder, std::string_view id) {
+    return jobs_folder / (std::string(id) + std::string(restore_extension));
+}
+
+std::filesystem::path restore_result_path(const std::filesystem::path& jobs_folder,
+                                          std::string_view id) {
+    return jobs_folder / (std::string(id) + std::string(restore_result_extension));
+}
+
+namespace {
+
+std::string staging_name_of(std::string id) {
+    copy_job copy;
+    copy.id = std::move(id);
+    return copy.staging_name();
+}
+
+} // namespace
+
+std::string restore_staging_name(const restore_job& job) {
+    return staging_name_of(job.id);
+}
+
+std::string restore_interim_name(const restore_job& job) {
+    return staging_name_of(job.id + "-r");
+}
+
+std::string restore_text(const restore_job& job) {
+    field_writer out(restore_kind);
+    out.add("id", job.id);
+    out.add("action", action_name(job.action));
+    out.add("item", job.item);
+    out.add("destination", job.destination);
+    out.add("copy_path", job.copy_path);
+    out.add("entry", job.entry);
+    out.add("target_folder", job.target_folder);
+    out.add("name", job.name);
+    out.add("replace", job.replace ? 1 : 0);
+    out.add("aside_name", job.aside_name);
+    out.add("seven_zip", job.seven_zip);
+    out.add("source", job.source);
+    out.add("compare_all", job.compare_all ? 1 : 0);
+    return out.text();
+}
+
+std::optional<restore_job> parse_restore(std::string_view text) {
+    const std::optional<std::vector<field>> fields = read_fields(text, restore_kind);
+    if (!fields) {
+        return std::nullopt;
+    }
+    restore_job job;
+    for (const auto& [key, value] : *fields) {
+        if (key == "id") {
+            job.id = value;
+        } else if (key == "action") {
+            const std::optional<restore_action> action = action_named(value);
+            if (!action) {
+                return std::nullopt;
+            }
+            job.action = *action;
+        } else if (key == "item" || key == "destination") {
+            const std::optional<int> n = small_number(value);
+            if (!n) {
+                return std::nullopt;
+            }
+            (key == "item" ? job.item : job.destination) = *n;
+        } else if (key == "copy_path") {
+            job.copy_path = value;
+        } else if (key == "entry") {
+            job.entry = value;
+        } else if (key == "target_folder") {
+            job.target_folder = value;
+        } else if (key == "name") {
+            job.name = value;
+        } else if (key == "replace") {
+            job.replace = value == "1";
+        } else if (key == "aside_name") {
+            job.aside_name = value;
+        } else if (key == "seven_zip") {
+            job.seven_zip = value;
+        } else if (key == "source") {
+            job.source = value;
+        } else if (key == "compare_all") {
+            job.compare_all = value == "1";
+        }
+    }
+    if (!whole(job)) {
+        return std::nullopt;
+    }
+    return job;
+}
+
+std::string restore_result_text(const restore_result& result) {
+    field_writer out(result_kind);
+    out.add("id", result.id);
+    out.add("action", action_name(result.action));
+    out.add("succeeded", result.succeeded ? 1 : 0);
+    out.add("checked", result.checked ? 1 : 0);
+    out.add("copy_path", result.copy_path);
+    out.add("restored_path", result.restored_path);
+    out.add("reason", result.reason);
+    add_reason_fields(out, result.failure);
+    out.add("differing", result.differing);
+    for (const std::string& path : result.first_differing) {
+        out.add("differs", path);
+    }
+    return out.text();
+}
+
+std::optional<restore_result> parse_restore_result(std::string_view text) {
+    const std::optional<std::vector<field>> fields = read_fields(text, result_kind);
+    if (!fields) {
+        return std::nullopt;
+    }
+    restore_result result;
+    for (const field& f : *fields) {
+        const auto& [key, value] = f;
+        if (const taken_field reason = take_reason_field(result.failure, f);
+            reason != taken_field::other) {
+            if (reason == taken_field::broken) {
+                return std::nullopt;
+            }
+        } else if (key == "id") {
+            result.id = value;
+        } else if (key == "action") {
+            result.action = action_named(value).value_or(restore_action::restore_to);
+        } else if (key == "succeeded") {
+            result.succeeded = value == "1";
+        } else if (key == "checked") {
+            result.checked = value == "1";
+        } else if (key == "copy_path") {
+            result.copy_path = value;
+        } else if (key == "restored_path") {
+            result.restored_path = value;
+        } else if (key == "reason") {
+            result.reason = value;
+        } else if (key == "differing") {
+            result.differing = small_number(value).value_or(0);
+        } else if (key == "differs") {
+            result.first_differing.push_back(value);
+        }
+    }
+    if (!is_safe_job_id(result.id)) {
+        return std::nullopt;
+    }
+    // A check that found differing files tells them, not a reason.
+    if (!result.succeeded && result.differing == 0) {
+        result.failure.english = result.reason;
+    }
+    return result;
+}
+
+bool write_restore_result(const std::filesystem::path& jobs_folder, const restore_result& result) {
+    return platform::replace_file_whole(restore_result_path(jobs_folder, result.id),
+                                        restore_result_text(result));
+}
+
+std::optional<restore_result> read_restore_result(const std::filesystem::path& jobs_folder,
+                                                  std::string_view id) {
+    const platform::text_file file = platform::read_text_file(restore_result_path(jobs_folder, id));
+    if (file.outcome != platform::read_outcome::ok) {
+        return std::nullopt;
+    }
+    return parse_restore_result(file.text);
+}
+
+restore_result restore_failure(const restore_job& job, failure_reason why) {
+    restore_result result;
+    result.id = job.id;
+    result.action = job.action;
+    result.copy_path = job.copy_path;
+    result.reason = why.english;
+    result.failure = std::move(why);
+    return result;
+}
+
+std::optional<std::string> start_restore(const std::filesystem::path& jobs_folder,
+                                         const std::filesystem::path& runner,
+                                         const restore_job& job) {
+    std::error_code error;
+    std::filesystem::create_directories(jobs_folder, error);
+    const auto refused = [&](failure_reason why) {
+        std::string words = why.english;
+        write_restore_result(jobs_folder, restore_failure(job, std::move(why)));
+        return words;
+    };
+    const std::string program = platform::path_text(runner);
+    const std::string named = "the job runner " + program;
+    if (const std::optional<std::string> why = platform::unrunnable(runner)) {
+        return refused({*why == platform::program_missing ? reason_kind::runner_missing
+                                                          : reason_kind::runner_not_executable,
+                        {{"program", program}},
+                        named + " " + *why});
+    }
+    const std::filesystem::path described = restore_path(jobs_folder, job.id);
+    const std::unique_ptr<platform::held_description> description =
+        platform::held_description::create(described, restore_text(job));
+    if (!description) {
+        const std::string folder = platform::path_text(jobs_folder);
+        return refused({reason_kind::description_unwritable,
+                        {{"folder", folder}},
+                        "the job description cannot be written in " + folder});
+    }
+    const platform::detached_start start{
+        runner,
+        jobs_folder,
+        job.id,
+        described,
+        restore_result_path(jobs_folder, job.id),
+        restore_result_text(restore_failure(job, {reason_kind::runner_not_started,
+                                                  {{"program", program}},
+                                                  "the job runner could not be started"}))};
+    if (const std::optional<std::string> why = platform::start_detached(start, *description)) {
+        return refused({reason_kind::runner_not_started,
+                        {{"program", program}, {"error", *why}},
+                        named + " " + *why});
+    }
+    return std::nullopt;
+}
+
+void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
+    // A result nobody read, its window closed while the job ran: a day on, nobody will.
+    const auto unread_since =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const std::filesystem::path& file : job_files(jobs_folder, restore_result_extension)) {
+        std::error_code error;
+        const auto written = std::filesystem::last_write_time(file, error);
+        if (!error && written < unread_since &&
+            !std::filesystem::exists(restore_path(jobs_folder, job_id_of(file)), error)) {
+            std::filesystem::remove(file, error);
+        }
+    }
+    for (const std::filesystem::path& file : job_files(jobs_folder, restore_extension)) {
+        // Read first: on Windows a taken description can only be deleted.
+        const platform::text_file text = platform::read_text_file(file);
+        const std::unique_ptr<platform::held_description> taken =
+            platform::held_description::take_abandoned(file);
+        if (!taken) {
+            continue;
+        }
+        const std::optional<restore_job> job =
+            text.outcome == platform::read_outcome::ok ? parse_restore(text.text) : std::nullopt;
+        if (job && job->action != restore_action::check) {
+            const std::filesystem::path folder = platform::to_path(job->target_folder);
+            platform::delete_child(folder, restore_staging_name(*job));
+            platform::delete_child(folder, restore_interim_name(*job));
+            if (job->action == restore_action::restore_in_place) {
+                platform::rename_child(folder, job->aside_name, job->name);
+            }
+        }
+        if (job && !read_restore_result(jobs_folder, job->id)) {
+            write_restore_result(jobs_folder,
+                                 restore_failure(*job, {reason_kind::restore_stopped,
+                                                        {},
+                                                        "stopped before the restore was done"}));
+        }
+        std::error_code error;
+        std::filesystem::remove(file, error);
+    }
+}
+
+} // namespace telmaris::jobs

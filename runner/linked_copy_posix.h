@@ -1,0 +1,36 @@
+#pragma once
+
+#include "jobs/command.h"
+#include "jobs/copy_job.h"
+#include "jobs/job_files.h"
+#include "platform/descriptor_posix.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+// A folder copy that shares every file unchanged since the copy before through a hard link:
+// rsync fills the staging folder, linking what it finds unchanged in that copy, never writing in
+// it. Where it cannot be made so, the job's own commands make the copy whole.
+namespace telmaris::runner {
+
+class linked_copy {
+public:
+    /// Decides how `job` is made in its fresh staging folder `staging_fd` inside `dest_fd`:
+    /// linked when the job names a copy to link from that is still a folder directly in the
+    /// destination, and a file made in the staging folder can be linked there. A destination that
+    /// takes no links is journaled through `jobs_folder`.
+    linked_copy(const jobs::copy_job& job, int dest_fd, int staging_fd,
+                const std::filesystem::path& jobs_folder);
+
+    bool linked() const { return previous_.has_value(); }
+    /// The commands that fill the staging folder: rsync's, or the job's own when not linked.
+    std::vector<jobs::command> commands(const jobs::copy_job& job) const;
+    /// The files of the staging copy linked to the copy before, those of its own and their bytes.
+    jobs::link_counts counts(int staging_fd) const;
+
+private:
+    std::optional<platform::fd_guard> previous_; ///< the copy linked from, while linked
+};
+
+} // namespace telmaris::runner

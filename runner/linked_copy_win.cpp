@@ -1,0 +1,247 @@
+#include "runner/linked_copy_win.h"
+
+#include "jobs/link_source.h"
+#include "platform/wide_text_win.h"
+#include "runner/links_unsupported.h"
+
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <windows.h>
+
+namespace telmaris::runner {
+namespace {
+
+// The attributes a copy keeps of its source; the archive bit is the system's to set.
+constexpr DWORD kept_attributes =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+std::string utf8(const std::wstring& wide) {
+    return platform::narrow(wide, CP_UTF8);
+}
+
+HANDLE open_for_flush(const std::wstring& path, DWORD flags) {
+    return ::CreateFileW(path.c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, flags, nullptr);
+}
+
+// Some file systems (FAT, exFAT, shares without links) refuse a link; some drivers make one and
+// count one name. Only a link count of two after linking proves it.
+bool takes_links(const std::wstring& staging) {
+    const std::wstring probe = staging + L"\\.tu-link-probe";
+    const std::wstring linked = staging + L"\\.tu-link-probe-2";
+    const HANDLE made = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    ::CloseHandle(made);
+    bool two = false;
+    if (::CreateHardLinkW(linked.c_str(), probe.c_str(), nullptr) != 0) {
+        const HANDLE opened = ::CreateFileW(probe.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        BY_HANDLE_FILE_INFORMATION information{};
+        two = opened != INVALID_HANDLE_VALUE &&
+              ::GetFileInformationByHandle(opened, &information) != 0 &&
+              information.nNumberOfLinks == 2;
+        if (opened != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(opened);
+        }
+        ::DeleteFileW(linked.c_str());
+    }
+    ::DeleteFileW(probe.c_str());
+    return two;
+}
+
+using file_key = std::pair<DWORD, unsigned long long>; ///< volume and file index
+
+// Who a source file of more names than one is; nothing for a file of one name. Attributes only
+// are asked for, which a holder that shares nothing still allows.
+std::optional<file_key> shared_file(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(file, &information) != 0;
+    ::CloseHandle(file);
+    if (!known || information.nNumberOfLinks < 2) {
+        return std::nullopt;
+    }
+    return file_key{information.dwVolumeSerialNumber,
+                    (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                        information.nFileIndexLow};
+}
+
+bool unchanged(const WIN32_FIND_DATAW& source, const std::wstring& before) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return ::GetFileAttributesExW(before.c_str(), GetFileExInfoStandard, &data) != 0 &&
+           (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           data.nFileSizeHigh == source.nFileSizeHigh && data.nFileSizeLow == source.nFileSizeLow &&
+           ::CompareFileTime(&data.ftLastWriteTime, &source.ftLastWriteTime) == 0 &&
+           (data.dwFileAttributes & kept_attributes) == (source.dwFileAttributes & kept_attributes);
+}
+
+bool readable(const std::wstring& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    ::CloseHandle(file);
+    return true;
+}
+
+// Copied files reach the disk one by one; a read-only one is opened for the flush with the
+// attribute lifted, as it is our own new file.
+bool flush_file(const std::wstring& path, DWORD attributes) {
+    const bool read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (read_only) {
+        ::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+    const HANDLE file = open_for_flush(path, FILE_FLAG_OPEN_REPARSE_POINT);
+    const bool flushed = file != INVALID_HANDLE_VALUE && ::FlushFileBuffers(file) != 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+    }
+    if (read_only) {
+        ::SetFileAttributesW(path.c_str(), attributes);
+    }
+    return flushed;
+}
+
+class linked_walk {
+public:
+    explicit linked_walk(linked_fill& fill) : fill_(fill) {}
+
+    // The source folder `from` into the new folder `to`, linked to `before` where unchanged.
+    // False once the copy has failed.
+    bool fill(const std::wstring& from, const std::wstring& to, const std::wstring& before) {
+        WIN32_FIND_DATAW entry{};
+        const HANDLE find = ::FindFirstFileW((from + L"\\*").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE) {
+            fill_.unreadable.push_back(utf8(from));
+            return true;
+        }
+        bool going = true;
+        do {
+            const std::wstring_view name = entry.cFileName;
+            if (name != L"." && name != L"..") {
+                going = one(entry, from + L"\\" + entry.cFileName, to + L"\\" + entry.cFileName,
+                            before + L"\\" + entry.cFileName);
+            }
+        } while (going && ::FindNextFileW(find, &entry) != 0);
+        ::FindClose(find);
+        const HANDLE folder = open_for_flush(to, FILE_FLAG_BACKUP_SEMANTICS);
+        if (folder != INVALID_HANDLE_VALUE) {
+            ::FlushFileBuffers(folder);
+            ::CloseHandle(folder);
+        }
+        return going;
+    }
+
+private:
+    bool failed(const std::string& why) {
+        fill_.error = why;
+        return false;
+    }
+
+    bool one(const WIN32_FIND_DATAW& entry, const std::wstring& source, const std::wstring& copy,
+             const std::wstring& before) {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            if (::CreateDirectoryW(copy.c_str(), nullptr) == 0) {
+                return failed("the folder " + utf8(copy) + " cannot be made: error " +
+                              std::to_string(::GetLastError()));
+            }
+            const bool going = fill(source, copy, before);
+            ::SetFileAttributesW(copy.c_str(), entry.dwFileAttributes & kept_attributes);
+            return going;
+        }
+        // A file at its link limit is copied instead.
+        if (unchanged(entry, before) &&
+            ::CreateHardLinkW(copy.c_str(), before.c_str(), nullptr) != 0) {
+            ++fill_.counts.linked_files;
+            return true;
+        }
+        // The source's own hard links stay links among the files this copy holds of its own.
+        const std::optional<file_key> names = shared_file(source);
+        if (names) {
+            const auto copied = copied_names_.find(*names);
+            if (copied != copied_names_.end() &&
+                ::CreateHardLinkW(copy.c_str(), copied->second.c_str(), nullptr) != 0) {
+                ++fill_.counts.copied_files;
+                return true;
+            }
+        }
+        if (::CopyFileExW(source.c_str(), copy.c_str(), nullptr, nullptr, nullptr,
+                          COPY_FILE_FAIL_IF_EXISTS) == 0) {
+            const DWORD error = ::GetLastError();
+            if (!readable(source)) {
+                fill_.unreadable.push_back(utf8(source));
+                return true;
+            }
+            return failed("the file " + utf8(source) + " cannot be copied: error " +
+                          std::to_string(error));
+        }
+        if (!flush_file(copy, ::GetFileAttributesW(copy.c_str()))) {
+            return failed("the copy cannot be written to the disk");
+        }
+        if (names) {
+            copied_names_.emplace(*names, copy);
+        }
+        ++fill_.counts.copied_files;
+        fill_.counts.new_bytes += static_cast<long long>(
+            (static_cast<unsigned long long>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow);
+        return true;
+    }
+
+    linked_fill& fill_;
+    /// The copy of each source file of more names copied so far.
+    std::map<file_key, std::wstring> copied_names_;
+};
+
+} // namespace
+
+std::optional<linked_fill> fill_linked(const jobs::copy_job& job, const std::wstring& dest,
+                                       const std::wstring& staging,
+                                       const std::filesystem::path& jobs_folder) {
+    const std::optional<std::string> previous_name = jobs::link_source_name(job);
+    if (!previous_name) {
+        return std::nullopt;
+    }
+    const std::wstring previous = dest + L"\\" + platform::widen(*previous_name, CP_UTF8);
+    const DWORD attributes = ::GetFileAttributesW(previous.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return std::nullopt;
+    }
+    if (!takes_links(staging)) {
+        note_links_unsupported(jobs_folder, job);
+        return std::nullopt;
+    }
+    std::wstring source = platform::widen(job.source, CP_UTF8);
+    while (!source.empty() && source.back() == L'\\') {
+        source.pop_back(); // a drive's root: "D:" joined with "\\name"
+    }
+    linked_fill made;
+    const DWORD source_attributes = ::GetFileAttributesW((source + L"\\").c_str());
+    if (source_attributes == INVALID_FILE_ATTRIBUTES ||
+        (source_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        made.error = "the source folder " + job.source + " cannot be read";
+        return made;
+    }
+    linked_walk walk(made);
+    walk.fill(source, staging, previous);
+    if (!made.error && !made.unreadable.empty() && made.unreadable.front() == utf8(source)) {
+        made.error = "the source folder " + job.source + " cannot be listed";
+    }
+    return made;
+}
+
+} // namespace telmaris::runner

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "jobs/copy_job.h"
+#include "jobs/job_files.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A folder copy that shares every file unchanged since the copy before through a hard link. No
+// Windows tool makes one, so the runner walks the source itself: a file of the same size, last
+// write time and attributes as in that copy is linked to it, any other is copied. Nothing is ever
+// written in the copy linked from.
+namespace telmaris::runner {
+
+/// What a linked copy made of its staging folder.
+struct linked_fill {
+    std::optional<std::string> error;    ///< why the copy failed; nothing when it stands
+    std::vector<std::string> unreadable; ///< source files it did without, by their full paths
+    jobs::link_counts counts;
+};
+
+/// Fills `staging`, inside the destination folder `dest`, linked to the copy `job` links from
+/// when that is still a folder directly in `dest` and a file made in `staging` can be linked
+/// there; the files it copies are flushed to the disk. Nothing when the copy is to be made whole
+/// by the job's own commands; a destination that takes no links is journaled through
+/// `jobs_folder`.
+std::optional<linked_fill> fill_linked(const jobs::copy_job& job, const std::wstring& dest,
+                                       const std::wstring& staging,
+                                       const std::filesystem::path& jobs_folder);
+
+} // namespace telmaris::runner

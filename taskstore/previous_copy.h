@@ -1,0 +1,26 @@
+#pragma once
+
+#include "jobs/copy_job.h"
+#include "taskstore/copy_ledger.h"
+#include "taskstore/options_file.h"
+#include "taskstore/task_item.h"
+
+#include <optional>
+#include <string>
+
+namespace telmaris::taskstore {
+
+/// The copy a new copy `job` of item `index` links its unchanged files to: the newest one
+/// `ledger` records for that item and destination that is one of its copy names directly in the
+/// destination folder (link_source_name) and still a folder there, not a link to one. Nothing
+/// when there is none: the copy is then made whole.
+std::optional<std::string> previous_copy(const jobs::copy_job& job, int index,
+                                         const copy_ledger& ledger);
+
+/// `job` of destination `job.destination` of `item` linked to its previous copy, when `options`
+/// links that destination's copies and there is one.
+void link_to_previous_copy(jobs::copy_job& job, const task_item& item, int index,
+                           const options& options, const copy_ledger& ledger,
+                           platform::platform_profile profile);
+
+} // namespace telmaris::taskstore

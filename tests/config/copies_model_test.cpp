@@ -1,0 +1,183 @@
+#include "config/archive_listing.h"
+#include "config/copies_model.h"
+#include "platform/file_ops.h"
+#include "tests/support/files.h"
+#include "tests/support/task_items.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::config {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::platform_profile;
+using test::write_file;
+
+std::string text_of(const fs::path& path) {
+    return platform::path_text(path);
+}
+
+TEST(copies_of, every_copy_on_the_disk_is_listed_newest_first_with_its_size_and_last_check) {
+    const test::temp_folder disk;
+    taskstore::task_item item = test::item(text_of(disk / "src"), 2, text_of(disk / "one"));
+    item.add_date1 = 1;
+    item.keep_all1 = 1;
+    item.dest2 = text_of(disk / "two");
+    for (const char* name : {"src_01.12.2026", "src_03.12.2026", "src_02.12.2026"}) {
+        fs::create_directories(disk / "one" / name / "docs");
+        write_file(disk / "one" / name / "a.txt", "12345");
+        write_file(disk / "one" / name / "docs" / "b.txt", "123");
+    }
+    // Not copies of this item: another source's, our staging, a stray file.
+    fs::create_directories(disk / "one" / "srcx_01.12.2026");
+    fs::create_directories(disk / "one" / ".telmaris-unfinished-1");
+    write_file(disk / "one" / "notes.txt", "");
+    fs::create_directories(disk / "two" / "src");
+    write_file(disk / "two" / "src" / "a.txt", "1");
+
+    const std::string recorded = text_of(disk / "one" / "src_02.12.2026");
+    const taskstore::copy_ledger ledger{{1, 1, recorded}};
+    taskstore::journal_record checked{
+        "2026-12-04 10:00:00",
+        {taskstore::journal_event::copy_checked, 1, 1, item.source, recorded, "same"}};
+    taskstore::journal_record older = checked;
+    older.time = "2026-12-03 10:00:00";
+    older.entry.detail = "differs: 1 files: a.txt (size)";
+    const std::vector<found_copy> copies =
+        copies_of(item, 1, ledger, {older, checked}, platform::native_profile());
+
+    std::vector<std::string> names;
+    for (const found_copy& copy : copies) {
+        names.push_back(std::to_string(copy.destination) + " " + copy.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"1 src_03.12.2026", "1 src_02.12.2026",
+                                               "1 src_01.12.2026", "2 src"}));
+    const found_copy& second = copies[1];
+    EXPECT_TRUE(second.recorded);
+    EXPECT_FALSE(copies[0].recorded);
+    EXPECT_EQ(second.size, 8U);
+    EXPECT_EQ(second.files, 2U);
+    EXPECT_EQ(second.day, (taskstore::calendar_date{2026, 12, 2}));
+    EXPECT_EQ(second.last_check, "2026-12-04 10:00:00\tsame");
+    EXPECT_EQ(copies[0].last_check, "");
+    EXPECT_FALSE(copies[3].day);
+}
+
+TEST(seven_zip_of, only_a_7_zip_program_is_taken_to_extract_and_test) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"7zz a -bd", "7zz"},
+        {"/usr/bin/7za a", "/usr/bin/7za"},
+        {"7z a -mx9", "7z"},
+        {"C:\\Program Files\\7-Zip\\7z.exe a -r", "C:\\Program Files\\7-Zip\\7z.exe"},
+        {"C:\\Tools\\7ZA.EXE a", "C:\\Tools\\7ZA.EXE"},
+        {"rar a -r", std::nullopt},
+        {"C:\\WinRAR\\rar.exe a", std::nullopt},
+        {"/opt/my7zz a", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [line, expected] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(seven_zip_of(line), expected);
+    }
+}
+
+TEST(restore_jobs, each_choice_names_what_is_put_back_where_and_under_which_name) {
+    const platform_profile posix = platform_profile::posix;
+    taskstore::task_item folder = test::item("/home/u/src", 2, "/b");
+    taskstore::task_item file = test::item("/home/u/notes.txt", 1, "/b");
+    taskstore::task_item packed = folder;
+    packed.arc_on1 = 1;
+    packed.arc_cmd1 = "7zz a";
+    taskstore::task_item rar = packed;
+    rar.arc_cmd1 = "rar a";
+    const auto copy_at = [](std::string path, std::string name, bool archive) {
+        found_copy copy;
+        copy.path = std::move(path);
+        copy.name = std::move(name);
+        copy.archive = archive;
+        return copy;
+    };
+    const found_copy folder_copy = copy_at("/b/src_01.12.2026", "src_01.12.2026", false);
+    const found_copy file_copy = copy_at("/b/notes.txt_01.12.2026", "notes.txt_01.12.2026", false);
+    const found_copy archive = copy_at("/b/src_01.12.2026.7z", "src_01.12.2026.7z", true);
+    struct choice_case {
+        const char* name;
+        const taskstore::task_item& item;
+        restore_choice choice;
+        std::string entry, landed, original;
+    };
+    const choice_case cases[] = {
+        {"whole folder copy", folder, {folder_copy, ""}, "/b/src_01.12.2026", "src", "/home/u"},
+        {"a folder in it",
+         folder,
+         {folder_copy, "docs/old"},
+         "/b/src_01.12.2026/docs/old",
+         "old",
+         "/home/u/src/docs"},
+        {"a file at its top",
+         folder,
+         {folder_copy, "a.txt"},
+         "/b/src_01.12.2026/a.txt",
+         "a.txt",
+         "/home/u/src"},
+        {"a file item's copy",
+         file,
+         {file_copy, ""},
+         "/b/notes.txt_01.12.2026/notes.txt",
+         "notes.txt",
+         "/home/u"},
+        {"a whole archive", packed, {archive, ""}, "", "src", "/home/u"},
+        {"a file in an archive",
+         packed,
+         {archive, "docs/b.txt"},
+         "src/docs/b.txt",
+         "b.txt",
+         "/home/u/src/docs"},
+    };
+    const platform::local_time now{2026, 12, 24, 9, 5, 0};
+    for (const choice_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<jobs::restore_job> to =
+            restore_to_job(c.item, 3, c.choice, "/chosen", false, posix);
+        ASSERT_TRUE(to);
+        EXPECT_EQ(to->entry, c.entry);
+        EXPECT_EQ(to->name, c.landed);
+        EXPECT_EQ(to->target_folder, "/chosen");
+        EXPECT_EQ(to->seven_zip, c.choice.copy.archive ? "7zz" : "");
+        const std::optional<jobs::restore_job> back =
+            restore_in_place_job(c.item, 3, c.choice, now, posix);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->target_folder, c.original);
+        EXPECT_EQ(back->name, c.landed);
+        EXPECT_EQ(back->aside_name, c.landed + ".перед-восстановлением-24.12.2026 09-05");
+        // Each a whole description the runner takes as it was written.
+        EXPECT_EQ(jobs::parse_restore(jobs::restore_text(*back)), back);
+    }
+    // Another archiver's archive is only opened, never extracted or tested.
+    EXPECT_FALSE(restore_to_job(rar, 3, {archive, ""}, "/chosen", false, posix));
+    EXPECT_FALSE(check_job(rar, 3, archive, false, posix));
+    const std::optional<jobs::restore_job> check = check_job(file, 3, file_copy, true, posix);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->source, "/home/u/notes.txt");
+    EXPECT_EQ(check->entry, "/b/notes.txt_01.12.2026/notes.txt");
+    EXPECT_TRUE(check->compare_all);
+}
+
+TEST(parse_archive_listing, the_entries_after_the_archive_block_with_their_kind) {
+    const std::string listing = "7-Zip 26.02\r\n\r\nListing archive: x.7z\r\n\r\n--\r\n"
+                                "Path = x.7z\r\nType = 7z\r\n\r\n----------\r\n"
+                                "Path = src\r\nSize = 0\r\nAttributes = D drwxr-xr-x\r\n\r\n"
+                                "Path = src\\docs\\b.txt\r\nSize = 5\r\nAttributes = A\r\n\r\n"
+                                "Path = src\\rar folder\r\nFolder = +\r\n";
+    EXPECT_EQ(parse_archive_listing(listing, '\\'),
+              (std::vector<archive_entry>{
+                  {"src", true}, {"src/docs/b.txt", false}, {"src/rar folder", true}}));
+    // On Linux a backslash is a character of a name.
+    EXPECT_EQ(parse_archive_listing("----------\nPath = src/a\\b\n", '/'),
+              (std::vector<archive_entry>{{"src/a\\b", false}}));
+    EXPECT_TRUE(parse_archive_listing("Path = x.7z\nType = 7z\n", '/').empty());
+}
+
+} // namespace
+} // namespace telmaris::config

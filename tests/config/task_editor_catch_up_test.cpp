@@ -1,0 +1,142 @@
+// The catch-up option saved with the task, and the status line's schedule and late copies.
+#include "config/task_editor.h"
+#include "platform/file_ops.h"
+#include "taskstore/options_file.h"
+#include "taskstore/task_files.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/fake_job_starter.h"
+#include "tests/support/task_items.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace telmaris::config {
+namespace {
+
+using taskstore::journal_event;
+
+class task_editor_catch_up_test : public ::testing::Test {
+protected:
+    task_editor_catch_up_test() {
+        taskstore::task_item daily = test::item("C:\\Docs", 2, "D:\\Backup\\");
+        daily.frequency = 1;
+        daily.run_date = "05.04.2021";
+        daily.run_time = "10:30";
+        task.kolvo = 1;
+        task.mode = 2;
+        task.item(1) = daily;
+    }
+
+    void save() { ASSERT_TRUE(taskstore::save_task_files(folder.path(), task).ok()); }
+
+    std::string options_text() const {
+        return platform::read_text_file(folder / taskstore::options_file_name).text;
+    }
+
+    task_editor& loaded_editor() {
+        save();
+        model = std::make_unique<task_editor>(
+            editor_services{folder.path(), clock, starter, platform::platform_profile::windows});
+        model->load();
+        return *model;
+    }
+
+    /// A copy of the item to destination 1 made at `day` 10:30.
+    void copied_on(taskstore::calendar_date day) {
+        test::fake_clock then{day, "10:30:00"};
+        taskstore::run_journal(folder.path(), then)
+            .write({journal_event::job_succeeded, 1, 1, "C:\\Docs", "D:\\Backup\\Docs", "1 s"});
+    }
+
+    taskstore::task_table task;
+    test::temp_folder folder;
+    test::fake_clock clock{{2021, 4, 8}, "12:00:00"};
+    test::fake_job_starter starter{folder.path()};
+    std::unique_ptr<task_editor> model;
+};
+
+TEST_F(task_editor_catch_up_test, the_option_is_saved_with_the_task_and_other_lines_kept) {
+    ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::options_file_name,
+                                             "link_unchanged=C:\\Docs\n# kept\n"));
+    task_editor& e = loaded_editor();
+    EXPECT_FALSE(e.catches_up());
+    e.set_catches_up(true);
+    EXPECT_TRUE(e.modified());
+    ASSERT_TRUE(e.save().saved());
+    EXPECT_FALSE(e.modified());
+    EXPECT_EQ(options_text(), "link_unchanged=C:\\Docs\n# kept\ncatch_up=1\n");
+
+    task_editor& again = loaded_editor();
+    EXPECT_TRUE(again.catches_up());
+    again.set_catches_up(false);
+    ASSERT_TRUE(again.save().saved());
+    EXPECT_EQ(options_text(), "link_unchanged=C:\\Docs\n# kept\ncatch_up=0\n");
+}
+
+TEST_F(task_editor_catch_up_test, a_task_saved_with_the_option_off_makes_no_options_file) {
+    task_editor& e = loaded_editor();
+    e.select(1);
+    ASSERT_TRUE(e.save().saved());
+    EXPECT_FALSE(std::filesystem::exists(folder / taskstore::options_file_name));
+}
+
+struct status_case {
+    const char* name;
+    const char* run_date;
+    std::optional<taskstore::calendar_date> copied;
+    bool catches_up;
+    std::vector<std::string> lines;
+    bool late;
+};
+
+// 8 April 2021 at 12:00.
+const status_case status_cases[] = {
+    {"on time",
+     "09.04.2021",
+     taskstore::calendar_date{2021, 4, 8},
+     false,
+     {"Копия 1: 08.04.2021 10:30 — успешно", "Следующее: 09.04.2021 10:30"},
+     false},
+    {"missed, not caught up",
+     "05.04.2021",
+     taskstore::calendar_date{2021, 4, 4},
+     false,
+     {"Последняя копия: 04.04.2021 10:30 — 4 дня назад",
+      "Следующее: 09.04.2021 10:30 — пропущенное 08.04.2021 10:30 не наверстывается"},
+     true},
+    {"missed, caught up",
+     "08.04.2021",
+     taskstore::calendar_date{2021, 4, 7},
+     true,
+     {"Копия 1: 07.04.2021 10:30 — успешно",
+      "Следующее: сразу — пропущенное 08.04.2021 10:30 будет наверстано"},
+     false},
+    {"never copied",
+     "01.04.2021",
+     std::nullopt,
+     true,
+     {"Последняя копия: нет — 7 дней",
+      "Следующее: сразу — пропущенное 08.04.2021 10:30 будет наверстано"},
+     true},
+};
+
+TEST_F(task_editor_catch_up_test, the_status_line_tells_the_next_minute_and_a_late_copy) {
+    for (const status_case& row : status_cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(folder / taskstore::journal_file_name);
+        if (row.copied) {
+            copied_on(*row.copied);
+        }
+        task.item(1).run_date = row.run_date;
+        ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::options_file_name,
+                                                 row.catches_up ? "catch_up=1\n" : ""));
+        task_editor& e = loaded_editor();
+        e.select(1);
+        const last_copies_view view = e.last_copies();
+        EXPECT_EQ(view.lines, row.lines);
+        EXPECT_EQ(view.late, row.late);
+    }
+}
+
+} // namespace
+} // namespace telmaris::config

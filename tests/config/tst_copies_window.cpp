@@ -1,0 +1,349 @@
+// The copies window: the copies it lists, what it asks before a restore, and the jobs it starts
+// through the real job runner.
+#include "config/copies_texts.h"
+#include "config/copies_window.h"
+#include "platform/file_ops.h"
+#include "platform/process.h"
+#include "tests/config/form1_harness.h"
+#include "tests/support/eventually.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <filesystem>
+
+using telmaris::config::copies_window;
+using telmaris::taskstore::task_item;
+using telmaris::test::form1_harness;
+using telmaris::test::item;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const fs::path& path) {
+    return QString::fromStdString(telmaris::platform::path_text(path));
+}
+
+// A folder item whose destination keeps all its dated copies, and three copies of it on disk.
+struct copies_fixture {
+    telmaris::test::temp_folder disk;
+    task_item source_item;
+
+    copies_fixture() {
+        fs::create_directories(disk / "src" / "docs");
+        telmaris::test::write_file(disk / "src" / "a.txt", "alpha");
+        telmaris::test::write_file(disk / "src" / "docs" / "b.txt", "beta");
+        source_item = item(telmaris::platform::path_text(disk / "src"), 2,
+                           telmaris::platform::path_text(disk / "dest"));
+        source_item.add_date1 = 1;
+        source_item.keep_all1 = 1;
+        fs::create_directories(disk / "dest");
+        for (const char* day : {"01.12.2026", "03.12.2026", "02.12.2026"}) {
+            const fs::path copy = disk / "dest" / (std::string("src_") + day);
+            fs::copy(disk / "src", copy, fs::copy_options::recursive);
+            for (const char* name : {"a.txt", "docs/b.txt"}) {
+                fs::last_write_time(copy / name, fs::last_write_time(disk / "src" / name));
+            }
+        }
+    }
+    fs::path newest() const { return disk / "dest" / "src_03.12.2026"; }
+};
+
+// The window Form1's button opened.
+copies_window* opened(const form1_harness& h) {
+    h.click("copies");
+    auto* window = dynamic_cast<copies_window*>(
+        h.window->findChild<QWidget*>(QStringLiteral("copies_window")));
+    if (window == nullptr) {
+        throw std::runtime_error("no copies window");
+    }
+    return window;
+}
+
+QStringList listed(const copies_window& window) {
+    auto* list = telmaris::test::control<QTreeWidget>(window, "copies_list");
+    QStringList rows;
+    for (int k = 0; k < list->topLevelItemCount(); ++k) {
+        rows.append(list->topLevelItem(k)->text(0));
+    }
+    return rows;
+}
+
+QString result_of(const copies_window& window) {
+    QLabel* result = telmaris::test::control<QLabel>(window, "result");
+    telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return !result->text().endsWith(QChar(0x2026));
+    });
+    return result->text();
+}
+
+} // namespace
+
+class tst_copies_window : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keep_all_copies_are_listed_newest_first();
+    void a_name_that_exists_is_asked_about_and_kept_on_no();
+    void a_folder_picked_in_the_copy_is_restored_alone();
+    void in_place_asks_naming_both_paths_and_sets_the_source_aside();
+    void a_check_tells_what_differs_in_the_window_and_the_list();
+    void a_failed_restore_is_told_in_russian();
+    void a_journaled_check_is_told_in_russian();
+    void one_file_of_a_7_zip_archive_is_restored_alone();
+    void another_archivers_archive_can_only_be_opened();
+};
+
+void tst_copies_window::keep_all_copies_are_listed_newest_first() {
+    copies_fixture f;
+    form1_harness h;
+    h.write_task({f.source_item});
+    h.start(telmaris::platform::native_profile());
+    // Only the oldest is in the ledger: the others are found by their names.
+    QVERIFY(telmaris::taskstore::write_ledger(
+        h.folder.path(),
+        {{1, 1, telmaris::platform::path_text(f.disk / "dest" / "src_01.12.2026")}}));
+    copies_window* window = opened(h);
+    QCOMPARE(listed(*window),
+             (QStringList{QStringLiteral("Хранилище №1: ") + q(f.disk / "dest"),
+                          QStringLiteral("src_03.12.2026"), QStringLiteral("src_02.12.2026"),
+                          QStringLiteral("src_01.12.2026")}));
+    auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_03.12.2026"));
+    QCOMPARE(list->currentItem()->text(3), QStringLiteral("2"));
+    QCOMPARE(list->currentItem()->text(4), QStringLiteral("не проверялась"));
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("Копии «") + q(f.disk / "src") + QStringLiteral("»"));
+}
+
+void tst_copies_window::a_name_that_exists_is_asked_about_and_kept_on_no() {
+    copies_fixture f;
+    form1_harness h;
+    h.write_task({f.source_item});
+    h.start(telmaris::platform::native_profile());
+    fs::create_directories(f.disk / "chosen" / "src");
+    telmaris::test::write_file(f.disk / "chosen" / "src" / "mine.txt", "mine");
+    copies_window* window = opened(h);
+
+    h.dialogs.folders = {q(f.disk / "chosen")};
+    h.dialogs.confirmations = {false};
+    telmaris::test::click(*window, "restore_to");
+    QCOMPARE(h.dialogs.questions.size(), 1);
+    QVERIFY(h.dialogs.questions.front().contains(q(f.disk / "chosen")));
+    QVERIFY(h.dialogs.questions.front().contains(QStringLiteral("«src»")));
+    QCOMPARE(telmaris::test::names_in(f.disk / "chosen" / "src"),
+             std::vector<std::string>{"mine.txt"});
+    QVERIFY(!fs::exists(h.folder / "jobs") || telmaris::test::names_in(h.folder / "jobs").empty());
+
+    h.dialogs.folders = {q(f.disk / "chosen")};
+    h.dialogs.confirmations = {true};
+    telmaris::test::click(*window, "restore_to");
+    QCOMPARE(result_of(*window), QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src"));
+    QCOMPARE(telmaris::test::names_in(f.disk / "chosen" / "src"),
+             (std::vector<std::string>{"a.txt", "docs"}));
+    QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"src"});
+    // Told where the editor tells its copies too.
+    QCOMPARE(h.control<QLabel>("copy_status")->toolTip(),
+             QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src"));
+}
+
+void tst_copies_window::a_folder_picked_in_the_copy_is_restored_alone() {
+    copies_fixture f;
+    form1_harness h;
+    h.write_task({f.source_item});
+    h.start(telmaris::platform::native_profile());
+    copies_window* window = opened(h);
+    auto* contents = telmaris::test::control<QTreeView>(*window, "contents");
+    QModelIndex docs;
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        const QAbstractItemModel& files = *contents->model();
+        for (int row = 0; row < files.rowCount(contents->rootIndex()); ++row) {
+            const QModelIndex at = files.index(row, 0, contents->rootIndex());
+            if (at.data().toString() == QStringLiteral("docs")) {
+                docs = at;
+            }
+        }
+        return docs.isValid();
+    }));
+    contents->setCurrentIndex(docs);
+    h.dialogs.folders = {q(f.disk / "chosen")};
+    fs::create_directories(f.disk / "chosen");
+    telmaris::test::click(*window, "restore_to");
+    QCOMPARE(result_of(*window), QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "docs"));
+    QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"docs"});
+    QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / "docs" / "b.txt"), std::string("beta"));
+    QVERIFY(h.dialogs.questions.isEmpty());
+}
+
+void tst_copies_window::in_place_asks_naming_both_paths_and_sets_the_source_aside() {
+    copies_fixture f;
+    form1_harness h;
+    h.write_task({f.source_item});
+    h.start(telmaris::platform::native_profile());
+    telmaris::test::write_file(f.disk / "src" / "a.txt", "changed");
+    copies_window* window = opened(h);
+
+    h.dialogs.confirmations = {false};
+    telmaris::test::click(*window, "restore_in_place");
+    QCOMPARE(h.dialogs.questions.size(), 1);
+    const QString question = h.dialogs.questions.front();
+    QVERIFY2(question.contains(q(f.disk / "src")) && question.contains(q(f.newest())) &&
+                 question.contains(QStringLiteral("src.перед-восстановлением-")),
+             qPrintable(question));
+    QCOMPARE(telmaris::test::file_text(f.disk / "src" / "a.txt"), std::string("changed"));
+
+    h.dialogs.confirmations = {true};
+    telmaris::test::click(*window, "restore_in_place");
+    QVERIFY(result_of(*window).startsWith(QStringLiteral("Восстановлено: ")));
+    QCOMPARE(telmaris::test::file_text(f.disk / "src" / "a.txt"), std::string("alpha"));
+    const std::vector<std::string> beside = telmaris::test::names_in(f.disk.path());
+    QCOMPARE(beside.size(), std::size_t{3});
+    QVERIFY(beside[2].starts_with("src.перед-восстановлением-"));
+    QCOMPARE(telmaris::test::file_text(f.disk / telmaris::platform::to_path(beside[2]) / "a.txt"),
+             std::string("changed"));
+}
+
+void tst_copies_window::a_check_tells_what_differs_in_the_window_and_the_list() {
+    copies_fixture f;
+    form1_harness h;
+    h.write_task({f.source_item});
+    h.start(telmaris::platform::native_profile());
+    fs::remove(f.newest() / "a.txt");
+    copies_window* window = opened(h);
+    telmaris::test::control<QCheckBox>(*window, "compare_all")->setChecked(true);
+    telmaris::test::click(*window, "check");
+    QCOMPARE(result_of(*window),
+             QStringLiteral("Копия отличается от источника: файлов — 1: a.txt (нет в копии)"));
+    auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_03.12.2026"));
+    QVERIFY2(list->currentItem()->text(4).endsWith(
+                 QStringLiteral(" — отличается: файлов — 1: a.txt (нет в копии)")),
+             qPrintable(list->currentItem()->text(4)));
+    QCOMPARE(h.dialogs.messages.size(), 1);
+}
+
+void tst_copies_window::a_failed_restore_is_told_in_russian() {
+    copies_fixture f;
+    form1_harness h;
+    h.write_task({f.source_item});
+    h.start(telmaris::platform::native_profile());
+    copies_window* window = opened(h);
+    // The chosen folder is gone by the time the runner looks.
+    h.dialogs.folders = {q(f.disk / "gone")};
+    telmaris::test::click(*window, "restore_to");
+    const QString told = QStringLiteral("Не восстановлено: папки «") + q(f.disk / "gone") +
+                         QStringLiteral("», в которую восстанавливается копия, не существует");
+    QCOMPARE(result_of(*window), told);
+    QCOMPARE(h.dialogs.messages, QStringList{told});
+    QCOMPARE(h.control<QLabel>("copy_status")->toolTip(), told);
+    QVERIFY(!fs::exists(f.disk / "gone"));
+    QCOMPARE(telmaris::test::names_in(h.folder / "jobs"), std::vector<std::string>{});
+}
+
+// The journal's word on a check, as the list tells it: a reason by its kind, a line written
+// before kinds by its English.
+void tst_copies_window::a_journaled_check_is_told_in_russian() {
+    const struct {
+        const char* detail;
+        QString told;
+    } cases[] = {
+        {"same", QStringLiteral("24.12.2026 10:05 — совпадает")},
+        {"differs: 2 files: a.txt (content), b (only in the copy)",
+         QStringLiteral("24.12.2026 10:05 — отличается: файлов — 2: a.txt (содержимое), b (только "
+                        "в копии)")},
+        {"differs: archive-damaged archive=\"/b/src.7z\" status=\"2\" line=\"ERROR: a: x\": the "
+         "archive is damaged: ERROR: a: x",
+         QStringLiteral("24.12.2026 10:05 — повреждена: архив «/b/src.7z» повреждён (проверка "
+                        "завершилась с кодом 2): ERROR: a: x")},
+        {"could not check: copy-not-compared path=\"/b/д\" error=\"Input/output error\": the "
+         "copy could not be compared: Input/output error",
+         QStringLiteral("24.12.2026 10:05 — не проверена: копию не удалось сравнить с источником: "
+                        "«/b/д» не читается (ошибка системы: Input/output error)")},
+        {"could not check: the copy could not be compared: x",
+         QStringLiteral("24.12.2026 10:05 — не проверена: подробности (по-английски): the copy "
+                        "could not be compared: x")},
+    };
+    for (const auto& c : cases) {
+        QCOMPARE(telmaris::config::last_check_text(std::string("2026-12-24 10:05:31\t") + c.detail),
+                 c.told);
+    }
+}
+
+void tst_copies_window::one_file_of_a_7_zip_archive_is_restored_alone() {
+    if (!telmaris::test::on_path("7zz")) {
+        QSKIP("7zz is not installed (Debian package 7zip)");
+    }
+    copies_fixture f;
+    task_item packed = f.source_item;
+    packed.arc_on1 = 1;
+    packed.arc_cmd1 = "7zz a -bso0";
+    // As a copy job packs the folder: run in the destination, handed the source's path.
+    const QString made = q(f.disk / "dest" / "src_04.12.2026.7z");
+    QCOMPARE(QProcess::execute(QStringLiteral("7zz"), {QStringLiteral("a"), QStringLiteral("-bso0"),
+                                                       made, q(f.disk / "src")}),
+             0);
+    form1_harness h;
+    h.write_task({packed});
+    h.start(telmaris::platform::native_profile());
+    copies_window* window = opened(h);
+    auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_04.12.2026.7z"));
+    auto* contents = telmaris::test::control<QTreeView>(*window, "contents");
+    const QAbstractItemModel& entries = *contents->model();
+    const QModelIndex top = entries.index(0, 0);
+    QCOMPARE(top.data().toString(), QStringLiteral("src"));
+    QModelIndex docs;
+    for (int row = 0; row < entries.rowCount(top); ++row) {
+        if (entries.index(row, 0, top).data().toString() == QStringLiteral("docs")) {
+            docs = entries.index(row, 0, top);
+        }
+    }
+    QVERIFY(docs.isValid());
+    const QModelIndex b = entries.index(0, 0, docs);
+    QCOMPARE(b.data().toString(), QStringLiteral("b.txt"));
+    contents->setCurrentIndex(b);
+    fs::create_directories(f.disk / "chosen");
+    h.dialogs.folders = {q(f.disk / "chosen")};
+    telmaris::test::click(*window, "restore_to");
+    QCOMPARE(result_of(*window),
+             QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "b.txt"));
+    QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"b.txt"});
+    QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / "b.txt"), std::string("beta"));
+}
+
+void tst_copies_window::another_archivers_archive_can_only_be_opened() {
+    copies_fixture f;
+    task_item packed = f.source_item;
+    packed.arc_on1 = 1;
+    packed.arc_cmd1 = "rar a";
+    telmaris::test::write_file(f.disk / "dest" / "src_04.12.2026.rar", "rar");
+    telmaris::test::fake_dialogs dialogs;
+    QStringList opened_folders;
+    copies_window window({f.disk.path(),
+                          dialogs,
+                          telmaris::platform::native_profile(),
+                          telmaris::platform::job_runner_path(),
+                          [&](const QString& folder) { opened_folders.append(folder); },
+                          [] { return telmaris::platform::local_now(); },
+                          {}},
+                         packed, 1);
+    auto* list = telmaris::test::control<QTreeWidget>(window, "copies_list");
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_04.12.2026.rar"));
+    QCOMPARE(telmaris::test::control<QLabel>(window, "contents_note")->text(),
+             telmaris::config::not_seven_zip_text());
+    for (const char* name : {"restore_to", "restore_in_place", "check"}) {
+        QVERIFY2(!telmaris::test::control<QPushButton>(window, name)->isEnabled(), name);
+    }
+    telmaris::test::click(window, "open_folder");
+    QCOMPARE(opened_folders, QStringList{q(f.disk / "dest")});
+}
+
+QTEST_MAIN(tst_copies_window)
+#include "tst_copies_window.moc"

@@ -1,0 +1,69 @@
+// The catch-up box: enabled in scheduled mode, read from options.ini and saved there with the task.
+#include "platform/file_ops.h"
+#include "taskstore/options_file.h"
+#include "tests/config/form1_harness.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+using telmaris::taskstore::task_item;
+using telmaris::test::form1_harness;
+using telmaris::test::item;
+
+namespace {
+
+std::string options_text(const form1_harness& h) {
+    return telmaris::platform::read_text_file(h.folder / telmaris::taskstore::options_file_name)
+        .text;
+}
+
+} // namespace
+
+class tst_form1_catch_up : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void the_box_follows_the_mode_and_is_saved_with_the_task();
+    void a_saved_option_is_ticked_at_start();
+};
+
+void tst_form1_catch_up::the_box_follows_the_mode_and_is_saved_with_the_task() {
+    form1_harness h;
+    h.write_file("options.ini", "link_unchanged=C:\\Docs\n");
+    h.start_with_a_new_item();
+    auto* box = h.control<QCheckBox>("catch_up");
+    QVERIFY(!box->isEnabled());
+    h.control<QRadioButton>("modeOption2")->click();
+    QVERIFY(box->isEnabled());
+    box->click();
+    h.control<QLineEdit>("path1")->setText(QStringLiteral("D:\\Backup"));
+    h.control<QComboBox>("chastotaCombo2")->setCurrentIndex(1);
+    h.control<QLineEdit>("time1")->setText(QStringLiteral("10:30"));
+    QVERIFY(h.window->windowTitle().startsWith(QLatin1Char('*')));
+    h.click("save_task");
+    QVERIFY(h.dialogs.messages.isEmpty());
+    QCOMPARE(options_text(h), std::string("link_unchanged=C:\\Docs\ncatch_up=1\n"));
+    h.control<QRadioButton>("modeOption1")->click();
+    QVERIFY(!box->isEnabled());
+}
+
+void tst_form1_catch_up::a_saved_option_is_ticked_at_start() {
+    form1_harness h;
+    task_item daily = item("C:\\Docs", 2, "D:\\Backup\\");
+    daily.frequency = 1;
+    daily.run_date = "09.04.2021";
+    daily.run_time = "10:30";
+    h.write_task({daily}, 2);
+    h.write_file("options.ini", "catch_up=1\n");
+    h.start();
+    auto* box = h.control<QCheckBox>("catch_up");
+    QVERIFY(box->isChecked());
+    QVERIFY(box->isEnabled());
+    QVERIFY(!h.window->windowTitle().startsWith(QLatin1Char('*')));
+}
+
+QTEST_MAIN(tst_form1_catch_up)
+#include "tst_form1_catch_up.moc"

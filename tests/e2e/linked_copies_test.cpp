@@ -1,0 +1,274 @@
+// Dated copies of a destination that links unchanged files, through the built Monitor and job
+// runner with the real rsync: each copy holds its own changed files and shares the rest with the
+// copy before, which keeps its content whatever becomes of the source or the newer copy.
+#include "tests/e2e/linked_copies.h"
+#include "tests/support/eventually.h"
+#include "tests/support/unprivileged.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace telmaris {
+namespace {
+
+namespace fs = std::filesystem;
+using test::eventually;
+using test::file_text;
+using test::link_count;
+using test::names_in;
+using test::same_file;
+using test::write_file;
+
+mode_t mode_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+}
+
+class linked_copies : public test::linked_copies {
+protected:
+    void SetUp() override {
+        if (!test::on_path("rsync")) {
+            GTEST_SKIP() << "rsync is not installed; scripts/install_dependencies.sh installs it";
+        }
+        fs::permissions(src / "mode.txt", fs::perms(0644));
+    }
+
+    /// The source changed between two copies: content, a mode, a file gone and one new.
+    void change_source() {
+        write_file(src / "changed.txt", "new content");
+        fs::permissions(src / "mode.txt", fs::perms(0600));
+        fs::remove(src / "gone.txt");
+        write_file(src / "new.txt", "fresh");
+    }
+};
+
+TEST_F(linked_copies, the_second_copy_shares_what_did_not_change_and_the_first_stays_as_it_was) {
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    change_source();
+    ASSERT_EQ(run_once(), 0);
+
+    const fs::path second = disk / "dest" / ("src_" + today);
+    for (const char* shared : {"same.txt", "sub/deep.txt"}) {
+        EXPECT_TRUE(same_file(first / shared, second / shared)) << shared;
+        EXPECT_EQ(link_count(second / shared), 2u) << shared;
+    }
+    for (const char* own : {"changed.txt", "mode.txt", "new.txt"}) {
+        EXPECT_EQ(link_count(second / own), 1u) << own;
+    }
+    EXPECT_EQ(file_text(second / "changed.txt"), "new content");
+    EXPECT_EQ(file_text(first / "changed.txt"), "old");
+    EXPECT_EQ(mode_of(second / "mode.txt"), 0600u);
+    EXPECT_EQ(mode_of(first / "mode.txt"), 0644u);
+    EXPECT_EQ(file_text(first / "gone.txt"), "gone");
+    EXPECT_FALSE(fs::exists(second / "gone.txt"));
+    EXPECT_FALSE(fs::exists(first / "new.txt"));
+    EXPECT_EQ(names_in(disk / "dest"),
+              (std::vector<std::string>{first.filename().string(), second.filename().string()}));
+    EXPECT_EQ(ledger(), recorded({first, second}));
+
+    const std::vector<std::string> made = journal_details(taskstore::journal_event::job_succeeded);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].find("linked"), std::string::npos)
+        << "the first copy is made whole: " << made[0];
+    // changed.txt, mode.txt and new.txt are its own: 11 + 4 + 5 bytes.
+    EXPECT_TRUE(made[1].ends_with("; 2 files linked to the copy before, 3 copied, 20 new bytes"))
+        << made[1];
+}
+
+TEST_F(linked_copies, with_the_option_off_every_copy_is_made_whole) {
+    link_unchanged(disk / "elsewhere");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path second = disk / "dest" / ("src_" + today);
+    EXPECT_FALSE(same_file(first / "same.txt", second / "same.txt"));
+    EXPECT_EQ(link_count(second / "same.txt"), 1u);
+    EXPECT_EQ(file_text(second / "same.txt"), "unchanged");
+}
+
+TEST_F(linked_copies, hard_links_inside_the_source_stay_links_in_the_copy) {
+    fs::create_hard_link(src / "same.txt", src / "twin.txt");
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    made_on("01.01.2020", disk / "dest");
+    write_file(src / "twin.txt", "both names see this");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path second = disk / "dest" / ("src_" + today);
+    EXPECT_TRUE(same_file(second / "same.txt", second / "twin.txt"));
+    EXPECT_EQ(file_text(second / "same.txt"), "both names see this");
+}
+
+TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
+    link_unchanged(disk / "dest");
+    save_keeping(2, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    made_on("01.01.2020", disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path middle = made_on("02.01.2020", disk / "dest");
+    change_source();
+    ASSERT_EQ(run_once(), 0);
+    const fs::path newest = disk / "dest" / ("src_" + today);
+
+    ASSERT_TRUE(eventually([&] {
+        return names_in(disk / "dest") ==
+               std::vector<std::string>{middle.filename().string(), newest.filename().string()};
+    })) << "the oldest copy is not deleted";
+    EXPECT_EQ(ledger(), recorded({middle, newest}));
+    EXPECT_TRUE(same_file(middle / "same.txt", newest / "same.txt"));
+    EXPECT_EQ(link_count(newest / "same.txt"), 2u) << "the deleted copy's link is gone";
+    for (const auto& [path, text] :
+         std::vector<std::pair<fs::path, std::string>>{{middle / "same.txt", "unchanged"},
+                                                       {middle / "changed.txt", "old"},
+                                                       {middle / "gone.txt", "gone"},
+                                                       {middle / "sub" / "deep.txt", "deep"},
+                                                       {newest / "same.txt", "unchanged"},
+                                                       {newest / "changed.txt", "new content"},
+                                                       {newest / "sub" / "deep.txt", "deep"}}) {
+        EXPECT_EQ(file_text(path), text) << path;
+    }
+}
+
+TEST_F(linked_copies, a_new_file_that_cannot_be_read_is_left_out_and_named) {
+    const std::optional<test::unprivileged_user> user = test::unprivileged();
+    if (!user) {
+        GTEST_SKIP() << "running as root with no user nobody to become: every file is readable";
+    }
+    const auto run_once_as_user = [&] {
+        test::give_to(program.path(), *user);
+        test::give_to(disk.path(), *user);
+        return test::run_as(*user, [&] { return run_once(); });
+    };
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once_as_user(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    write_file(src / "secret.txt", "s");
+    fs::permissions(src / "secret.txt", fs::perms::none);
+    ASSERT_EQ(run_once_as_user(), 1) << "a copy that left a file out is told to the caller";
+
+    const fs::path second = todays_copy(disk / "dest");
+    EXPECT_TRUE(same_file(first / "same.txt", second / "same.txt"));
+    EXPECT_FALSE(fs::exists(second / "secret.txt"));
+    EXPECT_EQ(ledger(), recorded({first, second}));
+    EXPECT_EQ(told_left_out(),
+              (std::vector<std::pair<taskstore::journal_event, std::string>>{
+                  {taskstore::journal_event::job_succeeded_with_errors, second.string()},
+                  {taskstore::journal_event::file_unreadable, (src / "secret.txt").string()}}));
+}
+
+TEST_F(linked_copies, a_file_at_its_link_limit_is_copied_instead) {
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    // Names of the first copy's file outside the destination, up to the file system's limit.
+    const fs::path names = disk / "names";
+    fs::create_directories(names);
+    bool at_limit = false;
+    for (int made = 0; made < 200000 && !at_limit; ++made) {
+        if (::link((first / "same.txt").c_str(), (names / std::to_string(made)).c_str()) != 0) {
+            ASSERT_EQ(errno, EMLINK) << "no other failure is expected here";
+            at_limit = true;
+        }
+    }
+    if (!at_limit) {
+        GTEST_SKIP() << "this file system sets no link limit under 200,000";
+    }
+    ASSERT_EQ(run_once(), 0) << "a file that cannot take one more name fails no copy";
+    const fs::path second = todays_copy(disk / "dest");
+    EXPECT_FALSE(same_file(first / "same.txt", second / "same.txt"));
+    EXPECT_EQ(file_text(second / "same.txt"), "unchanged");
+    EXPECT_TRUE(same_file(first / "sub" / "deep.txt", second / "sub" / "deep.txt"));
+}
+
+// A file system mounted here for the test, unmounted when it goes.
+class mounted {
+public:
+    mounted(fs::path at) : at_(std::move(at)) {}
+    mounted(const mounted&) = delete;
+    mounted& operator=(const mounted&) = delete;
+    ~mounted() { ::umount2(at_.c_str(), MNT_DETACH); }
+
+private:
+    fs::path at_;
+};
+
+TEST_F(linked_copies, a_file_system_without_links_gets_whole_copies_told_once_a_day) {
+    const fs::path image = disk / "fat.img";
+    const fs::path fat = disk / "fat";
+    fs::create_directories(fat);
+    write_file(image, "");
+    fs::resize_file(image, 16 * 1024 * 1024);
+    const std::string make = "mkfs.vfat " + image.string() + " >/dev/null 2>&1";
+    // quiet: FAT takes the modes and owner cp sets as far as it can, without failing the copy.
+    const std::string mount =
+        "mount -o loop,quiet " + image.string() + " " + fat.string() + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0 || std::system(mount.c_str()) != 0) {
+        GTEST_SKIP() << "no vfat image can be made and mounted on a loop device here";
+    }
+    const mounted unmount_at_end(fat);
+    fs::create_directories(fat / "dest");
+    link_unchanged(fat / "dest");
+    save_keeping(5, fat / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", fat / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path second = made_on("02.01.2020", fat / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path third = fat / "dest" / ("src_" + today);
+
+    for (const fs::path& copy : {first, second, third}) {
+        EXPECT_EQ(file_text(copy / "same.txt"), "unchanged") << copy;
+        EXPECT_EQ(file_text(copy / "sub" / "deep.txt"), "deep") << copy;
+    }
+    EXPECT_FALSE(same_file(first / "same.txt", second / "same.txt"));
+    EXPECT_EQ(names_in(fat / "dest"),
+              (std::vector<std::string>{first.filename().string(), second.filename().string(),
+                                        third.filename().string()}));
+    EXPECT_EQ(journal_details(taskstore::journal_event::links_unsupported).size(), 1u)
+        << "told once for the destination on its day";
+}
+
+TEST_F(linked_copies, a_failed_linked_copy_leaves_no_staging_and_costs_no_older_copy) {
+    const fs::path small = disk / "small";
+    fs::create_directories(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here; the full destination is not tested";
+    }
+    const mounted unmount_at_end(small);
+    fs::create_directories(small / "dest");
+    link_unchanged(small / "dest");
+    save_keeping(1, small / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", small / "dest");
+    const taskstore::copy_ledger recorded = ledger();
+    write_file(src / "big.bin", std::string(3 * 1024 * 1024, 'x'));
+
+    ASSERT_EQ(run_once(), 1) << "the failed copy is a failure";
+    EXPECT_EQ(names_in(small / "dest"), (std::vector<std::string>{first.filename().string()}));
+    EXPECT_EQ(file_text(first / "same.txt"), "unchanged");
+    EXPECT_EQ(file_text(first / "gone.txt"), "gone");
+    EXPECT_EQ(ledger(), recorded);
+    EXPECT_EQ(loaded().item(1).made1, 1);
+    EXPECT_EQ(journal_details(taskstore::journal_event::job_failed).size(), 1u);
+}
+
+} // namespace
+
+unsigned test::link_count(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return static_cast<unsigned>(st.st_nlink);
+}
+
+} // namespace telmaris

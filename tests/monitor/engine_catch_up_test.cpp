@@ -1,0 +1,332 @@
+// Missed items caught up once at start, at a re-read and after a clock jump; absent destinations
+// waited for; all of it only with catch_up=1 in options.ini.
+#include "platform/file_ops.h"
+#include "taskstore/last_copies.h"
+#include "taskstore/options_file.h"
+#include "taskstore/task_file_names.h"
+#include "tests/monitor/engine_fixture.h"
+
+#include <algorithm>
+
+namespace telmaris::monitor {
+namespace {
+
+namespace fs = std::filesystem;
+using taskstore::journal_event;
+
+class catch_up_test : public engine_fixture {
+protected:
+    catch_up_test() {
+        fs::create_directories(disk / "b1");
+        fs::create_directories(disk / "b2");
+        starter.journal = &journal;
+    }
+
+    void set_option(const char* text) {
+        ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::options_file_name, text));
+    }
+
+    std::string settings_text() const {
+        return platform::read_text_file(folder / taskstore::settings_file_name).text;
+    }
+
+    std::vector<taskstore::journal_entry> journaled(journal_event event) const {
+        std::vector<taskstore::journal_entry> found;
+        for (const taskstore::journal_record& record : taskstore::read_journal(folder.path())) {
+            if (record.entry.event == event) {
+                found.push_back(record.entry);
+            }
+        }
+        return found;
+    }
+
+    taskstore::run_journal journal{folder.path(), clock};
+};
+
+struct missed_case {
+    const char* name;
+    std::int16_t frequency;
+    const char* run_date;
+    const char* run_time;
+    taskstore::calendar_date today;
+    const char* now;
+    bool runs;
+    const char* run_date_after; ///< the run date once the tick is done
+};
+
+// 12.04.2021 is a Monday.
+const missed_case missed_cases[] = {
+    {"daily, one day", 1, "11.04.2021", "10:30", {2021, 4, 12}, "09:00:00", true, "13.04.2021"},
+    {"daily, many days", 1, "01.03.2021", "10:30", {2021, 4, 12}, "09:00:00", true, "13.04.2021"},
+    {"every 2 days", 2, "09.04.2021", "10:30", {2021, 4, 12}, "09:00:00", true, "14.04.2021"},
+    {"every 3 days", 3, "11.04.2021", "10:30", {2021, 4, 12}, "09:00:00", true, "15.04.2021"},
+    {"every 4 days", 4, "02.04.2021", "10:30", {2021, 4, 12}, "09:00:00", true, "16.04.2021"},
+    {"every 5 days", 5, "11.04.2021", "10:30", {2021, 4, 12}, "09:00:00", true, "17.04.2021"},
+    {"weekdays, on a Friday",
+     6,
+     "12.04.2021",
+     "10:30",
+     {2021, 4, 16},
+     "12:00:00",
+     true,
+     "19.04.2021"},
+    {"but Sunday, on a Saturday",
+     7,
+     "01.04.2021",
+     "10:30",
+     {2021, 4, 17},
+     "12:00:00",
+     true,
+     "19.04.2021"},
+    {"weekly", 8, "05.04.2021", "10:30", {2021, 4, 12}, "09:00:00", true, "19.04.2021"},
+    {"monthly, one day", 9, "11.04.2021", "10:30", {2021, 4, 12}, "09:00:00", true, "11.05.2021"},
+    {"monthly, for months",
+     9,
+     "15.12.2020",
+     "10:30",
+     {2021, 4, 12},
+     "09:00:00",
+     true,
+     "15.04.2021"},
+    {"monthly, its day today, passed",
+     9,
+     "12.01.2021",
+     "08:00",
+     {2021, 4, 12},
+     "09:00:00",
+     true,
+     "12.05.2021"},
+    {"once", 0, "01.04.2021", "10:30", {2021, 4, 12}, "09:00:00", true, "01.04.2021"},
+    {"due later today", 1, "12.04.2021", "10:30", {2021, 4, 12}, "09:00:00", false, "12.04.2021"},
+    {"its minute passed today",
+     1,
+     "12.04.2021",
+     "08:30",
+     {2021, 4, 12},
+     "09:00:00",
+     true,
+     "13.04.2021"},
+    {"due tomorrow", 1, "13.04.2021", "08:30", {2021, 4, 12}, "09:00:00", false, "13.04.2021"},
+    {"a one-digit hour", 1, "01.04.2021", "9:05", {2021, 4, 12}, "10:00:00", false, "01.04.2021"},
+    {"due again within half an hour",
+     1,
+     "01.04.2021",
+     "09:20",
+     {2021, 4, 12},
+     "09:00:00",
+     false,
+     "01.04.2021"},
+};
+
+TEST_F(catch_up_test, a_missed_item_runs_once_at_start_and_not_again_after_a_restart) {
+    for (const missed_case& row : missed_cases) {
+        SCOPED_TRACE(row.name);
+        // Each row its own history: no copy of an earlier row's counts as this one's.
+        fs::remove(folder / taskstore::journal_file_name);
+        fs::remove(folder / taskstore::ledger_file_name);
+        table = {};
+        table.mode = 2;
+        taskstore::task_item& item = add_daily_item(2);
+        item.frequency = row.frequency;
+        item.run_date = row.run_date;
+        item.run_time = row.run_time;
+        set_option("catch_up=1\n");
+        clock.set(row.today, row.now);
+        const std::size_t before = starter.jobs.size();
+        {
+            engine runner = loaded_engine();
+            runner.tick();
+            EXPECT_EQ(starter.jobs.size() - before, row.runs ? 1U : 0U);
+            EXPECT_EQ(saved_settings().item(1).run_date, row.run_date_after);
+        }
+        engine again(folder.path(), clock, starter, platform::native_profile());
+        again.load();
+        again.tick();
+        EXPECT_EQ(starter.jobs.size() - before, row.runs ? 1U : 0U) << "after a restart";
+        EXPECT_EQ(saved_settings().item(1).run_date, row.run_date_after);
+    }
+}
+
+TEST_F(catch_up_test, a_caught_up_item_is_journaled_as_such) {
+    add_daily_item(2).run_date = "01.04.2021";
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 12}, "09:00:00");
+    engine runner = loaded_engine();
+    runner.tick();
+    const std::vector<taskstore::journal_entry> started = journaled(journal_event::item_started);
+    ASSERT_EQ(started.size(), 1U);
+    EXPECT_EQ(started[0].detail, "catch-up");
+}
+
+// Off, or no options.ini at all: the task's own rule, to the byte. A monthly item missed for
+// months runs at its minute and moves on one month only.
+TEST_F(catch_up_test, without_the_option_settings_are_what_the_task_rule_makes_them) {
+    for (const char* options : {"", "catch_up=0\n", "catch_up=yes\n"}) {
+        SCOPED_TRACE(options);
+        table = {};
+        table.mode = 2;
+        add_daily_item(2).run_date = "01.04.2021";
+        taskstore::task_item& monthly = add_daily_item(2);
+        monthly.dest1 = on_disk("b2");
+        monthly.frequency = 9;
+        monthly.run_date = "15.12.2020";
+        set_option(options);
+        save();
+        const std::string saved = settings_text();
+        clock.set({2021, 4, 12}, "09:00:00");
+        engine runner = loaded_engine();
+        runner.tick();
+        EXPECT_TRUE(starter.jobs.empty());
+        EXPECT_EQ(settings_text(), saved);
+
+        clock.set({2021, 4, 12}, "10:30:00");
+        runner.tick();
+        EXPECT_EQ(starter.jobs.size(), 2U);
+        EXPECT_EQ(saved_settings().item(1).run_date, "13.04.2021");
+        EXPECT_EQ(saved_settings().item(2).run_date, "15.01.2021");
+        starter.jobs.clear();
+    }
+}
+
+TEST_F(catch_up_test, with_the_option_a_monthly_item_due_at_its_minute_moves_past_today) {
+    taskstore::task_item& monthly = add_daily_item(2);
+    monthly.frequency = 9;
+    monthly.run_date = "12.01.2021";
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 12}, "10:30:00");
+    engine runner = loaded_engine();
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(saved_settings().item(1).run_date, "12.05.2021");
+}
+
+// Asleep over the item's minute: the first tick after the wake catches it up, once.
+TEST_F(catch_up_test, a_clock_jump_while_resident_catches_up_once) {
+    add_daily_item(2).run_date = "12.04.2021";
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 12}, "09:00:00");
+    engine runner = loaded_engine();
+    runner.tick();
+    clock.set({2021, 4, 12}, "09:01:00");
+    runner.tick();
+    EXPECT_TRUE(starter.jobs.empty());
+
+    clock.set({2021, 4, 13}, "08:00:00");
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(runner.table().item(1).run_date, "14.04.2021");
+    clock.set({2021, 4, 13}, "08:01:00");
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 1U);
+}
+
+TEST_F(catch_up_test, a_reread_turning_the_option_on_catches_up) {
+    add_daily_item(2).run_date = "01.04.2021";
+    clock.set({2021, 4, 12}, "09:00:00");
+    engine runner = loaded_engine();
+    runner.tick();
+    EXPECT_TRUE(starter.jobs.empty());
+    set_option("catch_up=1\n");
+    ASSERT_TRUE(runner.reread());
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 1U);
+}
+
+// Config saves options.ini alone when only the option changed: the next tick reads it.
+TEST_F(catch_up_test, the_option_saved_alone_is_read_at_the_next_tick) {
+    add_daily_item(2).run_date = "01.04.2021";
+    clock.set({2021, 4, 12}, "09:00:00");
+    engine runner = loaded_engine();
+    runner.tick();
+    EXPECT_TRUE(starter.jobs.empty());
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 12}, "09:01:00");
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 1U);
+}
+
+// A drive plugged in three minutes later gets its copy then; the journal says once that it waits.
+TEST_F(catch_up_test, an_absent_destination_is_waited_for_and_copied_when_it_appears) {
+    add_daily_item(2, true).run_date = "01.04.2021";
+    fs::remove_all(disk / "b1");
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 12}, "09:00:00");
+    engine runner = loaded_engine();
+    runner.tick();
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(starter.jobs[0].job.destination, 2);
+    EXPECT_EQ(saved_settings().item(1).run_date, "13.04.2021");
+    for (const char* now : {"09:01:00", "09:02:00"}) {
+        clock.set({2021, 4, 12}, now);
+        runner.tick();
+    }
+    EXPECT_EQ(starter.jobs.size(), 1U);
+    fs::create_directories(disk / "b1");
+    clock.set({2021, 4, 12}, "09:03:00");
+    runner.tick();
+    ASSERT_EQ(starter.jobs.size(), 2U);
+    EXPECT_EQ(starter.jobs[1].job.destination, 1);
+    clock.set({2021, 4, 12}, "09:04:00");
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 2U);
+
+    const std::vector<taskstore::journal_entry> waits =
+        journaled(journal_event::destination_waiting);
+    ASSERT_EQ(waits.size(), 1U);
+    EXPECT_EQ(waits[0].destination, 1);
+    EXPECT_EQ(saved_settings().item(1).made1, 1);
+}
+
+// Past the item's period the copy is tried all the same, and fails as it would without the
+// option; without it, it is tried at once.
+TEST_F(catch_up_test, an_absent_destination_is_tried_once_its_wait_is_over_or_without_the_option) {
+    add_daily_item(2);
+    fs::remove_all(disk / "b1");
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 8}, "10:30:00");
+    engine runner = loaded_engine();
+    runner.tick();
+    EXPECT_TRUE(starter.jobs.empty());
+    clock.set({2021, 4, 9}, "10:29:00");
+    runner.tick();
+    EXPECT_TRUE(starter.jobs.empty());
+    // The day's wait is over as the item is due again: the copy missed is tried, and the new one
+    // waits in its turn.
+    clock.set({2021, 4, 9}, "10:30:00");
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(journaled(journal_event::destination_waiting).size(), 2U);
+
+    set_option("catch_up=0\n");
+    ASSERT_TRUE(runner.reread());
+    clock.set({2021, 4, 10}, "10:30:00");
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 2U);
+    EXPECT_EQ(journaled(journal_event::destination_waiting).size(), 2U);
+}
+
+TEST_F(catch_up_test, a_run_once_task_never_waits_for_a_destination) {
+    add_daily_item(2);
+    fs::remove_all(disk / "b1");
+    table.mode = 1;
+    set_option("catch_up=1\n");
+    engine runner = loaded_engine();
+    EXPECT_TRUE(runner.tick().end_program);
+    EXPECT_EQ(starter.jobs.size(), 1U);
+    EXPECT_TRUE(journaled(journal_event::destination_waiting).empty());
+}
+
+TEST_F(catch_up_test, a_damaged_option_line_is_journaled_at_each_read) {
+    add_daily_item(2);
+    set_option("catch_up=1\nno equals sign\n");
+    engine runner = loaded_engine();
+    EXPECT_TRUE(runner.catches_up());
+    EXPECT_EQ(journaled(journal_event::option_line_ignored).size(), 1U);
+    ASSERT_TRUE(runner.reread());
+    EXPECT_EQ(journaled(journal_event::option_line_ignored).size(), 2U);
+    runner.tick();
+    EXPECT_EQ(journaled(journal_event::option_line_ignored).size(), 2U);
+}
+
+} // namespace
+} // namespace telmaris::monitor
