@@ -2,18 +2,17 @@
 
 #include "config/control_values.h"
 #include "config/form1_texts.h"
+#include "resources/program_icon.h"
 #include "resources/twips.h"
 #include "taskstore/calendar_date.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -25,12 +24,6 @@
 #include <utility>
 
 namespace telmaris::config {
-namespace {
-
-// Our own picture, kept as XPM text and compiled in, so that showing it reads no file.
-#include "resources/telmaris.xpm"
-
-} // namespace
 
 Form1::Form1(form1_services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -41,8 +34,8 @@ Form1::Form1(form1_services services, QWidget* parent)
       links_(services_.program_folder, services_.profile) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(window_title());
-    setWindowIcon(QIcon(QPixmap(telmaris_xpm)));
-    setFixedSize(pixels(9105), pixels(7380));
+    setWindowIcon(program_icon());
+    setFixedSize(pixels(9105), pixels(7650));
     create_controls();
     run_now_watch_ = new QTimer(this);
     run_now_watch_->setInterval(1000);
@@ -91,6 +84,7 @@ void Form1::start_up() {
             }
         }
     }
+    show_login_start();
     show_editor_enabled();
     on_editor_changed();
     watch_program_folder();
@@ -206,6 +200,8 @@ void Form1::connect_handlers() {
     connect(modeOption1, &QRadioButton::toggled, this, changed);
     connect(show1, &QCheckBox::toggled, this, changed);
     connect(catch_up, &QCheckBox::toggled, this, changed);
+    // Not part of the task: a click takes effect at once and marks no change to save.
+    connect(login_start, &QCheckBox::clicked, this, [this](bool on) { on_login_start(on); });
 }
 
 // The arrow keys in a count's box step its spinner.

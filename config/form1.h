@@ -43,6 +43,8 @@ struct form1_services {
     config::dialogs& dialogs;
     jobs::job_starter& starter;
     platform::platform_profile profile;
+    /// Where the desktop looks for programs to start at login (platform::login_start_folder).
+    std::filesystem::path login_start_folder;
 };
 
 /// The task editor's window over its task_editor: the item list, the item editor, the task's
@@ -129,6 +131,10 @@ private:
     void on_MonthView1_date(const QDate& day);
     void close_calendar();
     void on_add_path(QLineEdit* path);
+    /// The start-at-login box shows whether this folder's Monitor starts at login, as the
+    /// desktop's entry says; a click writes or removes that entry at once.
+    void show_login_start();
+    void on_login_start(bool on);
 
     form1_services services_;
     task_editor model_;
@@ -161,6 +167,7 @@ private:
     QLabel* Label16 = nullptr;
     QCheckBox* show1 = nullptr;
     QCheckBox* catch_up = nullptr;
+    QCheckBox* login_start = nullptr;
     QPushButton* Copy_now = nullptr;
     QPushButton* copies = nullptr;
     QLabel* copy_status = nullptr;

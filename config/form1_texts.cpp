@@ -66,6 +66,15 @@ QString unsaved_question() {
     return QStringLiteral("Задание изменено. Сохранить изменения?");
 }
 
+QString login_start_failed_text(bool on, const QString& entry) {
+    return on ? QStringLiteral("Не удалось включить запуск монитора при входе в систему: "
+                               "не записан файл «%1».")
+                    .arg(entry)
+              : QStringLiteral("Не удалось отключить запуск монитора при входе в систему: "
+                               "не удалён файл «%1».")
+                    .arg(entry);
+}
+
 QString run_date_hint() {
     return QStringLiteral("Дата первого запуска: дд.мм.гггг, существующий день");
 }

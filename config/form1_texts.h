@@ -31,6 +31,9 @@ QString not_started_text(const std::vector<failed_copy>& copies);
 /// One line per destination, naming its folder and why its copy run now failed.
 QString copy_failed_text(const std::vector<failed_copy>& copies);
 
+/// Why the start-at-login box could not do as clicked: `entry` is the desktop's entry file.
+QString login_start_failed_text(bool on, const QString& entry);
+
 /// The hint a date or time box shows while its text is not a valid one.
 QString run_date_hint();
 QString run_time_hint();

@@ -1,5 +1,5 @@
 #include "monitor/desktop_notifier.h"
-#include "monitor/program_icon.h"
+#include "resources/program_icon.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "monitor/form1.h"
 
-#include "monitor/program_icon.h"
+#include "resources/program_icon.h"
 #include "resources/twips.h"
 
 #include <QCloseEvent>

@@ -5,6 +5,7 @@
 #include "monitor/no_tasks_notice.h"
 #include "monitor/tray_icon.h"
 #include "platform/file_ops.h"
+#include "resources/program_icon.h"
 #include "taskstore/clock.h"
 
 #include <QApplication>
@@ -13,6 +14,9 @@
 int main(int argc, char* argv[]) {
     using telmaris::monitor::monitor_session;
     QApplication app(argc, argv);
+    // Every window and message box shows our icon; the desktop finds the launcher by this name.
+    QApplication::setWindowIcon(telmaris::program_icon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("telmaris-monitor"));
     // The window's close and the end of run-once mode both end the program through the session.
     QApplication::setQuitOnLastWindowClosed(false);
 

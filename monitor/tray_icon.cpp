@@ -1,6 +1,6 @@
 #include "monitor/tray_icon.h"
 
-#include "monitor/program_icon.h"
+#include "resources/program_icon.h"
 
 #include <QAction>
 #include <QColor>

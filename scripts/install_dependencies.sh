@@ -12,6 +12,7 @@ packages=(
   7zip fonts-dejavu-core xvfb xauth dbus-daemon
   faketime strace clang-format
   rsync dosfstools
+  librsvg2-bin desktop-file-utils libglib2.0-bin
 )
 
 install_missing "Telmaris's build, its tests and the sample run need them" "${packages[@]}"

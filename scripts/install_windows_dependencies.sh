@@ -11,6 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev
   wine wine64 locales xvfb xauth fonts-dejavu-core
+  librsvg2-bin icoutils
 )
 locales=(ru_RU.UTF-8 en_US.UTF-8)
 

@@ -7,8 +7,9 @@ set -euo pipefail
 export WINEPREFIX=$1
 shift
 export WINEDEBUG=${WINEDEBUG:--all}
-# No dialogs offering to install Mono or Gecko, which nothing here uses.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No dialogs offering to install Mono or Gecko, which nothing here uses, and no menu entries on
+# this desktop for the shortcuts the tests make.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
 # A Qt program without a console logs to the debugger, and Qt Test's results would be lost.
 export QT_FORCE_STDERR_LOGGING=1
 # Qt's offscreen platform on Windows takes its fonts from a folder: Debian's DejaVu, as on Linux.

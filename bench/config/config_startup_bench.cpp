@@ -4,6 +4,7 @@
 #include "config/form1.h"
 #include "config/qt_dialogs.h"
 #include "jobs/job_starter.h"
+#include "platform/autostart.h"
 #include "platform/file_ops.h"
 #include "taskstore/clock.h"
 
@@ -21,7 +22,8 @@ int main(int argc, char* argv[]) {
     telmaris::config::qt_dialogs dialogs;
     telmaris::jobs::system_job_starter starter(telmaris::platform::to_path(argv[1]));
     telmaris::config::Form1 window({telmaris::platform::to_path(argv[1]), clock, dialogs, starter,
-                                    telmaris::platform::native_profile()});
+                                    telmaris::platform::native_profile(),
+                                    telmaris::platform::login_start_folder()});
     window.start_up();
     window.show();
     return QApplication::exec();

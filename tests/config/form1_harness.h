@@ -24,14 +24,16 @@ namespace telmaris::test {
 class form1_harness {
 public:
     temp_folder folder;
+    /// Stands for the user's configuration folder, whose autostart folder the window writes.
+    temp_folder config_home;
     fake_clock clock{{2021, 4, 8}, "9:05:07"};
     fake_dialogs dialogs;
     fake_job_starter starter{folder.path()};
     std::unique_ptr<config::Form1> window;
 
     void start(platform::platform_profile profile = platform::platform_profile::windows) {
-        window = std::make_unique<config::Form1>(
-            config::form1_services{folder.path(), clock, dialogs, starter, profile});
+        window = std::make_unique<config::Form1>(config::form1_services{
+            folder.path(), clock, dialogs, starter, profile, login_start_folder()});
         window->start_up();
     }
 
@@ -48,6 +50,8 @@ public:
     }
 
     void click(const char* button) const { test::click(*window, button); }
+
+    std::filesystem::path login_start_folder() const { return config_home / "autostart"; }
 
     const taskstore::task_table& table() const { return window->table(); }
 

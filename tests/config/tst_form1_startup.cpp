@@ -36,7 +36,8 @@ void tst_form1_startup::window_and_date_label() {
     form1_harness h;
     h.start();
     QCOMPARE(h.window->windowTitle(), QStringLiteral("Telmaris-конфигуратор  v1.2"));
-    QCOMPARE(h.window->size(), QSize(607, 492)); // with the status line of the last copies
+    // With the start-at-login box and the status line of the last copies.
+    QCOMPARE(h.window->size(), QSize(607, 510));
     // Its size is fixed, so it offers no maximize button.
     QCOMPARE(h.window->minimumSize(), h.window->maximumSize());
     QVERIFY(h.window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

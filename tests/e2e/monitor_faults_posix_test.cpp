@@ -239,7 +239,11 @@ TEST_F(monitor_faults, a_full_program_folder_at_the_ledger_write_loses_no_credit
     fs::create_directories(binaries);
     fs::copy_file(monitor_built, binaries / monitor_built.filename());
     fs::copy_file(runner_built, binaries / runner_built.filename());
-    if (::mount("tmpfs", program.path().c_str(), "tmpfs", 0, "size=40m") != 0) {
+    // Room for the programs, which grow with the sanitizers, and a few megabytes more.
+    const std::uintmax_t room_mib =
+        (fs::file_size(monitor_built) + fs::file_size(runner_built)) / (1 << 20) + 16;
+    const std::string size = "size=" + std::to_string(room_mib) + "m";
+    if (::mount("tmpfs", program.path().c_str(), "tmpfs", 0, size.c_str()) != 0) {
         GTEST_SKIP() << "mounting a tmpfs is not allowed here; the full program folder row is "
                         "not tested";
     }
