@@ -40,6 +40,10 @@ Form1::Form1(form1_services services, QWidget* parent)
     run_now_watch_ = new QTimer(this);
     run_now_watch_->setInterval(1000);
     connect(run_now_watch_, &QTimer::timeout, this, [this] { watch_run_now(); });
+    progress_watch_ = new QTimer(this);
+    progress_watch_->setInterval(1000);
+    connect(progress_watch_, &QTimer::timeout, this, [this] { show_copy_status(); });
+    stop_copy->hide();
     connect_handlers();
     if (const QScreen* where = screen()) {
         move(where->availableGeometry().center() - rect().center());
@@ -135,6 +139,7 @@ void Form1::connect_handlers() {
     connect(save_task, &QPushButton::clicked, this, quietly([this] { on_save_task(); }));
     connect(Copy_now, &QPushButton::clicked, this, quietly([this] { on_Copy_now(); }));
     connect(copies, &QPushButton::clicked, this, quietly([this] { on_copies(); }));
+    connect(stop_copy, &QPushButton::clicked, this, [this] { model_.stop_running_copies(); });
     connect(spisok, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) {
             return;

@@ -171,6 +171,9 @@ private:
     QPushButton* Copy_now = nullptr;
     QPushButton* copies = nullptr;
     QLabel* copy_status = nullptr;
+    QPushButton* stop_copy = nullptr;
+    // Reads how far the selected item's running copies are, every second while any runs.
+    QTimer* progress_watch_ = nullptr;
     // Looks in on the copies run now while they are being made, to tell their outcome.
     QTimer* run_now_watch_ = nullptr;
     QFileSystemWatcher* folder_watch_ = nullptr;

@@ -2,6 +2,7 @@
 #include "config/control_values.h"
 #include "config/form1.h"
 #include "config/form1_texts.h"
+#include "resources/twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -61,7 +63,16 @@ void Form1::show_selected_item() {
 }
 
 void Form1::show_copy_status() {
+    if (model_.follow_running_copies()) {
+        progress_watch_->start();
+    } else {
+        progress_watch_->stop();
+    }
     const last_copies_view view = model_.last_copies();
+    // While a copy can be stopped, the line ends before the button.
+    stop_copy->setVisible(view.running);
+    const int line_end = view.running ? stop_copy->x() - pixels(60) : pixels(240 + 8775);
+    copy_status->resize(line_end - copy_status->x(), copy_status->height());
     QStringList lines;
     for (const std::string& line : view.lines) {
         lines.append(qt_text(line));

@@ -2,6 +2,7 @@
 
 #include "config/schedule_status.h"
 #include "jobs/job_files.h"
+#include "jobs/job_progress.h"
 #include "jobs/running_jobs.h"
 #include "platform/file_ops.h"
 #include "taskstore/calendar_date.h"
@@ -318,7 +319,8 @@ bool task_editor::run_now_running() {
             platform::read_utf8_file(jobs::outcome_path(jobs_folder, job.id));
         if (file.outcome == platform::read_outcome::ok) {
             if (const std::optional<jobs::job_outcome> outcome = jobs::parse_outcome(file.text);
-                outcome && outcome->state != jobs::job_state::succeeded) {
+                outcome && outcome->state != jobs::job_state::succeeded &&
+                outcome->state != jobs::job_state::stopped) {
                 job.destination.reason = outcome->reason;
                 run_now_failures_.push_back(std::move(job.destination));
             }
@@ -339,7 +341,15 @@ last_copies_view task_editor::last_copies() const {
     const taskstore::due_time now{services_.clock.today(), taskstore::now_hhmm(services_.clock)};
     const bool scheduled = !clean_.runs_once;
     for (const int d : {1, 2}) {
-        if (taskstore::destination_of(item, d).is_set()) {
+        const auto running =
+            std::find_if(running_.begin(), running_.end(),
+                         [&](const running_copy& r) { return r.destination == d; });
+        if (running != running_.end()) {
+            const std::string words = running->estimate.text();
+            view.lines.push_back("Копия " + std::to_string(d) + ": " +
+                                 (words.empty() ? std::string("подсчёт файлов") : words));
+            view.running = true;
+        } else if (taskstore::destination_of(item, d).is_set()) {
             const std::optional<taskstore::last_copy> last =
                 taskstore::last_copy_of(records, item, d, archive_token, services_.profile);
             const std::optional<std::string> late =
@@ -352,7 +362,8 @@ last_copies_view task_editor::last_copies() const {
             view.late = view.late || late.has_value();
             view.failed = view.failed ||
                           (last && last->outcome != taskstore::journal_event::job_succeeded &&
-                           last->outcome != taskstore::journal_event::job_succeeded_with_errors);
+                           last->outcome != taskstore::journal_event::job_succeeded_with_errors &&
+                           last->outcome != taskstore::journal_event::job_stopped);
         }
     }
     if (scheduled) {
@@ -364,6 +375,40 @@ last_copies_view task_editor::last_copies() const {
         }
     }
     return view;
+}
+
+bool task_editor::follow_running_copies() {
+    std::vector<running_copy> running;
+    if (selected_ != 0) {
+        const std::filesystem::path jobs_folder = jobs::jobs_folder_of(services_.program_folder);
+        const taskstore::task_item& item = table_.item(selected_);
+        for (const jobs::copy_job& job : jobs::running_jobs(jobs_folder)) {
+            // Known by its source, as the journal's lines are: item numbers change with deletions.
+            if (job.source != item.source) {
+                continue;
+            }
+            running_copy copy{job.destination, job.id, {}};
+            for (running_copy& known : running_) {
+                if (known.id == job.id) {
+                    copy.estimate = std::move(known.estimate);
+                }
+            }
+            if (const std::optional<jobs::job_progress> progress =
+                    jobs::read_progress(jobs_folder, job.id)) {
+                copy.estimate.add(*progress);
+            }
+            running.push_back(std::move(copy));
+        }
+    }
+    running_ = std::move(running);
+    return !running_.empty();
+}
+
+void task_editor::stop_running_copies() const {
+    const std::filesystem::path jobs_folder = jobs::jobs_folder_of(services_.program_folder);
+    for (const running_copy& copy : running_) {
+        jobs::request_stop(jobs_folder, copy.id);
+    }
 }
 
 } // namespace telmaris::config

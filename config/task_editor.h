@@ -8,6 +8,7 @@
 #include "jobs/job_starter.h"
 #include "taskstore/clock.h"
 #include "taskstore/item_origins.h"
+#include "taskstore/progress_text.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
@@ -67,6 +68,8 @@ struct last_copies_view {
     std::vector<std::string> lines;
     bool failed = false;
     bool late = false; ///< a destination's newest copy is older than the schedule allows
+    /// A copy of the item runs: its destination's line tells how far it is, and it can be stopped.
+    bool running = false;
 };
 
 enum class run_outcome { no_items, no_selection, started };
@@ -166,8 +169,14 @@ public:
     }
 
     /// The selected item's last copy per set destination, as the journal tells it, a late one
-    /// told as late; in scheduled mode, its next minute and whether a missed one is caught up.
+    /// told as late; in scheduled mode, its next minute and whether a missed one is caught up. A
+    /// destination whose copy runs now, by how far it is (as follow_running_copies last read it).
     last_copies_view last_copies() const;
+    /// Reads which copies of the selected item run now, whoever started them, and how far each
+    /// is; true when any runs.
+    bool follow_running_copies();
+    /// Asks the selected item's running copies to stop.
+    void stop_running_copies() const;
 
 private:
     // What a save would write, to tell whether anything was changed.
@@ -206,6 +215,13 @@ private:
     };
     std::vector<run_now_job> run_now_jobs_;
     std::vector<failed_copy> run_now_failures_;
+    /// The selected item's copies running now, by destination, with their estimates.
+    struct running_copy {
+        int destination = 0;
+        std::string id;
+        taskstore::progress_estimate estimate;
+    };
+    std::vector<running_copy> running_;
 };
 
 } // namespace telmaris::config

@@ -38,6 +38,8 @@ const char* state_name(job_state state) {
         return "succeeded";
     case job_state::not_started:
         return "not_started";
+    case job_state::stopped:
+        return "stopped";
     case job_state::running:
     case job_state::failed:
         break;
@@ -155,6 +157,7 @@ bool take_outcome_field(job_outcome& outcome, const field& f) {
     if (key == "state") {
         outcome.state = value == "succeeded"     ? job_state::succeeded
                         : value == "not_started" ? job_state::not_started
+                        : value == "stopped"     ? job_state::stopped
                                                  : job_state::failed;
     } else if (key == "failed_command") {
         outcome.command = value;

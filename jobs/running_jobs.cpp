@@ -1,6 +1,7 @@
 #include "jobs/running_jobs.h"
 
 #include "jobs/job_files.h"
+#include "jobs/job_progress.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 
@@ -51,6 +52,7 @@ void remove_files_of(const std::filesystem::path& jobs_folder, const std::string
     std::filesystem::remove(failure_temporary, error);
     std::filesystem::remove(renaming_path(jobs_folder, id), error);
     std::filesystem::remove(credited_path(jobs_folder, id), error);
+    remove_progress_files(jobs_folder, id);
 }
 
 // A credited outcome or a renaming note whose description is gone has nothing left to settle.
@@ -105,6 +107,9 @@ std::vector<job_outcome> settle_abandoned_jobs(const std::filesystem::path& jobs
     }
     sweep_orphans(jobs_folder, credited_extension);
     sweep_orphans(jobs_folder, renaming_extension);
+    // A stop asked for just as its job ended, or a runner's last reading, has no job left.
+    sweep_orphans(jobs_folder, stop_extension);
+    sweep_orphans(jobs_folder, progress_extension);
     return settled;
 }
 

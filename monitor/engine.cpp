@@ -476,7 +476,7 @@ void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
     if (ended.with_errors && started_here) {
         ++copies_with_errors_;
     }
-    if (outcome.state != jobs::job_state::succeeded) {
+    if (outcome.state != jobs::job_state::succeeded && outcome.state != jobs::job_state::stopped) {
         failed_copies_ += started_here ? 1 : 0;
         // An outcome of an earlier runner has its error line only beside its English.
         if (ended.reason.kind == jobs::reason_kind::unknown && !outcome.error_line.empty()) {

@@ -38,9 +38,10 @@ Form1::Form1(monitor_session& session, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      dejur(new QLabel(this)), last_copy(new QLabel(this)), last_target(new QLabel(this)),
-      failures(new QLabel(this)), failing(new QLabel(this)), late(new QLabel(this)),
-      next_due(new QLabel(this)),
+      dejur(new QLabel(this)), progress(new QLabel(this)),
+      stop_copies(new QPushButton(QStringLiteral("Остановить"), this)), last_copy(new QLabel(this)),
+      last_target(new QLabel(this)), failures(new QLabel(this)), failing(new QLabel(this)),
+      late(new QLabel(this)), next_due(new QLabel(this)),
       Command1(new QPushButton(QStringLiteral("Перечитать задание"), this)), session_(session) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Telmaris - монитор v 1.2"));
@@ -51,15 +52,18 @@ Form1::Form1(monitor_session& session, QWidget* parent)
     font.setPointSizeF(9.75);
     dejur->setFont(font);
     const std::pair<QLabel*, const char*> status_lines[] = {
-        {last_copy, "last_copy"}, {last_target, "last_target"},
-        {failures, "failures"},   {failing, "failing"},
-        {late, "late"},           {next_due, "next_due"}};
+        {progress, "progress"}, {last_copy, "last_copy"}, {last_target, "last_target"},
+        {failures, "failures"}, {failing, "failing"},     {late, "late"},
+        {next_due, "next_due"}};
     for (const auto& [label, name] : status_lines) {
         label->setObjectName(QString::fromLatin1(name));
     }
     Command1->setObjectName(QStringLiteral("Command1"));
+    stop_copies->setObjectName(QStringLiteral("stop_copies"));
+    stop_copies->setToolTip(QStringLiteral("Остановка выполняемого копирования"));
 
     connect(Command1, &QPushButton::clicked, &session_, &monitor_session::reread);
+    connect(stop_copies, &QPushButton::clicked, &session_, &monitor_session::stop_copies);
     connect(&session_, &monitor_session::status_changed, this, &Form1::show_status);
     show_status();
 }
@@ -72,6 +76,11 @@ void Form1::closeEvent(QCloseEvent* event) {
 void Form1::show_status() {
     const run_status& status = session_.status();
     dejur->setText(qt_text(status.activity_text()));
+    QStringList progress_lines;
+    for (const std::string& line : session_.progress_texts()) {
+        progress_lines.append(qt_text(line));
+    }
+    progress->setText(progress_lines.join(QLatin1Char('\n')));
     last_copy->setText(qt_text(status.last_copy_text()));
     last_target->setText(qt_text(status.last_target_text()));
     failures->setText(qt_text(status.failures_text()));
@@ -102,7 +111,8 @@ void Form1::show_status() {
 void Form1::lay_out() {
     const int left = pixels(720);
     int width = pixels(4575);
-    for (const QLabel* label : {dejur, last_copy, last_target, failures, failing, late, next_due}) {
+    for (const QLabel* label :
+         {dejur, progress, last_copy, last_target, failures, failing, late, next_due}) {
         if (!label->text().isEmpty()) {
             width = std::max(width, label->sizeHint().width());
         }
@@ -110,6 +120,16 @@ void Form1::lay_out() {
     const int window_width = std::max(pixels(5520), left + width + pixels(225));
 
     int top = place(dejur, left, pixels(240), width, pixels(375)) + pixels(45);
+    top = place(progress, left, top, width, pixels(240));
+    // A stop is offered only while there is a copy to stop.
+    const bool can_stop = !progress->isHidden();
+    stop_copies->setVisible(can_stop);
+    if (can_stop) {
+        const QSize hint = stop_copies->sizeHint();
+        stop_copies->setGeometry(left, top + pixels(45), std::max(pixels(1500), hint.width()),
+                                 std::max(pixels(375), hint.height()));
+        top = stop_copies->geometry().bottom() + 1 + pixels(90);
+    }
     for (QLabel* label : {last_copy, last_target, failures, failing, late, next_due}) {
         top = place(label, left, top, width, pixels(240));
     }

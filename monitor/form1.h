@@ -20,6 +20,8 @@ public:
     explicit Form1(monitor_session& session, QWidget* parent = nullptr);
 
     QLabel* dejur;
+    QLabel* progress;
+    QPushButton* stop_copies;
     QLabel* last_copy;
     QLabel* last_target;
     QLabel* failures;

@@ -126,7 +126,17 @@ void monitor_session::watch_jobs() {
 void monitor_session::watch_runners() {
     if (engine_.a_runner_let_go()) {
         watch_jobs();
+    } else if (read_progress()) {
+        Q_EMIT status_changed();
     }
+}
+
+bool monitor_session::read_progress() {
+    return progress_.update(read_running_copies(engine_.jobs_folder()));
+}
+
+void monitor_session::stop_copies() {
+    monitor::stop_copies(engine_.jobs_folder(), progress_.ids());
 }
 
 void monitor_session::arm_timer() {
@@ -151,6 +161,7 @@ void monitor_session::update_status() {
     report_.set_next(engine_.table(), minute);
     report_.set_late(engine_.overdue_copies(), engine_.take_newly_overdue());
     report_.set_running(engine_.running_copies());
+    read_progress();
     if (const std::optional<run_report::time_point> due = report_.next_notice()) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
         held_back_notice_->start(static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));

@@ -4,6 +4,7 @@
 #include "monitor/engine.h"
 #include "monitor/no_tasks_notice.h"
 #include "monitor/run_report.h"
+#include "monitor/running_copies.h"
 
 #include <QObject>
 
@@ -43,6 +44,10 @@ public:
     int exit_code() const;
 
     const run_status& status() const { return report_.status(); }
+    /// How far each running copy is, a line each; none while nothing runs.
+    const std::vector<std::string>& progress_texts() const { return progress_.lines(); }
+    /// Asks every running copy to stop.
+    void stop_copies();
 
     QTimer* Timer1;
 
@@ -62,6 +67,8 @@ private:
     /// Collects the copies that ended and tells how things stand.
     void update_status();
     void show_held_back_failures();
+    /// Reads the running copies' progress again; true when a line changed.
+    bool read_progress();
 
     engine& engine_;
     no_tasks_notice& notice_;
@@ -74,6 +81,7 @@ private:
     QTimer* runner_watch_;
     QTimer* held_back_notice_;
     run_report report_;
+    progress_lines progress_;
     bool ending_ = false;
     bool unreadable_at_start_ = false;
 };

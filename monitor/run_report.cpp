@@ -6,6 +6,9 @@ namespace telmaris::monitor {
 namespace {
 
 copy_outcome outcome_of(const ended_copy& copy) {
+    if (copy.state == jobs::job_state::stopped) {
+        return copy_outcome::stopped;
+    }
     if (copy.state != jobs::job_state::succeeded) {
         return copy_outcome::failed;
     }

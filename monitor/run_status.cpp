@@ -11,6 +11,8 @@ const char* outcome_words(copy_outcome outcome) {
         return "успешно";
     case copy_outcome::warning:
         return "с предупреждением";
+    case copy_outcome::stopped:
+        return "остановлено";
     case copy_outcome::failed:
         break;
     }
@@ -32,7 +34,7 @@ void run_status::copy_ended(const copy_target& target, copy_outcome outcome,
     if (outcome == copy_outcome::failed) {
         ++failures_;
         failing_[key] = reason;
-    } else {
+    } else if (outcome != copy_outcome::stopped) {
         failing_.erase(key);
     }
 }

@@ -19,6 +19,7 @@ enum class copy_outcome {
     succeeded,
     warning, ///< kept, with some source files left out
     failed,  ///< failed or never started
+    stopped, ///< stopped on request: neither a failure nor a copy
 };
 
 /// One copy as the window names it: the item, its source and the destination (1 or 2).

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace telmaris::monitor {
 namespace {
@@ -74,10 +75,12 @@ tray_icon::tray_icon(monitor_session& session, QWidget& window)
                                                      badged_icon(run_state::last_failed)} {
     open_action = menu_->addAction(QStringLiteral("Открыть окно"));
     reread_action = menu_->addAction(QStringLiteral("Перечитать задание"));
+    stop_action = menu_->addAction(QStringLiteral("Остановить копирование"));
     menu_->addSeparator();
     end_action = menu_->addAction(QStringLiteral("Завершить"));
     connect(open_action, &QAction::triggered, this, &tray_icon::open_window);
     connect(reread_action, &QAction::triggered, &session_, &monitor_session::reread);
+    connect(stop_action, &QAction::triggered, &session_, &monitor_session::stop_copies);
     // Ending from the tray is closing the window, so that both end the program alike.
     connect(end_action, &QAction::triggered, &window_, &QWidget::close);
     icon_->setContextMenu(menu_.get());
@@ -110,7 +113,12 @@ bool tray_icon::eventFilter(QObject* watched, QEvent* event) {
 void tray_icon::show_status() {
     const run_status& status = session_.status();
     icon_->setIcon(state_icons_[static_cast<std::size_t>(status.state())]);
-    icon_->setToolTip(QString::fromStdString(status.summary_text()));
+    std::string tip = status.summary_text();
+    for (const std::string& line : session_.progress_texts()) {
+        tip += '\n' + line;
+    }
+    icon_->setToolTip(QString::fromStdString(tip));
+    stop_action->setEnabled(!session_.progress_texts().empty());
 }
 
 void tray_icon::open_window() {

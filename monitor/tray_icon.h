@@ -32,6 +32,7 @@ public:
 
     QAction* open_action;
     QAction* reread_action;
+    QAction* stop_action;
     QAction* end_action;
 
 protected:

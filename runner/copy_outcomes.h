@@ -17,6 +17,14 @@ inline jobs::job_outcome failure(const jobs::copy_job& job, jobs::failure_reason
     return outcome;
 }
 
+/// Ended on request before it was done: nothing new stands, the old copies are as they were.
+inline jobs::job_outcome stopped(const jobs::copy_job& job) {
+    jobs::job_outcome outcome;
+    outcome.job = job;
+    outcome.state = jobs::job_state::stopped;
+    return outcome;
+}
+
 /// Made and in place, without the source files named in `left_out`.
 inline jobs::job_outcome success(const jobs::copy_job& job, std::vector<std::string> left_out) {
     jobs::job_outcome outcome;

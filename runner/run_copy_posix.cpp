@@ -3,18 +3,21 @@
 #include "platform/file_ops.h"
 #include "platform/tree_removal_posix.h"
 #include "runner/copy_outcomes.h"
+#include "runner/copy_progress.h"
 #include "runner/cp_errors.h"
 #include "runner/linked_copy_posix.h"
 #include "runner/rsync_errors.h"
 #include "runner/run_copy.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <signal.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -84,6 +87,7 @@ struct command_result {
     std::string error_line;
     std::string errors; ///< the whole error output, when it was asked for and not too long
     bool errors_cut = false;
+    bool stopped = false; ///< ended because a stop was asked for
 };
 
 // The last bytes of the error output are all a last line needs.
@@ -98,11 +102,14 @@ enum class error_reading {
 
 // How long a command may be quiet before what it wrote is written back.
 constexpr int writeback_pause_ms = 100;
+// A command asked to end that is still there this long after is killed.
+constexpr std::chrono::seconds stop_grace{5};
 
 // Every line is read in the C.UTF-8 locale, where cp's and rsync's words and their quoting of
 // names are fixed and a name is written as the UTF-8 text it is; a last line alone is the user's
 // locale's.
-command_result run_in(int folder_fd, const jobs::command& command, error_reading reading) {
+command_result run_in(int folder_fd, const jobs::command& command, error_reading reading,
+                      copy_progress& progress) {
     command_result result;
     if (command.args.empty() || command.args.front().empty()) {
         result.start_error = ENOENT;
@@ -128,6 +135,8 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
     }
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Its own process group, so that a stop ends whatever it started too.
+        ::setpgid(0, 0);
         const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
         ::dup2(null_fd, 0);
         ::dup2(null_fd, 1);
@@ -153,9 +162,18 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
         ::close(error_pipe[0]);
         return result;
     }
+    ::setpgid(pid, pid);
     std::string kept;
     char buffer[4096];
+    std::chrono::steady_clock::time_point stop_sent;
     for (;;) {
+        if (progress.stop_asked() && !result.stopped) {
+            result.stopped = true;
+            stop_sent = std::chrono::steady_clock::now();
+            ::kill(-pid, SIGTERM);
+        } else if (result.stopped && std::chrono::steady_clock::now() - stop_sent > stop_grace) {
+            ::kill(-pid, SIGKILL);
+        }
         // While the command is quiet, what it wrote so far goes to the disk: the flush before
         // the rename is then left with little to write.
         pollfd output{error_pipe[0], POLLIN, 0};
@@ -402,8 +420,25 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
                                       ? error_reading::every_line
                                       : error_reading::last_line;
     std::vector<std::string> done_without;
+    // Started with every signal blocked, the measuring thread never takes the command's SIGCHLD.
+    sigset_t all_signals;
+    sigset_t runner_signals;
+    ::sigfillset(&all_signals);
+    ::pthread_sigmask(SIG_SETMASK, &all_signals, &runner_signals);
+    copy_progress progress(jobs_folder, job.id, platform::to_path(job.source),
+                           platform::to_path(job.destination_folder) / staging, started,
+                           job.kind == jobs::copy_kind::archive);
+    ::pthread_sigmask(SIG_SETMASK, &runner_signals, nullptr);
     for (const jobs::command& command : linking.commands(job)) {
-        const command_result result = run_in(staged.get(), command, reading);
+        if (progress.stop_asked()) {
+            platform::remove_entry_at(dest.get(), staging.c_str());
+            return stopped(job);
+        }
+        const command_result result = run_in(staged.get(), command, reading, progress);
+        if (result.stopped) {
+            platform::remove_entry_at(dest.get(), staging.c_str());
+            return stopped(job);
+        }
         std::optional<std::vector<std::string>> unread;
         if (!result.start_error && result.exit_status != 0) {
             unread = files_done_without(job, result, linking.linked());
@@ -433,6 +468,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             return outcome;
         }
     }
+    progress.end();
     const bool archive = job.kind == jobs::copy_kind::archive;
     std::string archive_name;
     if (const std::optional<failure_reason> no_archive =

@@ -3,6 +3,7 @@
 #include "platform/wide_text_win.h"
 #include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
+#include "runner/copy_progress.h"
 #include "runner/linked_copy_win.h"
 #include "runner/path_limit_win.h"
 #include "runner/run_copy.h"
@@ -130,7 +131,8 @@ struct command_result {
     std::optional<DWORD> start_error;
     DWORD exit_status = 0;
     std::string error_line;
-    bool hung = false; ///< ended by the runner after it showed no sign of work for the limit
+    bool hung = false;    ///< ended by the runner after it showed no sign of work for the limit
+    bool stopped = false; ///< ended because a stop was asked for
 };
 
 constexpr std::size_t kept_error_bytes = 4096;
@@ -160,7 +162,7 @@ bool take_waiting(HANDLE pipe, std::string* kept) {
 // after the command's own. Its output is watched: a command that shows no sign of work in
 // `staging` for the hang limit is ended.
 command_result run_command(const jobs::command& command, std::wstring_view added_switches,
-                           const std::wstring& staging) {
+                           const std::wstring& staging, copy_progress& progress) {
     command_result result;
     if (command.args.size() != 1) {
         result.start_error = ERROR_INVALID_PARAMETER;
@@ -207,9 +209,12 @@ command_result run_command(const jobs::command& command, std::wstring_view added
     startup.lpAttributeList = attributes;
     std::wstring line = wide(command.args.front()) + std::wstring(added_switches);
     PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                          EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_CONSOLE,
-                                          nullptr, nullptr, &startup.StartupInfo, &process);
+    // Started suspended and put in a job object first, so that a stop ends whatever it starts.
+    const handle_guard tree(::CreateJobObjectW(nullptr, nullptr));
+    const BOOL started =
+        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                         EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_CONSOLE | CREATE_SUSPENDED,
+                         nullptr, nullptr, &startup.StartupInfo, &process);
     const DWORD start_error = ::GetLastError();
     ::DeleteProcThreadAttributeList(attributes);
     writer.close();
@@ -218,6 +223,9 @@ command_result run_command(const jobs::command& command, std::wstring_view added
         result.start_error = start_error;
         return result;
     }
+    const bool in_tree =
+        tree.valid() && ::AssignProcessToJobObject(tree.get(), process.hProcess) != 0;
+    ::ResumeThread(process.hThread);
     ::CloseHandle(process.hThread);
     std::string kept;
     command_watch watch(process.hProcess, staging, hang_limit());
@@ -227,6 +235,14 @@ command_result run_command(const jobs::command& command, std::wstring_view added
     for (;;) {
         const bool printed = take_waiting(out_read_end, nullptr);
         const bool complained = take_waiting(read_end, &kept);
+        if (progress.stop_asked()) {
+            result.stopped = true;
+            if (!in_tree || ::TerminateJobObject(tree.get(), ERROR_CANCELLED) == 0) {
+                ::TerminateProcess(process.hProcess, ERROR_CANCELLED);
+            }
+            ::WaitForSingleObject(process.hProcess, INFINITE);
+            break;
+        }
         if (watch.hung(printed || complained)) {
             result.hung = true;
             ::TerminateProcess(process.hProcess, ERROR_TIMEOUT);
@@ -510,7 +526,12 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     ::SetFileAttributesW(staging.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    copy_progress progress(jobs_folder, job.id, platform::to_path(job.source),
+                           std::filesystem::path(staging), started,
+                           job.kind == jobs::copy_kind::archive);
+    // A folder its measure still has open could be neither removed nor renamed.
     const auto remove_staging = [&] {
+        progress.end();
         held.close();
         platform::delete_child(std::filesystem::path(dest), job.staging_name());
     };
@@ -525,7 +546,16 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     const std::vector<jobs::command> commands =
         linked ? std::vector<jobs::command>{} : job.commands;
     for (const jobs::command& command : commands) {
-        const command_result result = run_command(command, whole_folder ? L"/c" : L"", staging);
+        if (progress.stop_asked()) {
+            remove_staging();
+            return stopped(job);
+        }
+        const command_result result =
+            run_command(command, whole_folder ? L"/c" : L"", staging, progress);
+        if (result.stopped) {
+            remove_staging();
+            return stopped(job);
+        }
         if (result.hung) {
             remove_staging();
             const std::string seconds = std::to_string(hang_limit().count());
@@ -572,6 +602,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             return outcome;
         }
     }
+    progress.end();
     const bool archive = job.kind == jobs::copy_kind::archive;
     std::wstring archive_path;
     if (const std::optional<failure_reason> no_archive =

@@ -1,6 +1,7 @@
 #include "runner/run_job.h"
 
 #include "jobs/job_files.h"
+#include "jobs/job_progress.h"
 #include "runner/record_outcome.h"
 #include "runner/run_copy.h"
 #include "runner/run_deletion.h"
@@ -44,6 +45,7 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
     // The outcome is on the disk: only then may the note and the description go, in this order.
     std::error_code ignored;
     std::filesystem::remove(jobs::renaming_path(jobs_folder, id), ignored);
+    jobs::remove_progress_files(jobs_folder, id);
     std::filesystem::remove(jobs::description_path(jobs_folder, id), ignored);
     return 0;
 }

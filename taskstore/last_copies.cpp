@@ -28,7 +28,8 @@ void read_records(const std::filesystem::path& file, std::vector<journal_record>
 bool is_outcome(journal_event event) {
     return event == journal_event::job_succeeded ||
            event == journal_event::job_succeeded_with_errors ||
-           event == journal_event::job_failed || event == journal_event::job_not_started;
+           event == journal_event::job_failed || event == journal_event::job_not_started ||
+           event == journal_event::job_stopped;
 }
 
 // yyyy-mm-dd hh:mm:ss as the window writes a moment: dd.mm.yyyy hh:mm.
@@ -149,6 +150,8 @@ std::string last_copy_text(int d, const std::optional<last_copy>& copy) {
                new_data(copy->detail);
     case journal_event::job_not_started:
         return text + "не начата: " + reason_text(jobs::reason_of_detail(copy->detail));
+    case journal_event::job_stopped:
+        return text + "остановлена";
     default:
         return text + "ошибка: " + reason_text(jobs::reason_of_detail(copy->detail));
     }

@@ -26,6 +26,8 @@ journal_event event_of(jobs::job_state state) {
         return journal_event::job_succeeded;
     case jobs::job_state::not_started:
         return journal_event::job_not_started;
+    case jobs::job_state::stopped:
+        return journal_event::job_stopped;
     case jobs::job_state::running:
     case jobs::job_state::failed:
         break;
@@ -42,12 +44,16 @@ std::vector<journal_entry> outcome_entries(const jobs::job_outcome& outcome) {
     entry.destination = outcome.job.destination;
     entry.source = outcome.job.source;
     entry.copy_path = outcome.job.copy_path;
+    const std::int64_t seconds =
+        outcome.ended > outcome.started ? outcome.ended - outcome.started : 0;
+    if (entry.event == journal_event::job_stopped) {
+        entry.detail = "stopped on request after " + std::to_string(seconds) + " s";
+        return {entry};
+    }
     if (entry.event != journal_event::job_succeeded) {
         entry.detail = jobs::reason_detail(outcome.reason, failure_detail(outcome));
         return {entry};
     }
-    const std::int64_t seconds =
-        outcome.ended > outcome.started ? outcome.ended - outcome.started : 0;
     entry.detail = "took " + std::to_string(seconds) + " s";
     if (outcome.linked) {
         entry.detail += "; " + std::to_string(outcome.linked->linked_files) +

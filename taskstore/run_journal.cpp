@@ -11,13 +11,14 @@
 namespace telmaris::taskstore {
 namespace {
 
-constexpr std::array<std::pair<journal_event, std::string_view>, 22> event_names{{
+constexpr std::array<std::pair<journal_event, std::string_view>, 23> event_names{{
     {journal_event::item_started, "item-started"},
     {journal_event::job_succeeded, "job-succeeded"},
     {journal_event::job_succeeded_with_errors, "job-succeeded-with-errors"},
     {journal_event::file_unreadable, "file-unreadable"},
     {journal_event::job_failed, "job-failed"},
     {journal_event::job_not_started, "job-not-started"},
+    {journal_event::job_stopped, "job-stopped"},
     {journal_event::copy_recorded, "copy-recorded"},
     {journal_event::copy_deleted, "copy-deleted"},
     {journal_event::destination_skipped, "destination-skipped"},

@@ -26,6 +26,7 @@ enum class journal_event {
     file_unreadable,           ///< one of those files, as the copy path; after its job's line
     job_failed,                ///< detail: the command, its exit status, its last error line
     job_not_started,           ///< detail: why
+    job_stopped,               ///< ended on request; detail: after how long
     copy_recorded,             ///< the copy entered the ledger
     copy_deleted,              ///< an old copy rotated out
     destination_skipped,       ///< detail: why

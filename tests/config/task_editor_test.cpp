@@ -529,6 +529,17 @@ TEST_F(task_editor_test, the_status_line_shows_each_destinations_last_copy_from_
     EXPECT_EQ(e.last_copies().lines,
               std::vector<std::string>{"Копия 1: 08.04.2021 09:05 — успешно"});
     EXPECT_FALSE(e.last_copies().failed);
+    // A copy stopped on request is its last one, told as such and not as a failure.
+    jobs::job_outcome stopped;
+    stopped.job.item = 2;
+    stopped.job.destination = 1;
+    stopped.job.source = "C:\\Other";
+    stopped.job.copy_path = "D:\\Other";
+    stopped.state = jobs::job_state::stopped;
+    journal.write_all(taskstore::outcome_entries(stopped));
+    EXPECT_EQ(e.last_copies().lines,
+              std::vector<std::string>{"Копия 1: 08.04.2021 09:05 — остановлена"});
+    EXPECT_FALSE(e.last_copies().failed);
 }
 
 #ifndef _WIN32

@@ -1,4 +1,5 @@
 // Config's item list: adding, selecting, deleting, saving, and running the selected item now.
+#include "jobs/job_progress.h"
 #include "taskstore/outcome_entry.h"
 #include "tests/config/form1_harness.h"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void a_run_now_copy_that_ends_failed_says_why_data();
     void a_run_now_copy_that_ends_failed_says_why();
     void the_status_line_tells_the_reason_in_russian();
+    void the_status_line_follows_a_running_copy_and_stops_it();
 };
 
 void tst_form1_items::first_item_added_after_a_fresh_start() {
@@ -557,6 +560,7 @@ void tst_form1_items::a_run_now_copy_that_ends_failed_says_why_data() {
         << QStringList{lead + QStringLiteral("не удалось запустить программу «cp» (ошибка "
                                              "системы: ended so)")};
     QTest::newRow("succeeded") << static_cast<int>(job_state::succeeded) << QStringList{};
+    QTest::newRow("stopped") << static_cast<int>(job_state::stopped) << QStringList{};
 }
 
 // The window follows the copies it started until they end, and tells a failure once.
@@ -602,6 +606,44 @@ void tst_form1_items::the_status_line_tells_the_reason_in_russian() {
     QVERIFY(status->styleSheet().contains(QStringLiteral("color")));
     QVERIFY2(status->text().startsWith(QStringLiteral("Копия 1: 08.04.2021 09:05 — ошибка: ")),
              qPrintable(status->text()));
+}
+
+// A copy of the selected item, whoever started it, shows how far it is; its stop is offered only
+// while it runs.
+void tst_form1_items::the_status_line_follows_a_running_copy_and_stops_it() {
+    form1_harness h;
+    task_item both = item("C:\\Docs", 2, "D:\\Backup\\");
+    both.dest2 = "E:\\";
+    h.write_task({both});
+    h.starter.next_state = job_state::running;
+    h.start();
+    auto* status = h.control<QLabel>("copy_status");
+    auto* stop = h.control<QPushButton>("stop_copy");
+    QVERIFY(stop->isHidden());
+    h.click("Copy_now");
+    QCOMPARE(h.starter.jobs.size(), std::size_t{2});
+    QTRY_VERIFY_WITH_TIMEOUT(!stop->isHidden(), 5000);
+    QVERIFY(status->geometry().right() < stop->geometry().left());
+
+    const std::string id = h.starter.jobs[1].job.id;
+    QVERIFY(telmaris::jobs::write_progress(telmaris::jobs::jobs_folder_of(h.folder.path()), id,
+                                           {3, 4, 2 * 1024 * 1024, 4 * 1024 * 1024, 1000, 1001}));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        status->toolTip(),
+        QStringLiteral(
+            "Копия 1: подсчёт файлов\nКопия 2: скопировано 3 из 4 файлов, 2,0 из 4,0 МБ"),
+        5000);
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    for (const auto& job : h.starter.jobs) {
+        QVERIFY(telmaris::jobs::stop_requested(telmaris::jobs::jobs_folder_of(h.folder.path()),
+                                               job.job.id));
+    }
+    h.starter.finish(0, job_state::stopped);
+    h.starter.finish(1, job_state::stopped);
+    QTRY_VERIFY_WITH_TIMEOUT(stop->isHidden(), 5000);
+    QVERIFY(!status->toolTip().contains(QStringLiteral("скопировано")));
+    QVERIFY(h.dialogs.messages.isEmpty());
 }
 
 QTEST_MAIN(tst_form1_items)

@@ -2,6 +2,7 @@
 // fills, mounted for the row, and strace to stop the job runner at an exact step. A canary tree
 // outside every destination must survive every row.
 #include "jobs/job_files.h"
+#include "jobs/job_progress.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_files.h"
@@ -179,6 +180,54 @@ TEST_F(monitor_faults, a_run_once_monitor_settles_a_killed_runner_at_once) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(loaded().item(1).made1, 0);
     EXPECT_TRUE(fs::is_empty(jobs::jobs_folder_of(program.path())));
+}
+
+// A copy stopped through its jobs file while a run-once Monitor waits for it: Monitor ends, the
+// copy is told as stopped and nothing else, and nothing is made, recorded or counted.
+TEST_F(monitor_faults, a_stopped_copy_is_told_as_stopped_and_credits_nothing) {
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    const fs::path hang = disk / "hang.sh";
+    write_file(hang, "#!/bin/sh\nexec sleep 20\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.arc_on1 = 1;
+    item.arc_cmd1 = hang.string();
+    save({item});
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    const std::optional<test::process> monitor_run =
+        test::start_program(monitor(), {}, program.path());
+    ASSERT_TRUE(monitor_run);
+    std::vector<fs::path> described;
+    ASSERT_TRUE(test::eventually(
+        [&] { return !(described = jobs::job_files(jobs, jobs::description_extension)).empty(); }));
+    const std::string id = jobs::job_id_of(described.front());
+    // Asked once its command is under way, as its first reading shows.
+    ASSERT_TRUE(test::eventually([&] { return jobs::read_progress(jobs, id).has_value(); }));
+    ASSERT_TRUE(jobs::request_stop(jobs, id));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    int status = 0;
+    while (::waitpid(*monitor_run, &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!WIFEXITED(status)) {
+        test::kill_program(*monitor_run);
+        FAIL() << "the stopped copy did not end";
+    }
+    // A stop the user asked for fails nothing.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::vector<taskstore::journal_event> events = journal_events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), taskstore::journal_event::job_stopped), 1);
+    for (const taskstore::journal_event refused :
+         {taskstore::journal_event::job_failed, taskstore::journal_event::job_succeeded,
+          taskstore::journal_event::copy_recorded}) {
+        EXPECT_EQ(std::count(events.begin(), events.end(), refused), 0);
+    }
+    EXPECT_EQ(loaded().item(1).made1, 0);
+    EXPECT_TRUE(fs::is_empty(disk / "dest")) << "the staging folder is left";
+    EXPECT_TRUE(fs::is_empty(jobs));
 }
 
 // The program folder has room for a job's files and the credit's intent log but not for the

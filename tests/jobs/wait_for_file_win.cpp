@@ -1,11 +1,11 @@
-// A command that takes its time: waits until the file named by its argument exists, then exits 0;
-// exits 1 when it has not come within 30 seconds.
+// A command that takes its time: waits until the file named by its first argument exists, then
+// exits 0; exits 1 when it has not come within 30 seconds. A switch after the name is passed over.
 #include <windows.h>
 
 int main() {
     int count = 0;
     wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (words == nullptr || count != 2) {
+    if (words == nullptr || count < 2) {
         return 2;
     }
     for (int waited = 0; waited < 3000; ++waited) {

@@ -1,3 +1,4 @@
+#include "jobs/job_progress.h"
 #include "monitor/form1.h"
 #include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
@@ -273,6 +274,41 @@ private Q_SLOTS:
                                   QStringLiteral("Программа находится в режиме ожидания"), 5000);
     }
 
+    // The running copy's progress shows with a stop; a stop ends it told as stopped, no failure.
+    void running_copy_shows_its_progress_and_is_stopped_from_the_window() {
+        runner_setup setup(2);
+        setup.save();
+        setup.starter.jobs.next_state = jobs::job_state::running;
+        monitor_session& session = setup.session();
+        session.start_up();
+        Form1& form = setup.window();
+        QCOMPARE(setup.starter.jobs.jobs.size(), std::size_t{1});
+        QVERIFY(form.stop_copies->isVisible());
+        QCOMPARE(form.progress->text(),
+                 QStringLiteral("Пункт 1 (%1), место назначения 1: подсчёт файлов")
+                     .arg(QString::fromStdString(setup.table.item(1).source)));
+
+        const std::filesystem::path jobs_folder = setup.starter.jobs_folder();
+        const std::string id = setup.starter.jobs.jobs[0].job.id;
+        QVERIFY(jobs::write_progress(jobs_folder, id,
+                                     {10, 100, 1024 * 1024, 8 * 1024 * 1024, 1000, 1010}));
+        QTRY_VERIFY_WITH_TIMEOUT(form.progress->text().endsWith(QStringLiteral(
+                                     ": скопировано 10 из 100 файлов, 1,0 из 8,0 МБ")),
+                                 5000);
+
+        QTest::mouseClick(form.stop_copies, Qt::LeftButton);
+        QVERIFY(jobs::stop_requested(jobs_folder, id));
+        setup.starter.jobs.finish(0, jobs::job_state::stopped);
+        QTRY_COMPARE_WITH_TIMEOUT(form.dejur->text(),
+                                  QStringLiteral("Программа находится в режиме ожидания"), 5000);
+        QVERIFY(form.progress->isHidden());
+        QVERIFY(form.stop_copies->isHidden());
+        QVERIFY(form.last_copy->text().endsWith(QStringLiteral(" — остановлено")));
+        QCOMPARE(form.failures->text(), QStringLiteral("Ошибок: 0"));
+        QVERIFY(form.failing->isHidden());
+        QVERIFY(setup.notifier.shown.empty());
+    }
+
     // Run at 96 dpi and, by a second entry in CMake, at 120: no line may be cut.
     void every_line_is_whole_data() {
         QTest::addColumn<jobs::job_state>("state");
@@ -314,13 +350,19 @@ private Q_SLOTS:
             QVERIFY2(metrics.height() * lines.size() <= label->height(), qPrintable(label->text()));
             QVERIFY(form.rect().contains(label->geometry()));
         }
-        const int lines_shown = state == jobs::job_state::running     ? 4
+        // While copies run, their progress is a line of its own.
+        const int lines_shown = state == jobs::job_state::running     ? 5
                                 : state == jobs::job_state::succeeded ? 5
                                                                       : 6;
         QCOMPARE(shown, lines_shown);
         QVERIFY(form.Command1->sizeHint().width() <= form.Command1->width());
         QVERIFY(form.rect().contains(form.Command1->geometry()));
         QVERIFY(form.next_due->geometry().bottom() < form.Command1->geometry().top());
+        if (state == jobs::job_state::running) {
+            QVERIFY(form.stop_copies->sizeHint().width() <= form.stop_copies->width());
+            QVERIFY(form.progress->geometry().bottom() < form.stop_copies->geometry().top());
+            QVERIFY(form.stop_copies->geometry().bottom() < form.last_copy->geometry().top());
+        }
     }
 
     void run_once_ends_without_a_window() {

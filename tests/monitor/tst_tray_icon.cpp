@@ -1,6 +1,7 @@
 // Monitor's tray icon as the desktop sees it: on an X display with a private session bus and a
 // stand-in watcher, the test reads the icon's item and its menu over D-Bus as a tray would.
 // Qt looks for a tray once per process, so the case without one runs in a process of its own.
+#include "jobs/job_progress.h"
 #include "monitor/form1.h"
 #include "monitor/tray_icon.h"
 #include "platform/file_ops.h"
@@ -312,6 +313,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             tooltip_of(item).startsWith(QStringLiteral("Выполняется копий: 1\n")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(badge_of(item), QColor(0x1e, 0x6f, 0xd9), 10000);
+        // The copy's progress ends the tooltip; the menu's stop asks its runner to end it.
+        const std::string id = setup.starter.jobs[0].job.id;
+        QVERIFY(jobs::write_progress(setup.starter.jobs_folder(), id,
+                                     {3, 4, 2 * 1024 * 1024, 4 * 1024 * 1024, 1000, 1001}));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tooltip_of(item).endsWith(QStringLiteral(": скопировано 3 из 4 файлов, 2,0 из 4,0 МБ")),
+            10000);
+        QVERIFY(click(item, QStringLiteral("Остановить копирование")));
+        QTRY_VERIFY_WITH_TIMEOUT(jobs::stop_requested(setup.starter.jobs_folder(), id), 10000);
 
         setup.starter.finish(0, jobs::job_state::failed);
         const QString source = QString::fromStdString(setup.table.item(1).source);
@@ -333,9 +343,10 @@ private Q_SLOTS:
         tray_setup setup;
         setup.start();
         const QString item = item_of(QCoreApplication::applicationPid());
-        QCOMPARE(labels_of(menu_of(item)),
-                 (QStringList{QStringLiteral("Открыть окно"), QStringLiteral("Перечитать задание"),
-                              QStringLiteral("Завершить")}));
+        QCOMPARE(
+            labels_of(menu_of(item)),
+            (QStringList{QStringLiteral("Открыть окно"), QStringLiteral("Перечитать задание"),
+                         QStringLiteral("Остановить копирование"), QStringLiteral("Завершить")}));
 
         // Minimised, the window leaves the taskbar; the menu and a click on the icon bring it
         // back.

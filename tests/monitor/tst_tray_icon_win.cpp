@@ -31,9 +31,11 @@ private Q_SLOTS:
                 labels.append(action->text());
             }
         }
-        QCOMPARE(labels,
-                 (QStringList{QStringLiteral("Открыть окно"), QStringLiteral("Перечитать задание"),
-                              QStringLiteral("Завершить")}));
+        QCOMPARE(
+            labels,
+            (QStringList{QStringLiteral("Открыть окно"), QStringLiteral("Перечитать задание"),
+                         QStringLiteral("Остановить копирование"), QStringLiteral("Завершить")}));
+        QVERIFY2(!setup.tray->stop_action->isEnabled(), "no copy runs to be stopped");
 
         setup.window->showMinimized();
         QTRY_VERIFY_WITH_TIMEOUT(!setup.window->isVisible(), 5000);

@@ -51,6 +51,8 @@ TEST(outcome_entries, each_end_of_a_job_as_the_journal_tells_it) {
          {{journal_event::job_not_started, 2, 1, docs, copy,
            "destination-missing folder=\"/b \"\"x\"\"\": the destination folder /b \"x\" does "
            "not exist"}}},
+        {outcome(jobs::job_state::stopped),
+         {{journal_event::job_stopped, 2, 1, docs, copy, "stopped on request after 12 s"}}},
         {old,
          {{journal_event::job_failed, 2, 1, docs, copy,
            "the destination folder /b does not exist"}}},
