@@ -11,6 +11,7 @@ packages=(
   qt6-translations-l10n
   7zip fonts-dejavu-core xvfb xauth dbus-daemon
   faketime strace clang-format
+  rclone
 )
 
 install_missing "Telmaris's build, its tests and the sample run need them" "${packages[@]}"
