@@ -165,6 +165,8 @@ void Form1::connect_handlers() {
         connect(d.UpDown, &QSpinBox::valueChanged, this, quietly([this, &d] { on_count(d); }));
         connect(d.arcCheck, &QCheckBox::toggled, this, quietly([this, &d] { on_arc(d); }));
         connect(d.add, &QPushButton::clicked, this, quietly([this, &d] { on_add_path(d.path); }));
+        connect(d.remote, &QPushButton::clicked, this,
+                quietly([this, &d] { on_remote_path(d.path); }));
     }
     connect(modeOption1, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected) {

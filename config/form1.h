@@ -68,6 +68,7 @@ private:
     struct destination {
         QLineEdit* path = nullptr;
         QPushButton* add = nullptr;
+        QPushButton* remote = nullptr;
         QLabel* label = nullptr;
         QLineEdit* copys = nullptr;
         QSpinBox* UpDown = nullptr;
@@ -123,6 +124,7 @@ private:
     void on_MonthView1_date(const QDate& day);
     void close_calendar();
     void on_add_path(QLineEdit* path);
+    void on_remote_path(QLineEdit* path);
 
     form1_services services_;
     task_editor model_;
