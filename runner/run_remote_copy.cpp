@@ -67,6 +67,18 @@ std::vector<std::string> dead_stagings(const std::vector<std::string>& names,
     return dead;
 }
 
+// Archives of dead jobs left in the jobs folder, cleared as the remote's leftovers are.
+void clear_local_stagings(const std::filesystem::path& jobs_folder, const std::string& own_id) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(jobs_folder, error)) {
+        names.push_back(platform::path_text(entry.path().filename()));
+    }
+    for (const std::string& dead : dead_stagings(names, jobs_folder, own_id)) {
+        std::filesystem::remove_all(jobs_folder / platform::to_path(dead), error);
+    }
+}
+
 // The archive made by the task's archive command in a local staging folder: its path, or why
 // there is none. The folder is left for the caller to remove.
 std::optional<failure_reason> make_archive(const jobs::copy_job& job,
@@ -142,6 +154,7 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
         std::filesystem::remove_all(local, ignored);
     };
     if (archive) {
+        clear_local_stagings(jobs_folder, job.id);
         if (std::optional<failure_reason> why = make_archive(job, local, source)) {
             done_locally();
             return failure(job, *why);
