@@ -82,8 +82,12 @@ protected:
                    "]\ntype = sftp\nhost = 127.0.0.1\nport = " + std::to_string(port) +
                    "\nuser = backup\npass = " + pass + "\n\n";
         };
+        // A remote that asks for its password as it runs: no one is there to type it.
+        const std::string asking =
+            "[ask]\ntype = sftp\nhost = 127.0.0.1\nport = " + std::to_string(port) +
+            "\nuser = backup\nask_password = true\n";
         write_file(config_folder / "rclone.conf",
-                   section("nas", obscured) + section("wrong", wrong));
+                   section("nas", obscured) + section("wrong", wrong) + asking);
         ::setenv("RCLONE_CONFIG", (config_folder / "rclone.conf").c_str(), 1);
         fs::create_directories(disk / "docs" / "sub");
         write_file(disk / "docs" / "a.txt", "alpha");
@@ -231,6 +235,7 @@ TEST_F(remote_copy, failures_are_told_and_leave_nothing_partial_nor_lose_a_good_
     };
     const failing cases[] = {
         {"a wrong password", "wrong", false, jobs::reason_kind::remote_login_refused},
+        {"a password asked", "ask", false, jobs::reason_kind::remote_password_asked},
         {"the server stopped before the copy", "nas", true, jobs::reason_kind::remote_unreachable},
     };
     for (const failing& c : cases) {
