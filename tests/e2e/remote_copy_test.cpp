@@ -86,8 +86,12 @@ protected:
         const std::string asking =
             "[ask]\ntype = sftp\nhost = 127.0.0.1\nport = " + std::to_string(port) +
             "\nuser = backup\nask_password = true\n";
+        dav_port = free_port();
+        const std::string dav =
+            "[dav]\ntype = webdav\nurl = http://127.0.0.1:" + std::to_string(dav_port) +
+            "\nvendor = other\nuser = backup\npass = " + obscured + "\n";
         write_file(config_folder / "rclone.conf",
-                   section("nas", obscured) + section("wrong", wrong) + asking);
+                   section("nas", obscured) + section("wrong", wrong) + asking + dav);
         ::setenv("RCLONE_CONFIG", (config_folder / "rclone.conf").c_str(), 1);
         fs::create_directories(disk / "docs" / "sub");
         write_file(disk / "docs" / "a.txt", "alpha");
@@ -100,14 +104,15 @@ protected:
         ::unsetenv("RCLONE_CONFIG");
     }
 
-    void serve(const fs::path& folder) {
+    void serve(const fs::path& folder, const char* protocol = "sftp") {
+        const int on = std::string_view(protocol) == "sftp" ? port : dav_port;
         server = test::start_program("/usr/bin/rclone",
-                                     {"serve", "sftp", "--addr",
-                                      "127.0.0.1:" + std::to_string(port), "--user", "backup",
+                                     {"serve", protocol, "--addr",
+                                      "127.0.0.1:" + std::to_string(on), "--user", "backup",
                                       "--pass", password, platform::path_text(folder)},
                                      config_folder.path());
         ASSERT_TRUE(server);
-        ASSERT_TRUE(eventually([&] { return answers(port); })) << "rclone serve did not answer";
+        ASSERT_TRUE(eventually([&] { return answers(on); })) << "rclone serve did not answer";
     }
 
     void stop_serving() {
@@ -154,6 +159,7 @@ protected:
     test::temp_folder served;
     test::temp_folder config_folder;
     int port = 0;
+    int dav_port = 0;
     std::optional<test::process> server;
 };
 
@@ -262,6 +268,21 @@ TEST_F(remote_copy, failures_are_told_and_leave_nothing_partial_nor_lose_a_good_
         EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, old_copy}}));
         expect_no_password_in_program_folder();
     }
+}
+
+TEST_F(remote_copy, over_webdav_a_copy_is_made_whole_and_replaced_whole) {
+    stop_serving();
+    serve(served.path(), "webdav");
+    taskstore::task_item item = remote_item("dav", 1);
+    item.add_date1 = 0;
+    save({item});
+    ASSERT_EQ(run_once(), 0);
+    EXPECT_EQ(file_text(served / "backups" / "docs" / "sub" / "b.txt"), "beta");
+    fs::remove(disk / "docs" / "a.txt");
+    ASSERT_EQ(run_once(), 0);
+    EXPECT_EQ(on_remote(), std::vector<std::string>{"docs"});
+    EXPECT_EQ(names_in(served / "backups" / "docs"), std::vector<std::string>{"sub"});
+    EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, "rclone:dav:backups/docs"}}));
 }
 
 TEST_F(remote_copy, a_full_remote_is_told_with_nothing_left_there) {
