@@ -3,11 +3,15 @@
 #include "config/form1.h"
 #include "config/remote_choice.h"
 #include "jobs/remote_destination.h"
+#include "platform/file_ops.h"
+#include "platform/profile.h"
 #include "taskstore/options_file.h"
 #include "taskstore/rclone_option.h"
 
 #include <QLineEdit>
 #include <QProcess>
+#include <filesystem>
+#include <system_error>
 
 namespace telmaris::config {
 namespace {
@@ -21,11 +25,25 @@ QString typed_path(const QString& destination) {
     return place ? qt_text(place->path) : QString();
 }
 
+// The rclone options.ini names; else one beside the programs, where the zip's users put
+// rclone.exe; else the one the system finds.
+std::string rclone_for(const std::filesystem::path& program_folder,
+                       platform::platform_profile profile) {
+    const std::string named =
+        taskstore::rclone_program(taskstore::read_options(program_folder).found);
+    const std::filesystem::path beside =
+        program_folder / (profile == platform::platform_profile::windows ? "rclone.exe" : "rclone");
+    std::error_code error;
+    if (named == "rclone" && std::filesystem::is_regular_file(beside, error)) {
+        return platform::path_text(beside);
+    }
+    return named;
+}
+
 } // namespace
 
 void Form1::on_remote_path(QLineEdit* path) {
-    const std::string rclone =
-        taskstore::rclone_program(taskstore::read_options(services_.program_folder).found);
+    const std::string rclone = rclone_for(services_.program_folder, services_.profile);
     QProcess listing;
     listing.setStandardInputFile(QProcess::nullDevice());
     listing.start(qt_text(rclone),

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 
 using telmaris::test::form1_harness;
 
@@ -14,6 +15,7 @@ class tst_form1_remote : public QObject {
 private Q_SLOTS:
     void a_listed_remote_and_its_path_become_the_destination();
     void a_missing_rclone_or_a_path_rclone_could_misread_is_told();
+    void an_rclone_beside_the_programs_is_found_without_options();
 };
 
 namespace {
@@ -61,6 +63,17 @@ void tst_form1_remote::a_missing_rclone_or_a_path_rclone_could_misread_is_told()
     QCOMPARE(h.dialogs.messages.size(), 2);
     QVERIFY(h.dialogs.messages.back().contains(QStringLiteral("rclone=<путь>")));
     QCOMPARE(h.dialogs.remotes_offered.size(), 1);
+}
+
+void tst_form1_remote::an_rclone_beside_the_programs_is_found_without_options() {
+    form1_harness h;
+    std::filesystem::copy_file(STAND_IN_RCLONE, h.folder / "rclone.exe");
+    qputenv("STAND_IN_RCLONE_LOG", QByteArray::fromStdString((h.folder / "rclone.log").string()));
+    h.start_with_a_new_item();
+    h.dialogs.remote_choices = {{QStringLiteral("nas"), QStringLiteral("b")}};
+    h.click("remote1");
+    QVERIFY(h.dialogs.messages.isEmpty());
+    QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("rclone:nas:b"));
 }
 
 QTEST_MAIN(tst_form1_remote)
