@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +19,10 @@ public:
     virtual QString open_file(QWidget* owner, const QString& near) = 0;
     /// The path of one chosen folder, or empty text when the user cancels; opens as open_file.
     virtual QString browse_folder(QWidget* owner, const QString& near) = 0;
+    /// "Удалённое хранилище…": one of `remotes` chosen and a path on it typed, as
+    /// {remote, path}; an empty list when the user cancels. `path` is offered at first.
+    virtual QStringList choose_remote(QWidget* owner, const QStringList& remotes,
+                                      const QString& path) = 0;
     /// Shows `text` with only an OK button and returns once it is closed.
     virtual void message(QWidget* owner, const QString& text) = 0;
     /// Asks `text` with "Да" and "Нет"; true for "Да". "Нет" is the default.

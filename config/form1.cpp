@@ -167,6 +167,8 @@ void Form1::connect_handlers() {
         connect(d.arcCheck, &QCheckBox::toggled, this, quietly([this, &d] { on_arc(d); }));
         connect(d.add, &QPushButton::clicked, this, quietly([this, &d] { on_add_path(d.path); }));
         connect(d.linkCheck, &QCheckBox::clicked, this, quietly([this, &d] { on_link(d); }));
+        connect(d.remote, &QPushButton::clicked, this,
+                quietly([this, &d] { on_remote_path(d.path); }));
     }
     connect(modeOption1, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected) {

@@ -71,6 +71,7 @@ private:
     struct destination {
         QLineEdit* path = nullptr;
         QPushButton* add = nullptr;
+        QPushButton* remote = nullptr;
         QLabel* label = nullptr;
         QLineEdit* copys = nullptr;
         QSpinBox* UpDown = nullptr;
@@ -135,6 +136,7 @@ private:
     /// desktop's entry says; a click writes or removes that entry at once.
     void show_login_start();
     void on_login_start(bool on);
+    void on_remote_path(QLineEdit* path);
 
     form1_services services_;
     task_editor model_;

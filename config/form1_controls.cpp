@@ -206,7 +206,9 @@ void Form1::create_controls() {
 void Form1::create_destination_panels() {
     // clang-format off
     static constexpr destination_row<destination> panel[] = {
-        {&destination::path, "path", {{{120, 240, 6855, 285}, {120, 1800, 6855, 285}}}, nullptr, "Путь к \"хранилищу\" резервных копий №%1"},
+        // Shorter than the archive's line, to leave room for the remote's button beside it.
+        {&destination::path, "path", {{{120, 240, 5355, 285}, {120, 1800, 5355, 285}}}, nullptr, "Путь к \"хранилищу\" резервных копий №%1"},
+        {&destination::remote, "remote", {{{5580, 240, 1395, 375}, {5580, 1800, 1395, 375}}}, "Удалённое…", "Удалённое хранилище: другой компьютер или облако через rclone"},
         {&destination::add, "add", {{{7080, 240, 1455, 375}, {7080, 1800, 1455, 375}}}, "Добавить", "Добавление пути хранения резервной копии"},
         // The count's caption ends before its box, so that the box never covers its colon.
         {&destination::label, "label", {{{60, 630, 2910, 255}, {60, 2190, 2910, 255}}}, "Количество хранимых копий (1-30):"},

@@ -3,11 +3,17 @@
 #include "config/form1_texts.h"
 #include "platform/profile.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace telmaris::config {
 namespace {
@@ -45,6 +51,32 @@ QString qt_dialogs::browse_folder(QWidget* owner, const QString& near) {
     const QString folder = QFileDialog::getExistingDirectory(
         owner, folder_picker_title(), start_folder(near), QFileDialog::ShowDirsOnly);
     return QDir::toNativeSeparators(folder);
+}
+
+QStringList qt_dialogs::choose_remote(QWidget* owner, const QStringList& remotes,
+                                      const QString& path) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(QStringLiteral("Удалённое хранилище"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(
+        QStringLiteral("Хранилище из настройки rclone (rclone config), куда делать копии:")));
+    auto* list = new QListWidget;
+    list->addItems(remotes);
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    layout->addWidget(new QLabel(QStringLiteral("Папка в этом хранилище:")));
+    auto* folder = new QLineEdit(path);
+    layout->addWidget(folder);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted || list->currentItem() == nullptr) {
+        return {};
+    }
+    return {list->currentItem()->text(), folder->text()};
 }
 
 void qt_dialogs::message(QWidget* owner, const QString& text) {

@@ -13,6 +13,8 @@ class qt_dialogs final : public dialogs {
 public:
     QString open_file(QWidget* owner, const QString& near) override;
     QString browse_folder(QWidget* owner, const QString& near) override;
+    QStringList choose_remote(QWidget* owner, const QStringList& remotes,
+                              const QString& path) override;
     void message(QWidget* owner, const QString& text) override;
     bool confirm(QWidget* owner, const QString& text) override;
     unsaved_answer ask_unsaved(QWidget* owner, const QString& text) override;

@@ -1,5 +1,7 @@
 #include "jobs/copy_job.h"
 
+#include "jobs/remote_destination.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -48,9 +50,12 @@ std::optional<failure_reason> placement_refusal(const copy_job& job) {
                               {{"name", job.final_name}},
                               "the copy's name " + job.final_name + " is not one plain name"};
     }
-    if (job.copy_path !=
-        platform::with_trailing_separator(job.destination_folder, platform::native_profile()) +
-            job.final_name) {
+    const std::string placed = is_remote_destination(job.destination_folder)
+                                   ? remote_child(job.destination_folder, job.final_name)
+                                   : platform::with_trailing_separator(job.destination_folder,
+                                                                       platform::native_profile()) +
+                                         job.final_name;
+    if (job.copy_path != placed) {
         return failure_reason{reason_kind::path_not_in_destination,
                               {{"path", job.copy_path}, {"folder", job.destination_folder}},
                               "the copy's path " + job.copy_path +

@@ -1,11 +1,16 @@
 #include "jobs/copy_overlap.h"
 
+#include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
 #include "platform/path_overlap.h"
 
 namespace telmaris::jobs {
 
 std::optional<failure_reason> copy_overlap_refusal(const copy_job& job) {
+    // A copy on another machine cannot lie on, in or around a source of this one.
+    if (is_remote_destination(job.destination_folder)) {
+        return std::nullopt;
+    }
     // The path the runner writes, whatever copy_path a description claims.
     const std::filesystem::path copy =
         platform::to_path(job.destination_folder) / platform::to_path(job.final_name);

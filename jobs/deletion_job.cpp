@@ -4,6 +4,7 @@
 #include "jobs/field_lines.h"
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
+#include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 
@@ -43,7 +44,12 @@ std::optional<deletion_job> parse_deletion(std::string_view text) {
             job.name = value;
         }
     }
-    if (!is_safe_job_id(job.id) || job.folder.empty() || !is_deleting_name(job.name)) {
+    // A copy at a remote is not set aside first: each rename there is a step over the network,
+    // so it is purged under its own name, which must be one plain name there.
+    const bool named = is_remote_destination(job.folder)
+                           ? is_plain_name(job.name, platform::platform_profile::posix)
+                           : is_deleting_name(job.name);
+    if (!is_safe_job_id(job.id) || job.folder.empty() || !named) {
         return std::nullopt;
     }
     return job;

@@ -19,7 +19,7 @@ inline constexpr std::string_view deletion_extension = ".deletion";
 struct deletion_job {
     std::string id;     ///< names its description
     std::string folder; ///< the destination folder the copy lay in
-    std::string name;   ///< of our deleting pattern; no other name is ever deleted so
+    std::string name;   ///< of our deleting pattern (at a remote, the copy's own name)
     bool operator==(const deletion_job&) const = default;
 };
 

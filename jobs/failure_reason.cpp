@@ -6,7 +6,7 @@
 namespace telmaris::jobs {
 namespace {
 
-constexpr std::array<std::pair<reason_kind, std::string_view>, 38> tokens{{
+constexpr std::array<std::pair<reason_kind, std::string_view>, 46> tokens{{
     {reason_kind::copy_overlaps_source, "copy-overlaps-source"},
     {reason_kind::destination_missing, "destination-missing"},
     {reason_kind::destination_not_folder, "destination-not-folder"},
@@ -45,6 +45,14 @@ constexpr std::array<std::pair<reason_kind, std::string_view>, 38> tokens{{
     {reason_kind::archive_damaged, "archive-damaged"},
     {reason_kind::copy_not_compared, "copy-not-compared"},
     {reason_kind::restore_stopped, "restore-stopped"},
+    {reason_kind::remote_not_valid, "remote-not-valid"},
+    {reason_kind::rclone_missing, "rclone-missing"},
+    {reason_kind::remote_unreachable, "remote-unreachable"},
+    {reason_kind::remote_login_refused, "remote-login-refused"},
+    {reason_kind::remote_no_room, "remote-no-room"},
+    {reason_kind::remote_password_asked, "remote-password-asked"},
+    {reason_kind::remote_failed, "remote-failed"},
+    {reason_kind::remote_check_failed, "remote-check-failed"},
 }};
 
 bool is_key_char(char c) {

@@ -52,6 +52,14 @@ enum class reason_kind {
     archive_damaged,
     copy_not_compared,
     restore_stopped,
+    remote_not_valid,      ///< an `rclone:` destination rclone could misread
+    rclone_missing,        ///< rclone is neither on PATH nor where options.ini says
+    remote_unreachable,    ///< the remote's machine or service did not answer
+    remote_login_refused,  ///< the remote answered, but refused the credentials
+    remote_no_room,        ///< the remote's disk or quota is full
+    remote_password_asked, ///< rclone wanted a password typed in; no one is there to type it
+    remote_failed,         ///< rclone failed otherwise; its last error line is kept
+    remote_check_failed,   ///< the copy on the remote differs from its source
 };
 
 /// Every kind but unknown, in the order above.

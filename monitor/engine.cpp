@@ -106,6 +106,7 @@ void engine::read_options() {
     overdue_stale_ = true;
     if (!catch_up_) {
         waiting_.clear();
+        remote_waits_.clear();
     }
 }
 
@@ -318,7 +319,7 @@ void engine::run_waiting_copies(const tick_minute& minute, const taskstore::copy
         }
         std::error_code error;
         // Once the wait is over the copy is made all the same, and fails as it would have.
-        if (now < waiting.until &&
+        if (now < waiting.until && !waiting.remote &&
             !std::filesystem::is_directory(platform::to_path(waiting.folder), error)) {
             still.push_back(std::move(waiting));
             continue;
@@ -463,7 +464,53 @@ bool engine::a_runner_let_go() const {
     });
 }
 
+bool engine::wait_for_remote(const jobs::job_outcome& outcome) {
+    const std::pair<std::string, int> key{outcome.job.source, outcome.job.destination};
+    const auto earlier = remote_waits_.find(key);
+    if (outcome.state == jobs::job_state::succeeded ||
+        outcome.reason.kind != jobs::reason_kind::remote_unreachable || !catch_up_ ||
+        table_.runs_once()) {
+        if (earlier != remote_waits_.end()) {
+            remote_waits_.erase(earlier);
+        }
+        return false;
+    }
+    const int index = outcome.job.item;
+    if (index < 1 || index > table_.item_count() ||
+        table_.item(index).source != outcome.job.source) {
+        return false;
+    }
+    const std::int64_t now = taskstore::minute_number(as_due_time(minute_now(clock_)));
+    if (earlier != remote_waits_.end() && now >= earlier->second) {
+        remote_waits_.erase(earlier);
+        return false;
+    }
+    std::int64_t until = 0;
+    if (earlier == remote_waits_.end()) {
+        const int days = taskstore::period_days(table_.item(index).frequency).value_or(1);
+        until = now + std::int64_t{days} * 24 * 60;
+        remote_waits_.emplace(key, until);
+        journal_.write({taskstore::journal_event::destination_waiting,
+                        index,
+                        outcome.job.destination,
+                        outcome.job.source,
+                        {},
+                        "the remote " + outcome.job.destination_folder +
+                            " is unreachable; tried again each minute for " + std::to_string(days) +
+                            (days == 1 ? " day" : " days")});
+    } else {
+        until = earlier->second;
+    }
+    waiting_.push_back(
+        {outcome.job.source, outcome.job.destination, outcome.job.destination_folder, until, true});
+    return earlier != remote_waits_.end();
+}
+
 void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
+    if (started_here && outcome.job.origin == jobs::job_origin::monitor &&
+        wait_for_remote(outcome)) {
+        return; // told once, when the wait began
+    }
     ended_copy ended{outcome.job.item, outcome.job.source, outcome.job.destination,
                      outcome.state,    outcome.reason,     outcome.made_with_errors(),
                      std::nullopt};

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -115,6 +116,8 @@ private:
         int destination = 0;
         std::string folder;
         std::int64_t until = 0; ///< the last minute it is waited for, as minute_number counts
+        /// A remote that did not answer: no folder to look for, so it is tried each minute.
+        bool remote = false;
     };
 
     void run_due_items(tick_result& result);
@@ -162,6 +165,10 @@ private:
     void note_read_whole();
     /// Tells a copy that ended; counted among this run's when this engine started it.
     void copy_ended(const jobs::job_outcome& outcome, bool started_here);
+    /// With catch-up on, a copy this engine started that found its remote unreachable waits to
+    /// be tried again each minute for the item's period; true when it waits after an earlier
+    /// try, so that its failure is not told again.
+    bool wait_for_remote(const jobs::job_outcome& outcome);
 
     std::filesystem::path folder_;
     const taskstore::clock& clock_;
@@ -190,6 +197,8 @@ private:
     bool catch_up_pending_ = true;
     std::optional<std::int64_t> last_tick_minute_;
     std::vector<waiting_copy> waiting_;
+    /// The last minute each unreachable remote is tried again, by source and destination.
+    std::map<std::pair<std::string, int>, std::int64_t> remote_waits_;
     std::vector<overdue_copy> overdue_;
     std::vector<overdue_copy> newly_overdue_;
     /// The hour (yyyy-mm-dd hh) of the last look for late copies.

@@ -2,6 +2,7 @@
 
 #include "jobs/copy_job.h"
 #include "jobs/job_files.h"
+#include "jobs/remote_destination.h"
 #include "monitor/copy_names.h"
 #include "monitor/rotation.h"
 #include "platform/file_ops.h"
@@ -80,7 +81,8 @@ void delete_leftovers_set_aside(const taskstore::task_table& table,
     for (int j = 1; j <= table.item_count(); ++j) {
         for (const int d : {1, 2}) {
             const taskstore::const_destination dest = taskstore::destination_of(table.item(j), d);
-            if (dest.is_set()) {
+            // A remote's leftovers are cleared by its next copy, over the network.
+            if (dest.is_set() && !jobs::is_remote_destination(dest.path)) {
                 folders.insert(dest.path);
             }
         }

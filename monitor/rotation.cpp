@@ -1,5 +1,7 @@
 #include "monitor/rotation.h"
 
+#include "jobs/copy_job.h"
+#include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
 #include "platform/profile.h"
 
@@ -35,6 +37,27 @@ bool plain_absolute(const std::string& text) {
     return path.is_absolute() && std::none_of(path.begin(), path.end(), [](const auto& part) {
                return part == "." || part == "..";
            });
+}
+
+// A copy at a remote: exactly one plain name below its destination, neither of ours nor in use.
+std::optional<old_copy> deletable_remote_copy(const std::string& path,
+                                              const std::string& destination_folder,
+                                              const std::vector<std::string>& paths_in_use,
+                                              const taskstore::copy_ledger& ledger) {
+    const std::string prefix = jobs::remote_child(destination_folder, "");
+    if (!jobs::remote_place_of(destination_folder) || !path.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    const std::string name = path.substr(prefix.size());
+    const auto same = [&](const std::string& other) { return other == path; };
+    if (!jobs::is_plain_name(name, platform::platform_profile::posix) ||
+        jobs::is_staging_name(name) || name.starts_with(jobs::replaced_prefix) ||
+        std::any_of(paths_in_use.begin(), paths_in_use.end(), same) ||
+        std::any_of(ledger.begin(), ledger.end(),
+                    [&](const auto& record) { return same(record.path); })) {
+        return std::nullopt;
+    }
+    return old_copy{destination_folder, name};
 }
 
 } // namespace
@@ -73,6 +96,9 @@ std::optional<old_copy> deletable_copy(const std::string& path,
                                        const std::string& destination_folder,
                                        const std::vector<std::string>& paths_in_use,
                                        const taskstore::copy_ledger& ledger) {
+    if (jobs::is_remote_destination(destination_folder)) {
+        return deletable_remote_copy(path, destination_folder, paths_in_use, ledger);
+    }
     if (!plain_absolute(path) || !plain_absolute(destination_folder)) {
         return std::nullopt;
     }
@@ -110,6 +136,10 @@ std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, 
 }
 
 bool delete_copy(const old_copy& copy, jobs::job_starter& starter) {
+    if (jobs::is_remote_destination(copy.folder)) {
+        starter.start_deletion({jobs::new_job_id(), copy.folder, copy.name});
+        return true;
+    }
     const std::optional<jobs::deletion_job> deletion =
         jobs::set_aside_for_deletion(copy.folder, copy.name);
     if (deletion) {

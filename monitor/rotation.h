@@ -19,7 +19,8 @@ struct old_copy {
 
 /// The copy at `path` when it may be deleted: an absolute path of no control byte and no "." or
 /// ".." segment, lying directly in `destination_folder` (where every copy is made), not that
-/// folder itself, in none of `paths_in_use`, and named by no record of `ledger`.
+/// folder itself, in none of `paths_in_use`, and named by no record of `ledger`. At a remote
+/// destination: that destination's text, then one plain name that is not a staging name of ours.
 std::optional<old_copy> deletable_copy(const std::string& path,
                                        const std::string& destination_folder,
                                        const std::vector<std::string>& paths_in_use,
@@ -41,7 +42,8 @@ std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, 
 
 /// Renames a copy at once, under its opened destination folder and without following a link, to
 /// a name that says it is being deleted, and has `starter` delete it whole in the background.
-/// False when it cannot be renamed; it is then left as it is.
+/// False when it cannot be renamed; it is then left as it is. A copy at a remote is purged by the
+/// runner under its own name.
 bool delete_copy(const old_copy& copy, jobs::job_starter& starter);
 
 } // namespace telmaris::monitor

@@ -2,10 +2,14 @@
 
 #include "jobs/job_files.h"
 #include "jobs/job_progress.h"
+#include "jobs/remote_destination.h"
 #include "runner/record_outcome.h"
 #include "runner/run_copy.h"
 #include "runner/run_deletion.h"
+#include "runner/run_remote_copy.h"
 #include "runner/run_restore.h"
+#include "taskstore/options_file.h"
+#include "taskstore/rclone_option.h"
 
 #include <ctime>
 #include <optional>
@@ -13,12 +17,33 @@
 #include <system_error>
 
 namespace telmaris::runner {
+namespace {
+
+// The rclone options.ini names, or the one the system finds.
+std::string rclone_of(const std::filesystem::path& jobs_folder) {
+    return taskstore::rclone_program(taskstore::read_options(jobs_folder.parent_path()).found);
+}
+
+jobs::job_outcome run_copy_job(const jobs::copy_job& job, const std::filesystem::path& jobs_folder,
+                               std::int64_t started) {
+    if (jobs::is_remote_destination(job.destination_folder)) {
+        return run_remote_copy(job, jobs_folder, rclone_of(jobs_folder));
+    }
+    return run_copy(job, jobs_folder, started);
+}
+
+} // namespace
 
 int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
             const std::string& text, std::int64_t started) {
     // A deletion of an old copy set aside: no copy, no outcome.
     if (const std::optional<jobs::deletion_job> deletion = jobs::parse_deletion(text)) {
-        return deletion->id == id ? run_deletion(jobs_folder, *deletion) : 2;
+        if (deletion->id != id) {
+            return 2;
+        }
+        return jobs::is_remote_destination(deletion->folder)
+                   ? run_remote_deletion(jobs_folder, *deletion, rclone_of(jobs_folder))
+                   : run_deletion(jobs_folder, *deletion);
     }
     // A restore or a check of a copy: its own result, never credited.
     if (const std::optional<jobs::restore_job> restore = jobs::parse_restore(text)) {
@@ -30,7 +55,7 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
         // Nothing is made for a copy that could land anywhere but directly in its destination.
         const std::optional<jobs::failure_reason> refusal = jobs::placement_refusal(*job);
         outcome =
-            refusal ? jobs::not_started(*job, *refusal) : run_copy(*job, jobs_folder, started);
+            refusal ? jobs::not_started(*job, *refusal) : run_copy_job(*job, jobs_folder, started);
     } else {
         outcome.job.id = id;
         outcome.state = jobs::job_state::not_started;

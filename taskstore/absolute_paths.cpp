@@ -1,5 +1,6 @@
 #include "taskstore/absolute_paths.h"
 
+#include "jobs/remote_destination.h"
 #include "taskstore/destination.h"
 
 namespace telmaris::taskstore {
@@ -42,6 +43,15 @@ std::optional<jobs::failure_reason> path_refusal(const task_item& item, int d,
                                     "the source " + item.source + " is not an absolute path"};
     }
     const std::string& folder = destination_of(item, d).path;
+    if (jobs::is_remote_destination(folder)) {
+        if (jobs::remote_place_of(folder)) {
+            return std::nullopt;
+        }
+        return jobs::failure_reason{jobs::reason_kind::remote_not_valid,
+                                    {{"folder", folder}},
+                                    "the remote destination " + folder +
+                                        " is not rclone:<remote>:<path> or could read as a switch"};
+    }
     if (!is_absolute_path(folder, profile)) {
         return jobs::failure_reason{jobs::reason_kind::destination_not_absolute,
                                     {{"folder", folder}},

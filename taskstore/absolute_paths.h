@@ -16,7 +16,8 @@ namespace telmaris::taskstore {
 bool is_absolute_path(std::string_view path, platform::platform_profile profile);
 
 /// Why the copy of `item` to destination `d` must not be formed: its source or that destination
-/// is not an absolute path. Nothing when both are.
+/// is not an absolute path, or that destination is a remote rclone could misread. Nothing when
+/// both may be used.
 std::optional<jobs::failure_reason> path_refusal(const task_item& item, int d,
                                                  platform::platform_profile profile);
 

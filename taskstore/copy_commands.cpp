@@ -1,5 +1,6 @@
 #include "copy_commands.h"
 
+#include "jobs/remote_destination.h"
 #include "taskstore/destination.h"
 
 #include <algorithm>
@@ -100,6 +101,23 @@ command posix_archive(const task_item& item, const std::string& archive_command,
     return archive;
 }
 
+// rclone's steps are the runner's own; only an archive's command is formed here, to be run in a
+// local staging folder, its working folder on both systems, before that folder is copied.
+jobs::copy_job remote_job(jobs::copy_job job, const task_item& item, const const_destination& dest,
+                          std::string_view archive_token, bool windows) {
+    if (dest.archives()) {
+        const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;
+        job.final_name += rar ? ".rar" : ".7z";
+        job.kind = jobs::copy_kind::archive;
+        job.commands = {windows ? windows_archive(item, dest.arc_cmd, job.final_name)
+                                : posix_archive(item, dest.arc_cmd, job.final_name)};
+    } else {
+        job.kind = item.is_file() ? jobs::copy_kind::file : jobs::copy_kind::folder;
+    }
+    job.copy_path = jobs::remote_child(dest.path, job.final_name);
+    return job;
+}
+
 } // namespace
 
 std::optional<jobs::copy_job> build_copy_commands(const task_item& item, int d,
@@ -117,9 +135,12 @@ std::optional<jobs::copy_job> build_copy_commands(const task_item& item, int d,
     job.source = item.source;
     job.destination_folder = dest.path;
     job.final_name = copy_name_of(item, dest, today, profile);
+    const bool windows = profile == platform_profile::windows;
+    if (jobs::is_remote_destination(dest.path)) {
+        return remote_job(std::move(job), item, dest, archive_token, windows);
+    }
     const std::string base = platform::with_trailing_separator(dest.path, profile);
     const std::string staging_path = base + job.staging_name(profile);
-    const bool windows = profile == platform_profile::windows;
     if (dest.archives()) {
         const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;
         job.final_name += rar ? ".rar" : ".7z";

@@ -195,6 +195,28 @@ std::string reason_text(const jobs::failure_reason& reason) {
                cause_words(reason) + ")";
     case reason_kind::restore_stopped:
         return "программа копирования остановилась, не закончив восстановление";
+    case reason_kind::remote_not_valid:
+        return "удалённое хранилище " + field("folder") +
+               " записано неверно: нужно rclone:<хранилище>:<путь>, имя хранилища не с «-»";
+    case reason_kind::rclone_missing:
+        return "не найдена программа rclone " + field("program") +
+               ": установите её или укажите путь к ней";
+    case reason_kind::remote_unreachable:
+        return "удалённое хранилище " + field("remote") +
+               " не отвечает: нет сети или сервер выключен";
+    case reason_kind::remote_login_refused:
+        return "удалённое хранилище " + field("remote") +
+               " не пустило: неверный пароль или ключ в настройке rclone";
+    case reason_kind::remote_no_room:
+        return "в удалённом хранилище " + field("remote") + " нет места";
+    case reason_kind::remote_password_asked:
+        return "rclone просит ввести пароль для " + field("remote") +
+               ": сохраните его в настройке rclone (rclone config)";
+    case reason_kind::remote_failed:
+        return "rclone не смог сделать копию в " + field("remote") +
+               (reason.field("line").empty() ? std::string() : ": " + reason.field("line"));
+    case reason_kind::remote_check_failed:
+        return "копия в " + field("remote") + " не совпала с сохраняемыми данными";
     case reason_kind::unknown:
         break;
     }

@@ -277,6 +277,34 @@ TEST_F(catch_up_test, an_absent_destination_is_waited_for_and_copied_when_it_app
     EXPECT_EQ(saved_settings().item(1).made1, 1);
 }
 
+TEST_F(catch_up_test, an_unreachable_remote_is_tried_each_minute_and_its_failure_told_once) {
+    add_daily_item(2).dest1 = "rclone:nas:backups";
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 8}, "10:30:00");
+    starter.next_state = jobs::job_state::failed;
+    starter.failure = jobs::failure_reason{
+        jobs::reason_kind::remote_unreachable, {{"remote", "nas:backups"}}, "no answer"};
+    engine runner = loaded_engine();
+    runner.tick();
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(runner.take_ended_copies().size(), 1U);
+    for (const char* now : {"10:31:00", "10:32:00"}) {
+        clock.set({2021, 4, 8}, now);
+        runner.tick();
+    }
+    EXPECT_EQ(starter.jobs.size(), 3U) << "tried again each minute";
+    EXPECT_TRUE(runner.take_ended_copies().empty()) << "the same failure told again";
+    EXPECT_EQ(journaled(journal_event::destination_waiting).size(), 1U);
+    starter.next_state = jobs::job_state::succeeded;
+    clock.set({2021, 4, 8}, "10:33:00");
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 4U);
+    EXPECT_EQ(saved_settings().item(1).made1, 1);
+    clock.set({2021, 4, 8}, "10:34:00");
+    runner.tick();
+    EXPECT_EQ(starter.jobs.size(), 4U) << "a copy made is not tried again";
+}
+
 // Past the item's period the copy is tried all the same, and fails as it would without the
 // option; without it, it is tried at once.
 TEST_F(catch_up_test, an_absent_destination_is_tried_once_its_wait_is_over_or_without_the_option) {

@@ -134,5 +134,36 @@ TEST(deletable_copy, a_record_naming_the_copy_in_another_spelling_still_keeps_it
     }
 }
 
+TEST(deletable_copy, at_a_remote_only_one_plain_name_of_its_own_directly_below_it) {
+    const struct {
+        const char* path;
+        const char* folder;
+        std::optional<old_copy> copy;
+    } cases[] = {
+        {"rclone:nas:b/docs_01.01.2020", "rclone:nas:b",
+         old_copy{"rclone:nas:b", "docs_01.01.2020"}},
+        {"rclone:nas:docs", "rclone:nas:", old_copy{"rclone:nas:", "docs"}},
+        {"rclone:nas:b/docs", "rclone:nas:b/", old_copy{"rclone:nas:b/", "docs"}},
+        {"rclone:nas:b", "rclone:nas:b", std::nullopt},
+        {"rclone:nas:b/", "rclone:nas:b", std::nullopt},
+        {"rclone:nas:b/x/docs", "rclone:nas:b", std::nullopt},
+        {"rclone:nas:b/..", "rclone:nas:b", std::nullopt},
+        {"rclone:nas:bb/docs", "rclone:nas:b", std::nullopt},
+        {"rclone:other:b/docs", "rclone:nas:b", std::nullopt},
+        {"rclone:nas:b/.telmaris-unfinished-1", "rclone:nas:b", std::nullopt},
+        {"rclone:nas:b/.telmaris-replaced-1", "rclone:nas:b", std::nullopt},
+        {"rclone:-x:b/docs", "rclone:-x:b", std::nullopt},
+        {"/b/docs", "rclone:nas:b", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(deletable_copy(c.path, c.folder, {}, no_records), c.copy);
+    }
+    EXPECT_FALSE(
+        deletable_copy("rclone:nas:b/docs", "rclone:nas:b", {"rclone:nas:b/docs"}, no_records));
+    EXPECT_FALSE(deletable_copy("rclone:nas:b/docs", "rclone:nas:b", {},
+                                taskstore::copy_ledger{{2, 1, "rclone:nas:b/docs"}}));
+}
+
 } // namespace
 } // namespace telmaris::monitor

@@ -34,6 +34,13 @@ public:
         nears.append(near);
         return folders.isEmpty() ? QString() : folders.takeFirst();
     }
+    /// The answers of the remote dialog, {remote, path} each, and the remotes it was offered.
+    QList<QStringList> remote_choices;
+    QList<QStringList> remotes_offered;
+    QStringList choose_remote(QWidget*, const QStringList& remotes, const QString&) override {
+        remotes_offered.append(remotes);
+        return remote_choices.isEmpty() ? QStringList() : remote_choices.takeFirst();
+    }
     void message(QWidget*, const QString& text) override { messages.append(text); }
     bool confirm(QWidget*, const QString& text) override {
         questions.append(text);

@@ -37,6 +37,8 @@ public:
     std::function<void()> on_start;
     /// When set, every start throws as for a missing runner of this path.
     std::string start_failure;
+    /// When set, the reason every failed job gives in place of cp's failure.
+    std::optional<jobs::failure_reason> failure;
     /// When set, each outcome is journaled there, as the runner journals it.
     const taskstore::run_journal* journal = nullptr;
 
@@ -71,7 +73,9 @@ public:
         outcome.job = started.job;
         outcome.state = state;
         // In the runner's kinds, so that every window tells them in its own words.
-        if (state == jobs::job_state::failed) {
+        if (state == jobs::job_state::failed && failure) {
+            outcome.reason = *failure;
+        } else if (state == jobs::job_state::failed) {
             outcome.reason = {jobs::reason_kind::command_failed,
                               {{"program", "cp"}, {"status", "1"}, {"line", "cp: ended so"}},
                               "ended so by the test"};

@@ -1,0 +1,88 @@
+// "Удалённое хранилище…": a remote of rclone's configuration chosen for a destination.
+#include "config/control_values.h"
+#include "config/form1.h"
+#include "config/remote_choice.h"
+#include "jobs/remote_destination.h"
+#include "platform/file_ops.h"
+#include "platform/profile.h"
+#include "taskstore/options_file.h"
+#include "taskstore/rclone_option.h"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <filesystem>
+#include <system_error>
+
+namespace telmaris::config {
+namespace {
+
+// Long enough for rclone to read a large configuration, short enough not to seem hung.
+constexpr int listing_ms = 15000;
+
+// The path already typed after a remote's name, offered again when the dialog opens.
+QString typed_path(const QString& destination) {
+    const std::optional<jobs::remote_place> place = jobs::remote_place_of(task_text(destination));
+    return place ? qt_text(place->path) : QString();
+}
+
+// The rclone options.ini names; else one beside the programs, where the zip's users put
+// rclone.exe; else the one the system finds.
+std::string rclone_for(const std::filesystem::path& program_folder,
+                       platform::platform_profile profile) {
+    const std::string named =
+        taskstore::rclone_program(taskstore::read_options(program_folder).found);
+    const std::filesystem::path beside =
+        program_folder / (profile == platform::platform_profile::windows ? "rclone.exe" : "rclone");
+    std::error_code error;
+    if (named == "rclone" && std::filesystem::is_regular_file(beside, error)) {
+        return platform::path_text(beside);
+    }
+    return named;
+}
+
+} // namespace
+
+void Form1::on_remote_path(QLineEdit* path) {
+    const std::string rclone = rclone_for(services_.program_folder, services_.profile);
+    QProcess listing;
+    listing.setStandardInputFile(QProcess::nullDevice());
+    listing.start(qt_text(rclone),
+                  {QStringLiteral("listremotes"), QStringLiteral("--ask-password=false")});
+    if (!listing.waitForFinished(listing_ms) || listing.exitStatus() != QProcess::NormalExit ||
+        listing.exitCode() != 0) {
+        listing.kill();
+        services_.dialogs.message(
+            this, QStringLiteral("Не удалось узнать хранилища rclone: программа «%1» не "
+                                 "найдена или не отвечает. Установите rclone или укажите путь к "
+                                 "ней строкой rclone=<путь> в options.ini.")
+                      .arg(qt_text(rclone)));
+        return;
+    }
+    QStringList remotes;
+    for (const std::string& remote :
+         listed_remotes(listing.readAllStandardOutput().toStdString())) {
+        remotes.append(qt_text(remote));
+    }
+    if (remotes.isEmpty()) {
+        services_.dialogs.message(this, QStringLiteral("В настройке rclone ещё нет ни одного "
+                                                       "хранилища. Создайте его командой "
+                                                       "rclone config и выберите снова."));
+        return;
+    }
+    const QStringList chosen =
+        services_.dialogs.choose_remote(this, remotes, typed_path(path->text()));
+    if (chosen.size() != 2) {
+        return;
+    }
+    const std::optional<std::string> remote =
+        remote_destination(task_text(chosen[0]), task_text(chosen[1]));
+    if (!remote) {
+        services_.dialogs.message(this, QStringLiteral("Папку «%1» в хранилище нельзя указать: "
+                                                       "в ней не должно быть «.» и «..».")
+                                            .arg(chosen[1]));
+        return;
+    }
+    path->setText(qt_text(*remote));
+}
+
+} // namespace telmaris::config

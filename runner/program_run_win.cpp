@@ -1,0 +1,118 @@
+#include "platform/wide_text_win.h"
+#include "runner/program_run.h"
+
+#include <windows.h>
+
+namespace telmaris::runner {
+namespace {
+
+class handle_guard {
+public:
+    explicit handle_guard(HANDLE handle) : handle_(handle) {}
+    handle_guard(const handle_guard&) = delete;
+    handle_guard& operator=(const handle_guard&) = delete;
+    ~handle_guard() {
+        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle_);
+        }
+    }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// A file of the temporary folder that goes when its last handle is closed.
+HANDLE scratch_file(SECURITY_ATTRIBUTES* inheritable) {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    if (::GetTempPathW(MAX_PATH + 1, folder) == 0 ||
+        ::GetTempFileNameW(folder, L"trc", 0, name) == 0) {
+        return INVALID_HANDLE_VALUE;
+    }
+    return ::CreateFileW(
+        name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+}
+
+std::string read_all(HANDLE file) {
+    std::string text;
+    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    char buffer[4096];
+    DWORD n = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &n, nullptr) != 0 && n > 0) {
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+// Started directly, never through cmd; only the three standard handles are inherited.
+program_run run_line(const std::string& utf8_line, const std::filesystem::path* folder) {
+    program_run run;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    handle_guard output(scratch_file(&inheritable));
+    handle_guard errors(scratch_file(&inheritable));
+    handle_guard null(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inheritable, OPEN_EXISTING, 0, nullptr));
+    if (output.get() == INVALID_HANDLE_VALUE || errors.get() == INVALID_HANDLE_VALUE ||
+        null.get() == INVALID_HANDLE_VALUE) {
+        run.start_error = "error " + std::to_string(::GetLastError());
+        return run;
+    }
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::string storage(size, '\0');
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    ::InitializeProcThreadAttributeList(attributes, 1, 0, &size);
+    HANDLE inherited[] = {null.get(), output.get(), errors.get()};
+    ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                sizeof inherited, nullptr, nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.StartupInfo.wShowWindow = SW_HIDE;
+    startup.StartupInfo.hStdInput = null.get();
+    startup.StartupInfo.hStdOutput = output.get();
+    startup.StartupInfo.hStdError = errors.get();
+    startup.lpAttributeList = attributes;
+    std::wstring line = platform::widen(utf8_line, CP_UTF8);
+    const std::wstring working = folder != nullptr ? folder->wstring() : std::wstring();
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                          EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW, nullptr,
+                                          folder != nullptr ? working.c_str() : nullptr,
+                                          &startup.StartupInfo, &process);
+    const DWORD start_error = ::GetLastError();
+    ::DeleteProcThreadAttributeList(attributes);
+    if (started == 0) {
+        run.missing = start_error == ERROR_FILE_NOT_FOUND || start_error == ERROR_PATH_NOT_FOUND;
+        run.start_error = "error " + std::to_string(start_error);
+        return run;
+    }
+    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    run.exit_status = static_cast<int>(status);
+    run.output = read_all(output.get());
+    run.errors = read_all(errors.get());
+    return run;
+}
+
+} // namespace
+
+program_run run_program(const std::string& program, const std::vector<std::string>& args) {
+    return run_line(command_line(program, args), nullptr);
+}
+
+program_run run_command_in(const jobs::command& command, const std::filesystem::path& folder) {
+    if (command.args.size() != 1) {
+        program_run run;
+        run.start_error = "error " + std::to_string(ERROR_INVALID_PARAMETER);
+        return run;
+    }
+    return run_line(command.args.front(), &folder);
+}
+
+} // namespace telmaris::runner

@@ -1,0 +1,224 @@
+#include "runner/run_remote_copy.h"
+
+#include "jobs/remote_destination.h"
+#include "platform/file_ops.h"
+#include "platform/job_description.h"
+#include "runner/copy_outcomes.h"
+#include "runner/program_run.h"
+#include "runner/rclone_steps.h"
+
+#include <algorithm>
+#include <optional>
+#include <system_error>
+
+namespace telmaris::runner {
+namespace {
+
+using jobs::failure_reason;
+using jobs::reason_kind;
+
+// One rclone step: nothing when it succeeded, else why it failed in the user's words.
+class rclone_steps {
+public:
+    rclone_steps(std::string rclone, std::string remote)
+        : rclone_(std::move(rclone)), remote_(std::move(remote)) {}
+
+    std::optional<failure_reason> run(const rclone_args& args, std::string* output = nullptr) {
+        const program_run run = run_program(rclone_, args);
+        last_status_ = run.exit_status;
+        if (run.start_error) {
+            return failure_reason{
+                run.missing ? reason_kind::rclone_missing : reason_kind::command_not_started,
+                {{"program", rclone_}, {"error", *run.start_error}},
+                "rclone " + rclone_ + " could not be started: " + *run.start_error};
+        }
+        if (run.exit_status != 0) {
+            return rclone_failure(run.exit_status, run.errors, remote_);
+        }
+        if (output != nullptr) {
+            *output = run.output;
+        }
+        return std::nullopt;
+    }
+
+    int last_status() const { return last_status_; }
+
+private:
+    std::string rclone_;
+    std::string remote_;
+    int last_status_ = 0;
+};
+
+// rclone's exit status for a folder that is not there yet: the copy makes it.
+constexpr int directory_not_found = 3;
+
+// Staging names at the remote whose job is gone: its description is held by no runner.
+std::vector<std::string> dead_stagings(const std::vector<std::string>& names,
+                                       const std::filesystem::path& jobs_folder,
+                                       const std::string& own_id) {
+    std::vector<std::string> dead;
+    for (const std::string& name : names) {
+        const std::string id = staging_id(name);
+        if (!id.empty() && id != own_id && jobs::is_safe_job_id(id) &&
+            !platform::description_is_held(jobs::description_path(jobs_folder, id))) {
+            dead.push_back(name);
+        }
+    }
+    return dead;
+}
+
+// Archives of dead jobs left in the jobs folder, cleared as the remote's leftovers are.
+void clear_local_stagings(const std::filesystem::path& jobs_folder, const std::string& own_id) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(jobs_folder, error)) {
+        names.push_back(platform::path_text(entry.path().filename()));
+    }
+    for (const std::string& dead : dead_stagings(names, jobs_folder, own_id)) {
+        std::filesystem::remove_all(jobs_folder / platform::to_path(dead), error);
+    }
+}
+
+// The archive made by the task's archive command in a local staging folder: its path, or why
+// there is none. The folder is left for the caller to remove.
+std::optional<failure_reason> make_archive(const jobs::copy_job& job,
+                                           const std::filesystem::path& local,
+                                           std::filesystem::path& archive) {
+    std::error_code error;
+    std::filesystem::remove_all(local, error);
+    if (!std::filesystem::create_directory(local, error)) {
+        return failure_reason{reason_kind::staging_refused,
+                              {{"folder", platform::path_text(local.parent_path())},
+                               {"staging", platform::path_text(local.filename())},
+                               {"cause", std::string(jobs::cause_other)},
+                               {"error", error.message()}},
+                              "the local staging folder cannot be made: " + error.message()};
+    }
+    for (const jobs::command& command : job.commands) {
+        const program_run run = run_command_in(command, local);
+        const std::string program = command.args.empty() ? std::string() : command.args.front();
+        if (run.start_error) {
+            return failure_reason{reason_kind::command_not_started,
+                                  {{"program", program}, {"error", *run.start_error}},
+                                  "the command could not be started: " + *run.start_error};
+        }
+        if (run.exit_status != 0) {
+            const std::string status = std::to_string(run.exit_status);
+            return failure_reason{reason_kind::command_failed,
+                                  {{"program", program}, {"status", status}, {"line", ""}},
+                                  "the command exited with status " + status};
+        }
+    }
+    archive = local / platform::to_path(job.final_name);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(archive, error))) {
+        return failure_reason{reason_kind::archive_missing,
+                              {{"count", "0"}},
+                              "the archiver left no archive named " + job.final_name};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
+                                  const std::filesystem::path& jobs_folder,
+                                  const std::string& rclone) {
+    const std::optional<jobs::remote_place> place = jobs::remote_place_of(job.destination_folder);
+    if (!place) {
+        return failure(job, {reason_kind::remote_not_valid,
+                             {{"folder", job.destination_folder}},
+                             "the remote destination " + job.destination_folder +
+                                 " could be misread by rclone"});
+    }
+    const std::string folder = jobs::rclone_target(*place);
+    rclone_steps steps(rclone, folder);
+
+    // The listing tells an unreachable remote before anything is made, and what is there.
+    std::string listing;
+    if (std::optional<failure_reason> why = steps.run(list_args(*place), &listing)) {
+        if (steps.last_status() != directory_not_found || why->kind != reason_kind::remote_failed) {
+            return failure(job, *why);
+        }
+    }
+    const std::vector<std::string> names = listed_names(listing);
+    for (const std::string& dead : dead_stagings(names, jobs_folder, job.id)) {
+        steps.run(purge_args(jobs::rclone_target(*place, dead)));
+    }
+
+    const bool archive = job.kind == jobs::copy_kind::archive;
+    const std::filesystem::path local =
+        jobs_folder / platform::to_path(std::string(jobs::staging_prefix) + job.id);
+    std::filesystem::path source = platform::to_path(job.source);
+    const auto done_locally = [&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(local, ignored);
+    };
+    if (archive) {
+        clear_local_stagings(jobs_folder, job.id);
+        if (std::optional<failure_reason> why = make_archive(job, local, source)) {
+            done_locally();
+            return failure(job, *why);
+        }
+    }
+    const std::string source_text = platform::path_text(source);
+    const std::string staging = jobs::rclone_target(*place, remote_staging_name(job));
+    const std::string final_target = jobs::rclone_target(*place, job.final_name);
+    // The staged copy as it will stand at its final name: the archive file, or the folder.
+    const std::string staged = archive ? staging + "/" + job.final_name : staging;
+    const auto failed = [&](failure_reason why) {
+        steps.run(purge_args(staging));
+        done_locally();
+        return failure(job, std::move(why));
+    };
+    if (std::optional<failure_reason> why = steps.run(copy_args(source_text, staging))) {
+        return failed(*why);
+    }
+    // Checked before it takes its name, so that a copy that differs never replaces a good one.
+    if (std::optional<failure_reason> why = steps.run(check_args(source_text, staging))) {
+        if (why->kind == reason_kind::remote_failed) {
+            why = failure_reason{reason_kind::remote_check_failed,
+                                 {{"remote", jobs::rclone_target(*place, job.final_name)},
+                                  {"line", why->field("line")}},
+                                 "the copy at " + final_target + " differs from its source"};
+        }
+        return failed(*why);
+    }
+    done_locally();
+
+    // With the date off the old copy keeps its name until the new one is ready beside it.
+    const bool replaces = std::find(names.begin(), names.end(), job.final_name) != names.end();
+    const std::string replaced = jobs::rclone_target(*place, job.replaced_name());
+    if (replaces) {
+        if (std::optional<failure_reason> why = steps.run(move_args(final_target, replaced))) {
+            return failed(*why);
+        }
+    }
+    if (std::optional<failure_reason> why = steps.run(move_args(staged, final_target))) {
+        if (replaces) {
+            steps.run(purge_args(final_target));
+            steps.run(move_args(replaced, final_target));
+        }
+        return failed(*why);
+    }
+    if (archive) {
+        steps.run(purge_args(staging));
+    }
+    if (replaces) {
+        steps.run(purge_args(replaced));
+    }
+    return success(job, {});
+}
+
+bool purge_remote_entry(const std::string& folder, const std::string& name,
+                        const std::string& rclone) {
+    const std::optional<jobs::remote_place> place = jobs::remote_place_of(folder);
+    if (!place || !jobs::is_plain_name(name, platform::platform_profile::posix)) {
+        return false;
+    }
+    rclone_steps steps(rclone, jobs::rclone_target(*place));
+    const std::optional<failure_reason> why =
+        steps.run(purge_args(jobs::rclone_target(*place, name)));
+    return !why || steps.last_status() == directory_not_found;
+}
+
+} // namespace telmaris::runner

@@ -1,0 +1,80 @@
+// "Удалённое…": the remotes rclone lists offered, the choice written as the destination, and
+// what the user is told when rclone or a remote is missing.
+#include "tests/config/form1_harness.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+using telmaris::test::form1_harness;
+
+class tst_form1_remote : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void a_listed_remote_and_its_path_become_the_destination();
+    void a_missing_rclone_or_a_path_rclone_could_misread_is_told();
+    void an_rclone_beside_the_programs_is_found_without_options();
+};
+
+namespace {
+
+// Config finds the stand-in through options.ini, as a user's rclone outside PATH.
+void use_stand_in(const form1_harness& h) {
+    h.write_file("options.ini", std::string("rclone=") + STAND_IN_RCLONE + "\n");
+    qputenv("STAND_IN_RCLONE_LOG", QByteArray::fromStdString((h.folder / "rclone.log").string()));
+}
+
+} // namespace
+
+void tst_form1_remote::a_listed_remote_and_its_path_become_the_destination() {
+    form1_harness h;
+    use_stand_in(h);
+    h.start_with_a_new_item();
+    h.dialogs.remote_choices = {{QStringLiteral("my cloud"), QStringLiteral("backups/daily")}};
+    h.click("remote1");
+    QCOMPARE(h.dialogs.remotes_offered,
+             (QList<QStringList>{{QStringLiteral("nas"), QStringLiteral("my cloud")}}));
+    QCOMPARE(h.control<QLineEdit>("path1")->text(),
+             QStringLiteral("rclone:my cloud:backups/daily"));
+    QCOMPARE(telmaris::test::file_text(h.folder / "rclone.log"),
+             std::string("listremotes\t--ask-password=false\n"));
+    // Cancelled, the dialog leaves the destination as it was.
+    h.click("remote1");
+    QCOMPARE(h.control<QLineEdit>("path1")->text(),
+             QStringLiteral("rclone:my cloud:backups/daily"));
+    QVERIFY(h.dialogs.messages.isEmpty());
+}
+
+void tst_form1_remote::a_missing_rclone_or_a_path_rclone_could_misread_is_told() {
+    form1_harness h;
+    use_stand_in(h);
+    h.start_with_a_new_item();
+    h.control<QLineEdit>("path2")->setText(QStringLiteral("D:\\Backup"));
+    h.dialogs.remote_choices = {{QStringLiteral("nas"), QStringLiteral("../etc")}};
+    h.click("remote2");
+    QCOMPARE(h.dialogs.messages.size(), 1);
+    QVERIFY(h.dialogs.messages.front().contains(QStringLiteral("«../etc»")));
+    QCOMPARE(h.control<QLineEdit>("path2")->text(), QStringLiteral("D:\\Backup"));
+
+    h.write_file("options.ini", "rclone=" + (h.folder / "no-such-rclone").string() + "\n");
+    h.click("remote2");
+    QCOMPARE(h.dialogs.messages.size(), 2);
+    QVERIFY(h.dialogs.messages.back().contains(QStringLiteral("rclone=<путь>")));
+    QCOMPARE(h.dialogs.remotes_offered.size(), 1);
+}
+
+void tst_form1_remote::an_rclone_beside_the_programs_is_found_without_options() {
+    form1_harness h;
+    std::filesystem::copy_file(STAND_IN_RCLONE, h.folder / "rclone.exe");
+    qputenv("STAND_IN_RCLONE_LOG", QByteArray::fromStdString((h.folder / "rclone.log").string()));
+    h.start_with_a_new_item();
+    h.dialogs.remote_choices = {{QStringLiteral("nas"), QStringLiteral("b")}};
+    h.click("remote1");
+    QVERIFY(h.dialogs.messages.isEmpty());
+    QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("rclone:nas:b"));
+}
+
+QTEST_MAIN(tst_form1_remote)
+#include "tst_form1_remote.moc"
