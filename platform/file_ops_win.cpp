@@ -1,4 +1,5 @@
 #include "file_ops.h"
+#include "handle_guard_win.h"
 #include "long_path_win.h"
 #include "wide_text_win.h"
 
@@ -10,24 +11,6 @@
 
 namespace telmaris::platform {
 namespace {
-
-class handle_guard {
-public:
-    explicit handle_guard(HANDLE handle) : handle_(handle) {}
-    handle_guard(const handle_guard&) = delete;
-    handle_guard& operator=(const handle_guard&) = delete;
-    ~handle_guard() { close(); }
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    bool close() {
-        const bool closed = !valid() || ::CloseHandle(handle_) != 0;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE handle_;
-};
 
 class find_guard {
 public:

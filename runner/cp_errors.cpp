@@ -163,24 +163,9 @@ std::string with_names_as_text(std::string_view line) {
 
 std::optional<std::vector<unread_file>> files_cp_could_not_read(std::string_view errors,
                                                                 std::string_view source_argument) {
-    std::vector<unread_file> files;
-    while (!errors.empty()) {
-        const auto end = errors.find('\n');
-        const std::string_view line = errors.substr(0, end);
-        errors.remove_prefix(end == std::string_view::npos ? errors.size() : end + 1);
-        if (line.empty()) {
-            continue;
-        }
-        std::optional<unread_file> file = file_of(line, source_argument);
-        if (!file) {
-            return std::nullopt;
-        }
-        files.push_back(std::move(*file));
-    }
-    if (files.empty()) {
-        return std::nullopt;
-    }
-    return files;
+    return files_named_by(
+        errors, [](std::string_view) { return false; },
+        [&](std::string_view line) { return file_of(line, source_argument); });
 }
 
 } // namespace telmaris::runner

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What cp's error output says went wrong, read from its messages in the C.UTF-8 locale, where
@@ -21,6 +22,31 @@ struct unread_file {
     unread_kind kind = unread_kind::unopenable;
     bool operator==(const unread_file&) const = default;
 };
+
+/// The files `file_of` reads from the lines of a command's `errors`, blank lines and those `skip`
+/// takes left out; nothing when a line names no file, or none is named.
+template <class Skip, class Read>
+std::optional<std::vector<unread_file>> files_named_by(std::string_view errors, Skip skip,
+                                                       Read file_of) {
+    std::vector<unread_file> files;
+    while (!errors.empty()) {
+        const auto end = errors.find('\n');
+        const std::string_view line = errors.substr(0, end);
+        errors.remove_prefix(end == std::string_view::npos ? errors.size() : end + 1);
+        if (line.empty() || skip(line)) {
+            continue;
+        }
+        std::optional<unread_file> file = file_of(line);
+        if (!file) {
+            return std::nullopt;
+        }
+        files.push_back(std::move(*file));
+    }
+    if (files.empty()) {
+        return std::nullopt;
+    }
+    return files;
+}
 
 /// The files cp's `errors` name as unreadable or vanished, when every line of them says that
 /// of an entry below the folder cp was given as `source_argument` (the source folder and "/.");

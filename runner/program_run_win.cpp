@@ -1,3 +1,4 @@
+#include "platform/handle_guard_win.h"
 #include "platform/wide_text_win.h"
 #include "runner/program_run.h"
 
@@ -6,21 +7,7 @@
 namespace telmaris::runner {
 namespace {
 
-class handle_guard {
-public:
-    explicit handle_guard(HANDLE handle) : handle_(handle) {}
-    handle_guard(const handle_guard&) = delete;
-    handle_guard& operator=(const handle_guard&) = delete;
-    ~handle_guard() {
-        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) {
-            ::CloseHandle(handle_);
-        }
-    }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+using platform::handle_guard;
 
 // A file of the temporary folder that goes when its last handle is closed.
 HANDLE scratch_file(SECURITY_ATTRIBUTES* inheritable) {

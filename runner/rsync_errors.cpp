@@ -114,24 +114,8 @@ bool closing_line(std::string_view line) {
 
 std::optional<std::vector<unread_file>> files_rsync_could_not_read(std::string_view errors,
                                                                    std::string_view source_folder) {
-    std::vector<unread_file> files;
-    while (!errors.empty()) {
-        const auto end = errors.find('\n');
-        const std::string_view line = errors.substr(0, end);
-        errors.remove_prefix(end == std::string_view::npos ? errors.size() : end + 1);
-        if (line.empty() || closing_line(line)) {
-            continue;
-        }
-        std::optional<unread_file> file = file_of(line, source_folder);
-        if (!file) {
-            return std::nullopt;
-        }
-        files.push_back(std::move(*file));
-    }
-    if (files.empty()) {
-        return std::nullopt;
-    }
-    return files;
+    return files_named_by(errors, closing_line,
+                          [&](std::string_view line) { return file_of(line, source_folder); });
 }
 
 } // namespace telmaris::runner

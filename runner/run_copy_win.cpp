@@ -1,5 +1,6 @@
 #include "jobs/copy_overlap.h"
 #include "platform/file_ops.h"
+#include "platform/handle_guard_win.h"
 #include "platform/wide_text_win.h"
 #include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
@@ -22,24 +23,7 @@ using jobs::copy_job;
 using jobs::job_outcome;
 using jobs::job_state;
 
-class handle_guard {
-public:
-    explicit handle_guard(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-    handle_guard(const handle_guard&) = delete;
-    handle_guard& operator=(const handle_guard&) = delete;
-    ~handle_guard() { close(); }
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    void close() {
-        if (valid()) {
-            ::CloseHandle(handle_);
-        }
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE handle_;
-};
+using platform::handle_guard;
 
 std::wstring wide(const std::string& utf8) {
     return platform::widen(utf8, CP_UTF8);
