@@ -176,6 +176,14 @@ private:
     QPushButton* stop_copy = nullptr;
     // Reads how far the selected item's running copies are, every second while any runs.
     QTimer* progress_watch_ = nullptr;
+    // The last restore or check the copies window told, kept on the status line of its item so
+    // that the journal's next change, which that very job makes, does not wipe it.
+    struct copies_note {
+        int item = 0;
+        QString text;
+        bool failed = false;
+    };
+    copies_note copies_note_;
     // Looks in on the copies run now while they are being made, to tell their outcome.
     QTimer* run_now_watch_ = nullptr;
     QFileSystemWatcher* folder_watch_ = nullptr;

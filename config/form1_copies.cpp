@@ -5,7 +5,6 @@
 #include "platform/process.h"
 
 #include <QDesktopServices>
-#include <QLabel>
 #include <QUrl>
 
 namespace telmaris::config {
@@ -24,11 +23,9 @@ void Form1::on_copies() {
         platform::job_runner_path(),
         [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
         [] { return platform::local_now(); },
-        [this](const QString& text, bool failed) {
-            copy_status->setText(
-                copy_status->fontMetrics().elidedText(text, Qt::ElideRight, copy_status->width()));
-            copy_status->setToolTip(text);
-            copy_status->setStyleSheet(failed ? QStringLiteral("color: #c00000;") : QString());
+        [this, selected](const QString& text, bool failed) {
+            copies_note_ = {selected, text, failed};
+            show_copy_status();
         }};
     auto* window =
         new copies_window(std::move(services), model_.table().item(selected), selected, this);

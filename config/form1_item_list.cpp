@@ -74,6 +74,10 @@ void Form1::show_copy_status() {
     const int line_end = view.running ? stop_copy->x() - pixels(60) : pixels(240 + 8775);
     copy_status->resize(line_end - copy_status->x(), copy_status->height());
     QStringList lines;
+    const bool noted = copies_note_.item != 0 && copies_note_.item == model_.selected();
+    if (noted) {
+        lines.append(copies_note_.text);
+    }
     for (const std::string& line : view.lines) {
         lines.append(qt_text(line));
     }
@@ -81,8 +85,8 @@ void Form1::show_copy_status() {
     copy_status->setText(
         copy_status->fontMetrics().elidedText(text, Qt::ElideRight, copy_status->width()));
     copy_status->setToolTip(lines.join(QLatin1Char('\n')));
-    copy_status->setStyleSheet(view.failed || view.late ? QStringLiteral("color: #c00000;")
-                                                        : QString());
+    const bool red = view.failed || view.late || (noted && copies_note_.failed);
+    copy_status->setStyleSheet(red ? QStringLiteral("color: #c00000;") : QString());
 }
 
 void Form1::watch_run_now() {

@@ -148,9 +148,18 @@ void tst_copies_window::a_name_that_exists_is_asked_about_and_kept_on_no() {
     QCOMPARE(telmaris::test::names_in(f.disk / "chosen" / "src"),
              (std::vector<std::string>{"a.txt", "docs"}));
     QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"src"});
-    // Told where the editor tells its copies too.
-    QCOMPARE(h.control<QLabel>("copy_status")->toolTip(),
-             QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src"));
+    // Told where the editor tells its copies too, first, and kept there when the journal's new
+    // line refreshes the status.
+    const QString restored = QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src");
+    QVERIFY(h.control<QLabel>("copy_status")->toolTip().startsWith(restored));
+    QVERIFY(h.append_journal({telmaris::taskstore::journal_event::item_started,
+                              1,
+                              0,
+                              f.source_item.source,
+                              {},
+                              "run-now"}));
+    QTest::qWait(1500); // past the window's gathering of change notices
+    QVERIFY(h.control<QLabel>("copy_status")->toolTip().startsWith(restored));
 }
 
 void tst_copies_window::a_folder_picked_in_the_copy_is_restored_alone() {
@@ -242,7 +251,7 @@ void tst_copies_window::a_failed_restore_is_told_in_russian() {
                          QStringLiteral("», в которую восстанавливается копия, не существует");
     QCOMPARE(result_of(*window), told);
     QCOMPARE(h.dialogs.messages, QStringList{told});
-    QCOMPARE(h.control<QLabel>("copy_status")->toolTip(), told);
+    QVERIFY(h.control<QLabel>("copy_status")->toolTip().startsWith(told));
     QVERIFY(!fs::exists(f.disk / "gone"));
     QCOMPARE(telmaris::test::names_in(h.folder / "jobs"), std::vector<std::string>{});
 }
