@@ -17,7 +17,7 @@ std::filesystem::path monitor_of(const std::filesystem::path& program_folder) {
     return program_folder / "Monitor";
 }
 
-// The base directory specification takes only an absolute path from the environment.
+// An XDG base directory is taken from the environment only when it is an absolute path.
 std::optional<std::filesystem::path> absolute_from_environment(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] != '/') {
