@@ -1,4 +1,5 @@
 #include "append_file.h"
+#include "handle_guard_win.h"
 
 #include <windows.h>
 
@@ -6,68 +7,87 @@ namespace telmaris::platform {
 namespace {
 
 HANDLE open_for_append(const std::filesystem::path& path) {
-    // Every writer lets the others write, and lets the file be renamed while it is open.
-    return ::CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+    // Every writer lets the others write, and lets the file be renamed while it is open. Reading is
+    // asked for only because a byte-range lock needs it; the handle still writes only at the end.
+    return ::CreateFileW(path.c_str(), FILE_READ_DATA | FILE_APPEND_DATA | SYNCHRONIZE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A write at the end is not atomic everywhere (Wine reads the size, then writes there), so every
+// writer, in any process, holds this byte of the file while it writes or moves the file aside. It
+// lies far past any size the journal reaches, so no read or write of the text ever meets it.
+OVERLAPPED mutex_byte() {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x40000000;
+    return at;
+}
+
+bool lock_mutex(HANDLE file) {
+    OVERLAPPED at = mutex_byte();
+    return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+}
+
+void unlock_mutex(HANDLE file) {
+    OVERLAPPED at = mutex_byte();
+    ::UnlockFileEx(file, 0, 1, 0, &at);
+}
+
 bool same_file(HANDLE file, const std::filesystem::path& path) {
-    const HANDLE named = ::CreateFileW(
+    const handle_guard named(::CreateFileW(
         path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (named == INVALID_HANDLE_VALUE) {
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!named.valid()) {
         return false;
     }
     BY_HANDLE_FILE_INFORMATION a{};
     BY_HANDLE_FILE_INFORMATION b{};
-    const bool same = ::GetFileInformationByHandle(file, &a) != 0 &&
-                      ::GetFileInformationByHandle(named, &b) != 0 &&
-                      a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-    ::CloseHandle(named);
-    return same;
+    return ::GetFileInformationByHandle(file, &a) != 0 &&
+           ::GetFileInformationByHandle(named.get(), &b) != 0 &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The writer that holds the file's lock and still finds it under its name moves it aside.
-void move_aside_when_full(HANDLE file, const std::filesystem::path& path, std::uintmax_t limit,
-                          const std::filesystem::path& older) {
+// With the mutex held and the file still under its name: whether it was full and became `older`.
+bool moved_aside_when_full(HANDLE file, const std::filesystem::path& path, std::uintmax_t limit,
+                           const std::filesystem::path& older) {
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file, &size) == 0 || static_cast<std::uintmax_t>(size.QuadPart) < limit) {
-        return;
+    return ::GetFileSizeEx(file, &size) != 0 &&
+           static_cast<std::uintmax_t>(size.QuadPart) >= limit &&
+           ::MoveFileExW(path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool write_whole(HANDLE file, std::string_view text) {
+    if (text.size() > MAXDWORD) {
+        return false;
     }
-    OVERLAPPED whole{};
-    if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
-        return;
-    }
-    if (same_file(file, path)) {
-        ::MoveFileExW(path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
-    ::UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+    DWORD written = 0;
+    const BOOL wrote =
+        ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return wrote != 0 && written == text.size();
 }
 
 } // namespace
 
 bool append_whole(const std::filesystem::path& path, std::string_view text, std::uintmax_t limit,
                   const std::filesystem::path& older) {
-    HANDLE file = open_for_append(path);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    move_aside_when_full(file, path, limit, older);
-    if (!same_file(file, path)) {
-        ::CloseHandle(file);
-        file = open_for_append(path);
-        if (file == INVALID_HANDLE_VALUE) {
+    // A file moved aside before this writer held its mutex is left for the fresh one under the
+    // name; after a few such races in a row the text goes where it is, whole all the same.
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        handle_guard file(open_for_append(path));
+        if (!file.valid() || !lock_mutex(file.get())) {
             return false;
         }
+        const bool here =
+            attempt == attempts ||
+            (same_file(file.get(), path) && !moved_aside_when_full(file.get(), path, limit, older));
+        const bool wrote = here && write_whole(file.get(), text);
+        unlock_mutex(file.get());
+        if (here) {
+            return file.close() && wrote;
+        }
     }
-    DWORD written = 0;
-    const bool wrote =
-        text.size() <= MAXDWORD &&
-        ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
-        written == text.size();
-    return ::CloseHandle(file) != 0 && wrote;
 }
 
 } // namespace telmaris::platform

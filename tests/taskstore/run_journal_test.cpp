@@ -1,11 +1,14 @@
 #include "platform/append_file.h"
+#include "platform/file_ops.h"
 #include "taskstore/run_journal.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/files.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -164,6 +167,45 @@ TEST(run_journal, two_writers_never_tear_a_line_and_the_file_stays_bounded) {
                       std::string(200, static_cast<char>('a' + record->entry.item - 1)));
         }
     }
+}
+
+// Monitor, the runner and Config's run-now append from processes of their own. The bound lets the
+// journal be moved aside once, and only once, so every line of both writers is in the two files.
+TEST(run_journal, writers_in_two_processes_neither_lose_nor_tear_a_line) {
+    const test::temp_folder folder;
+    constexpr int lines_each = 1500;
+    const std::string limit = std::to_string(400 * 1024);
+    std::vector<std::optional<int>> statuses(2);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w) {
+        writers.emplace_back([&, w] {
+            statuses[static_cast<std::size_t>(w)] = test::run_program(
+                platform::program_folder() / APPEND_JOURNAL_LINES,
+                {std::to_string(w + 1), std::to_string(lines_each), limit}, folder.path(), 300);
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(statuses, std::vector<std::optional<int>>(2, 0));
+    ASSERT_TRUE(std::filesystem::exists(folder / older_journal_file_name));
+    std::vector<int> whole(2, 0);
+    std::vector<std::string> torn;
+    for (const char* name : {older_journal_file_name, journal_file_name}) {
+        for (const std::string& line : lines_of(folder / name)) {
+            const std::optional<journal_record> record = parse_journal_line(line);
+            const int item = record ? record->entry.item : 0;
+            if ((item == 1 || item == 2) &&
+                record->entry.source ==
+                    std::string(item == 1 ? 60 : 300, static_cast<char>('a' + item - 1))) {
+                ++whole[static_cast<std::size_t>(item - 1)];
+            } else {
+                torn.push_back(line.substr(0, 80));
+            }
+        }
+    }
+    EXPECT_EQ(torn, std::vector<std::string>());
+    EXPECT_EQ(whole, std::vector<int>(2, lines_each));
 }
 
 TEST(run_journal, writes_the_clock_s_time_into_the_program_folder) {
