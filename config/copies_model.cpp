@@ -1,7 +1,10 @@
 #include "config/copies_model.h"
 
 #include "jobs/copy_job.h"
+#include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
+#include "runner/rclone_steps.h"
+#include "runner/remote_reading.h"
 #include "taskstore/copy_names.h"
 #include "taskstore/destination.h"
 
@@ -30,6 +33,11 @@ std::string parent_of(std::string_view path, platform_profile profile) {
 
 std::string joined(std::string_view folder, std::string_view name, platform_profile profile) {
     return platform::with_trailing_separator(std::string(folder), profile) + std::string(name);
+}
+
+// A step below a copy's path: a remote path takes '/' whatever the system.
+std::string below(const found_copy& copy, std::string_view name, platform_profile profile) {
+    return copy.remote ? jobs::remote_child(copy.path, name) : joined(copy.path, name, profile);
 }
 
 // A path inside the copy, '/' between its steps, as the system writes it.
@@ -128,8 +136,11 @@ std::string entry_of(const taskstore::task_item& item, const restore_choice& cho
                                      : last_step(item.source, profile) + '/' + choice.inside;
     }
     const std::string content = content_path(item, choice.copy, profile);
-    return choice.inside.empty() ? content
-                                 : joined(content, native_steps(choice.inside, profile), profile);
+    if (choice.inside.empty()) {
+        return content;
+    }
+    return choice.copy.remote ? jobs::remote_child(content, choice.inside)
+                              : joined(content, native_steps(choice.inside, profile), profile);
 }
 
 } // namespace
@@ -141,7 +152,8 @@ std::vector<found_copy> copies_of(const taskstore::task_item& item, int item_num
     std::vector<found_copy> found;
     for (const int d : {1, 2}) {
         const taskstore::const_destination dest = taskstore::destination_of(item, d);
-        if (!dest.is_set()) {
+        // A remote is listed by rclone, away from the window's thread: remote_copies_of.
+        if (!dest.is_set() || jobs::is_remote_destination(dest.path)) {
             continue;
         }
         std::vector<found_copy> here;
@@ -177,6 +189,69 @@ std::vector<found_copy> copies_of(const taskstore::task_item& item, int item_num
         found.insert(found.end(), here.begin(), here.end());
     }
     return found;
+}
+
+std::vector<found_copy> remote_copies_of(const taskstore::task_item& item, int item_number, int d,
+                                         const std::vector<remote_entry>& entries,
+                                         const taskstore::copy_ledger& ledger,
+                                         const std::vector<taskstore::journal_record>& journal,
+                                         platform_profile profile) {
+    const taskstore::const_destination dest = taskstore::destination_of(item, d);
+    std::vector<found_copy> found;
+    for (const remote_entry& entry : entries) {
+        if (entry.path.find('/') != std::string::npos ||
+            !taskstore::is_copy_name(item, d, entry.path, profile)) {
+            continue;
+        }
+        found_copy copy;
+        copy.destination = d;
+        copy.remote = true;
+        copy.path = jobs::remote_child(dest.path, entry.path);
+        copy.name = entry.path;
+        copy.archive = dest.archives() && !entry.folder &&
+                       (entry.path.ends_with(".7z") || entry.path.ends_with(".rar"));
+        copy.recorded = std::any_of(ledger.begin(), ledger.end(), [&](const auto& record) {
+            return record.item == item_number && record.destination == d &&
+                   record.path == copy.path;
+        });
+        copy.day = day_in(item, entry.path, profile);
+        copy.modified = entry.modified;
+        copy.size = entry.folder ? 0 : entry.size;
+        copy.files = entry.folder || copy.archive ? 0 : 1;
+        copy.measured = !entry.folder;
+        copy.last_check = last_check_of(copy.path, journal);
+        found.push_back(std::move(copy));
+    }
+    std::sort(found.begin(), found.end(),
+              [&](const found_copy& a, const found_copy& b) { return newer(a, b, ledger); });
+    return found;
+}
+
+void measure_remote(found_copy& copy, const std::vector<remote_entry>& tree) {
+    copy.size = 0;
+    copy.files = 0;
+    for (const remote_entry& entry : tree) {
+        if (!entry.folder) {
+            copy.size += entry.size;
+            ++copy.files;
+        }
+    }
+    copy.measured = true;
+}
+
+std::optional<jobs::failure_reason>
+remote_read_failure(const std::optional<std::string>& start_error, int status,
+                    std::string_view errors, const std::string& rclone, const std::string& remote,
+                    bool missing_is_empty) {
+    if (start_error) {
+        return jobs::failure_reason{jobs::reason_kind::rclone_missing,
+                                    {{"program", rclone}, {"error", *start_error}},
+                                    "rclone " + rclone + " could not be started: " + *start_error};
+    }
+    if (status == 0 || (missing_is_empty && status == runner::remote_folder_missing)) {
+        return std::nullopt;
+    }
+    return runner::rclone_failure(status, errors, remote);
 }
 
 std::optional<std::string> seven_zip_of(std::string_view archive_command) {
@@ -259,7 +334,10 @@ std::optional<jobs::restore_job> check_job(const taskstore::task_item& item, int
     }
     jobs::restore_job job = job_base(item_number, copy, jobs::restore_action::check);
     job.source = item.source;
-    job.entry = copy.archive ? std::string() : content_path(item, copy, profile);
+    // rclone compares a file with its name in the copy's folder, not with a file.
+    job.entry = copy.archive  ? std::string()
+                : copy.remote ? copy.path
+                              : content_path(item, copy, profile);
     job.seven_zip = *seven_zip;
     job.compare_all = compare_all;
     return job;
@@ -267,9 +345,8 @@ std::optional<jobs::restore_job> check_job(const taskstore::task_item& item, int
 
 std::string content_path(const taskstore::task_item& item, const found_copy& copy,
                          platform_profile profile) {
-    return item.is_file() && !copy.archive
-               ? joined(copy.path, last_step(item.source, profile), profile)
-               : copy.path;
+    return item.is_file() && !copy.archive ? below(copy, last_step(item.source, profile), profile)
+                                           : copy.path;
 }
 
 } // namespace telmaris::config

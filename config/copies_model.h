@@ -29,6 +29,16 @@ struct found_copy {
     std::uintmax_t size = 0;                     ///< bytes, all files below it together
     std::uintmax_t files = 0;                    ///< 0 for an archive: not looked into
     std::string last_check;                      ///< "yyyy-mm-dd hh:mm:ss\tdetail"; "" if none
+    bool remote = false;  ///< at an `rclone:` destination: its path as the ledger records it
+    bool measured = true; ///< size and files known; a remote folder copy's once its tree is read
+};
+
+/// One entry as rclone lists a remote folder: a name, or a path below the listed folder.
+struct remote_entry {
+    std::string path; ///< '/' between steps
+    bool folder = false;
+    std::uintmax_t size = 0;   ///< a file's bytes
+    std::int64_t modified = 0; ///< seconds since 1970
 };
 
 /// The copies of `item` (number `item_number`) found in its destination folders: every entry of
@@ -39,6 +49,25 @@ std::vector<found_copy> copies_of(const taskstore::task_item& item, int item_num
                                   const taskstore::copy_ledger& ledger,
                                   const std::vector<taskstore::journal_record>& journal,
                                   platform::platform_profile profile);
+
+/// The copies of `item` among the entries listed directly in its remote destination `d`, newest
+/// first, as copies_of finds them in a folder; a folder copy's size is left to its tree.
+std::vector<found_copy> remote_copies_of(const taskstore::task_item& item, int item_number, int d,
+                                         const std::vector<remote_entry>& entries,
+                                         const taskstore::copy_ledger& ledger,
+                                         const std::vector<taskstore::journal_record>& journal,
+                                         platform::platform_profile profile);
+
+/// A remote folder copy's size and file count, from its tree as rclone listed it.
+void measure_remote(found_copy& copy, const std::vector<remote_entry>& tree);
+
+/// Why a read of a remote by `rclone` failed: not started (`start_error`), or its exit status
+/// and error output against `remote` as rclone takes it; nothing when it succeeded, or when the
+/// listed folder does not exist yet and `missing_is_empty`.
+std::optional<jobs::failure_reason>
+remote_read_failure(const std::optional<std::string>& start_error, int status,
+                    std::string_view errors, const std::string& rclone, const std::string& remote,
+                    bool missing_is_empty);
 
 /// The 7-Zip program an archiver line names (7z, 7zz, 7za, 7z.exe and the like), as the copy's
 /// command runs it; nothing for any other archiver.
@@ -83,7 +112,8 @@ std::optional<jobs::restore_job> check_job(const taskstore::task_item& item, int
                                            const found_copy& copy, bool compare_all,
                                            platform::platform_profile profile);
 
-/// The copy's content on the disk: the copy folder, or for a file item the file inside it.
+/// The copy's content: the copy folder, or for a file item the file inside it; at a remote, '/'
+/// between the steps.
 std::string content_path(const taskstore::task_item& item, const found_copy& copy,
                          platform::platform_profile profile);
 

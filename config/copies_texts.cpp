@@ -68,12 +68,17 @@ QString copy_date_text(const found_copy& copy) {
 }
 
 QString copy_size_text(const found_copy& copy) {
+    if (!copy.measured) {
+        return QString();
+    }
     return QLocale(QLocale::Russian, QLocale::Russia)
         .formattedDataSize(static_cast<qint64>(copy.size), 1, QLocale::DataSizeTraditionalFormat);
 }
 
 QString copy_files_text(const found_copy& copy) {
-    return copy.archive ? QStringLiteral("архив") : QString::number(copy.files);
+    return copy.archive    ? QStringLiteral("архив")
+           : copy.measured ? QString::number(copy.files)
+                           : QString();
 }
 
 QString last_check_text(const std::string& last_check) {
@@ -120,6 +125,30 @@ QString in_place_question(const QString& source, const QString& aside, const QSt
 QString not_seven_zip_text() {
     return QStringLiteral("Этот архив сделан не программой 7-Zip: восстановить или проверить его "
                           "отсюда нельзя, его можно только открыть в папке хранилища.");
+}
+
+QString remote_listing_text() {
+    return QStringLiteral("Список копий загружается…");
+}
+
+QString remote_listing_failed_text(const jobs::failure_reason& why) {
+    return QStringLiteral("Список копий получить не удалось: %1")
+        .arg(qt_text(taskstore::reason_text(why)));
+}
+
+QString remote_tree_text() {
+    return QStringLiteral("Содержимое копии загружается…");
+}
+
+QString remote_tree_failed_text(const jobs::failure_reason& why) {
+    return QStringLiteral("Содержимое копии прочитать не удалось: %1. Её можно восстановить "
+                          "целиком.")
+        .arg(qt_text(taskstore::reason_text(why)));
+}
+
+QString remote_archive_text() {
+    return QStringLiteral("Содержимое архива в удалённом хранилище здесь не показывается: он "
+                          "восстанавливается и проверяется только целиком.");
 }
 
 QString result_text(const jobs::restore_result& result) {

@@ -20,6 +20,13 @@ QString last_check_text(const std::string& last_check);
 QString replace_question(const QString& folder, const QString& name);
 QString in_place_question(const QString& source, const QString& aside, const QString& copy);
 QString not_seven_zip_text();
+/// What stands in a remote destination's list while rclone lists it, and when it could not.
+QString remote_listing_text();
+QString remote_listing_failed_text(const jobs::failure_reason& why);
+/// What stands in place of a remote copy's content while rclone lists it, and when it could not.
+QString remote_tree_text();
+QString remote_tree_failed_text(const jobs::failure_reason& why);
+QString remote_archive_text();
 /// How a restore or a check ended.
 QString result_text(const jobs::restore_result& result);
 

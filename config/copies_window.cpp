@@ -4,11 +4,15 @@
 #include "config/control_values.h"
 #include "config/copies_texts.h"
 #include "config/form1_texts.h"
+#include "config/rclone_program.h"
 #include "jobs/job_files.h"
+#include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
+#include "runner/remote_reading.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/destination.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/reason_text.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -79,6 +83,40 @@ public:
     }
 };
 
+// Entries by their paths ('/' between steps) as rows under `root`, each folder before what lies
+// in it, each row keeping its path below `prefix` in inside_role; an entry whose folder is not
+// listed is left out.
+struct listed_entry {
+    QString path;
+    bool folder = false;
+};
+
+void fill_tree(QStandardItem* root, std::vector<listed_entry> entries, const QString& prefix) {
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.path.count(QLatin1Char('/')) < b.path.count(QLatin1Char('/'));
+    });
+    std::map<QString, QStandardItem*> folders{{QString(), root}};
+    for (const listed_entry& entry : entries) {
+        const auto parent = folders.find(entry.path.section(QLatin1Char('/'), 0, -2));
+        if (parent == folders.end()) {
+            continue;
+        }
+        auto* row = new QStandardItem(entry.path.section(QLatin1Char('/'), -1));
+        row->setData(entry.path.mid(prefix.size()), inside_role);
+        row->setEditable(false);
+        parent->second->appendRow(row);
+        if (entry.folder) {
+            folders.emplace(entry.path, row);
+        }
+    }
+}
+
+// The text rclone takes for a remote path recorded as `rclone:<remote>:<path>`.
+std::optional<std::string> rclone_place(const std::string& recorded) {
+    const std::optional<jobs::remote_place> place = jobs::remote_place_of(recorded);
+    return place ? std::optional<std::string>(jobs::rclone_target(*place)) : std::nullopt;
+}
+
 QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* made = new QPushButton(caption, parent);
     made->setObjectName(QString::fromLatin1(name));
@@ -90,7 +128,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 copies_window::copies_window(copies_services services, taskstore::task_item item, int item_number,
                              QWidget* parent)
     : QWidget(parent, Qt::Window), services_(std::move(services)), item_(std::move(item)),
-      item_number_(item_number) {
+      item_number_(item_number), rclone_(rclone_for(services_.program_folder, services_.profile)) {
     setObjectName(QStringLiteral("copies_window"));
     setWindowTitle(copies_window_title(item_.source));
     create_controls();
@@ -125,6 +163,7 @@ void copies_window::create_controls() {
     contents->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     contents->setColumnHidden(2, true);
     archive_model_ = new QStandardItemModel(this);
+    remote_model_ = new QStandardItemModel(this);
     contents_note = new QLabel(this);
     contents_note->setObjectName(QStringLiteral("contents_note"));
     contents_note->setWordWrap(true);
@@ -175,9 +214,77 @@ void copies_window::refresh() {
         taskstore::read_ledger(services_.program_folder);
     copies_ = copies_of(item_, item_number_, ledger.value_or(taskstore::copy_ledger{}),
                         taskstore::read_journal(services_.program_folder), services_.profile);
+    // The remote copies are read again too: a restore or check may have changed their line.
+    for (auto& [d, listing] : remote_) {
+        delete listing.call;
+    }
+    remote_.clear();
+    delete tree_call_;
+    tree_call_ = nullptr;
+    tree_of_.clear();
+    for (const int d : {1, 2}) {
+        const taskstore::const_destination dest = taskstore::destination_of(item_, d);
+        if (dest.is_set() && jobs::is_remote_destination(dest.path)) {
+            list_remote(d);
+        }
+    }
+    reselect_ = was ? was->path : std::string();
+    show_copies(reselect_);
+}
+
+void copies_window::list_remote(int d) {
+    const std::string destination = taskstore::destination_of(item_, d).path;
+    const std::optional<std::string> target = rclone_place(destination);
+    remote_listing& listing = remote_[d];
+    if (!target) {
+        listing.note = remote_listing_failed_text(
+            {jobs::reason_kind::remote_not_valid, {{"folder", destination}}, {}});
+        return;
+    }
+    listing.note = remote_listing_text();
+    listing.call = new rclone_call(
+        rclone_, runner::entries_args(*target),
+        [this, d](const rclone_answer& answer) { on_remote_listed(d, answer); }, this);
+}
+
+void copies_window::on_remote_listed(int d, const rclone_answer& answer) {
+    remote_listing& listing = remote_[d];
+    if (listing.call != nullptr) {
+        listing.call->deleteLater();
+        listing.call = nullptr;
+    }
+    const std::string destination = taskstore::destination_of(item_, d).path;
+    if (const std::optional<jobs::failure_reason> why =
+            remote_read_failure(answer.start_error, answer.status, answer.errors.toStdString(),
+                                rclone_, rclone_place(destination).value_or(destination), true)) {
+        listing.note = remote_listing_failed_text(*why);
+    } else if (const std::optional<std::vector<remote_entry>> entries =
+                   answer.status == 0 ? parse_remote_listing(answer.output)
+                                      : std::vector<remote_entry>{}) {
+        const std::optional<taskstore::copy_ledger> ledger =
+            taskstore::read_ledger(services_.program_folder);
+        const std::vector<found_copy> found = remote_copies_of(
+            item_, item_number_, d, *entries, ledger.value_or(taskstore::copy_ledger{}),
+            taskstore::read_journal(services_.program_folder), services_.profile);
+        copies_.insert(copies_.end(), found.begin(), found.end());
+        listing.note.clear();
+    } else {
+        listing.note = remote_listing_failed_text(
+            jobs::unknown_reason("rclone's listing of " + destination + " cannot be read"));
+    }
+    const std::optional<found_copy> chosen = chosen_copy();
+    const bool back = std::any_of(copies_.begin(), copies_.end(),
+                                  [&](const found_copy& copy) { return copy.path == reselect_; });
+    show_copies(back || !chosen ? reselect_ : chosen->path);
+    if (back) {
+        reselect_.clear();
+    }
+}
+
+void copies_window::show_copies(const std::string& reselect) {
     const QSignalBlocker quiet(copies_list);
     copies_list->clear();
-    QTreeWidgetItem* reselect = nullptr;
+    QTreeWidgetItem* reselected = nullptr;
     for (const int d : {1, 2}) {
         const taskstore::const_destination dest = taskstore::destination_of(item_, d);
         if (!dest.is_set()) {
@@ -200,25 +307,30 @@ void copies_window::refresh() {
             row->setText(files_column, copy_files_text(copy));
             row->setText(check_column, last_check_text(copy.last_check));
             row->setData(name_column, copy_role, static_cast<int>(k));
-            if (was && was->path == copy.path) {
-                reselect = row;
+            if (copy.path == reselect) {
+                reselected = row;
             }
         }
-        if (copies_list->topLevelItemCount() == copies_list->indexOfTopLevelItem(group) + 1) {
+        const auto listing = remote_.find(d);
+        const QString note = listing != remote_.end() ? listing->second.note : QString();
+        if (!note.isEmpty() ||
+            copies_list->topLevelItemCount() == copies_list->indexOfTopLevelItem(group) + 1) {
             auto* none = new QTreeWidgetItem(copies_list);
-            none->setText(name_column, QStringLiteral("    копий нет"));
+            none->setText(name_column, QStringLiteral("    ") +
+                                           (note.isEmpty() ? QStringLiteral("копий нет") : note));
+            none->setFirstColumnSpanned(true);
             none->setFlags(Qt::ItemIsEnabled);
         }
     }
-    if (reselect == nullptr) {
-        for (int k = 0; k < copies_list->topLevelItemCount() && reselect == nullptr; ++k) {
+    if (reselected == nullptr) {
+        for (int k = 0; k < copies_list->topLevelItemCount() && reselected == nullptr; ++k) {
             QTreeWidgetItem* row = copies_list->topLevelItem(k);
             if (row->data(name_column, copy_role).isValid()) {
-                reselect = row;
+                reselected = row;
             }
         }
     }
-    copies_list->setCurrentItem(reselect);
+    copies_list->setCurrentItem(reselected);
     show_chosen_copy();
 }
 
@@ -242,7 +354,7 @@ std::optional<restore_choice> copies_window::chosen() const {
     if (!picked.isValid() || item_.is_file()) {
         return choice;
     }
-    if (copy->archive) {
+    if (copy->archive || copy->remote) {
         choice.inside = task_text(picked.siblingAtColumn(0).data(inside_role).toString());
         return choice;
     }
@@ -266,35 +378,16 @@ bool copies_window::show_archive(const found_copy& copy, const std::string& seve
     }
     std::vector<archive_entry> entries = parse_archive_listing(
         listing.readAllStandardOutput().toStdString(), platform::path_separator(services_.profile));
-    // Each folder before what lies in it, whatever order the archive keeps.
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return std::count(a.path.begin(), a.path.end(), '/') <
-               std::count(b.path.begin(), b.path.end(), '/');
-    });
     // The archiver was handed the source's path: every entry lies under the source's name.
     const QString top = qt_text(restored_name(item_, {copy, {}}, services_.profile));
-    std::map<QString, QStandardItem*> folders{{QString(), archive_model_->invisibleRootItem()}};
+    std::vector<listed_entry> listed;
     for (const archive_entry& entry : entries) {
         const QString path = qt_text(entry.path);
-        if (path != top && !path.startsWith(top + QLatin1Char('/'))) {
-            continue;
-        }
-        const QString inside = path.mid(top.size() + 1);
-        const QString up = inside.section(QLatin1Char('/'), 0, -2);
-        const auto parent = folders.find(path == top    ? QString()
-                                         : up.isEmpty() ? top
-                                                        : top + QLatin1Char('/') + up);
-        if (parent == folders.end()) {
-            continue;
-        }
-        auto* row = new QStandardItem(path.section(QLatin1Char('/'), -1));
-        row->setData(inside, inside_role);
-        row->setEditable(false);
-        parent->second->appendRow(row);
-        if (entry.folder) {
-            folders.emplace(path, row);
+        if (path == top || path.startsWith(top + QLatin1Char('/'))) {
+            listed.push_back({path, entry.folder});
         }
     }
+    fill_tree(archive_model_->invisibleRootItem(), std::move(listed), top + QLatin1Char('/'));
     contents->setModel(archive_model_);
     contents->expandToDepth(0);
     return true;
@@ -306,25 +399,93 @@ void copies_window::show_chosen_copy() {
         copy && copy->archive
             ? seven_zip_of(taskstore::destination_of(item_, copy->destination).arc_cmd)
             : std::nullopt;
-    const bool listed = seven_zip && show_archive(*copy, *seven_zip);
-    contents->setVisible(copy && (!copy->archive || listed));
-    if (copy && !copy->archive) {
-        const QString root = qt_text(content_path(item_, *copy, services_.profile));
-        const QString shown = item_.is_file() ? qt_text(copy->path) : root;
-        contents->setModel(contents_model_);
-        contents->setColumnHidden(2, true);
-        contents->setRootIndex(contents_model_->setRootPath(shown));
+    if (copy && copy->remote) {
+        if (copy->archive) {
+            contents->setVisible(false);
+            contents_note->setText(seven_zip ? remote_archive_text() : not_seven_zip_text());
+        } else {
+            show_remote_tree(*copy);
+        }
+    } else {
+        const bool listed = seven_zip && show_archive(*copy, *seven_zip);
+        contents->setVisible(copy && (!copy->archive || listed));
+        if (copy && !copy->archive) {
+            const QString root = qt_text(content_path(item_, *copy, services_.profile));
+            const QString shown = item_.is_file() ? qt_text(copy->path) : root;
+            contents->setModel(contents_model_);
+            contents->setColumnHidden(2, true);
+            contents->setRootIndex(contents_model_->setRootPath(shown));
+        }
+        contents_note->setText(!copy ? QStringLiteral("Копий этого пункта пока нет.")
+                               : !copy->archive ? QString()
+                               : !seven_zip     ? not_seven_zip_text()
+                               : listed         ? QString()
+                                        : QStringLiteral("Содержимое архива прочитать не удалось: "
+                                                         "он восстанавливается только целиком."));
     }
     contents->setCurrentIndex({});
-    contents_note->setText(!copy ? QStringLiteral("Копий этого пункта пока нет.")
-                           : !copy->archive ? QString()
-                           : !seven_zip     ? not_seven_zip_text()
-                           : listed         ? QString()
-                                    : QStringLiteral("Содержимое архива прочитать не удалось: "
-                                                     "он восстанавливается только целиком."));
     contents_note->setVisible(!contents_note->text().isEmpty());
-    open_folder->setEnabled(copy.has_value());
+    // A remote has no folder here to open.
+    open_folder->setEnabled(copy && !copy->remote);
     show_busy(running_.has_value());
+}
+
+void copies_window::show_remote_tree(const found_copy& copy) {
+    if (tree_of_ != copy.path) {
+        delete tree_call_;
+        tree_call_ = nullptr;
+        tree_of_ = copy.path;
+        remote_model_->clear();
+        const std::optional<std::string> target = rclone_place(copy.path);
+        tree_note_ = target
+                         ? remote_tree_text()
+                         : remote_tree_failed_text(
+                               {jobs::reason_kind::remote_not_valid, {{"folder", copy.path}}, {}});
+        if (target) {
+            tree_call_ = new rclone_call(
+                rclone_, runner::tree_args(*target),
+                [this, path = copy.path](const rclone_answer& answer) {
+                    on_remote_tree(path, answer);
+                },
+                this);
+        }
+    }
+    contents->setModel(remote_model_);
+    contents->setRootIndex({});
+    contents->setVisible(tree_note_.isEmpty());
+    contents_note->setText(tree_note_);
+}
+
+void copies_window::on_remote_tree(const std::string& path, const rclone_answer& answer) {
+    if (tree_call_ != nullptr) {
+        tree_call_->deleteLater();
+        tree_call_ = nullptr;
+    }
+    const std::optional<jobs::failure_reason> why =
+        remote_read_failure(answer.start_error, answer.status, answer.errors.toStdString(), rclone_,
+                            rclone_place(path).value_or(path), false);
+    const std::optional<std::vector<remote_entry>> tree =
+        why ? std::nullopt : parse_remote_listing(answer.output);
+    if (!tree) {
+        tree_note_ = remote_tree_failed_text(
+            why.value_or(jobs::unknown_reason("rclone's listing of " + path + " cannot be read")));
+    } else {
+        remote_model_->setHorizontalHeaderLabels({QStringLiteral("Имя")});
+        std::vector<listed_entry> listed;
+        for (const remote_entry& entry : *tree) {
+            listed.push_back({qt_text(entry.path), entry.folder});
+        }
+        fill_tree(remote_model_->invisibleRootItem(), std::move(listed), QString());
+        const auto measured =
+            std::find_if(copies_.begin(), copies_.end(),
+                         [&](const found_copy& copy) { return copy.path == path; });
+        if (measured != copies_.end()) {
+            measure_remote(*measured, *tree);
+        }
+        tree_note_.clear();
+    }
+    const std::optional<found_copy> chosen = chosen_copy();
+    show_copies(chosen ? chosen->path : std::string());
 }
 
 void copies_window::show_busy(bool busy) {
@@ -335,11 +496,12 @@ void copies_window::show_busy(bool busy) {
     restore_to->setEnabled(usable);
     restore_in_place->setEnabled(usable);
     check->setEnabled(usable);
-    compare_all->setEnabled(usable && !copy->archive);
+    // rclone compares every file of a remote copy, by its hash where the remote keeps one.
+    compare_all->setEnabled(usable && !copy->archive && !copy->remote);
 }
 
 void copies_window::on_open_folder() {
-    if (const std::optional<found_copy> copy = chosen_copy()) {
+    if (const std::optional<found_copy> copy = chosen_copy(); copy && !copy->remote) {
         services_.open_folder(qt_text(taskstore::destination_of(item_, copy->destination).path));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "config/copies_model.h"
 #include "config/dialogs.h"
+#include "config/rclone_call.h"
 #include "platform/local_time.h"
 #include "platform/profile.h"
 #include "taskstore/task_item.h"
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,11 +49,26 @@ public:
                   QWidget* parent = nullptr);
     ~copies_window() override;
 
-    /// The copies as they stand on the disk again, with their last checks.
+    /// The copies as they stand on the disk again, with their last checks; a remote
+    /// destination's as rclone lists them, once it answers.
     void refresh();
 
 private:
+    /// A remote destination's listing: its rclone run while it runs; what the list says in place
+    /// of its copies while it runs or when it failed, empty once they are there.
+    struct remote_listing {
+        rclone_call* call = nullptr;
+        QString note;
+    };
+
     void create_controls();
+    void list_remote(int destination);
+    void on_remote_listed(int destination, const rclone_answer& answer);
+    /// The list of copies shown again from copies_, the copy at `reselect` chosen if still there.
+    void show_copies(const std::string& reselect);
+    /// A remote folder copy's tree in the content's view, read by rclone the first time.
+    void show_remote_tree(const found_copy& copy);
+    void on_remote_tree(const std::string& path, const rclone_answer& answer);
     std::optional<found_copy> chosen_copy() const;
     std::optional<restore_choice> chosen() const;
     void show_chosen_copy();
@@ -71,11 +88,21 @@ private:
     int item_number_;
     std::vector<found_copy> copies_;
     std::optional<jobs::restore_job> running_;
+    std::string rclone_;
+    std::map<int, remote_listing> remote_;
+    rclone_call* tree_call_ = nullptr;
+    /// The remote copy whose tree remote_model_ holds, or is being read into it, and what the
+    /// content's view says instead while it is read or when it could not be.
+    std::string tree_of_;
+    QString tree_note_;
+    /// The copy chosen before a refresh, chosen again when its remote's listing comes.
+    std::string reselect_;
 
     QTreeWidget* copies_list = nullptr;
     QTreeView* contents = nullptr;
     QFileSystemModel* contents_model_ = nullptr;
     QStandardItemModel* archive_model_ = nullptr;
+    QStandardItemModel* remote_model_ = nullptr;
     QLabel* contents_note = nullptr;
     QPushButton* open_folder = nullptr;
     QPushButton* restore_to = nullptr;

@@ -1,17 +1,13 @@
 // "Удалённое хранилище…": a remote of rclone's configuration chosen for a destination.
 #include "config/control_values.h"
 #include "config/form1.h"
+#include "config/rclone_program.h"
 #include "config/remote_choice.h"
 #include "jobs/remote_destination.h"
-#include "platform/file_ops.h"
 #include "platform/profile.h"
-#include "taskstore/options_file.h"
-#include "taskstore/rclone_option.h"
 
 #include <QLineEdit>
 #include <QProcess>
-#include <filesystem>
-#include <system_error>
 
 namespace telmaris::config {
 namespace {
@@ -23,21 +19,6 @@ constexpr int listing_ms = 15000;
 QString typed_path(const QString& destination) {
     const std::optional<jobs::remote_place> place = jobs::remote_place_of(task_text(destination));
     return place ? qt_text(place->path) : QString();
-}
-
-// The rclone options.ini names; else one beside the programs, where the zip's users put
-// rclone.exe; else the one the system finds.
-std::string rclone_for(const std::filesystem::path& program_folder,
-                       platform::platform_profile profile) {
-    const std::string named =
-        taskstore::rclone_program(taskstore::read_options(program_folder).found);
-    const std::filesystem::path beside =
-        program_folder / (profile == platform::platform_profile::windows ? "rclone.exe" : "rclone");
-    std::error_code error;
-    if (named == "rclone" && std::filesystem::is_regular_file(beside, error)) {
-        return platform::path_text(beside);
-    }
-    return named;
 }
 
 } // namespace
@@ -76,6 +57,13 @@ void Form1::on_remote_path(QLineEdit* path) {
     }
     const std::optional<std::string> remote =
         remote_destination(task_text(chosen[0]), task_text(chosen[1]));
+    if (!remote && jobs::is_drive_letter(task_text(chosen[0]))) {
+        services_.dialogs.message(this, QStringLiteral("Хранилище «%1» нельзя выбрать: имя из "
+                                                       "одной буквы rclone в Windows читает как "
+                                                       "диск. Переименуйте его в rclone config.")
+                                            .arg(chosen[0]));
+        return;
+    }
     if (!remote) {
         services_.dialogs.message(this, QStringLiteral("Папку «%1» в хранилище нельзя указать: "
                                                        "в ней не должно быть «.» и «..».")

@@ -6,7 +6,7 @@
 namespace telmaris::jobs {
 namespace {
 
-constexpr std::array<std::pair<reason_kind, std::string_view>, 46> tokens{{
+constexpr std::array<std::pair<reason_kind, std::string_view>, 47> tokens{{
     {reason_kind::copy_overlaps_source, "copy-overlaps-source"},
     {reason_kind::destination_missing, "destination-missing"},
     {reason_kind::destination_not_folder, "destination-not-folder"},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<reason_kind, std::string_view>, 46> tokens{{
     {reason_kind::command_failed, "command-failed"},
     {reason_kind::command_hung, "command-hung"},
     {reason_kind::copy_incomplete, "copy-incomplete"},
+    {reason_kind::entry_not_copied, "entry-not-copied"},
     {reason_kind::archive_missing, "archive-missing"},
     {reason_kind::archive_not_file, "archive-not-file"},
     {reason_kind::not_flushed, "not-flushed"},

@@ -25,6 +25,7 @@ enum class reason_kind {
     command_failed,
     command_hung,
     copy_incomplete,
+    entry_not_copied, ///< a file or folder of the source could not be put in the copy
     archive_missing,
     archive_not_file,
     not_flushed,

@@ -1,6 +1,7 @@
 #include "jobs/remote_destination.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace telmaris::jobs {
 namespace {
@@ -27,6 +28,10 @@ bool has_dot_step(std::string_view path) {
 
 } // namespace
 
+bool is_drive_letter(std::string_view remote) {
+    return remote.size() == 1 && std::isalpha(static_cast<unsigned char>(remote.front())) != 0;
+}
+
 bool is_remote_destination(std::string_view destination) {
     return destination.starts_with(remote_scheme);
 }
@@ -43,7 +48,7 @@ std::optional<remote_place> remote_place_of(std::string_view destination) {
     const std::string_view remote = rest.substr(0, colon);
     std::string_view path = rest.substr(colon + 1);
     if (remote.empty() || remote.front() == '-' || remote.front() == ' ' ||
-        remote.find_first_of("/\\") != std::string_view::npos) {
+        is_drive_letter(remote) || remote.find_first_of("/\\") != std::string_view::npos) {
         return std::nullopt;
     }
     while (path.size() > 1 && path.back() == '/') {

@@ -13,6 +13,9 @@ inline constexpr std::string_view remote_scheme = "rclone:";
 /// Whether the destination text names a remote rather than a folder of this machine.
 bool is_remote_destination(std::string_view destination);
 
+/// Whether a remote's name is one a Windows rclone takes for a drive letter.
+bool is_drive_letter(std::string_view remote);
+
 /// A remote destination taken apart: rclone's remote name and the path on it, without a
 /// trailing '/' (empty for the remote's top).
 struct remote_place {
@@ -22,8 +25,9 @@ struct remote_place {
 };
 
 /// The place a remote destination names, or nothing when rclone could misread it: a remote name
-/// that is empty, begins with '-' or a blank (a switch to rclone) or holds ':', '/' or '\\'; a
-/// path with a "." or ".." step; a control byte anywhere.
+/// that is empty, begins with '-' or a blank (a switch to rclone), holds ':', '/' or '\\', or is
+/// one letter (rclone on Windows reads "c:path" as the drive C:); a path with a "." or ".."
+/// step; a control byte anywhere.
 std::optional<remote_place> remote_place_of(std::string_view destination);
 
 /// The text rclone takes for `place` itself: "remote:path".

@@ -147,8 +147,8 @@ public:
     }
 
 private:
-    bool failed(const std::string& why) {
-        fill_.error = why;
+    bool failed(const std::wstring& path, DWORD error, bool flushing = false) {
+        fill_.error = fill_failure{utf8(path), error, flushing};
         return false;
     }
 
@@ -156,8 +156,7 @@ private:
              const std::wstring& before) {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             if (::CreateDirectoryW(copy.c_str(), nullptr) == 0) {
-                return failed("the folder " + utf8(copy) + " cannot be made: error " +
-                              std::to_string(::GetLastError()));
+                return failed(copy, ::GetLastError());
             }
             const bool going = fill(source, copy, before);
             ::SetFileAttributesW(copy.c_str(), entry.dwFileAttributes & kept_attributes);
@@ -186,11 +185,10 @@ private:
                 fill_.unreadable.push_back(utf8(source));
                 return true;
             }
-            return failed("the file " + utf8(source) + " cannot be copied: error " +
-                          std::to_string(error));
+            return failed(source, error);
         }
         if (!flush_file(copy, ::GetFileAttributesW(copy.c_str()))) {
-            return failed("the copy cannot be written to the disk");
+            return failed(copy, ::GetLastError(), true);
         }
         if (names) {
             copied_names_.emplace(*names, copy);
@@ -233,13 +231,13 @@ std::optional<linked_fill> fill_linked(const jobs::copy_job& job, const std::wst
     const DWORD source_attributes = ::GetFileAttributesW((source + L"\\").c_str());
     if (source_attributes == INVALID_FILE_ATTRIBUTES ||
         (source_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        made.error = "the source folder " + job.source + " cannot be read";
+        made.error = fill_failure{job.source, ::GetLastError()};
         return made;
     }
     linked_walk walk(made);
     walk.fill(source, staging, previous);
     if (!made.error && !made.unreadable.empty() && made.unreadable.front() == utf8(source)) {
-        made.error = "the source folder " + job.source + " cannot be listed";
+        made.error = fill_failure{job.source, ERROR_ACCESS_DENIED};
     }
     return made;
 }

@@ -14,9 +14,17 @@
 // written in the copy linked from.
 namespace telmaris::runner {
 
+/// Why a linked copy failed: the entry it could not make, copy or write to the disk, and the
+/// system's error.
+struct fill_failure {
+    std::string path; ///< the source's entry, or the copy's when it could not be made
+    unsigned long error = 0;
+    bool flushing = false; ///< the copy was made but could not be written to the disk
+};
+
 /// What a linked copy made of its staging folder.
 struct linked_fill {
-    std::optional<std::string> error;    ///< why the copy failed; nothing when it stands
+    std::optional<fill_failure> error;   ///< why the copy failed; nothing when it stands
     std::vector<std::string> unreadable; ///< source files it did without, by their full paths
     jobs::link_counts counts;
 };

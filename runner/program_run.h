@@ -3,8 +3,10 @@
 #include "jobs/command.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A program run to its end with nothing to read on its input, its output and error output kept:
@@ -14,6 +16,7 @@ namespace telmaris::runner {
 struct program_run {
     bool missing = false;                   ///< the program was not found
     std::optional<std::string> start_error; ///< why it could not be started, when it was not
+    bool given_up = false;                  ///< stopped while it ran because its watch gave it up
     int exit_status = 0;
     std::string output;
     std::string errors;
@@ -22,6 +25,15 @@ struct program_run {
 /// `program` with `args`, started directly. On Windows the arguments are quoted into one command
 /// line as a C runtime parses it back (`command_line`).
 program_run run_program(const std::string& program, const std::vector<std::string>& args);
+
+/// Told, about once a second while the program runs, what its error output gained since it was
+/// last told; true to have the program stopped.
+using error_watch = std::function<bool(std::string_view gained)>;
+
+/// The same, with `watch` told of its error output as it runs: a program it gives up is stopped
+/// (on Linux asked to end, then killed a few seconds on; on Windows terminated).
+program_run run_program(const std::string& program, const std::vector<std::string>& args,
+                        const error_watch& watch);
 
 /// A copy command of the task (`jobs::command`, its own form on each system) run with `folder`
 /// as its working folder.

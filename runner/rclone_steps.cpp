@@ -1,8 +1,8 @@
 #include "runner/rclone_steps.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+#include <optional>
 
 namespace telmaris::runner {
 namespace {
@@ -28,28 +28,59 @@ bool holds_any(const std::string& text, std::initializer_list<std::string_view> 
                        [&](std::string_view word) { return text.find(word) != std::string::npos; });
 }
 
+// Whether `lowered` holds what rclone says when the remote's machine or service does not answer:
+// read in its failure and, line by line, while it runs.
+bool says_unreachable(const std::string& lowered) {
+    return holds_any(lowered,
+                     {"dial tcp", "connection refused", "no route to host", "i/o timeout",
+                      "network is unreachable", "no such host", "connection reset", "broken pipe",
+                      "connection lost", "unexpected eof", "closed ssh connection"});
+}
+
 // rclone's lines begin with the date and time; what follows them is what a person reads.
-std::string last_error_line(std::string_view errors) {
-    while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r')) {
-        errors.remove_suffix(1);
-    }
-    const auto start = errors.rfind('\n');
-    std::string_view line = start == std::string_view::npos ? errors : errors.substr(start + 1);
+std::string_view without_time(std::string_view line) {
     if (line.size() > 20 && line[4] == '/' && line[7] == '/' && line[10] == ' ' &&
         line[19] == ' ') {
         line.remove_prefix(20);
     }
-    return std::string(line);
+    return line;
+}
+
+// The last line that is not a transfer count.
+std::string last_error_line(std::string_view errors) {
+    for (;;) {
+        while (!errors.empty() && (errors.back() == '\n' || errors.back() == '\r')) {
+            errors.remove_suffix(1);
+        }
+        const auto start = errors.rfind('\n');
+        const std::string_view line =
+            start == std::string_view::npos ? errors : errors.substr(start + 1);
+        if (start == std::string_view::npos || !transfer_progress(line)) {
+            return std::string(without_time(line));
+        }
+        errors.remove_suffix(line.size());
+    }
+}
+
+std::string id_after(std::string_view prefix, std::string_view name) {
+    return name.size() > prefix.size() && name.starts_with(prefix)
+               ? std::string(name.substr(prefix.size()))
+               : std::string();
 }
 
 } // namespace
 
 rclone_args list_args(const jobs::remote_place& place) {
-    return with_operands({"lsf"}, {jobs::rclone_target(place)});
+    return list_args(jobs::rclone_target(place));
+}
+
+rclone_args list_args(std::string_view target) {
+    return with_operands({"lsf"}, {target});
 }
 
 rclone_args copy_args(std::string_view source, std::string_view target) {
-    return with_operands({"copy"}, {source, target});
+    // The target is a fresh staging folder: nothing there to compare against first.
+    return with_transfer_counts(with_operands({"copy", "--no-check-dest"}, {source, target}));
 }
 
 rclone_args move_args(std::string_view from, std::string_view to) {
@@ -57,11 +88,19 @@ rclone_args move_args(std::string_view from, std::string_view to) {
 }
 
 rclone_args check_args(std::string_view source, std::string_view target) {
-    return with_operands({"check", "--one-way"}, {source, target});
+    // The copy has already compared each file's hash as it landed (rclone does where both sides
+    // have one); the check makes sure the tree is whole, without reading every file again. Two
+    // checkers: listing is all it does, and each connection more costs an SFTP login.
+    return with_operands({"check", "--one-way", "--size-only", "--checkers", "2"},
+                         {source, target});
 }
 
 rclone_args purge_args(std::string_view target) {
     return with_operands({"purge"}, {target});
+}
+
+rclone_args purge_once_args(std::string_view target) {
+    return with_operands({"purge", "--retries", "1", "--low-level-retries", "1"}, {target});
 }
 
 std::string remote_staging_name(const jobs::copy_job& job) {
@@ -69,9 +108,11 @@ std::string remote_staging_name(const jobs::copy_job& job) {
 }
 
 std::string staging_id(std::string_view name) {
-    return name.size() > jobs::staging_prefix.size() && name.starts_with(jobs::staging_prefix)
-               ? std::string(name.substr(jobs::staging_prefix.size()))
-               : std::string();
+    return id_after(jobs::staging_prefix, name);
+}
+
+std::string replaced_id(std::string_view name) {
+    return id_after(jobs::replaced_prefix, name);
 }
 
 std::vector<std::string> listed_names(std::string_view output) {
@@ -94,6 +135,33 @@ std::vector<std::string> listed_names(std::string_view output) {
     return names;
 }
 
+bool tells_unreachable(std::string_view line) {
+    return says_unreachable(lower(line));
+}
+
+std::optional<std::string> transfer_progress(std::string_view line) {
+    while (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    line = without_time(line);
+    constexpr std::string_view notice = "NOTICE:";
+    const auto comma = line.find(',');
+    if (!line.starts_with(notice) || comma == std::string_view::npos || line.find(" / ") > comma ||
+        line.find(", ETA ") == std::string_view::npos) {
+        return std::nullopt;
+    }
+    // Only what is done: the total moves as rclone finds more files or gives one up.
+    std::string_view bytes = line.substr(notice.size(), line.find(" / ") - notice.size());
+    bytes.remove_prefix(std::min(bytes.find_first_not_of(' '), bytes.size()));
+    std::string progress(bytes);
+    if (const auto files = line.find("(xfr#"); files != std::string_view::npos) {
+        const std::string_view count = line.substr(files);
+        progress += ' ';
+        progress += count.substr(0, count.find('/'));
+    }
+    return progress;
+}
+
 jobs::failure_reason rclone_failure(int status, std::string_view errors, std::string_view remote) {
     using jobs::reason_kind;
     const std::string text = lower(errors);
@@ -106,9 +174,10 @@ jobs::failure_reason rclone_failure(int status, std::string_view errors, std::st
             std::move(english)};
     };
     // Looked for in this order: a full disk also ends the connection, and a refused login is
-    // told after an answer was had.
+    // told after an answer was had. An SFTP server made by rclone answers a write its disk
+    // refused as a closed pipe, most times without the disk's own words.
     if (holds_any(text, {"no space left", "quota", "insufficient storage", "disk full", "507 ",
-                         "not enough space"})) {
+                         "not enough space", "read/write on closed pipe\" (ssh_fx_failure)"})) {
         return reason(reason_kind::remote_no_room, "the remote " + where + " has no room left");
     }
     if (holds_any(text, {"password:", "ask for password", "failed to read line",
@@ -121,14 +190,36 @@ jobs::failure_reason rclone_failure(int status, std::string_view errors, std::st
         return reason(reason_kind::remote_login_refused,
                       "the remote " + where + " refused the login");
     }
-    if (holds_any(text, {"dial tcp", "connection refused", "no route to host", "i/o timeout",
-                         "network is unreachable", "no such host", "connection reset",
-                         "broken pipe", "connection lost", "unexpected eof"})) {
+    if (says_unreachable(text)) {
         return reason(reason_kind::remote_unreachable,
                       "the remote " + where + " cannot be reached");
     }
     return reason(reason_kind::remote_failed,
                   "rclone exited with status " + std::to_string(status) + " for " + where);
+}
+
+jobs::failure_reason rclone_given_up(int status, std::string_view errors, std::string_view remote) {
+    jobs::failure_reason reason = rclone_failure(status, errors, remote);
+    // A full disk ends the connection too: told as what the user can mend.
+    if (reason.kind == jobs::reason_kind::remote_no_room) {
+        return reason;
+    }
+    reason.kind = jobs::reason_kind::remote_unreachable;
+    reason.english = "the remote " + std::string(remote) + " stopped answering for a minute";
+    return reason;
+}
+
+rclone_args with_transfer_counts(rclone_args args) {
+    // Every ten seconds: the watch gives a step up a minute on, so it sees several.
+    constexpr std::string_view counts[] = {"--stats", "10s", "--stats-one-line",
+                                           "--stats-log-level", "NOTICE"};
+    args.insert(args.begin() + (args.empty() ? 0 : 1), std::begin(counts), std::end(counts));
+    return args;
+}
+
+rclone_args rclone_command(std::initializer_list<std::string_view> head,
+                           std::initializer_list<std::string_view> operands) {
+    return with_operands(head, operands);
 }
 
 } // namespace telmaris::runner

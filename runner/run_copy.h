@@ -2,6 +2,7 @@
 
 #include "jobs/copy_job.h"
 #include "jobs/job_files.h"
+#include "runner/program_run.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,9 +16,10 @@ namespace telmaris::runner {
 
 /// Runs `job`, started at `started`, to its end; the outcome says how it ended (its times are
 /// left to the caller). Its renaming note is left in `jobs_folder` for the caller to remove once
-/// the outcome is written.
+/// the outcome is written. `watch`, when given, is told what each command's error output gained
+/// as it runs; a command it gives up is ended as a stop ends it, and the job is stopped.
 jobs::job_outcome run_copy(const jobs::copy_job& job, const std::filesystem::path& jobs_folder,
-                           std::int64_t started);
+                           std::int64_t started, const error_watch* watch = nullptr);
 
 /// The command as one text for a person: arguments holding a blank are quoted.
 std::string command_text(const jobs::command& command);

@@ -109,7 +109,7 @@ constexpr std::chrono::seconds stop_grace{5};
 // names are fixed and a name is written as the UTF-8 text it is; a last line alone is the user's
 // locale's.
 command_result run_in(int folder_fd, const jobs::command& command, error_reading reading,
-                      copy_progress& progress) {
+                      copy_progress& progress, const error_watch* watch) {
     command_result result;
     if (command.args.empty() || command.args.front().empty()) {
         result.start_error = ENOENT;
@@ -166,8 +166,9 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
     std::string kept;
     char buffer[4096];
     std::chrono::steady_clock::time_point stop_sent;
+    bool given_up = false;
     for (;;) {
-        if (progress.stop_asked() && !result.stopped) {
+        if ((given_up || progress.stop_asked()) && !result.stopped) {
             result.stopped = true;
             stop_sent = std::chrono::steady_clock::now();
             ::kill(-pid, SIGTERM);
@@ -178,6 +179,7 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
         // the rename is then left with little to write.
         pollfd output{error_pipe[0], POLLIN, 0};
         if (::poll(&output, 1, writeback_pause_ms) == 0) {
+            given_up = given_up || (watch != nullptr && (*watch)({}));
             ::syncfs(folder_fd);
             continue;
         }
@@ -188,6 +190,8 @@ command_result run_in(int folder_fd, const jobs::command& command, error_reading
         if (n <= 0) {
             break;
         }
+        given_up = given_up || (watch != nullptr &&
+                                (*watch)(std::string_view(buffer, static_cast<std::size_t>(n))));
         kept.append(buffer, static_cast<std::size_t>(n));
         if (kept.size() > 2 * kept_error_bytes) {
             kept.erase(0, kept.size() - kept_error_bytes);
@@ -367,7 +371,7 @@ files_done_without(const copy_job& job, const command_result& result, bool linke
 } // namespace
 
 job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
-                     std::int64_t started) {
+                     std::int64_t started, const error_watch* watch) {
     // Checked again here: a copy swapped in on, in or around its source would replace it.
     if (const std::optional<failure_reason> overlap = jobs::copy_overlap_refusal(job)) {
         return failure(job, *overlap);
@@ -434,7 +438,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             platform::remove_entry_at(dest.get(), staging.c_str());
             return stopped(job);
         }
-        const command_result result = run_in(staged.get(), command, reading, progress);
+        const command_result result = run_in(staged.get(), command, reading, progress, watch);
         if (result.stopped) {
             platform::remove_entry_at(dest.get(), staging.c_str());
             return stopped(job);

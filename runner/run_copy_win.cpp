@@ -60,6 +60,19 @@ failure_reason not_named(const std::string& name, DWORD error, const char* what)
             std::string(what) + " cannot be given its name " + name + ": " + error_text(error)};
 }
 
+failure_reason fill_failed(const fill_failure& failed) {
+    const auto error = static_cast<DWORD>(failed.error);
+    if (failed.flushing) {
+        return {reason_kind::not_flushed,
+                {{"cause", cause_of(error)}, {"error", error_text(error)}},
+                "the copy of " + failed.path +
+                    " cannot be written to the disk: " + error_text(error)};
+    }
+    return {reason_kind::entry_not_copied,
+            {{"path", failed.path}, {"cause", cause_of(error)}, {"error", error_text(error)}},
+            failed.path + " cannot be copied: " + error_text(error)};
+}
+
 std::vector<WIN32_FIND_DATAW> entries(const std::wstring& pattern) {
     std::vector<WIN32_FIND_DATAW> found;
     WIN32_FIND_DATAW entry{};
@@ -122,8 +135,10 @@ struct command_result {
 constexpr std::size_t kept_error_bytes = 4096;
 constexpr DWORD pipe_size = 65536;
 
-// What has come through `pipe` so far, without waiting for more: whether anything had.
-bool take_waiting(HANDLE pipe, std::string* kept) {
+// What has come through `pipe` so far, without waiting for more: whether anything had. `watch`
+// is told what came, and `given_up` set once it gives the command up.
+bool take_waiting(HANDLE pipe, std::string* kept, const error_watch* watch = nullptr,
+                  bool* given_up = nullptr) {
     bool any = false;
     char buffer[4096];
     DWORD waiting = 0;
@@ -131,6 +146,9 @@ bool take_waiting(HANDLE pipe, std::string* kept) {
     while (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting > 0 &&
            ::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) != 0 && n > 0) {
         any = true;
+        if (watch != nullptr && (*watch)(std::string_view(buffer, n))) {
+            *given_up = true;
+        }
         if (kept != nullptr) {
             kept->append(buffer, n);
             if (kept->size() > 2 * kept_error_bytes) {
@@ -144,9 +162,10 @@ bool take_waiting(HANDLE pipe, std::string* kept) {
 // xcopy and the archiver are started directly, never through cmd, which would expand %NAME%
 // even inside quotes. Only the three standard handles are inherited. `added_switches` are put
 // after the command's own. Its output is watched: a command that shows no sign of work in
-// `staging` for the hang limit is ended.
+// `staging` for the hang limit is ended, and one `reachability` gives up is stopped.
 command_result run_command(const jobs::command& command, std::wstring_view added_switches,
-                           const std::wstring& staging, copy_progress& progress) {
+                           const std::wstring& staging, copy_progress& progress,
+                           const error_watch* reachability) {
     command_result result;
     if (command.args.size() != 1) {
         result.start_error = ERROR_INVALID_PARAMETER;
@@ -216,10 +235,14 @@ command_result run_command(const jobs::command& command, std::wstring_view added
     // Read as it comes, never blocking: the pipes stay open as long as anything holds them, and
     // a command that hung must still be seen to. While it prints, it is read at once, so that
     // xcopy naming many small files never waits for room in the pipe.
+    bool given_up = false;
     for (;;) {
         const bool printed = take_waiting(out_read_end, nullptr);
-        const bool complained = take_waiting(read_end, &kept);
-        if (progress.stop_asked()) {
+        const bool complained = take_waiting(read_end, &kept, reachability, &given_up);
+        if (!complained && reachability != nullptr && (*reachability)({})) {
+            given_up = true;
+        }
+        if (given_up || progress.stop_asked()) {
             result.stopped = true;
             if (!in_tree || ::TerminateJobObject(tree.get(), ERROR_CANCELLED) == 0) {
                 ::TerminateProcess(process.hProcess, ERROR_CANCELLED);
@@ -474,7 +497,7 @@ failure_reason staging_refused(const copy_job& job, DWORD error) {
 } // namespace
 
 job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
-                     std::int64_t started) {
+                     std::int64_t started, const error_watch* watch) {
     // Checked again here: a copy swapped in on, in or around its source would replace it.
     if (const std::optional<failure_reason> overlap = jobs::copy_overlap_refusal(job)) {
         return failure(job, *overlap);
@@ -523,7 +546,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     std::optional<linked_fill> linked = fill_linked(job, dest, staging, jobs_folder);
     if (linked && linked->error) {
         remove_staging();
-        return failure(job, jobs::unknown_reason(*linked->error));
+        return failure(job, fill_failed(*linked->error));
     }
     std::vector<std::string> done_without =
         linked ? linked->unreadable : std::vector<std::string>{};
@@ -535,7 +558,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             return stopped(job);
         }
         const command_result result =
-            run_command(command, whole_folder ? L"/c" : L"", staging, progress);
+            run_command(command, whole_folder ? L"/c" : L"", staging, progress, watch);
         if (result.stopped) {
             remove_staging();
             return stopped(job);

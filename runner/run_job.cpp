@@ -47,7 +47,9 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
     }
     // A restore or a check of a copy: its own result, never credited.
     if (const std::optional<jobs::restore_job> restore = jobs::parse_restore(text)) {
-        return restore->id == id ? run_restore(jobs_folder, *restore, started) : 2;
+        return restore->id == id
+                   ? run_restore(jobs_folder, *restore, started, rclone_of(jobs_folder))
+                   : 2;
     }
     const std::optional<jobs::copy_job> job = jobs::parse_description(text);
     jobs::job_outcome outcome;

@@ -6,6 +6,7 @@
 #include "runner/copy_outcomes.h"
 #include "runner/program_run.h"
 #include "runner/rclone_steps.h"
+#include "runner/reachability_watch.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,20 +18,24 @@ namespace {
 using jobs::failure_reason;
 using jobs::reason_kind;
 
-// One rclone step: nothing when it succeeded, else why it failed in the user's words.
+// One rclone step: nothing when it succeeded, else why it failed in the user's words. Each is
+// watched as it runs, as rclone goes on for hours against a remote that stopped answering.
 class rclone_steps {
 public:
     rclone_steps(std::string rclone, std::string remote)
         : rclone_(std::move(rclone)), remote_(std::move(remote)) {}
 
     std::optional<failure_reason> run(const rclone_args& args, std::string* output = nullptr) {
-        const program_run run = run_program(rclone_, args);
+        const program_run run = run_rclone_watched(rclone_, args);
         last_status_ = run.exit_status;
         if (run.start_error) {
             return failure_reason{
                 run.missing ? reason_kind::rclone_missing : reason_kind::command_not_started,
                 {{"program", rclone_}, {"error", *run.start_error}},
                 "rclone " + rclone_ + " could not be started: " + *run.start_error};
+        }
+        if (run.given_up) {
+            return rclone_given_up(run.exit_status, run.errors, remote_);
         }
         if (run.exit_status != 0) {
             return rclone_failure(run.exit_status, run.errors, remote_);
@@ -52,19 +57,52 @@ private:
 // rclone's exit status for a folder that is not there yet: the copy makes it.
 constexpr int directory_not_found = 3;
 
-// Staging names at the remote whose job is gone: its description is held by no runner.
+// A job is gone when no runner holds its description.
+bool is_dead_job(const std::string& id, const std::filesystem::path& jobs_folder,
+                 const std::string& own_id) {
+    return !id.empty() && id != own_id && jobs::is_safe_job_id(id) &&
+           !platform::description_is_held(jobs::description_path(jobs_folder, id));
+}
+
+// Staging names at the remote whose job is gone.
 std::vector<std::string> dead_stagings(const std::vector<std::string>& names,
                                        const std::filesystem::path& jobs_folder,
                                        const std::string& own_id) {
     std::vector<std::string> dead;
     for (const std::string& name : names) {
-        const std::string id = staging_id(name);
-        if (!id.empty() && id != own_id && jobs::is_safe_job_id(id) &&
-            !platform::description_is_held(jobs::description_path(jobs_folder, id))) {
+        if (is_dead_job(staging_id(name), jobs_folder, own_id)) {
             dead.push_back(name);
         }
     }
     return dead;
+}
+
+// A job killed between its two moves left the old copy in `.telmaris-replaced-<id>/<name>`: it
+// goes back under its name when that is free, and the folder goes once the name holds a copy.
+// Only this copy's own name is looked at; another item's leftover waits for that item's copy.
+void settle_replaced(rclone_steps& steps, const jobs::remote_place& place,
+                     const jobs::copy_job& job, const std::filesystem::path& jobs_folder,
+                     std::vector<std::string>& names) {
+    const std::vector<std::string> listed = names;
+    for (const std::string& name : listed) {
+        if (!is_dead_job(replaced_id(name), jobs_folder, job.id)) {
+            continue;
+        }
+        const std::string folder = jobs::rclone_target(place, name);
+        std::string inside;
+        if (steps.run(list_args(folder), &inside) ||
+            listed_names(inside) != std::vector<std::string>{job.final_name}) {
+            continue;
+        }
+        if (std::find(names.begin(), names.end(), job.final_name) == names.end()) {
+            if (steps.run(move_args(folder + "/" + job.final_name,
+                                    jobs::rclone_target(place, job.final_name)))) {
+                continue;
+            }
+            names.push_back(job.final_name);
+        }
+        steps.run(purge_args(folder));
+    }
 }
 
 // Archives of dead jobs left in the jobs folder, cleared as the remote's leftovers are.
@@ -140,10 +178,11 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
             return failure(job, *why);
         }
     }
-    const std::vector<std::string> names = listed_names(listing);
+    std::vector<std::string> names = listed_names(listing);
     for (const std::string& dead : dead_stagings(names, jobs_folder, job.id)) {
         steps.run(purge_args(jobs::rclone_target(*place, dead)));
     }
+    settle_replaced(steps, *place, job, jobs_folder, names);
 
     const bool archive = job.kind == jobs::copy_kind::archive;
     const std::filesystem::path local =
@@ -166,7 +205,10 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
     // The staged copy as it will stand at its final name: the archive file, or the folder.
     const std::string staged = archive ? staging + "/" + job.final_name : staging;
     const auto failed = [&](failure_reason why) {
-        steps.run(purge_args(staging));
+        // A remote that stopped answering is tried once, not for minutes: one back already is left
+        // clean, and what a dead one keeps is a dead job's staging, which its next copy removes.
+        steps.run(why.kind == reason_kind::remote_unreachable ? purge_once_args(staging)
+                                                              : purge_args(staging));
         done_locally();
         return failure(job, std::move(why));
     };
@@ -185,18 +227,22 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
     }
     done_locally();
 
-    // With the date off the old copy keeps its name until the new one is ready beside it.
+    // With the date off the old copy keeps its name until the new one is ready beside it; it
+    // is moved aside under its own name, so that a next run knows where it belongs.
     const bool replaces = std::find(names.begin(), names.end(), job.final_name) != names.end();
     const std::string replaced = jobs::rclone_target(*place, job.replaced_name());
+    const std::string replaced_copy = replaced + "/" + job.final_name;
     if (replaces) {
-        if (std::optional<failure_reason> why = steps.run(move_args(final_target, replaced))) {
+        if (std::optional<failure_reason> why = steps.run(move_args(final_target, replaced_copy))) {
             return failed(*why);
         }
     }
     if (std::optional<failure_reason> why = steps.run(move_args(staged, final_target))) {
         if (replaces) {
             steps.run(purge_args(final_target));
-            steps.run(move_args(replaced, final_target));
+            if (!steps.run(move_args(replaced_copy, final_target))) {
+                steps.run(purge_args(replaced));
+            }
         }
         return failed(*why);
     }

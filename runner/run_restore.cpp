@@ -2,9 +2,15 @@
 
 #include "jobs/copy_job.h"
 #include "jobs/job_files.h"
+#include "jobs/job_progress.h"
+#include "jobs/remote_destination.h"
 #include "platform/entry_move.h"
 #include "platform/file_ops.h"
 #include "runner/compare_trees.h"
+#include "runner/program_run.h"
+#include "runner/rclone_steps.h"
+#include "runner/reachability_watch.h"
+#include "runner/remote_reading.h"
 #include "runner/run_copy.h"
 #include "taskstore/clock.h"
 #include "taskstore/run_journal.h"
@@ -83,10 +89,100 @@ failure_reason failure_of(const jobs::job_outcome& outcome) {
     return why;
 }
 
+// A copy at a remote as rclone reads it: the copy and the entry put back, or nothing when the
+// job names them in a form rclone could misread or the entry lies outside the copy.
+struct remote_copy {
+    std::string rclone;
+    std::string copy;  ///< the copy, as rclone takes it
+    std::string entry; ///< the entry put back or checked, as rclone takes it
+    std::string name;  ///< the copy's own name, the archive's once fetched
+};
+
+std::optional<remote_copy> remote_copy_of(const restore_job& job, const std::string& rclone) {
+    const std::optional<jobs::remote_place> copy = jobs::remote_place_of(job.copy_path);
+    const std::string& entry_path = job.seven_zip.empty() ? job.entry : job.copy_path;
+    const std::optional<jobs::remote_place> entry = jobs::remote_place_of(entry_path);
+    const auto slash = job.copy_path.rfind('/');
+    if (!copy || !entry || slash == std::string::npos ||
+        (entry_path != job.copy_path && !entry_path.starts_with(job.copy_path + '/'))) {
+        return std::nullopt;
+    }
+    return remote_copy{rclone, jobs::rclone_target(*copy), jobs::rclone_target(*entry),
+                       job.copy_path.substr(slash + 1)};
+}
+
+failure_reason not_valid(const restore_job& job) {
+    return {reason_kind::remote_not_valid,
+            {{"folder", job.copy_path}},
+            "the remote copy " + job.copy_path + " could be misread by rclone"};
+}
+
+// rclone run as a command of the copy steps: its arguments as they are, or on Windows one line.
+jobs::command rclone_command_of(const std::string& rclone, const rclone_args& args) {
+    if (platform::native_profile() == platform_profile::windows) {
+        return {{command_line(rclone, args)}, jobs::window_style::hidden};
+    }
+    jobs::command run{{rclone}, jobs::window_style::hidden};
+    run.args.insert(run.args.end(), args.begin(), args.end());
+    return run;
+}
+
+// The remote entry fetched by rclone to the local path `to`, inside a staging folder.
+jobs::command fetch_command(const remote_copy& remote, const std::string& from,
+                            const std::string& to) {
+    return rclone_command_of(remote.rclone, fetch_args(from, to));
+}
+
+failure_reason rclone_not_started(const std::string& rclone, const std::string& error) {
+    return {reason_kind::rclone_missing,
+            {{"program", rclone}, {"error", error}},
+            "rclone " + rclone + " could not be started: " + error};
+}
+
+// rclone's fetch watched as a copy to a remote is: it would go on for hours against a remote
+// that stopped answering.
+class watched_fetch {
+public:
+    watched_fetch() = default;
+    watched_fetch(const watched_fetch&) = delete;
+    watched_fetch& operator=(const watched_fetch&) = delete;
+
+    /// The watch for the copy steps of a restore from a remote; none for a local one.
+    const error_watch* of(bool remote) { return remote ? &watch_ : nullptr; }
+    bool given_up() const { return given_up_; }
+
+private:
+    reachability_watch reachability_;
+    bool given_up_ = false;
+    const error_watch watch_ = [this](std::string_view gained) {
+        given_up_ = reachability_.feed(gained, reachability_watch::clock::now());
+        return given_up_;
+    };
+};
+
+// The copy steps' reason, told as rclone's own when rclone's fetch was the step that failed.
+failure_reason fetch_failure_of(const jobs::job_outcome& outcome, const jobs::command& fetch,
+                                const remote_copy& remote) {
+    if (outcome.reason.field("program") != fetch.args.front()) {
+        return failure_of(outcome);
+    }
+    if (outcome.reason.kind == reason_kind::command_not_started) {
+        return rclone_not_started(remote.rclone, outcome.reason.field("error"));
+    }
+    return rclone_failure(outcome.exit_status, outcome.error_line, remote.copy);
+}
+
 // The entry made in a staging folder of the target folder by the job runner's own copy steps
-// (fresh staging, flush, one rename), then moved to its name without replacing anything.
+// (fresh staging, flush, one rename), then moved to its name without replacing anything. From a
+// remote, rclone fetches it into the staging folder; a remote archive is fetched there whole and
+// extracted beside itself.
 restore_result restore(const std::filesystem::path& jobs_folder, const restore_job& job,
-                       std::int64_t started) {
+                       std::int64_t started, const std::string& rclone) {
+    const bool remote = jobs::is_remote_destination(job.copy_path);
+    const std::optional<remote_copy> fetched = remote ? remote_copy_of(job, rclone) : std::nullopt;
+    if (remote && !fetched) {
+        return jobs::restore_failure(job, not_valid(job));
+    }
     const std::filesystem::path folder = platform::to_path(job.target_folder);
     const std::filesystem::path target = folder / platform::to_path(job.name);
     std::error_code error;
@@ -124,16 +220,32 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     copy.origin = jobs::job_origin::run_now;
     copy.item = job.item;
     copy.destination = job.destination;
-    copy.source = job.seven_zip.empty() ? job.entry : job.copy_path;
+    // A remote copy lies on no path of this machine a restore could land on.
+    copy.source = remote ? std::string() : job.seven_zip.empty() ? job.entry : job.copy_path;
     copy.destination_folder = job.target_folder;
     copy.final_name = jobs::restore_interim_name(job);
     copy.copy_path = joined(job.target_folder, copy.final_name);
     copy.kind = jobs::copy_kind::file;
-    copy.commands = {fill_command(job, joined(job.target_folder, copy.staging_name()))};
-    const jobs::job_outcome made = run_copy(copy, jobs_folder, started);
+    const std::string staging = joined(job.target_folder, copy.staging_name());
+    if (!remote) {
+        copy.commands = {fill_command(job, staging)};
+    } else if (job.seven_zip.empty()) {
+        copy.commands = {fetch_command(*fetched, fetched->entry, joined(staging, job.name))};
+    } else {
+        restore_job extracted = job;
+        extracted.copy_path = joined(staging, fetched->name);
+        copy.commands = {fetch_command(*fetched, fetched->copy, extracted.copy_path),
+                         fill_command(extracted, staging)};
+    }
+    watched_fetch fetch;
+    const jobs::job_outcome made = run_copy(copy, jobs_folder, started, fetch.of(remote));
     std::filesystem::remove(jobs::renaming_path(jobs_folder, job.id), error);
+    if (fetch.given_up()) {
+        return failed(rclone_given_up(made.exit_status, made.error_line, fetched->copy));
+    }
     if (made.state != jobs::job_state::succeeded) {
-        return failed(failure_of(made));
+        return failed(remote ? fetch_failure_of(made, copy.commands.front(), *fetched)
+                             : failure_of(made));
     }
     const std::filesystem::path entry = made_entry(job, copy.copy_path);
     if (!std::filesystem::exists(std::filesystem::symlink_status(entry, error))) {
@@ -172,32 +284,52 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
 }
 
 // An archive is tested by its own program, run as a copy's command in a staging folder of the
-// jobs folder, so that nothing is made beside the archive.
+// jobs folder, so that nothing is made beside the archive; a remote archive is fetched into that
+// folder first.
 restore_result test_archive(const std::filesystem::path& jobs_folder, const restore_job& job,
-                            std::int64_t started) {
+                            std::int64_t started, const std::string& rclone) {
     const bool windows = platform::native_profile() == platform_profile::windows;
+    const bool remote = jobs::is_remote_destination(job.copy_path);
+    const std::optional<remote_copy> fetched = remote ? remote_copy_of(job, rclone) : std::nullopt;
+    if (remote && !fetched) {
+        return jobs::restore_failure(job, not_valid(job));
+    }
     jobs::copy_job test;
     test.id = job.id;
     test.origin = jobs::job_origin::run_now;
-    test.source = job.copy_path;
+    test.source = remote ? std::string() : job.copy_path;
     test.destination_folder = platform::path_text(jobs_folder);
     test.final_name = jobs::restore_interim_name(job);
     test.copy_path = joined(test.destination_folder, test.final_name);
     test.kind = jobs::copy_kind::file;
-    test.commands = {
-        windows
-            ? jobs::command{{quoted(job.seven_zip) + " t -- " + quoted(job.copy_path)},
-                            jobs::window_style::hidden}
-            : jobs::command{{job.seven_zip, "t", "--", job.copy_path}, jobs::window_style::hidden}};
-    const jobs::job_outcome tested = run_copy(test, jobs_folder, started);
+    const std::string archive =
+        remote ? joined(joined(test.destination_folder, test.staging_name()), fetched->name)
+               : job.copy_path;
+    if (remote) {
+        test.commands.push_back(fetch_command(*fetched, fetched->copy, archive));
+    }
+    test.commands.push_back(
+        windows ? jobs::command{{quoted(job.seven_zip) + " t -- " + quoted(archive)},
+                                jobs::window_style::hidden}
+                : jobs::command{{job.seven_zip, "t", "--", archive}, jobs::window_style::hidden});
+    watched_fetch fetch;
+    const jobs::job_outcome tested = run_copy(test, jobs_folder, started, fetch.of(remote));
     std::error_code error;
     std::filesystem::remove(jobs::renaming_path(jobs_folder, job.id), error);
     platform::delete_child(jobs_folder, test.final_name);
+    if (fetch.given_up()) {
+        return jobs::restore_failure(
+            job, rclone_given_up(tested.exit_status, tested.error_line, fetched->copy));
+    }
     if (tested.state == jobs::job_state::succeeded) {
         restore_result result = jobs::restore_failure(job, {});
         result.checked = true;
         result.succeeded = true;
         return result;
+    }
+    if (remote && tested.reason.field("program") == test.commands.front().args.front()) {
+        return jobs::restore_failure(job,
+                                     fetch_failure_of(tested, test.commands.front(), *fetched));
     }
     failure_reason why = failure_of(tested);
     // Only the tester's own verdict says the archive is damaged; a tester that did not start or
@@ -232,6 +364,35 @@ restore_result compare_folder(const restore_job& job) {
             {reason_kind::copy_not_compared,
              {{"path", platform::path_text(failure.path1())}, {"error", failure.code().message()}},
              std::string("the copy could not be compared: ") + failure.what()});
+    }
+    return result;
+}
+
+// A remote copy compared by rclone with its source: sizes, and hashes where the remote has them.
+restore_result compare_remote(const restore_job& job, const std::string& rclone) {
+    const std::optional<remote_copy> remote = remote_copy_of(job, rclone);
+    if (!remote) {
+        return jobs::restore_failure(job, not_valid(job));
+    }
+    const program_run run = run_rclone_watched(rclone, compare_args(job.source, remote->entry));
+    if (run.start_error) {
+        return jobs::restore_failure(job, rclone_not_started(rclone, *run.start_error));
+    }
+    if (run.given_up) {
+        return jobs::restore_failure(job,
+                                     rclone_given_up(run.exit_status, run.errors, remote->copy));
+    }
+    const std::vector<remote_difference> differences = compared_differences(run.output);
+    if (differences.empty() && run.exit_status != 0) {
+        return jobs::restore_failure(job,
+                                     rclone_failure(run.exit_status, run.errors, remote->copy));
+    }
+    restore_result result = jobs::restore_failure(job, {});
+    result.checked = true;
+    result.succeeded = differences.empty();
+    result.differing = static_cast<int>(differences.size());
+    for (std::size_t k = 0; k < differences.size() && k < named_differences; ++k) {
+        result.first_differing.push_back(differences[k].path + " (" + differences[k].why + ")");
     }
     return result;
 }
@@ -280,12 +441,14 @@ taskstore::journal_entry journal_entry_of(const restore_job& job, const restore_
 } // namespace
 
 int run_restore(const std::filesystem::path& jobs_folder, const restore_job& job,
-                std::int64_t started) {
+                std::int64_t started, const std::string& rclone) {
     restore_result result;
     if (job.action != restore_action::check) {
-        result = restore(jobs_folder, job, started);
+        result = restore(jobs_folder, job, started, rclone);
     } else if (!job.seven_zip.empty()) {
-        result = test_archive(jobs_folder, job, started);
+        result = test_archive(jobs_folder, job, started, rclone);
+    } else if (jobs::is_remote_destination(job.copy_path)) {
+        result = compare_remote(job, rclone);
     } else {
         result = compare_folder(job);
     }
@@ -298,6 +461,8 @@ int run_restore(const std::filesystem::path& jobs_folder, const restore_job& job
     if (!jobs::write_restore_result(jobs_folder, result)) {
         return 1;
     }
+    // The copy steps measure a fetch or copy that takes a while: nothing of it is left behind.
+    jobs::remove_progress_files(jobs_folder, job.id);
     std::error_code error;
     std::filesystem::remove(jobs::restore_path(jobs_folder, job.id), error);
     return 0;

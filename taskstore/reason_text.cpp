@@ -133,6 +133,8 @@ std::string reason_text(const jobs::failure_reason& reason) {
                reason.field("seconds") + " с и была остановлена";
     case reason_kind::copy_incomplete:
         return "в копии нет части файлов, которые можно прочитать";
+    case reason_kind::entry_not_copied:
+        return field("path") + " не удалось скопировать (" + cause_words(reason) + ")";
     case reason_kind::archive_missing:
         return archive_missing_text(reason);
     case reason_kind::archive_not_file:
@@ -197,7 +199,8 @@ std::string reason_text(const jobs::failure_reason& reason) {
         return "программа копирования остановилась, не закончив восстановление";
     case reason_kind::remote_not_valid:
         return "удалённое хранилище " + field("folder") +
-               " записано неверно: нужно rclone:<хранилище>:<путь>, имя хранилища не с «-»";
+               " записано неверно: нужно rclone:<хранилище>:<путь>, имя хранилища не с «-» и не из "
+               "одной буквы";
     case reason_kind::rclone_missing:
         return "не найдена программа rclone " + field("program") +
                ": установите её или укажите путь к ней";

@@ -164,6 +164,112 @@ TEST(restore_jobs, each_choice_names_what_is_put_back_where_and_under_which_name
     EXPECT_TRUE(check->compare_all);
 }
 
+TEST(remote_copies_of, the_listed_copy_names_newest_first_their_folders_measured_by_their_tree) {
+    taskstore::task_item item = test::item("/home/u/src", 2, "rclone:nas:backups");
+    item.add_date1 = 1;
+    item.keep_all1 = 1;
+    item.arc_on1 = 1;
+    item.arc_cmd1 = "7zz a";
+    const std::vector<remote_entry> entries{
+        {"src_01.12.2026", true, 0, 100},
+        {"src_03.12.2026.7z", false, 12, 300},
+        {"src_02.12.2026", true, 0, 200},
+        // Not copies of this item: another source's, a staging folder, a path below a copy.
+        {"srcx_01.12.2026", true, 0, 100},
+        {".telmaris-unfinished-1", true, 0, 100},
+        {"src_02.12.2026/a.txt", false, 5, 200},
+    };
+    const std::string recorded = "rclone:nas:backups/src_01.12.2026";
+    const taskstore::journal_record checked{
+        "2026-12-04 10:00:00",
+        {taskstore::journal_event::copy_checked, 1, 1, item.source, recorded, "same"}};
+    std::vector<found_copy> copies = remote_copies_of(item, 1, 1, entries, {{1, 1, recorded}},
+                                                      {checked}, platform_profile::posix);
+    std::vector<std::string> paths;
+    for (const found_copy& copy : copies) {
+        paths.push_back(copy.path);
+        EXPECT_TRUE(copy.remote);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"rclone:nas:backups/src_03.12.2026.7z",
+                                               "rclone:nas:backups/src_02.12.2026", recorded}));
+    EXPECT_TRUE(copies[0].archive && copies[0].measured);
+    EXPECT_EQ(copies[0].size, 12U);
+    EXPECT_FALSE(copies[1].archive || copies[1].measured || copies[1].recorded);
+    EXPECT_TRUE(copies[2].recorded);
+    EXPECT_EQ(copies[2].last_check, "2026-12-04 10:00:00\tsame");
+    measure_remote(copies[1],
+                   {{"docs", true, 0, 0}, {"docs/b.txt", false, 3, 0}, {"a.txt", false, 5, 0}});
+    EXPECT_TRUE(copies[1].measured);
+    EXPECT_EQ(copies[1].size, 8U);
+    EXPECT_EQ(copies[1].files, 2U);
+}
+
+TEST(remote_read_failure, rclone_missing_unreachable_or_a_folder_not_made_yet) {
+    EXPECT_EQ(remote_read_failure(std::string("No such file"), -1, "", "/opt/rclone", "nas:b", true)
+                  ->kind,
+              jobs::reason_kind::rclone_missing);
+    EXPECT_FALSE(remote_read_failure(std::nullopt, 0, "", "rclone", "nas:b", false));
+    // A destination no copy was made in yet has no copies; a copy that is gone is a failure.
+    EXPECT_FALSE(
+        remote_read_failure(std::nullopt, 3, "directory not found", "rclone", "nas:b", true));
+    EXPECT_EQ(
+        remote_read_failure(std::nullopt, 3, "directory not found", "rclone", "nas:b", false)->kind,
+        jobs::reason_kind::remote_failed);
+    const std::optional<jobs::failure_reason> down =
+        remote_read_failure(std::nullopt, 1,
+                            "NewFs: couldn't connect SSH: dial tcp 127.0.0.1:22: "
+                            "connect: connection refused",
+                            "rclone", "nas:b", true);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->kind, jobs::reason_kind::remote_unreachable);
+    EXPECT_EQ(down->field("remote"), "nas:b");
+}
+
+TEST(restore_jobs, a_remote_copy_is_named_with_slashes_whatever_the_system) {
+    const platform_profile windows = platform_profile::windows;
+    const taskstore::task_item folder = test::item("C:\\u\\src", 2, "rclone:nas:b");
+    const taskstore::task_item file = test::item("C:\\u\\notes.txt", 1, "rclone:nas:b");
+    found_copy copy;
+    copy.remote = true;
+    copy.path = "rclone:nas:b/src_01.12.2026";
+    copy.name = "src_01.12.2026";
+    found_copy file_copy = copy;
+    file_copy.path = "rclone:nas:b/notes.txt_01.12.2026";
+    file_copy.name = "notes.txt_01.12.2026";
+    const struct {
+        const char* name;
+        const taskstore::task_item& item;
+        restore_choice choice;
+        std::string entry, landed;
+    } cases[] = {
+        {"whole copy", folder, {copy, ""}, "rclone:nas:b/src_01.12.2026", "src"},
+        {"an entry in it",
+         folder,
+         {copy, "docs/b.txt"},
+         "rclone:nas:b/src_01.12.2026/docs/b.txt",
+         "b.txt"},
+        {"a file item's copy",
+         file,
+         {file_copy, ""},
+         "rclone:nas:b/notes.txt_01.12.2026/notes.txt",
+         "notes.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<jobs::restore_job> to =
+            restore_to_job(c.item, 1, c.choice, "D:\\chosen", false, windows);
+        ASSERT_TRUE(to);
+        EXPECT_EQ(to->copy_path, c.choice.copy.path);
+        EXPECT_EQ(to->entry, c.entry);
+        EXPECT_EQ(to->name, c.landed);
+    }
+    // rclone compares a file item's file with its name in the copy's folder.
+    const std::optional<jobs::restore_job> check = check_job(file, 1, file_copy, false, windows);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->entry, "rclone:nas:b/notes.txt_01.12.2026");
+    EXPECT_EQ(check->source, "C:\\u\\notes.txt");
+}
+
 TEST(parse_archive_listing, the_entries_after_the_archive_block_with_their_kind) {
     const std::string listing = "7-Zip 26.02\r\n\r\nListing archive: x.7z\r\n\r\n--\r\n"
                                 "Path = x.7z\r\nType = 7z\r\n\r\n----------\r\n"

@@ -57,12 +57,19 @@ void tst_form1_remote::a_missing_rclone_or_a_path_rclone_could_misread_is_told()
     QCOMPARE(h.dialogs.messages.size(), 1);
     QVERIFY(h.dialogs.messages.front().contains(QStringLiteral("«../etc»")));
     QCOMPARE(h.control<QLineEdit>("path2")->text(), QStringLiteral("D:\\Backup"));
+    // rclone on Windows would copy to the drive C: itself.
+    h.dialogs.remote_choices = {{QStringLiteral("c"), QStringLiteral("backups")}};
+    h.click("remote2");
+    QCOMPARE(h.dialogs.messages.size(), 2);
+    QVERIFY(h.dialogs.messages.back().contains(QStringLiteral("«c»")));
+    QVERIFY(h.dialogs.messages.back().contains(QStringLiteral("диск")));
+    QCOMPARE(h.control<QLineEdit>("path2")->text(), QStringLiteral("D:\\Backup"));
 
     h.write_file("options.ini", "rclone=" + (h.folder / "no-such-rclone").string() + "\n");
     h.click("remote2");
-    QCOMPARE(h.dialogs.messages.size(), 2);
+    QCOMPARE(h.dialogs.messages.size(), 3);
     QVERIFY(h.dialogs.messages.back().contains(QStringLiteral("rclone=<путь>")));
-    QCOMPARE(h.dialogs.remotes_offered.size(), 1);
+    QCOMPARE(h.dialogs.remotes_offered.size(), 2);
 }
 
 void tst_form1_remote::an_rclone_beside_the_programs_is_found_without_options() {

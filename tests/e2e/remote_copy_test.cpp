@@ -4,69 +4,30 @@
 #include "jobs/job_files.h"
 #include "tests/e2e/monitor_program.h"
 #include "tests/support/eventually.h"
+#include "tests/support/loopback.h"
 
-#include <arpa/inet.h>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
+#include <map>
 #include <optional>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace telmaris {
 namespace {
 
 namespace fs = std::filesystem;
+using test::answers;
 using test::eventually;
 using test::file_text;
+using test::free_port;
 using test::names_in;
+using test::output_of;
 using test::write_file;
 
 constexpr const char* password = "s3cret-word";
-
-std::string output_of(const std::string& command) {
-    std::string text;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return text;
-    }
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        text += buffer;
-    }
-    ::pclose(pipe);
-    while (!text.empty() && text.back() == '\n') {
-        text.pop_back();
-    }
-    return text;
-}
-
-int free_port() {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(socket, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(socket);
-    return ntohs(address.sin_port);
-}
-
-bool answers(int port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected =
-        ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(socket);
-    return connected;
-}
 
 class remote_copy : public test::monitor_program {
 protected:
@@ -130,6 +91,32 @@ protected:
     }
 
     std::vector<std::string> on_remote() const { return names_in(served / "backups"); }
+
+    /// Every file under `folder` by its path there, with its content.
+    static std::map<fs::path, std::string> files_in(const fs::path& folder) {
+        std::map<fs::path, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                files.emplace(entry.path().lexically_relative(folder), file_text(entry.path()));
+            }
+        }
+        return files;
+    }
+
+    /// How many files the staging folders at the remote hold now, as a copy writes them.
+    int staged_files() const {
+        int count = 0;
+        std::error_code error;
+        for (const std::string& name : on_remote()) {
+            if (name.starts_with(jobs::staging_prefix)) {
+                for (fs::recursive_directory_iterator it(served / "backups" / name, error), end;
+                     !error && it != end; it.increment(error)) {
+                    count += it->is_regular_file(error) ? 1 : 0;
+                }
+            }
+        }
+        return count;
+    }
 
     /// The reason kinds of the journal's failed copies.
     std::vector<jobs::reason_kind> failures() const {
@@ -237,12 +224,16 @@ TEST_F(remote_copy, failures_are_told_and_leave_nothing_partial_nor_lose_a_good_
         const char* what;
         const char* remote;
         bool server_stopped;
+        bool rclone_missing;
         jobs::reason_kind told;
     };
     const failing cases[] = {
-        {"a wrong password", "wrong", false, jobs::reason_kind::remote_login_refused},
-        {"a password asked", "ask", false, jobs::reason_kind::remote_password_asked},
-        {"the server stopped before the copy", "nas", true, jobs::reason_kind::remote_unreachable},
+        {"a wrong password", "wrong", false, false, jobs::reason_kind::remote_login_refused},
+        {"a password asked", "ask", false, false, jobs::reason_kind::remote_password_asked},
+        {"the server stopped before the copy", "nas", true, false,
+         jobs::reason_kind::remote_unreachable},
+        {"rclone not found where options.ini says", "nas", false, true,
+         jobs::reason_kind::rclone_missing},
     };
     for (const failing& c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,7 +249,12 @@ TEST_F(remote_copy, failures_are_told_and_leave_nothing_partial_nor_lose_a_good_
         if (c.server_stopped) {
             stop_serving();
         }
+        if (c.rclone_missing) {
+            write_file(program / "options.ini",
+                       "rclone=" + platform::path_text(disk / "no-rclone" / "rclone") + "\n");
+        }
         ASSERT_EQ(run_once(), 1) << "a failed copy is a failed run";
+        fs::remove(program / "options.ini");
         if (c.server_stopped) {
             serve(served.path());
         }
@@ -268,6 +264,50 @@ TEST_F(remote_copy, failures_are_told_and_leave_nothing_partial_nor_lose_a_good_
         EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, old_copy}}));
         expect_no_password_in_program_folder();
     }
+}
+
+TEST_F(remote_copy, a_server_stopped_during_the_copy_ends_it_told_and_costs_no_good_copy) {
+    taskstore::task_item item = remote_item("nas", 1);
+    item.add_date1 = 0;
+    save({item});
+    ASSERT_EQ(run_once(), 0);
+    const fs::path copy = served / "backups" / "docs";
+    const std::map<fs::path, std::string> kept = files_in(copy);
+    const taskstore::copy_ledger recorded = ledger();
+    // Enough files that the copy is still under way when the server goes.
+    for (int d = 0; d < 20; ++d) {
+        fs::create_directories(disk / "docs" / "many" / std::to_string(d));
+        for (int f = 0; f < 100; ++f) {
+            write_file(disk / "docs" / "many" / std::to_string(d) / (std::to_string(f) + ".txt"),
+                       "file " + std::to_string(d * 100 + f));
+        }
+    }
+    fs::remove(program / "runs.log");
+
+    // rclone alone would go on trying file after file for an hour; the job ends a minute on.
+    std::future<std::optional<int>> ended = std::async(
+        std::launch::async, [&] { return test::run_program(monitor(), {}, program.path(), 240); });
+    ASSERT_TRUE(eventually([&] { return staged_files() >= 20; })) << "the copy never began";
+    stop_serving();
+    EXPECT_EQ(ended.get(), 1) << "a failed copy is a failed run, ended in time";
+    EXPECT_EQ(failures(), std::vector<jobs::reason_kind>{jobs::reason_kind::remote_unreachable})
+        << file_text(program / "runs.log");
+    EXPECT_NE(file_text(program / "runs.log").find("stopped answering for a minute"),
+              std::string::npos)
+        << "given up, not ended by rclone itself";
+    // The staging may stay behind, but no final name was taken or set aside.
+    std::vector<std::string> finals = on_remote();
+    std::erase_if(finals,
+                  [](const std::string& name) { return name.starts_with(jobs::staging_prefix); });
+    EXPECT_EQ(finals, std::vector<std::string>{"docs"});
+    EXPECT_EQ(files_in(copy), kept);
+    EXPECT_EQ(ledger(), recorded);
+
+    // With the server back the next run makes the copy whole and clears the dead staging.
+    serve(served.path());
+    ASSERT_EQ(run_once(), 0) << file_text(program / "runs.log");
+    EXPECT_EQ(on_remote(), std::vector<std::string>{"docs"});
+    EXPECT_EQ(files_in(copy), files_in(disk / "docs"));
 }
 
 TEST_F(remote_copy, over_webdav_a_copy_is_made_whole_and_replaced_whole) {
@@ -302,14 +342,7 @@ TEST_F(remote_copy, a_full_remote_is_told_with_nothing_left_there) {
     stop_serving();
     const std::vector<std::string> left = names_in(small / "backups");
     ::umount(small.path().c_str());
-    // rclone serve tells a full disk in more than one way: "no space left", a closed pipe, or
-    // now and then not at all, when the check finds the copy short. Whichever, the copy fails
-    // whole, and "no room" is told when the words say so.
-    const std::vector<jobs::reason_kind> told = failures();
-    ASSERT_EQ(told.size(), 1U) << file_text(program / "runs.log");
-    EXPECT_TRUE(told[0] == jobs::reason_kind::remote_no_room ||
-                told[0] == jobs::reason_kind::remote_check_failed ||
-                told[0] == jobs::reason_kind::remote_failed)
+    EXPECT_EQ(failures(), std::vector<jobs::reason_kind>{jobs::reason_kind::remote_no_room})
         << file_text(program / "runs.log");
     EXPECT_EQ(left, std::vector<std::string>{});
     EXPECT_EQ(ledger(), taskstore::copy_ledger{});
@@ -322,6 +355,48 @@ TEST_F(remote_copy, a_dead_jobs_staging_at_the_remote_is_cleared_by_the_next_cop
     save({remote_item("nas", 3)});
     ASSERT_EQ(run_once(), 0);
     EXPECT_EQ(on_remote(), std::vector<std::string>{"docs_" + today});
+}
+
+TEST_F(remote_copy, a_copy_a_killed_job_had_moved_aside_is_put_back_or_cleared) {
+    const std::string aside = ".telmaris-replaced-00000000000000000001-0000abcd";
+    const struct {
+        const char* what;
+        const char* held; ///< the name inside the folder moved aside
+        bool name_taken;  ///< the new copy had its name before the job was killed
+        bool archive;     ///< an archive whose archiver cannot start: the run fails
+        std::vector<std::string> left;
+        const char* content; ///< of the copy under its name afterwards
+    } cases[] = {
+        {"the name free", "docs", false, false, {"docs"}, "alpha"},
+        {"the name taken", "docs", true, false, {"docs"}, "alpha"},
+        {"the name free and this run failing", "docs.7z", false, true, {"docs.7z"}, "old"},
+        {"another item's copy", "other", false, false, {aside, "docs"}, "alpha"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Served afresh: rclone serve keeps a cache of the folders it has listed.
+        stop_serving();
+        fs::remove_all(served / "backups");
+        serve(served.path());
+        const fs::path held = served / "backups" / aside / c.held;
+        fs::create_directories(c.archive ? held.parent_path() : held);
+        write_file(c.archive ? held : held / "a.txt", "old");
+        if (c.name_taken) {
+            fs::create_directories(served / "backups" / "docs");
+            write_file(served / "backups" / "docs" / "a.txt", "newer");
+        }
+        taskstore::task_item item = remote_item("nas", 1);
+        item.add_date1 = 0;
+        if (c.archive) {
+            item.arc_on1 = 1;
+            item.arc_cmd1 = "no-such-archiver a";
+        }
+        save({item});
+        ASSERT_EQ(run_once(), c.archive ? 1 : 0) << file_text(program / "runs.log");
+        EXPECT_EQ(on_remote(), c.left);
+        const fs::path copy = served / "backups" / c.left.back();
+        EXPECT_EQ(file_text(c.archive ? copy : copy / "a.txt"), c.content);
+    }
 }
 
 } // namespace

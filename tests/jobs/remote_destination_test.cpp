@@ -41,6 +41,9 @@ TEST(remote_destination, is_taken_apart_and_refused_where_rclone_could_misread_i
         {"rclone:nas:./b", std::nullopt},
         {"rclone:nas:b\nc", std::nullopt},
         {"rclone:nas:b\x7f", std::nullopt},
+        {"rclone:c:backups", std::nullopt},
+        {"rclone:Z:", std::nullopt},
+        {"rclone:c2:backups", remote_place{"c2", "backups"}},
         {"/srv/b", std::nullopt},
     };
     for (const place_case& c : cases) {

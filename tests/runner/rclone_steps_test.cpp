@@ -1,9 +1,11 @@
-// rclone's argument lists for a remote copy, its messages read as reasons, and the Windows
-// command line its arguments are quoted into.
+// rclone's argument lists for a remote copy, its messages read as reasons, the Windows command
+// line its arguments are quoted into, and a step watched as it runs.
 #include "runner/program_run.h"
 #include "runner/rclone_steps.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace telmaris::runner {
 namespace {
@@ -18,19 +20,24 @@ TEST(rclone_steps, every_list_ends_its_switches_and_never_waits_for_a_password) 
     } cases[] = {
         {list_args(place), {"lsf", "--ask-password=false", "--", "nas:b"}},
         {copy_args("/home/a/-docs", "nas:b/.s"),
-         {"copy", "--ask-password=false", "--", "/home/a/-docs", "nas:b/.s"}},
+         {"copy", "--stats", "10s", "--stats-one-line", "--stats-log-level", "NOTICE",
+          "--no-check-dest", "--ask-password=false", "--", "/home/a/-docs", "nas:b/.s"}},
         {move_args("nas:b/.s", "nas:b/docs"),
          {"moveto", "--ask-password=false", "--", "nas:b/.s", "nas:b/docs"}},
         {check_args("/home/a/docs", "nas:b/.s"),
-         {"check", "--one-way", "--ask-password=false", "--", "/home/a/docs", "nas:b/.s"}},
+         {"check", "--one-way", "--size-only", "--checkers", "2", "--ask-password=false", "--",
+          "/home/a/docs", "nas:b/.s"}},
         {purge_args("nas:b/.s"), {"purge", "--ask-password=false", "--", "nas:b/.s"}},
+        {purge_once_args("nas:b/.s"),
+         {"purge", "--retries", "1", "--low-level-retries", "1", "--ask-password=false", "--",
+          "nas:b/.s"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.args, c.expected);
     }
 }
 
-TEST(rclone_steps, the_listing_gives_plain_names_and_only_long_staging_names_give_an_id) {
+TEST(rclone_steps, the_listing_gives_plain_names_and_only_our_own_long_names_give_an_id) {
     EXPECT_EQ(listed_names("docs_01.01.2020/\r\nnotes.7z\n\n.telmaris-unfinished-7/\n"),
               (std::vector<std::string>{"docs_01.01.2020", "notes.7z", ".telmaris-unfinished-7"}));
     jobs::copy_job job;
@@ -40,6 +47,9 @@ TEST(rclone_steps, the_listing_gives_plain_names_and_only_long_staging_names_giv
     EXPECT_EQ(staging_id(".telmaris-unfinished-"), "");
     EXPECT_EQ(staging_id("docs"), "");
     EXPECT_EQ(staging_id(".tu-0000abcd"), "");
+    EXPECT_EQ(replaced_id(job.replaced_name()), job.id);
+    EXPECT_EQ(replaced_id(remote_staging_name(job)), "");
+    EXPECT_EQ(staging_id(job.replaced_name()), "");
 }
 
 TEST(rclone_steps, its_messages_are_read_as_the_reasons_a_user_acts_on) {
@@ -60,6 +70,11 @@ TEST(rclone_steps, its_messages_are_read_as_the_reasons_a_user_acts_on) {
          reason_kind::remote_no_room},
         {"Failed to copy: googleapi: Error 403: The user's Drive storage quota has been exceeded",
          reason_kind::remote_no_room},
+        // An SFTP server made by rclone, its disk full, most times says only this.
+        {"ERROR : big/large.bin: Failed to copy: Update ReadFrom failed: sftp: \"io: read/write "
+         "on closed pipe\" (SSH_FX_FAILURE)",
+         reason_kind::remote_no_room},
+        {"ERROR : d0/f4.txt: Failed to copy: connection lost", reason_kind::remote_unreachable},
         {"Enter SFTP password: 2026/12/24 16:27:45 Failed to read line: EOF",
          reason_kind::remote_password_asked},
         {"Failed to load config file: unable to decrypt configuration and not allowed to ask for "
@@ -75,10 +90,54 @@ TEST(rclone_steps, its_messages_are_read_as_the_reasons_a_user_acts_on) {
         EXPECT_EQ(reason.field("remote"), "nas:b");
         EXPECT_EQ(reason.field("status"), "2");
     }
-    // The line kept is what follows rclone's date and time on its last line.
+    // The line kept is what follows rclone's date and time on its last line, transfer counts
+    // passed over.
     EXPECT_EQ(
         rclone_failure(7, "x\n2026/12/24 16:27:22 Failed to copy: quota\n", "nas:b").field("line"),
         "Failed to copy: quota");
+    EXPECT_EQ(rclone_failure(7,
+                             "2026/12/24 16:27:22 Failed to copy: quota\r\n"
+                             "2026/12/24 16:27:30 NOTICE:   1 KiB / 2 KiB, 50%, 0 B/s, ETA -\r\n",
+                             "nas:b")
+                  .field("line"),
+              "Failed to copy: quota");
+}
+
+TEST(rclone_steps, a_transfer_count_is_read_without_its_speed_and_time_left) {
+    const struct {
+        const char* line;
+        std::optional<std::string> progress;
+    } cases[] = {
+        {"2026/12/24 20:18:48 NOTICE:    10.985 KiB / 66.895 KiB, 16%, 0 B/s, ETA - (xfr#823/5000)",
+         "10.985 KiB (xfr#823"},
+        {"2026/12/24 20:18:53 NOTICE:    66.895 KiB / 66.895 KiB, 100%, 10.498 KiB/s, ETA 0s\r",
+         "66.895 KiB"},
+        {"2026/12/24 20:19:29 NOTICE:           0 B / 0 B, -, 0 B/s, ETA -", "0 B"},
+        {"2026/12/24 20:19:29 NOTICE: sftp://b@127.0.0.1:22/b: 0 differences found", std::nullopt},
+        {"2026/12/24 20:14:08 ERROR : a / b.txt: Failed to copy: connection lost, ETA 1s",
+         std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(transfer_progress(c.line), c.progress) << c.line;
+    }
+}
+
+TEST(rclone_steps, a_step_given_up_is_told_unreachable_unless_rclone_said_there_is_no_room) {
+    const jobs::failure_reason reason = rclone_given_up(
+        143, "2026/12/24 16:27:22 ERROR : a.txt: Failed to copy: permission denied\n", "nas:b");
+    EXPECT_EQ(reason.kind, reason_kind::remote_unreachable);
+    EXPECT_EQ(reason.field("remote"), "nas:b");
+    EXPECT_EQ(reason.field("status"), "143");
+    EXPECT_EQ(reason.field("line"), "ERROR : a.txt: Failed to copy: permission denied");
+    EXPECT_EQ(reason.english, "the remote nas:b stopped answering for a minute");
+    EXPECT_EQ(rclone_given_up(143,
+                              "2026/12/24 16:27:22 ERROR : a.txt: Failed to copy: sftp: \"No space "
+                              "left on device\" (SSH_FX_FAILURE)\n2026/12/24 16:27:23 ERROR : "
+                              "sftp://b@h/b: Discarding closed SSH connection: EOF\n",
+                              "nas:b")
+                  .kind,
+              reason_kind::remote_no_room);
 }
 
 TEST(program_run, arguments_are_quoted_so_that_a_c_runtime_reads_them_back_whole) {
@@ -95,6 +154,30 @@ TEST(program_run, arguments_are_quoted_so_that_a_c_runtime_reads_them_back_whole
     for (const auto& c : cases) {
         EXPECT_EQ(command_line("rclone", c.args), c.line);
     }
+}
+
+TEST(program_run, a_watch_is_told_the_error_output_as_it_grows_and_can_stop_the_program) {
+    // The stand-in tells its remote unreachable twice a second until it is stopped.
+    std::vector<std::string> gains;
+    const program_run run = run_program(STAND_IN_RCLONE_BINARY, copy_args("/a", "down:b/.s"),
+                                        [&](std::string_view gained) {
+                                            if (!gained.empty()) {
+                                                gains.emplace_back(gained);
+                                            }
+                                            return gains.size() >= 2;
+                                        });
+    EXPECT_TRUE(run.given_up);
+    ASSERT_EQ(gains.size(), 2U);
+    const std::string told = gains[0] + gains[1];
+    EXPECT_TRUE(run.errors.starts_with(told)) << "the program's own writes were disturbed";
+    EXPECT_TRUE(tells_unreachable(told.substr(0, told.find('\n'))));
+
+    // One that ends by itself, with nothing to tell, is waited for and read whole.
+    const program_run ended = run_program(STAND_IN_RCLONE_BINARY, {"listremotes"},
+                                          [](std::string_view gained) { return !gained.empty(); });
+    EXPECT_FALSE(ended.given_up);
+    EXPECT_EQ(ended.exit_status, 0);
+    EXPECT_EQ(listed_names(ended.output), (std::vector<std::string>{"nas:", "my cloud:"}));
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 // Stands in for rclone: appends its arguments, one line per run and a tab between two, to the
-// file STAND_IN_RCLONE_LOG names, lists two remotes for listremotes, and succeeds.
+// file STAND_IN_RCLONE_LOG names, lists two remotes for listremotes, and succeeds. A copy to the
+// remote `down` is a copy whose remote stopped answering: it tells so twice a second, as rclone
+// does, for five minutes before it fails.
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <string_view>
+#include <thread>
 
 int main(int argc, char** argv) {
     if (const char* log = std::getenv("STAND_IN_RCLONE_LOG")) {
@@ -15,6 +20,21 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::strcmp(argv[1], "listremotes") == 0) {
         std::cout << "nas:\nmy cloud:\n";
+    }
+    // A copy to `down` or a fetch from it: its remote unreachable until it is stopped.
+    const bool to_down = argc > 1 && std::strcmp(argv[1], "copy") == 0 &&
+                         std::string_view(argv[argc - 1]).starts_with("down:");
+    const bool from_down = argc > 2 && std::strcmp(argv[1], "copyto") == 0 &&
+                           std::string_view(argv[argc - 2]).starts_with("down:");
+    if (to_down || from_down) {
+        for (int k = 0; k < 600; ++k) {
+            std::cerr << "2026/12/24 16:27:44 ERROR : f" << k
+                      << ".txt: Failed to copy: couldn't connect SSH: dial tcp 127.0.0.1:22: "
+                         "connect: connection refused\n"
+                      << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return 1;
     }
     return 0;
 }
