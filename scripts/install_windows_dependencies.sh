@@ -2,6 +2,8 @@
 # Installs, from Debian's packages, what the Windows build and its tests under Wine need and this
 # machine lacks, and generates the two locales whose ANSI code pages the tests run at: Wine takes
 # its code page from the Linux locale (ru_RU.UTF-8 gives 1251, en_US.UTF-8 gives 1252).
+# wine64-preloader reserves Windows' fixed addresses before anything else is mapped: without it a
+# process now and then fails to start ("failed to map the shared user data").
 set -euo pipefail
 # shellcheck source=apt_install.sh
 source "$(dirname "$0")/apt_install.sh"
@@ -10,7 +12,7 @@ packages=(
   cmake ninja-build perl xz-utils dpkg-dev
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev
-  wine wine64 locales xvfb xauth fonts-dejavu-core
+  wine wine64 wine64-preloader locales xvfb xauth fonts-dejavu-core
   librsvg2-bin icoutils
 )
 locales=(ru_RU.UTF-8 en_US.UTF-8)

@@ -79,7 +79,7 @@ void tst_form1_remote::an_rclone_beside_the_programs_is_found_without_options() 
     h.start_with_a_new_item();
     h.dialogs.remote_choices = {{QStringLiteral("nas"), QStringLiteral("b")}};
     h.click("remote1");
-    QVERIFY(h.dialogs.messages.isEmpty());
+    QVERIFY2(h.dialogs.messages.isEmpty(), qPrintable(h.dialogs.messages.join(u'\n')));
     QCOMPARE(h.control<QLineEdit>("path1")->text(), QStringLiteral("rclone:nas:b"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,8 +44,10 @@ inline std::optional<process> start_program(const std::filesystem::path& program
     const BOOL started = ::CreateProcessW(
         nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
         working_folder.empty() ? nullptr : working_folder.c_str(), &startup, &info);
+    const DWORD error = ::GetLastError();
     ::CloseHandle(null);
     if (started == 0) {
+        std::fprintf(stderr, "CreateProcessW failed with error %lu\n", error);
         return std::nullopt;
     }
     ::CloseHandle(info.hThread);
