@@ -1,6 +1,7 @@
 #include "config/archive_listing.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace telmaris::config {
 
@@ -25,10 +26,21 @@ std::vector<archive_entry> parse_archive_listing(std::string_view listing, char 
         if (line.starts_with("Path = ")) {
             std::string path(line.substr(7));
             std::replace(path.begin(), path.end(), separator, '/');
-            entries.push_back({std::move(path), false});
-        } else if (!entries.empty() &&
-                   (line == "Folder = +" || line.starts_with("Attributes = D"))) {
+            entries.push_back({std::move(path), false, std::nullopt, {}});
+        } else if (entries.empty()) {
+            continue;
+        } else if (line == "Folder = +" || line.starts_with("Attributes = D")) {
             entries.back().folder = true;
+        } else if (line.starts_with("Size = ")) {
+            std::uintmax_t size = 0;
+            const std::string_view digits = line.substr(7);
+            const auto [stop, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), size);
+            if (error == std::errc{} && stop == digits.data() + digits.size()) {
+                entries.back().size = size;
+            }
+        } else if (line.starts_with("Modified = ")) {
+            entries.back().modified = std::string(line.substr(11));
         }
     }
     return entries;

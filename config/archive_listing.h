@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,8 @@ namespace telmaris::config {
 struct archive_entry {
     std::string path; ///< inside the archive, '/' between steps
     bool folder = false;
+    std::optional<std::uintmax_t> size; ///< when the listing tells it
+    std::string modified;               ///< yyyy-mm-dd hh:mm:ss as listed; empty when not told
     bool operator==(const archive_entry&) const = default;
 };
 

@@ -3,6 +3,7 @@
 #include "config/control_values.h"
 #include "platform/local_time.h"
 #include "taskstore/reason_text.h"
+#include "taskstore/russian_count.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -13,16 +14,6 @@ namespace {
 
 QString two(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-// yyyy-mm-dd hh:mm:ss as the window writes a moment: dd.mm.yyyy hh:mm.
-QString shown_time(const std::string& time) {
-    const QString t = qt_text(time);
-    if (t.size() < 16) {
-        return t;
-    }
-    return t.mid(8, 2) + QLatin1Char('.') + t.mid(5, 2) + QLatin1Char('.') + t.left(4) +
-           QLatin1Char(' ') + t.mid(11, 5);
 }
 
 // A check's words on what differs, from the runner's: "2 files: a.txt (size), b (content)".
@@ -62,17 +53,38 @@ QString copy_date_text(const found_copy& copy) {
         return QStringLiteral("%1.%2.%3")
             .arg(two(copy.day->day), two(copy.day->month), QString::number(copy.day->year));
     }
-    const platform::local_time at = platform::local_time_at(copy.modified);
-    return QStringLiteral("%1.%2.%3 %4:%5")
-        .arg(two(at.day), two(at.month), QString::number(at.year), two(at.hour), two(at.minute));
+    return entry_time_text(copy.modified);
 }
 
 QString copy_size_text(const found_copy& copy) {
     if (!copy.measured) {
         return QString();
     }
+    return data_size_text(copy.size);
+}
+
+QString data_size_text(std::uintmax_t bytes) {
+    // Qt's Russian says "байты" whatever the number; under a kilobyte the count is ours.
+    if (bytes < 1024) {
+        return qt_text(taskstore::counted_text(bytes, {"байт", "байта", "байт"}));
+    }
     return QLocale(QLocale::Russian, QLocale::Russia)
-        .formattedDataSize(static_cast<qint64>(copy.size), 1, QLocale::DataSizeTraditionalFormat);
+        .formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat);
+}
+
+QString moment_text(const std::string& time) {
+    const QString t = qt_text(time);
+    if (t.size() < 16) {
+        return t;
+    }
+    return t.mid(8, 2) + QLatin1Char('.') + t.mid(5, 2) + QLatin1Char('.') + t.left(4) +
+           QLatin1Char(' ') + t.mid(11, 5);
+}
+
+QString entry_time_text(std::int64_t seconds) {
+    const platform::local_time at = platform::local_time_at(seconds);
+    return QStringLiteral("%1.%2.%3 %4:%5")
+        .arg(two(at.day), two(at.month), QString::number(at.year), two(at.hour), two(at.minute));
 }
 
 QString copy_files_text(const found_copy& copy) {
@@ -86,7 +98,7 @@ QString last_check_text(const std::string& last_check) {
         return QStringLiteral("не проверялась");
     }
     const auto tab = last_check.find('\t');
-    const QString when = shown_time(last_check.substr(0, tab));
+    const QString when = moment_text(last_check.substr(0, tab));
     const std::string_view detail = tab == std::string::npos
                                         ? std::string_view()
                                         : std::string_view(last_check).substr(tab + 1);

@@ -4,6 +4,7 @@
 #include "jobs/restore_job.h"
 
 #include <QString>
+#include <cstdint>
 
 // What the copies window says, in the editor's own words.
 namespace telmaris::config {
@@ -13,6 +14,12 @@ QString copies_window_title(const std::string& source);
 QString copy_date_text(const found_copy& copy);
 QString copy_size_text(const found_copy& copy);
 QString copy_files_text(const found_copy& copy);
+/// A size as the window shows it: "260 байт", "46,9 кБ".
+QString data_size_text(std::uintmax_t bytes);
+/// An entry's own time, seconds since 1970, as the window shows it: dd.mm.yyyy hh:mm.
+QString entry_time_text(std::int64_t seconds);
+/// A moment written yyyy-mm-dd hh:mm:ss (the journal's, 7-Zip's) as the window shows it.
+QString moment_text(const std::string& time);
 /// The journal's word on a check ("same", "differs: …", "could not check: …") as the window
 /// tells it, with the time it was made.
 QString last_check_text(const std::string& last_check);

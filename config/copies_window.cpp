@@ -73,8 +73,7 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (role == Qt::DisplayRole && index.column() == 1 && !isDir(index)) {
-            return QLocale(QLocale::Russian, QLocale::Russia)
-                .formattedDataSize(size(index), 1, QLocale::DataSizeTraditionalFormat);
+            return data_size_text(static_cast<std::uintmax_t>(size(index)));
         }
         if (role == Qt::DisplayRole && index.column() == 3) {
             return lastModified(index).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
@@ -89,6 +88,8 @@ public:
 struct listed_entry {
     QString path;
     bool folder = false;
+    QString size;     ///< a file's, as the window shows it; empty when not known
+    QString modified; ///< empty when not known
 };
 
 void fill_tree(QStandardItem* root, std::vector<listed_entry> entries, const QString& prefix) {
@@ -103,8 +104,13 @@ void fill_tree(QStandardItem* root, std::vector<listed_entry> entries, const QSt
         }
         auto* row = new QStandardItem(entry.path.section(QLatin1Char('/'), -1));
         row->setData(entry.path.mid(prefix.size()), inside_role);
-        row->setEditable(false);
-        parent->second->appendRow(row);
+        QList<QStandardItem*> cells{row, new QStandardItem(entry.size),
+                                    new QStandardItem(entry.modified)};
+        for (QStandardItem* cell : cells) {
+            cell->setEditable(false);
+        }
+        cells[1]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        parent->second->appendRow(cells);
         if (entry.folder) {
             folders.emplace(entry.path, row);
         }
@@ -159,9 +165,7 @@ void copies_window::create_controls() {
     contents_model_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
                                QDir::System);
     contents_model_->setReadOnly(true);
-    contents->setModel(contents_model_);
-    contents->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    contents->setColumnHidden(2, true);
+    show_tree(contents_model_);
     archive_model_ = new QStandardItemModel(this);
     remote_model_ = new QStandardItemModel(this);
     contents_note = new QLabel(this);
@@ -368,7 +372,8 @@ std::optional<restore_choice> copies_window::chosen() const {
 
 bool copies_window::show_archive(const found_copy& copy, const std::string& seven_zip) {
     archive_model_->clear();
-    archive_model_->setHorizontalHeaderLabels({QStringLiteral("Имя")});
+    archive_model_->setHorizontalHeaderLabels(
+        {QStringLiteral("Имя"), QStringLiteral("Размер"), QStringLiteral("Изменён")});
     QProcess listing;
     listing.start(qt_text(seven_zip), {QStringLiteral("l"), QStringLiteral("-slt"),
                                        QStringLiteral("--"), qt_text(copy.path)});
@@ -384,13 +389,25 @@ bool copies_window::show_archive(const found_copy& copy, const std::string& seve
     for (const archive_entry& entry : entries) {
         const QString path = qt_text(entry.path);
         if (path == top || path.startsWith(top + QLatin1Char('/'))) {
-            listed.push_back({path, entry.folder});
+            listed.push_back({path, entry.folder,
+                              entry.size && !entry.folder ? data_size_text(*entry.size) : QString(),
+                              moment_text(entry.modified)});
         }
     }
     fill_tree(archive_model_->invisibleRootItem(), std::move(listed), top + QLatin1Char('/'));
-    contents->setModel(archive_model_);
+    show_tree(archive_model_);
     contents->expandToDepth(0);
     return true;
+}
+
+void copies_window::show_tree(QAbstractItemModel* model) {
+    contents->setModel(model);
+    // A new model resets the header: the name takes the room, the rest their texts' width.
+    contents->header()->setStretchLastSection(false);
+    contents->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    contents->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The file system model's third column is the kind, which the names already tell.
+    contents->setColumnHidden(2, model == contents_model_);
 }
 
 void copies_window::show_chosen_copy() {
@@ -412,8 +429,7 @@ void copies_window::show_chosen_copy() {
         if (copy && !copy->archive) {
             const QString root = qt_text(content_path(item_, *copy, services_.profile));
             const QString shown = item_.is_file() ? qt_text(copy->path) : root;
-            contents->setModel(contents_model_);
-            contents->setColumnHidden(2, true);
+            show_tree(contents_model_);
             contents->setRootIndex(contents_model_->setRootPath(shown));
         }
         contents_note->setText(!copy ? QStringLiteral("Копий этого пункта пока нет.")
@@ -450,7 +466,7 @@ void copies_window::show_remote_tree(const found_copy& copy) {
                 this);
         }
     }
-    contents->setModel(remote_model_);
+    show_tree(remote_model_);
     contents->setRootIndex({});
     contents->setVisible(tree_note_.isEmpty());
     contents_note->setText(tree_note_);
@@ -470,10 +486,13 @@ void copies_window::on_remote_tree(const std::string& path, const rclone_answer&
         tree_note_ = remote_tree_failed_text(
             why.value_or(jobs::unknown_reason("rclone's listing of " + path + " cannot be read")));
     } else {
-        remote_model_->setHorizontalHeaderLabels({QStringLiteral("Имя")});
+        remote_model_->setHorizontalHeaderLabels(
+            {QStringLiteral("Имя"), QStringLiteral("Размер"), QStringLiteral("Изменён")});
         std::vector<listed_entry> listed;
         for (const remote_entry& entry : *tree) {
-            listed.push_back({qt_text(entry.path), entry.folder});
+            listed.push_back({qt_text(entry.path), entry.folder,
+                              entry.folder ? QString() : data_size_text(entry.size),
+                              entry.modified != 0 ? entry_time_text(entry.modified) : QString()});
         }
         fill_tree(remote_model_->invisibleRootItem(), std::move(listed), QString());
         const auto measured =

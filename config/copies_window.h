@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemModel;
 class QCheckBox;
 class QFileSystemModel;
 class QLabel;
@@ -72,6 +73,8 @@ private:
     std::optional<found_copy> chosen_copy() const;
     std::optional<restore_choice> chosen() const;
     void show_chosen_copy();
+    /// `model` as the chosen copy's tree, its columns laid out.
+    void show_tree(QAbstractItemModel* model);
     /// The archive's entries in the content's tree, listed by its 7-Zip program; false when it
     /// could not be listed.
     bool show_archive(const found_copy& copy, const std::string& seven_zip);

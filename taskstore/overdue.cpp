@@ -1,6 +1,7 @@
 #include "taskstore/overdue.h"
 
 #include "taskstore/run_time.h"
+#include "taskstore/russian_count.h"
 
 #include <cstdint>
 
@@ -43,17 +44,7 @@ std::optional<int> overdue_days(const task_item& item, const std::optional<std::
 }
 
 std::string days_text(int days) {
-    const int last_two = days % 100;
-    const int last = days % 10;
-    const char* word = "дней";
-    if (last_two < 11 || last_two > 14) {
-        if (last == 1) {
-            word = "день";
-        } else if (last >= 2 && last <= 4) {
-            word = "дня";
-        }
-    }
-    return std::to_string(days) + ' ' + word;
+    return counted_text(static_cast<std::uintmax_t>(days), {"день", "дня", "дней"});
 }
 
 } // namespace telmaris::taskstore

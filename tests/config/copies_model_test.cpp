@@ -270,18 +270,23 @@ TEST(restore_jobs, a_remote_copy_is_named_with_slashes_whatever_the_system) {
     EXPECT_EQ(check->source, "C:\\u\\notes.txt");
 }
 
-TEST(parse_archive_listing, the_entries_after_the_archive_block_with_their_kind) {
-    const std::string listing = "7-Zip 26.02\r\n\r\nListing archive: x.7z\r\n\r\n--\r\n"
-                                "Path = x.7z\r\nType = 7z\r\n\r\n----------\r\n"
-                                "Path = src\r\nSize = 0\r\nAttributes = D drwxr-xr-x\r\n\r\n"
-                                "Path = src\\docs\\b.txt\r\nSize = 5\r\nAttributes = A\r\n\r\n"
-                                "Path = src\\rar folder\r\nFolder = +\r\n";
-    EXPECT_EQ(parse_archive_listing(listing, '\\'),
-              (std::vector<archive_entry>{
-                  {"src", true}, {"src/docs/b.txt", false}, {"src/rar folder", true}}));
+TEST(parse_archive_listing, the_entries_after_the_archive_block_with_their_kind_size_and_time) {
+    const std::string listing =
+        "7-Zip 26.02\r\n\r\nListing archive: x.7z\r\n\r\n--\r\n"
+        "Path = x.7z\r\nType = 7z\r\nSize = 999\r\n\r\n----------\r\n"
+        "Path = src\r\nSize = 0\r\nModified = 2026-12-01 09:05:00\r\n"
+        "Attributes = D drwxr-xr-x\r\n\r\n"
+        "Path = src\\docs\\b.txt\r\nSize = 5\r\nModified = 2026-12-02 10:15:30.1234567\r\n"
+        "Attributes = A\r\n\r\n"
+        "Path = src\\rar folder\r\nFolder = +\r\nSize = 12x\r\n";
+    EXPECT_EQ(
+        parse_archive_listing(listing, '\\'),
+        (std::vector<archive_entry>{{"src", true, 0, "2026-12-01 09:05:00"},
+                                    {"src/docs/b.txt", false, 5, "2026-12-02 10:15:30.1234567"},
+                                    {"src/rar folder", true, std::nullopt, ""}}));
     // On Linux a backslash is a character of a name.
     EXPECT_EQ(parse_archive_listing("----------\nPath = src/a\\b\n", '/'),
-              (std::vector<archive_entry>{{"src/a\\b", false}}));
+              (std::vector<archive_entry>{{"src/a\\b", false, std::nullopt, ""}}));
     EXPECT_TRUE(parse_archive_listing("Path = x.7z\nType = 7z\n", '/').empty());
 }
 

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void a_journaled_check_is_told_in_russian();
     void one_file_of_a_7_zip_archive_is_restored_alone();
     void another_archivers_archive_can_only_be_opened();
+    void sizes_are_told_with_russian_byte_forms();
 };
 
 void tst_copies_window::keep_all_copies_are_listed_newest_first() {
@@ -352,6 +353,17 @@ void tst_copies_window::another_archivers_archive_can_only_be_opened() {
     }
     telmaris::test::click(window, "open_folder");
     QCOMPARE(opened_folders, QStringList{q(f.disk / "dest")});
+}
+
+void tst_copies_window::sizes_are_told_with_russian_byte_forms() {
+    const std::pair<std::uintmax_t, const char*> cases[] = {
+        {0, "0 байт"},      {1, "1 байт"},        {4, "4 байта"},       {11, "11 байт"},
+        {21, "21 байт"},    {112, "112 байт"},    {1023, "1023 байта"}, {1024, "1,0 кБ"},
+        {48026, "46,9 кБ"}, {5u << 20, "5,0 МБ"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        QCOMPARE(telmaris::config::data_size_text(bytes), QString::fromUtf8(text));
+    }
 }
 
 QTEST_MAIN(tst_copies_window)

@@ -19,6 +19,7 @@
 #include "tests/support/window_controls.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -184,7 +185,14 @@ void tst_remote_copies_window::the_copies_are_listed_newest_first_once_rclone_an
     QCOMPARE(f.current()->text(4), QStringLiteral("не проверялась"));
     // The chosen copy's tree is read on its own: its entries, then its size and file count.
     QVERIFY(f.top_entry(QStringLiteral("docs")).isValid());
-    QVERIFY(f.top_entry(QStringLiteral("a.bin")).isValid());
+    const QModelIndex file = f.top_entry(QStringLiteral("a.bin"));
+    QVERIFY(file.isValid());
+    // With its size and time, as a copy on this machine shows them.
+    QCOMPARE(file.siblingAtColumn(1).data().toString(), QStringLiteral("256 байт"));
+    QCOMPARE(file.siblingAtColumn(2).data().toString(),
+             QFileInfo(QString::fromStdString((f.backups() / "src_03.12.2026" / "a.bin").string()))
+                 .lastModified()
+                 .toString(QStringLiteral("dd.MM.yyyy hh:mm")));
     QCOMPARE(f.current()->text(3), QStringLiteral("2"));
     QVERIFY2(f.current()->text(2).contains(QStringLiteral("260")),
              qPrintable(f.current()->text(2)));
