@@ -409,9 +409,10 @@ private Q_SLOTS:
         monitor_program monitor(table);
         QVERIFY(monitor.process.waitForStarted());
 
-        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(disk / "notices.txt"), 20000);
-        QVERIFY(QString::fromStdString(test::file_text(disk / "notices.txt"))
-                    .startsWith(QStringLiteral("Telmaris")));
+        // The stand-in makes the file before it writes the notice into it.
+        QTRY_VERIFY_WITH_TIMEOUT(QString::fromStdString(test::file_text(disk / "notices.txt"))
+                                     .startsWith(QStringLiteral("Telmaris")),
+                                 20000);
         // The tray icon would have come before the copy's end; give it a moment more.
         QTest::qWait(1000);
         QCOMPARE(monitor.process.state(), QProcess::Running);
