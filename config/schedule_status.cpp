@@ -13,10 +13,15 @@ std::string minute_text(const taskstore::due_time& minute) {
 
 std::optional<std::string> schedule_status_text(const taskstore::task_item& item, bool catches_up,
                                                 const std::optional<std::string>& newest,
+                                                const std::optional<std::string>& once_ran,
                                                 const taskstore::due_time& now) {
     const std::optional<taskstore::due_time> next = taskstore::next_due_after(item, now);
     if (!next) {
         return std::nullopt;
+    }
+    if (const std::optional<taskstore::due_time> ran =
+            once_ran ? taskstore::journal_minute(*once_ran) : std::nullopt) {
+        return "Следующее: нет — однократный запуск был " + minute_text(*ran);
     }
     if (!taskstore::missed(item, now, newest)) {
         return "Следующее: " + minute_text(*next);

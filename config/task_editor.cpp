@@ -9,7 +9,9 @@
 #include "taskstore/catch_up_option.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
+#include "taskstore/journal_clock.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/once_run.h"
 #include "taskstore/options_file.h"
 #include "taskstore/previous_copy.h"
 #include "taskstore/run_time.h"
@@ -339,6 +341,8 @@ last_copies_view task_editor::last_copies() const {
         taskstore::read_journal(services_.program_folder);
     const taskstore::task_item& item = table_.item(selected_);
     const taskstore::due_time now{services_.clock.today(), taskstore::now_hhmm(services_.clock)};
+    // A copy dated after now was made under a clock since set back: it makes no copy on time.
+    const std::vector<taskstore::journal_record> upto_now = taskstore::records_until(records, now);
     const bool scheduled = !clean_.runs_once;
     for (const int d : {1, 2}) {
         const auto running =
@@ -355,7 +359,7 @@ last_copies_view task_editor::last_copies() const {
             const std::optional<std::string> late =
                 scheduled ? late_copy_line(item, d,
                                            taskstore::newest_kept_copy(
-                                               records, item, d, archive_token, services_.profile),
+                                               upto_now, item, d, archive_token, services_.profile),
                                            now)
                           : std::nullopt;
             view.lines.push_back(late ? *late : taskstore::last_copy_text(d, last));
@@ -368,9 +372,11 @@ last_copies_view task_editor::last_copies() const {
     }
     if (scheduled) {
         const std::optional<std::string> newest =
-            taskstore::newest_kept_copy(records, item, archive_token, services_.profile);
+            taskstore::newest_kept_copy(upto_now, item, archive_token, services_.profile);
+        const std::optional<std::string> once_ran =
+            taskstore::once_run_time(records, item, archive_token, services_.profile);
         if (std::optional<std::string> next =
-                schedule_status_text(item, clean_.catches_up, newest, now)) {
+                schedule_status_text(item, clean_.catches_up, newest, once_ran, now)) {
             view.lines.push_back(std::move(*next));
         }
     }

@@ -3,6 +3,7 @@
 #include "jobs/running_jobs.h"
 #include "monitor/archive_token.h"
 #include "monitor/catch_up.h"
+#include "monitor/clock_set_back.h"
 #include "monitor/intent_log.h"
 #include "monitor/item_run.h"
 #include "monitor/leftovers.h"
@@ -14,7 +15,9 @@
 #include "taskstore/copy_ledger.h"
 #include "taskstore/destination.h"
 #include "taskstore/due_slots.h"
+#include "taskstore/journal_clock.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/once_run.h"
 #include "taskstore/options_file.h"
 #include "taskstore/outcome_entry.h"
 #include "taskstore/overdue.h"
@@ -103,6 +106,7 @@ void engine::read_options() {
     options_ = read.found;
     catch_up_ = taskstore::catch_up_on(options_);
     catch_up_pending_ = true;
+    run_dates_unchecked_ = true;
     overdue_stale_ = true;
     if (!catch_up_) {
         waiting_.clear();
@@ -189,6 +193,7 @@ void engine::note_clock_jump(const tick_minute& minute) {
     const std::int64_t now = taskstore::minute_number(as_due_time(minute));
     if (last_tick_minute_ && std::abs(now - *last_tick_minute_) > clock_jump_minutes) {
         catch_up_pending_ = true;
+        run_dates_unchecked_ = true;
     }
     last_tick_minute_ = now;
 }
@@ -198,8 +203,14 @@ void engine::run_due_items(tick_result& result) {
     const tick_minute minute = minute_now(clock_);
     note_clock_jump(minute);
     const bool catching_up = catch_up_ && catch_up_pending_ && !run_once;
-    // The journal is read only when a missed item is looked for, and then once for the tick.
+    // The journal is read only when it is needed, and then once for the tick.
     std::optional<std::vector<taskstore::journal_record>> records;
+    const auto journal = [&]() -> const std::vector<taskstore::journal_record>& {
+        if (!records) {
+            records = taskstore::read_journal(folder_);
+        }
+        return *records;
+    };
     // Read once for the tick, at its first item run: no item run changes either.
     std::optional<std::vector<jobs::copy_job>> running;
     std::optional<taskstore::copy_ledger> recorded;
@@ -209,6 +220,22 @@ void engine::run_due_items(tick_result& result) {
             recorded = taskstore::read_ledger(folder_);
         }
     };
+    // An item run "один раз" is done once it has run, or while its copy still runs.
+    const auto ran_once = [&](const taskstore::task_item& item) {
+        if (!taskstore::runs_once_only(item)) {
+            return false;
+        }
+        read_running();
+        const bool copying = std::any_of(running->begin(), running->end(), [&](const auto& job) {
+            return job.source == item.source &&
+                   taskstore::destination_of(item, job.destination).path == job.destination_folder;
+        });
+        return copying || taskstore::once_run_time(journal(), item, archive_token, profile_);
+    };
+    if (run_dates_unchecked_ && !run_once) {
+        bring_back_run_dates(minute, journal());
+    }
+    run_dates_unchecked_ = false;
     if (!waiting_.empty()) {
         read_running();
         run_waiting_copies(minute, recorded ? &*recorded : nullptr, *running);
@@ -223,15 +250,14 @@ void engine::run_due_items(tick_result& result) {
                 answer.date_kept = !advance_monthly_past_today(candidate, minute.today);
             }
             if (!answer.due && catching_up) {
-                if (!records) {
-                    records = taskstore::read_journal(folder_);
-                }
-                answer = take_if_missed(
-                    candidate, minute,
-                    taskstore::newest_kept_copy(*records, candidate, archive_token, profile_));
+                answer =
+                    take_if_missed(candidate, minute,
+                                   taskstore::newest_kept_copy(
+                                       taskstore::records_until(journal(), as_due_time(minute)),
+                                       candidate, archive_token, profile_));
                 why = "catch-up";
             }
-            if (!answer.due) {
+            if (!answer.due || ran_once(candidate)) {
                 continue;
             }
         }
@@ -260,6 +286,22 @@ void engine::run_due_items(tick_result& result) {
     catch_up_pending_ = catch_up_pending_ && !catching_up;
     if (result.items_run > 0) {
         platform::flush_folder(folder_);
+    }
+}
+
+void engine::bring_back_run_dates(const tick_minute& minute,
+                                  const std::vector<taskstore::journal_record>& records) {
+    bool moved = false;
+    for (int j = 1; j <= table_.item_count(); ++j) {
+        taskstore::task_item& item = table_.item(j);
+        if (std::optional<std::string> back =
+                run_date_brought_back(item, records, as_due_time(minute), profile_)) {
+            item.run_date = std::move(*back);
+            moved = true;
+        }
+    }
+    if (moved) {
+        write_settings(platform::folder_flush::at_once);
     }
 }
 
@@ -417,6 +459,7 @@ void engine::look_for_late_copies(const tick_minute& minute) {
     overdue_stale_ = false;
     overdue_looked_ = hour;
     const std::vector<taskstore::journal_record> records = taskstore::read_journal(folder_);
+    const std::vector<taskstore::journal_record> upto_now = taskstore::records_until(records, now);
     const std::string today = time.substr(0, 10);
     const auto told_today = [&](const taskstore::task_item& item, int d) {
         return std::any_of(records.begin(), records.end(), [&](const auto& record) {
@@ -433,7 +476,7 @@ void engine::look_for_late_copies(const tick_minute& minute) {
                 continue;
             }
             std::optional<std::string> newest =
-                taskstore::newest_kept_copy(records, item, d, archive_token, profile_);
+                taskstore::newest_kept_copy(upto_now, item, d, archive_token, profile_);
             const std::optional<int> days = taskstore::overdue_days(item, newest, now);
             if (!days) {
                 continue;

@@ -136,6 +136,9 @@ private:
     void read_options();
     /// Looks for late copies when due for a look, and journals each new one once a day.
     void look_for_late_copies(const tick_minute& minute);
+    /// Brings back the run dates a clock since set back left more than a period ahead.
+    void bring_back_run_dates(const tick_minute& minute,
+                              const std::vector<taskstore::journal_record>& records);
     /// A tick more than two minutes after the last one (a sleep, a resume) catches up as a start.
     void note_clock_jump(const tick_minute& minute);
     /// Reads the task files again when another program wrote them since this one last read or
@@ -195,6 +198,8 @@ private:
     bool catch_up_ = false;
     /// Set by a read of the task and a clock jump: the next tick looks for missed items.
     bool catch_up_pending_ = true;
+    /// Set by a read of the task and a clock jump: the next tick looks for run dates left ahead.
+    bool run_dates_unchecked_ = true;
     std::optional<std::int64_t> last_tick_minute_;
     std::vector<waiting_copy> waiting_;
     /// The last minute each unreachable remote is tried again, by source and destination.

@@ -87,6 +87,9 @@ struct status_case {
     bool catches_up;
     std::vector<std::string> lines;
     bool late;
+    std::int16_t frequency = 1;
+    /// A copy made under a clock since set back, a year ahead.
+    std::optional<taskstore::calendar_date> copied_ahead = std::nullopt;
 };
 
 // 8 April 2021 at 12:00.
@@ -118,6 +121,29 @@ const status_case status_cases[] = {
      {"Последняя копия: нет — 7 дней",
       "Следующее: сразу — пропущенное 08.04.2021 10:30 будет наверстано"},
      true},
+    {"a copy from the future",
+     "09.04.2022",
+     taskstore::calendar_date{2021, 4, 4},
+     false,
+     {"Последняя копия: 04.04.2021 10:30 — 4 дня назад", "Следующее: 09.04.2022 10:30"},
+     true,
+     1,
+     taskstore::calendar_date{2022, 4, 8}},
+    {"once, run",
+     "05.04.2021",
+     taskstore::calendar_date{2021, 4, 5},
+     true,
+     {"Копия 1: 05.04.2021 10:30 — успешно",
+      "Следующее: нет — однократный запуск был 05.04.2021 10:30"},
+     false,
+     0},
+    {"once, copied before its day only",
+     "09.04.2021",
+     taskstore::calendar_date{2021, 4, 4},
+     false,
+     {"Копия 1: 04.04.2021 10:30 — успешно", "Следующее: 09.04.2021 10:30"},
+     false,
+     0},
 };
 
 TEST_F(task_editor_catch_up_test, the_status_line_tells_the_next_minute_and_a_late_copy) {
@@ -127,7 +153,11 @@ TEST_F(task_editor_catch_up_test, the_status_line_tells_the_next_minute_and_a_la
         if (row.copied) {
             copied_on(*row.copied);
         }
+        if (row.copied_ahead) {
+            copied_on(*row.copied_ahead);
+        }
         task.item(1).run_date = row.run_date;
+        task.item(1).frequency = row.frequency;
         ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::options_file_name,
                                                  row.catches_up ? "catch_up=1\n" : ""));
         task_editor& e = loaded_editor();

@@ -8,7 +8,9 @@
 #include "taskstore/task_files.h"
 #include "tests/e2e/monitor_faults.h"
 #include "tests/e2e/traced_runner.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/eventually.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/unprivileged.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -542,6 +545,94 @@ TEST_F(monitor_faults, a_job_description_is_on_the_disk_before_its_runner_starts
                                 call.find("<" + jobs + ">)") != std::string::npos;
                      });
     EXPECT_LT(static_cast<std::size_t>(folder_flush - calls.begin()), started) << file_text(log);
+}
+
+// Monitor resident under a clock that starts at a set moment (its runners inherit it), for the
+// rows whose fault shows only as days pass or the clock is set.
+class monitor_faults_clock : public monitor_faults {
+protected:
+    monitor_faults_clock() {
+        fs::create_directories(disk / "src");
+        write_file(disk / "src" / "a.txt", "a");
+    }
+
+    void save_scheduled(const taskstore::task_item& item, const char* options) {
+        taskstore::task_table table;
+        table.mode = 2;
+        table.kolvo = 1;
+        table.item(1) = item;
+        ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
+        write_file(program / "options.ini", options);
+    }
+
+    /// Started with the clock at `start` (yyyy-mm-dd hh:mm:ss), until `done` holds and a second
+    /// more for any later line, then killed.
+    bool resident_at(const char* start, const std::function<bool()>& done) const {
+        std::optional<test::process> started;
+        {
+            const test::environment_variable preload("LD_PRELOAD", FAKETIME_LIBRARY);
+            const test::environment_variable at("FAKETIME", std::string("@") + start);
+            const test::environment_variable timers("DONT_FAKE_MONOTONIC", "1");
+            // In a sanitizer build the clock is preloaded ahead of the sanitizer's runtime.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const test::environment_variable order("ASAN_OPTIONS",
+                                                   std::string(asan != nullptr ? asan : "") +
+                                                       ":verify_asan_link_order=0");
+            started = test::start_program(monitor(), {}, program.path());
+        }
+        if (!started) {
+            return false;
+        }
+        const bool held = test::eventually(done);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        test::kill_program(*started);
+        test::end_programs_in(program.path());
+        return held;
+    }
+
+    std::size_t told(taskstore::journal_event event) const {
+        const std::vector<taskstore::journal_event> events = journal_events();
+        return static_cast<std::size_t>(std::count(events.begin(), events.end(), event));
+    }
+};
+
+TEST_F(monitor_faults_clock, an_item_run_once_is_not_copied_again_the_next_day) {
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.frequency = 0;
+    item.run_date = "10.03.2027";
+    item.run_time = "10:30";
+    save_scheduled(item, "");
+    using taskstore::journal_event;
+    ASSERT_TRUE(resident_at("2027-03-10 10:30:05",
+                            [&] { return told(journal_event::copy_recorded) == 1; }));
+    ASSERT_TRUE(resident_at("2027-03-11 10:30:05",
+                            [&] { return told(journal_event::monitor_started) == 2; }));
+    EXPECT_EQ(told(journal_event::item_started), 1U);
+    EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_10.03.2027"});
+}
+
+// A copy at 16:11 five days before, a catch-up copy with the clock a year ahead, then the clock
+// set back: the run date left a year ahead would have stopped every copy until then.
+TEST_F(monitor_faults_clock, a_clock_set_forward_then_back_does_not_stop_the_copies) {
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.frequency = 1;
+    item.run_date = "06.03.2027";
+    item.run_time = "16:11";
+    save_scheduled(item, "catch_up=1\n");
+    using taskstore::journal_event;
+    const test::fake_clock then{{2027, 3, 5}, "16:11:30"};
+    ASSERT_TRUE(taskstore::run_journal(program.path(), then)
+                    .write({journal_event::job_succeeded, 1, 1, item.source,
+                            platform::path_text(disk / "dest" / "src_05.03.2027"), "1 s"}));
+
+    ASSERT_TRUE(resident_at("2028-03-10 16:20:00",
+                            [&] { return told(journal_event::copy_recorded) == 1; }));
+    ASSERT_EQ(loaded().item(1).run_date, "11.03.2028");
+    ASSERT_TRUE(resident_at("2027-03-10 16:20:00", [&] {
+        return told(journal_event::copy_recorded) == 2;
+    })) << file_text(program / "runs.log");
+    EXPECT_EQ(loaded().item(1).run_date, "11.03.2027");
+    EXPECT_EQ(file_text(disk / "dest" / "src_10.03.2027" / "a.txt"), "a");
 }
 
 } // namespace

@@ -344,6 +344,111 @@ TEST_F(catch_up_test, a_run_once_task_never_waits_for_a_destination) {
     EXPECT_TRUE(journaled(journal_event::destination_waiting).empty());
 }
 
+struct once_case {
+    const char* name;
+    bool catch_up;
+    jobs::job_state ended;
+    taskstore::calendar_date first_tick;
+    const char* first_time;
+};
+
+// "один раз" at 08.04.2021 10:30, run at its minute or caught up later, its copy kept or failed.
+const once_case once_cases[] = {
+    {"at its minute, kept", false, jobs::job_state::succeeded, {2021, 4, 8}, "10:30:00"},
+    {"at its minute, failed", false, jobs::job_state::failed, {2021, 4, 8}, "10:30:00"},
+    {"caught up, kept", true, jobs::job_state::succeeded, {2021, 4, 9}, "09:00:00"},
+    {"caught up, refused", true, jobs::job_state::not_started, {2021, 4, 9}, "09:00:00"},
+};
+
+TEST_F(catch_up_test, an_item_run_once_runs_once_until_its_date_is_moved) {
+    for (const once_case& row : once_cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove(folder / taskstore::journal_file_name);
+        starter.jobs.clear();
+        starter.next_state = row.ended;
+        table = {};
+        table.mode = 2;
+        add_daily_item(2).frequency = 0;
+        set_option(row.catch_up ? "catch_up=1\n" : "");
+        clock.set(row.first_tick, row.first_time);
+        engine runner = loaded_engine();
+        runner.tick();
+        ASSERT_EQ(starter.jobs.size(), 1U);
+        for (int day = 1; day <= 3; ++day) {
+            clock.set(taskstore::add_days({2021, 4, 9}, day), "10:30:00");
+            runner.tick();
+        }
+        engine again(folder.path(), clock, starter, platform::native_profile());
+        again.load();
+        again.tick();
+        EXPECT_EQ(starter.jobs.size(), 1U) << "ran again";
+
+        // Moved in Config to a later day, it is due again then.
+        table.item(1).run_date = "14.04.2021";
+        save();
+        ASSERT_TRUE(again.reread());
+        clock.set({2021, 4, 14}, "10:30:00");
+        again.tick();
+        EXPECT_EQ(starter.jobs.size(), 2U);
+    }
+}
+
+// An item whose date cannot move ("один раз") and that has not run, its destination absent: a
+// look for missed items at every tick would start it again each minute.
+TEST_F(catch_up_test, missed_items_are_looked_for_after_a_read_not_at_every_tick) {
+    add_daily_item(2).frequency = 0;
+    fs::remove_all(disk / "b1");
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 12}, "09:00:00");
+    engine runner = loaded_engine();
+    runner.tick();
+    for (const char* now : {"09:01:00", "09:02:00", "09:03:00"}) {
+        clock.set({2021, 4, 12}, now);
+        runner.tick();
+    }
+    EXPECT_EQ(journaled(journal_event::item_started).size(), 1U);
+    EXPECT_EQ(journaled(journal_event::destination_waiting).size(), 1U);
+    EXPECT_TRUE(starter.jobs.empty());
+}
+
+// Run a year ahead, then set back: the date it was left is brought back so that what was missed
+// since the last real copy is made or told late; a first date chosen ahead stands.
+TEST_F(catch_up_test, a_clock_set_back_brings_back_a_run_date_left_a_year_ahead) {
+    for (const bool catching_up : {true, false}) {
+        SCOPED_TRACE(catching_up ? "catch-up on" : "catch-up off");
+        fs::remove(folder / taskstore::journal_file_name);
+        starter.jobs.clear();
+        table = {};
+        table.mode = 2;
+        add_daily_item(2).run_date = "05.04.2021";
+        add_daily_item(2).run_date = "01.06.2022";
+        table.item(2).dest1 = on_disk("b2");
+        set_option(catching_up ? "catch_up=1\n" : "");
+        test::fake_clock then{{2021, 4, 4}, "10:30:00"};
+        taskstore::run_journal(folder.path(), then)
+            .write({journal_event::job_succeeded, 1, 1, table.item(1).source,
+                    on_disk("b1/docs_04.04.2021"), "1 s"});
+
+        clock.set({2022, 4, 8}, "10:30:00");
+        engine runner = loaded_engine();
+        runner.tick();
+        ASSERT_EQ(starter.jobs.size(), 1U);
+        ASSERT_EQ(saved_settings().item(1).run_date, "09.04.2022");
+
+        clock.set({2021, 4, 8}, "12:00:00");
+        runner.tick();
+        if (catching_up) {
+            EXPECT_EQ(starter.jobs.size(), 2U) << "the missed copy is not made";
+            EXPECT_EQ(saved_settings().item(1).run_date, "09.04.2021");
+        } else {
+            EXPECT_EQ(saved_settings().item(1).run_date, "05.04.2021");
+            ASSERT_EQ(runner.overdue_copies().size(), 1U) << "a copy from the future hid it";
+            EXPECT_EQ(runner.overdue_copies()[0].newest, "2021-04-04 10:30:00");
+        }
+        EXPECT_EQ(saved_settings().item(2).run_date, "01.06.2022");
+    }
+}
+
 TEST_F(catch_up_test, a_damaged_option_line_is_journaled_at_each_read) {
     add_daily_item(2);
     set_option("catch_up=1\nno equals sign\n");
