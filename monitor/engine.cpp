@@ -469,8 +469,12 @@ void engine::look_for_late_copies(const tick_minute& minute) {
         });
     };
     overdue_.clear();
+    once_done_.clear();
     for (int j = 1; j <= table_.item_count(); ++j) {
         const taskstore::task_item& item = table_.item(j);
+        if (taskstore::once_run_time(records, item, archive_token, profile_)) {
+            once_done_.insert(j);
+        }
         for (const int d : {1, 2}) {
             if (!taskstore::destination_of(item, d).is_set()) {
                 continue;

@@ -94,6 +94,8 @@ public:
     const std::vector<overdue_copy>& overdue_copies() const { return overdue_; }
     /// Those journaled since the last call, each once a day.
     std::vector<overdue_copy> take_newly_overdue() { return std::exchange(newly_overdue_, {}); }
+    /// The items run "один раз" that have run, as the journal told at that look.
+    const std::set<int>& once_done() const { return once_done_; }
 
     /// Whether jobs this engine started have outcomes not yet collected.
     bool jobs_pending() const { return !started_.empty(); }
@@ -206,6 +208,7 @@ private:
     std::map<std::pair<std::string, int>, std::int64_t> remote_waits_;
     std::vector<overdue_copy> overdue_;
     std::vector<overdue_copy> newly_overdue_;
+    std::set<int> once_done_;
     /// The hour (yyyy-mm-dd hh) of the last look for late copies.
     std::string overdue_looked_;
     /// Set by a read of the task and a credit: the next tick looks for late copies.

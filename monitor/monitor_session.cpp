@@ -158,7 +158,7 @@ void monitor_session::update_status() {
     const tick_minute minute = minute_now(engine_.clock());
     const auto now = std::chrono::steady_clock::now();
     report_.copies_ended(engine_.take_ended_copies(), minute, now);
-    report_.set_next(engine_.table(), minute);
+    report_.set_next(engine_.table(), minute, engine_.once_done());
     report_.set_late(engine_.overdue_copies(), engine_.take_newly_overdue());
     report_.set_running(engine_.running_copies());
     read_progress();

@@ -52,12 +52,13 @@ void run_report::set_late(const std::vector<overdue_copy>& now,
     }
 }
 
-void run_report::set_next(const taskstore::task_table& table, const tick_minute& minute) {
+void run_report::set_next(const taskstore::task_table& table, const tick_minute& minute,
+                          const std::set<int>& done_once) {
     if (table.runs_once()) {
         status_.set_next(std::nullopt);
         return;
     }
-    const std::optional<next_item> next = next_due_item(table, minute);
+    const std::optional<next_item> next = next_due_item(table, minute, done_once);
     status_.set_next(next ? std::optional<due_time>(next->when) : std::nullopt,
                      next ? next->index : 0);
 }

@@ -6,6 +6,7 @@
 #include "monitor/run_status.h"
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace telmaris::monitor {
@@ -26,8 +27,10 @@ public:
     /// When show_held_back has something to show; nothing when nothing is held back.
     std::optional<time_point> next_notice() const { return notices_.next_due(); }
 
-    /// The next item due after `minute` in `table`; none in run-once mode.
-    void set_next(const taskstore::task_table& table, const tick_minute& minute);
+    /// The next item due after `minute` in `table`, the items in `done_once` left out; none in
+    /// run-once mode.
+    void set_next(const taskstore::task_table& table, const tick_minute& minute,
+                  const std::set<int>& done_once);
 
     /// The late copies now, and those newly found, which are notified.
     void set_late(const std::vector<overdue_copy>& now, const std::vector<overdue_copy>& found);

@@ -88,9 +88,13 @@ std::optional<due_time> next_due(const taskstore::task_item& item, const tick_mi
     return taskstore::next_due_after(item, as_due_time(now));
 }
 
-std::optional<next_item> next_due_item(const taskstore::task_table& table, const tick_minute& now) {
+std::optional<next_item> next_due_item(const taskstore::task_table& table, const tick_minute& now,
+                                       const std::set<int>& done) {
     std::optional<next_item> soonest;
     for (int j = 1; j <= table.item_count(); ++j) {
+        if (done.contains(j)) {
+            continue;
+        }
         const std::optional<due_time> when = next_due(table.item(j), now);
         if (when && (!soonest || *when < soonest->when)) {
             soonest = next_item{j, *when};

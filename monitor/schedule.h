@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace telmaris::monitor {
@@ -58,8 +59,9 @@ struct next_item {
     due_time when;
 };
 
-/// The item of `table` due soonest after `now` (the first of those due in the same minute);
-/// nothing when no item can ever be due.
-std::optional<next_item> next_due_item(const taskstore::task_table& table, const tick_minute& now);
+/// The item of `table` due soonest after `now` (the first of those due in the same minute), the
+/// items in `done` (run "один раз" and run) left out; nothing when no item can ever be due.
+std::optional<next_item> next_due_item(const taskstore::task_table& table, const tick_minute& now,
+                                       const std::set<int>& done = {});
 
 } // namespace telmaris::monitor

@@ -382,6 +382,8 @@ TEST_F(catch_up_test, an_item_run_once_runs_once_until_its_date_is_moved) {
         again.load();
         again.tick();
         EXPECT_EQ(starter.jobs.size(), 1U) << "ran again";
+        EXPECT_FALSE(next_due_item(again.table(), minute_now(clock), again.once_done()))
+            << "the window tells of a next run";
 
         // Moved in Config to a later day, it is due again then.
         table.item(1).run_date = "14.04.2021";
