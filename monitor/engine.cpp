@@ -227,7 +227,8 @@ void engine::run_due_items(tick_result& result) {
         }
         read_running();
         const bool copying = std::any_of(running->begin(), running->end(), [&](const auto& job) {
-            return job.source == item.source &&
+            // A job file's destination number is held to nothing, so it is checked first.
+            return job.source == item.source && (job.destination == 1 || job.destination == 2) &&
                    taskstore::destination_of(item, job.destination).path == job.destination_folder;
         });
         return copying || taskstore::once_run_time(journal(), item, archive_token, profile_);
