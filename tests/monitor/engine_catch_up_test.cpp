@@ -395,6 +395,23 @@ TEST_F(catch_up_test, an_item_run_once_runs_once_until_its_date_is_moved) {
     }
 }
 
+// A running job's description is any file in jobs/: its destination number may be none of ours.
+TEST_F(catch_up_test, a_running_job_naming_no_destination_of_ours_stops_no_run_once_item) {
+    add_daily_item(2).frequency = 0;
+    engine runner = loaded_engine();
+    jobs::copy_job planted;
+    planted.id = "0123456789abcdef";
+    planted.source = table.item(1).source;
+    planted.destination = 7;
+    planted.destination_folder = on_disk("b1");
+    planted.copy_path = on_disk("b1/other");
+    fs::create_directories(jobs::jobs_folder_of(folder.path()));
+    const auto held = jobs::hold_description(jobs::jobs_folder_of(folder.path()), planted);
+    ASSERT_TRUE(held);
+    EXPECT_NO_THROW(runner.tick());
+    EXPECT_EQ(starter.jobs.size(), 1U);
+}
+
 // An item whose date cannot move ("один раз") and that has not run, its destination absent: a
 // look for missed items at every tick would start it again each minute.
 TEST_F(catch_up_test, missed_items_are_looked_for_after_a_read_not_at_every_tick) {
