@@ -10,6 +10,7 @@ bool progress_lines::update(const std::vector<running_copy>& copies) {
     std::map<std::string, taskstore::progress_estimate> kept;
     std::vector<std::string> ids;
     std::vector<std::string> lines;
+    std::vector<std::string> short_lines;
     for (const running_copy& copy : copies) {
         taskstore::progress_estimate estimate;
         if (const auto known = estimates_.find(copy.job.id); known != estimates_.end()) {
@@ -18,17 +19,22 @@ bool progress_lines::update(const std::vector<running_copy>& copies) {
         if (copy.progress) {
             estimate.add(*copy.progress);
         }
+        const std::string item = "Пункт " + std::to_string(copy.job.item);
         const std::string words = estimate.text();
-        lines.push_back("Пункт " + std::to_string(copy.job.item) + " (" + copy.job.source +
-                        "), место назначения " + std::to_string(copy.job.destination) + ": " +
+        lines.push_back(item + " (" + copy.job.source + "), место назначения " +
+                        std::to_string(copy.job.destination) + ": " +
                         (words.empty() ? std::string("подсчёт файлов") : words));
+        const std::string short_words = estimate.short_text();
+        short_lines.push_back(item + ", место " + std::to_string(copy.job.destination) + ": " +
+                              (short_words.empty() ? std::string("подсчёт файлов") : short_words));
         ids.push_back(copy.job.id);
         kept.emplace(copy.job.id, std::move(estimate));
     }
     estimates_ = std::move(kept);
     ids_ = std::move(ids);
-    const bool changed = lines != lines_;
+    const bool changed = lines != lines_ || short_lines != short_lines_;
     lines_ = std::move(lines);
+    short_lines_ = std::move(short_lines);
     return changed;
 }
 

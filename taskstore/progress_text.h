@@ -30,6 +30,8 @@ public:
     /// The words of the last reading, and the time left when there is an estimate; empty before
     /// any reading.
     std::string text() const;
+    /// The same, short: "скопировано 40 %, осталось около 5 мин", "создаётся архив: 12 МБ".
+    std::string short_text() const;
 
 private:
     struct sample {
