@@ -1,6 +1,7 @@
 #include "monitor/monitor_session.h"
 
 #include "monitor/minute_alignment.h"
+#include "taskstore/last_copies.h"
 #include "taskstore/task_file_error.h"
 
 #include <QFileSystemWatcher>
@@ -58,6 +59,8 @@ monitor_session::start_outcome monitor_session::start_up() {
         arm_timer();
         return start_outcome::shown;
     }
+    report_.recall(engine_.table(), taskstore::read_journal(engine_.program_folder()),
+                   engine_.profile());
     tick();
     if (ending_) {
         return engine_.jobs_pending() ? start_outcome::waits_for_end : start_outcome::ends;
