@@ -150,7 +150,10 @@ void Form1::connect_handlers() {
     connect(save_task, &QPushButton::clicked, this, quietly([this] { on_save_task(); }));
     connect(Copy_now, &QPushButton::clicked, this, quietly([this] { on_Copy_now(); }));
     connect(copies, &QPushButton::clicked, this, quietly([this] { on_copies(); }));
-    connect(stop_copy, &QPushButton::clicked, this, [this] { model_.stop_running_copies(); });
+    connect(stop_copy, &QPushButton::clicked, this, [this] {
+        model_.stop_running_copies();
+        show_copy_status();
+    });
     connect(spisok, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) {
             return;

@@ -140,6 +140,10 @@ bool monitor_session::read_progress() {
 
 void monitor_session::stop_copies() {
     monitor::stop_copies(engine_.jobs_folder(), progress_.ids());
+    // Told at once: a runner takes a few seconds to end its command and clear its staging.
+    if (read_progress()) {
+        Q_EMIT status_changed();
+    }
 }
 
 void monitor_session::arm_timer() {

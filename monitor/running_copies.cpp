@@ -20,13 +20,11 @@ bool progress_lines::update(const std::vector<running_copy>& copies) {
             estimate.add(*copy.progress);
         }
         const std::string item = "Пункт " + std::to_string(copy.job.item);
-        const std::string words = estimate.text();
         lines.push_back(item + " (" + copy.job.source + "), место назначения " +
                         std::to_string(copy.job.destination) + ": " +
-                        (words.empty() ? std::string("подсчёт файлов") : words));
-        const std::string short_words = estimate.short_text();
+                        taskstore::running_copy_words(estimate, copy.stopping));
         short_lines.push_back(item + ", место " + std::to_string(copy.job.destination) + ": " +
-                              (short_words.empty() ? std::string("подсчёт файлов") : short_words));
+                              taskstore::running_copy_words(estimate, copy.stopping, true));
         ids.push_back(copy.job.id);
         kept.emplace(copy.job.id, std::move(estimate));
     }
@@ -46,7 +44,8 @@ std::vector<running_copy> read_running_copies(const std::filesystem::path& jobs_
     std::vector<running_copy> copies;
     for (jobs::copy_job& job : jobs::running_jobs(jobs_folder)) {
         std::optional<jobs::job_progress> progress = jobs::read_progress(jobs_folder, job.id);
-        copies.push_back({std::move(job), std::move(progress)});
+        const bool stopping = jobs::stop_requested(jobs_folder, job.id);
+        copies.push_back({std::move(job), std::move(progress), stopping});
     }
     return copies;
 }

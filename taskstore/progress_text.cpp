@@ -149,4 +149,12 @@ std::string progress_estimate::short_text() const {
     return words;
 }
 
+std::string running_copy_words(const progress_estimate& estimate, bool stopping, bool short_form) {
+    if (stopping) {
+        return "останавливается…";
+    }
+    std::string words = short_form ? estimate.short_text() : estimate.text();
+    return words.empty() ? "подсчёт файлов" : words;
+}
+
 } // namespace telmaris::taskstore

@@ -44,4 +44,9 @@ private:
     std::deque<sample> samples_;
 };
 
+/// A running copy's words on a status line: "останавливается…" once its stop is asked for,
+/// "подсчёт файлов" before its first reading, else the estimate's text, or its short text.
+std::string running_copy_words(const progress_estimate& estimate, bool stopping,
+                               bool short_form = false);
+
 } // namespace telmaris::taskstore

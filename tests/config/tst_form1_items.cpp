@@ -639,6 +639,9 @@ void tst_form1_items::the_status_line_follows_a_running_copy_and_stops_it() {
         QVERIFY(telmaris::jobs::stop_requested(telmaris::jobs::jobs_folder_of(h.folder.path()),
                                                job.job.id));
     }
+    // Told at once, before the runners end.
+    QCOMPARE(status->toolTip(),
+             QStringLiteral("Копия 1: останавливается…\nКопия 2: останавливается…"));
     h.starter.finish(0, job_state::stopped);
     h.starter.finish(1, job_state::stopped);
     QTRY_VERIFY_WITH_TIMEOUT(stop->isHidden(), 5000);

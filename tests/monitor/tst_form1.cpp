@@ -328,6 +328,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(form.stop_copies, Qt::LeftButton);
         QVERIFY(jobs::stop_requested(jobs_folder, id));
+        // Told at once, before the runner ends.
+        QVERIFY(form.progress->text().endsWith(QStringLiteral(": останавливается…")));
         setup.starter.jobs.finish(0, jobs::job_state::stopped);
         QTRY_COMPARE_WITH_TIMEOUT(form.dejur->text(),
                                   QStringLiteral("Программа находится в режиме ожидания"), 5000);
