@@ -69,7 +69,7 @@ void tst_form1_links::the_box_is_saved_with_the_task_and_other_lines_stay() {
     QVERIFY2(h.window->windowTitle().startsWith(QLatin1Char('*')), "a change not saved yet");
     QVERIFY(telmaris::test::file_text(h.folder / "options.ini") == "# mine\ncatch_up=1\n");
     h.click("save_task");
-    QCOMPARE(QString::fromStdString(telmaris::test::file_text(h.folder / "options.ini")),
+    QCOMPARE(QString::fromStdString(telmaris::test::options_lines(h.folder.path())),
              QStringLiteral("# mine\ncatch_up=1\nlink_unchanged=D:\\Backup\\\n"));
     QVERIFY(!h.window->windowTitle().startsWith(QLatin1Char('*')));
 
@@ -84,7 +84,7 @@ void tst_form1_links::the_box_is_saved_with_the_task_and_other_lines_stay() {
     QVERIFY(shown->isChecked());
     shown->click();
     again.click("save_task");
-    QCOMPARE(QString::fromStdString(telmaris::test::file_text(again.folder / "options.ini")),
+    QCOMPARE(QString::fromStdString(telmaris::test::options_lines(again.folder.path())),
              QStringLiteral("# mine\ncatch_up=1\n"));
 }
 
