@@ -84,7 +84,7 @@ void Form1::start_up() {
                 fill_editor_from_first_item();
                 select_entry(0);
                 if (model_.item_count() > 1) {
-                    (model_.runs_once() ? modeOption2 : modeOption1)->setEnabled(false);
+                    lock_mode(true);
                 }
                 if (model_.hides_window()) {
                     show1->setChecked(true);

@@ -100,6 +100,8 @@ private:
     void show_schedule_validity();
     void point_at(const schedule_problem& problem);
 
+    /// With two or more items the mode button not selected is disabled, its tooltip saying why.
+    void lock_mode(bool locked);
     void on_add(std::int16_t kind);
     void on_del();
     // True when the task was saved whole.

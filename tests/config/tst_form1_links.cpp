@@ -49,6 +49,10 @@ void tst_form1_links::the_box_applies_only_to_dated_folder_copies() {
     QVERIFY2(!link2->isEnabled(), "an archive is one file: nothing to share");
     h.control<QCheckBox>("arcCheck2")->click();
     QVERIFY(link2->isEnabled());
+    h.control<QLineEdit>("path2")->setText(QStringLiteral("rclone:nas:backup"));
+    QVERIFY2(!link2->isEnabled(), "rclone makes a remote copy: nothing to link");
+    h.control<QLineEdit>("path2")->setText(QStringLiteral("E:\\Packed"));
+    QVERIFY(link2->isEnabled());
     h.control<QCheckBox>("dateCheck1")->click();
     QVERIFY2(!link1->isEnabled(), "without the date the copy replaces the one before");
     h.control<QLineEdit>("path2")->clear();
