@@ -5,7 +5,6 @@
 #include "taskstore/reason_text.h"
 #include "taskstore/russian_count.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <utility>
 
@@ -64,12 +63,7 @@ QString copy_size_text(const found_copy& copy) {
 }
 
 QString data_size_text(std::uintmax_t bytes) {
-    // Qt's Russian says "байты" whatever the number; under a kilobyte the count is ours.
-    if (bytes < 1024) {
-        return qt_text(taskstore::counted_text(bytes, {"байт", "байта", "байт"}));
-    }
-    return QLocale(QLocale::Russian, QLocale::Russia)
-        .formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat);
+    return qt_text(taskstore::data_size_text(bytes));
 }
 
 QString moment_text(const std::string& time) {

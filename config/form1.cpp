@@ -43,6 +43,9 @@ Form1::Form1(form1_services services, QWidget* parent)
     progress_watch_ = new QTimer(this);
     progress_watch_->setInterval(1000);
     connect(progress_watch_, &QTimer::timeout, this, [this] { show_copy_status(); });
+    clock_watch_ = new QTimer(this);
+    clock_watch_->setInterval(1000);
+    connect(clock_watch_, &QTimer::timeout, this, [this] { show_now(); });
     stop_copy->hide();
     connect_handlers();
     if (const QScreen* where = screen()) {
@@ -52,11 +55,19 @@ Form1::Form1(form1_services services, QWidget* parent)
 
 Form1::~Form1() = default;
 
+void Form1::show_now() {
+    const QString now =
+        QStringLiteral("  Сейчас:  ") + qt_text(taskstore::date_text(services_.clock.today())) +
+        QString(14, QLatin1Char(' ')) + qt_text(taskstore::now_hhmm(services_.clock));
+    if (DateLabel->text() != now) {
+        DateLabel->setText(now);
+    }
+}
+
 void Form1::start_up() {
-    const taskstore::calendar_date today = services_.clock.today();
     str_probe = taskstore::now_hhmm(services_.clock);
-    DateLabel->setText(QStringLiteral("  Сейчас:  ") + qt_text(taskstore::date_text(today)) +
-                       QString(14, QLatin1Char(' ')) + qt_text(str_probe));
+    show_now();
+    clock_watch_->start();
     {
         const QScopedValueRollback<bool> showing(showing_, true);
         const load_outcome outcome = model_.load();
@@ -73,7 +84,7 @@ void Form1::start_up() {
                 fill_editor_from_first_item();
                 select_entry(0);
                 if (model_.item_count() > 1) {
-                    (model_.runs_once() ? modeOption2 : modeOption1)->setEnabled(false);
+                    lock_mode(true);
                 }
                 if (model_.hides_window()) {
                     show1->setChecked(true);
@@ -139,7 +150,10 @@ void Form1::connect_handlers() {
     connect(save_task, &QPushButton::clicked, this, quietly([this] { on_save_task(); }));
     connect(Copy_now, &QPushButton::clicked, this, quietly([this] { on_Copy_now(); }));
     connect(copies, &QPushButton::clicked, this, quietly([this] { on_copies(); }));
-    connect(stop_copy, &QPushButton::clicked, this, [this] { model_.stop_running_copies(); });
+    connect(stop_copy, &QPushButton::clicked, this, [this] {
+        model_.stop_running_copies();
+        show_copy_status();
+    });
     connect(spisok, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) {
             return;

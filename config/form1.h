@@ -100,6 +100,8 @@ private:
     void show_schedule_validity();
     void point_at(const schedule_problem& problem);
 
+    /// With two or more items the mode button not selected is disabled, its tooltip saying why.
+    void lock_mode(bool locked);
     void on_add(std::int16_t kind);
     void on_del();
     // True when the task was saved whole.
@@ -110,6 +112,8 @@ private:
     /// The selected item's last copies, under the window's controls.
     void show_copy_status();
     void watch_run_now();
+    /// "Сейчас:" with today's date and the minute, as the clock says now.
+    void show_now();
     /// Follows the journal and settings.ini while the window is open: what another program
     /// writes there shows within a moment, and the user's edits stay.
     void watch_program_folder();
@@ -176,6 +180,8 @@ private:
     QPushButton* stop_copy = nullptr;
     // Reads how far the selected item's running copies are, every second while any runs.
     QTimer* progress_watch_ = nullptr;
+    // Keeps "Сейчас:" on the clock's minute while the window is open.
+    QTimer* clock_watch_ = nullptr;
     // The last restore or check the copies window told, kept on the status line of its item so
     // that the journal's next change, which that very job makes, does not wipe it.
     struct copies_note {

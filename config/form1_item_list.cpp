@@ -149,6 +149,19 @@ void Form1::show_editor_enabled() {
     catch_up->setEnabled(any && modeOption2->isChecked());
 }
 
+void Form1::lock_mode(bool locked) {
+    const QString why = QLatin1Char('\n') + mode_lock_text();
+    for (QRadioButton* button : {modeOption1, modeOption2}) {
+        const bool disabled = locked && !button->isChecked();
+        button->setEnabled(!disabled);
+        QString tip = button->toolTip();
+        if (tip.endsWith(why)) {
+            tip.chop(why.size());
+        }
+        button->setToolTip(disabled ? tip + why : tip);
+    }
+}
+
 void Form1::on_add(std::int16_t kind) {
     if (!model_.can_add()) {
         services_.dialogs.message(this, full_task_text());
@@ -160,12 +173,7 @@ void Form1::on_add(std::int16_t kind) {
         return;
     }
     if (model_.item_count() == 1) {
-        if (modeOption1->isChecked()) {
-            modeOption2->setEnabled(false);
-        }
-        if (modeOption2->isChecked()) {
-            modeOption1->setEnabled(false);
-        }
+        lock_mode(true);
     }
     const int index = model_.add(task_text(chosen), kind);
     spisok->addItem(chosen);
@@ -193,8 +201,7 @@ void Form1::on_del() {
     show_modified();
     show_editor_enabled();
     if (model_.item_count() <= 1) {
-        modeOption1->setEnabled(true);
-        modeOption2->setEnabled(true);
+        lock_mode(false);
     }
     if (model_.item_count() != 0) {
         select_entry(0);

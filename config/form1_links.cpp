@@ -2,6 +2,7 @@
 // change since the copy before. It is the destination folder's setting, kept in options.ini.
 #include "config/control_values.h"
 #include "config/form1.h"
+#include "jobs/remote_destination.h"
 #include "taskstore/linked_destinations.h"
 
 #include <QCheckBox>
@@ -15,8 +16,10 @@ void Form1::show_link_boxes() {
     const bool folder_item = selected != 0 && !model_.table().item(selected).is_file();
     for (const destination& d : destinations_) {
         const std::string folder = task_text(d.path->text());
-        const bool applies =
-            folder_item && !folder.empty() && d.dateCheck->isChecked() && !d.arcCheck->isChecked();
+        // A remote copy is made by rclone, which has no hard links to share.
+        const bool applies = folder_item && !folder.empty() &&
+                             !jobs::is_remote_destination(folder) && d.dateCheck->isChecked() &&
+                             !d.arcCheck->isChecked();
         const QSignalBlocker quiet(d.linkCheck);
         d.linkCheck->setEnabled(applies);
         d.linkCheck->setChecked(applies && links_.links(folder));

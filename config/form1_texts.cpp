@@ -54,6 +54,10 @@ QString no_items_text() {
     return QStringLiteral("Нет заданий");
 }
 
+QString mode_lock_text() {
+    return QStringLiteral("Режим меняется, пока в задании не больше одного пункта");
+}
+
 QString full_task_text() {
     return QStringLiteral("В задании уже 30 путей: больше добавить нельзя");
 }

@@ -14,6 +14,8 @@ namespace telmaris::config {
 QString window_title();
 QString no_items_text();
 QString full_task_text();
+/// Added to the tooltip of the mode button that two or more items disable.
+QString mode_lock_text();
 QString delete_question(const QString& source);
 QString unsaved_question();
 /// One line per problem, naming the item by number and source and the field by its caption.

@@ -349,9 +349,9 @@ last_copies_view task_editor::last_copies() const {
             std::find_if(running_.begin(), running_.end(),
                          [&](const running_copy& r) { return r.destination == d; });
         if (running != running_.end()) {
-            const std::string words = running->estimate.text();
-            view.lines.push_back("Копия " + std::to_string(d) + ": " +
-                                 (words.empty() ? std::string("подсчёт файлов") : words));
+            view.lines.push_back(
+                "Копия " + std::to_string(d) + ": " +
+                taskstore::running_copy_words(running->estimate, running->stopping));
             view.running = true;
         } else if (taskstore::destination_of(item, d).is_set()) {
             const std::optional<taskstore::last_copy> last =
@@ -393,7 +393,8 @@ bool task_editor::follow_running_copies() {
             if (job.source != item.source) {
                 continue;
             }
-            running_copy copy{job.destination, job.id, {}};
+            running_copy copy{
+                job.destination, job.id, {}, jobs::stop_requested(jobs_folder, job.id)};
             for (running_copy& known : running_) {
                 if (known.id == job.id) {
                     copy.estimate = std::move(known.estimate);

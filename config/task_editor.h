@@ -220,6 +220,7 @@ private:
         int destination = 0;
         std::string id;
         taskstore::progress_estimate estimate;
+        bool stopping = false;
     };
     std::vector<running_copy> running_;
 };

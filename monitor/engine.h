@@ -110,6 +110,8 @@ public:
     const taskstore::clock& clock() const { return clock_; }
     /// Where the jobs' descriptions and outcomes are.
     std::filesystem::path jobs_folder() const { return jobs::jobs_folder_of(folder_); }
+    const std::filesystem::path& program_folder() const { return folder_; }
+    platform::platform_profile profile() const { return profile_; }
 
 private:
     /// A destination that was absent when its item ran, tried again each minute.

@@ -1,6 +1,7 @@
 #include "monitor/monitor_session.h"
 
 #include "monitor/minute_alignment.h"
+#include "taskstore/last_copies.h"
 #include "taskstore/task_file_error.h"
 
 #include <QFileSystemWatcher>
@@ -58,6 +59,8 @@ monitor_session::start_outcome monitor_session::start_up() {
         arm_timer();
         return start_outcome::shown;
     }
+    report_.recall(engine_.table(), taskstore::read_journal(engine_.program_folder()),
+                   engine_.profile());
     tick();
     if (ending_) {
         return engine_.jobs_pending() ? start_outcome::waits_for_end : start_outcome::ends;
@@ -137,6 +140,10 @@ bool monitor_session::read_progress() {
 
 void monitor_session::stop_copies() {
     monitor::stop_copies(engine_.jobs_folder(), progress_.ids());
+    // Told at once: a runner takes a few seconds to end its command and clear its staging.
+    if (read_progress()) {
+        Q_EMIT status_changed();
+    }
 }
 
 void monitor_session::arm_timer() {

@@ -46,6 +46,8 @@ public:
     const run_status& status() const { return report_.status(); }
     /// How far each running copy is, a line each; none while nothing runs.
     const std::vector<std::string>& progress_texts() const { return progress_.lines(); }
+    /// The same, short, for the tray's tooltip.
+    const std::vector<std::string>& short_progress_texts() const { return progress_.short_lines(); }
     /// Asks every running copy to stop.
     void stop_copies();
 

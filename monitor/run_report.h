@@ -4,6 +4,8 @@
 #include "monitor/engine.h"
 #include "monitor/failure_notices.h"
 #include "monitor/run_status.h"
+#include "platform/profile.h"
+#include "taskstore/run_journal.h"
 
 #include <optional>
 #include <set>
@@ -22,6 +24,12 @@ public:
     /// Reads the copies that ended in `minute`; each failure is notified or held back.
     void copies_ended(const std::vector<ended_copy>& ended, const tick_minute& minute,
                       time_point now);
+    /// Takes in how the destinations of `table`'s items last ended as `journal` (oldest first)
+    /// tells, without notifying: a Monitor started again still shows the failures that stand and
+    /// the last copy made.
+    void recall(const taskstore::task_table& table,
+                const std::vector<taskstore::journal_record>& journal,
+                platform::platform_profile profile);
     /// Shows the sum of the failures held back once their minute has passed.
     void show_held_back(time_point now);
     /// When show_held_back has something to show; nothing when nothing is held back.

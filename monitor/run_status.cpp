@@ -2,6 +2,8 @@
 
 #include "taskstore/last_copies.h"
 
+#include <algorithm>
+
 namespace telmaris::monitor {
 namespace {
 
@@ -22,6 +24,13 @@ const char* outcome_words(copy_outcome outcome) {
 std::string target_text(int item, const std::string& source, int destination) {
     return "Пункт " + std::to_string(item) + " (" + source + "), место назначения " +
            std::to_string(destination);
+}
+
+// Characters as a window counts them: every letter here is one UTF-16 unit, so code points.
+std::size_t characters(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char byte) {
+        return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }));
 }
 
 } // namespace
@@ -104,12 +113,28 @@ run_state run_status::state() const {
     return last_copy_failed() ? run_state::last_failed : run_state::idle;
 }
 
-std::string run_status::summary_text() const {
-    std::string text = activity_text() + '\n' + last_copy_text();
+std::string run_status::tooltip_text(const std::vector<std::string>& progress,
+                                     std::size_t limit) const {
+    std::vector<std::string> lines{activity_text(), next_item_text()};
+    lines.insert(lines.end(), progress.begin(), progress.end());
     if (last_) {
-        text += '\n' + last_target_text();
+        lines.push_back("Последнее: " + taskstore::date_text(last_->minute.today) + ' ' +
+                        last_->minute.hhmm + ", пункт " + std::to_string(last_->target.item) +
+                        " — " + outcome_words(last_->outcome));
+    } else {
+        lines.push_back(last_copy_text());
     }
-    return text + '\n' + next_item_text();
+    std::string text;
+    std::size_t length = 0;
+    for (const std::string& line : lines) {
+        const std::size_t more = characters(line) + (text.empty() ? 0 : 1);
+        if (length + more > limit) {
+            continue;
+        }
+        text += (text.empty() ? "" : "\n") + line;
+        length += more;
+    }
+    return text;
 }
 
 } // namespace telmaris::monitor

@@ -64,9 +64,12 @@ public:
     std::string next_item_text() const;
     /// Copying while any copy runs, else whether the last copy failed.
     run_state state() const;
-    /// The tray's tooltip: the activity, the last copy (when, what and how it went, in words)
-    /// and the item due next, a line each.
-    std::string summary_text() const;
+    /// The tray's tooltip, at most `limit` characters (Windows cuts a tray's tooltip at 127): the
+    /// activity, the item due next, each running copy's `progress` and the last copy (when, which
+    /// item, how it went), a line each, in that order; a line that no longer fits is left out,
+    /// the window shows it whole.
+    std::string tooltip_text(const std::vector<std::string>& progress,
+                             std::size_t limit = 127) const;
     /// A failure shows until the next success of the item and destination that failed.
     bool shows_failure() const { return !failing_.empty(); }
     /// One line for each late copy (late_copy_text).

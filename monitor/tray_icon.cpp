@@ -113,11 +113,7 @@ bool tray_icon::eventFilter(QObject* watched, QEvent* event) {
 void tray_icon::show_status() {
     const run_status& status = session_.status();
     icon_->setIcon(state_icons_[static_cast<std::size_t>(status.state())]);
-    std::string tip = status.summary_text();
-    for (const std::string& line : session_.progress_texts()) {
-        tip += '\n' + line;
-    }
-    icon_->setToolTip(QString::fromStdString(tip));
+    icon_->setToolTip(QString::fromStdString(status.tooltip_text(session_.short_progress_texts())));
     stop_action->setEnabled(!session_.progress_texts().empty());
 }
 

@@ -6,7 +6,9 @@
 #include "taskstore/destination.h"
 #include "taskstore/outcome_entry.h"
 #include "taskstore/reason_text.h"
+#include "taskstore/russian_count.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace telmaris::taskstore {
@@ -130,10 +132,7 @@ std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& r
 }
 
 std::string new_data_text(long long bytes) {
-    constexpr long long mebibyte = 1024 * 1024;
-    const long long tenths = (bytes * 10 + mebibyte / 2) / mebibyte;
-    return "новых данных: " + std::to_string(tenths / 10) + ',' + std::to_string(tenths % 10) +
-           " МБ";
+    return "новых данных: " + data_size_text(static_cast<std::uintmax_t>(std::max(bytes, 0LL)));
 }
 
 std::string last_copy_text(int d, const std::optional<last_copy>& copy) {

@@ -45,7 +45,7 @@ std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& r
                                             const task_item& item, std::string_view archive_token,
                                             platform::platform_profile profile);
 
-/// "новых данных: 0,4 МБ": what a linked copy added, in mebibytes to one decimal.
+/// "новых данных: 412,0 кБ", "новых данных: 48 байт": what a linked copy added.
 std::string new_data_text(long long bytes);
 
 /// The status line's words for one destination: "Копия 1: 22.12.2026 09:00 — успешно", "Копия 2:

@@ -1,6 +1,7 @@
 #include "taskstore/options_file.h"
 
 #include "platform/file_ops.h"
+#include "platform/profile.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,11 +45,11 @@ options options::parse(std::string_view text) {
     return result;
 }
 
-std::string options::text() const {
+std::string options::text(std::string_view line_end) const {
     std::string text;
     for (const line& each : lines_) {
         text += each.key.empty() ? each.text : each.key + "=" + each.value;
-        text += '\n';
+        text += line_end;
     }
     return text;
 }
@@ -124,7 +125,10 @@ options_read read_options(const std::filesystem::path& program_folder) {
 }
 
 bool write_options(const std::filesystem::path& program_folder, const options& options) {
-    return platform::replace_file_whole(program_folder / options_file_name, options.text());
+    // In the system's own line ends, as Notepad and the other task files have them on Windows.
+    const bool windows = platform::native_profile() == platform::platform_profile::windows;
+    return platform::replace_file_whole(program_folder / options_file_name,
+                                        options.text(windows ? "\r\n" : "\n"));
 }
 
 } // namespace telmaris::taskstore

@@ -26,8 +26,9 @@ public:
     /// Reads `key=value` lines; a key is trimmed, a value kept as it stands after the '='.
     static options parse(std::string_view text);
 
-    /// The lines as read, changed values in their places, new keys at the end.
-    std::string text() const;
+    /// The lines as read, changed values in their places, new keys at the end, each ended by
+    /// `line_end`.
+    std::string text(std::string_view line_end = "\n") const;
 
     /// The value of the last line of `key`.
     std::optional<std::string> value(std::string_view key) const;

@@ -129,4 +129,32 @@ std::string progress_estimate::text() const {
     return words;
 }
 
+std::string progress_estimate::short_text() const {
+    if (!last_) {
+        return {};
+    }
+    if (last_->archive) {
+        return "создаётся архив: " + megabytes(last_->bytes_done) + " МБ";
+    }
+    const auto share = [](std::int64_t done, std::int64_t total) {
+        return total > 0 ? std::min(done, total) * 100 / total : 0;
+    };
+    const std::int64_t percent = last_->bytes_total > 0
+                                     ? share(last_->bytes_done, last_->bytes_total)
+                                     : share(last_->files_done, last_->files_total);
+    std::string words = "скопировано " + std::to_string(percent) + " %";
+    if (const std::optional<std::int64_t> left = seconds_left()) {
+        words += ", осталось " + time_left_words(*left);
+    }
+    return words;
+}
+
+std::string running_copy_words(const progress_estimate& estimate, bool stopping, bool short_form) {
+    if (stopping) {
+        return "останавливается…";
+    }
+    std::string words = short_form ? estimate.short_text() : estimate.text();
+    return words.empty() ? "подсчёт файлов" : words;
+}
+
 } // namespace telmaris::taskstore

@@ -30,6 +30,8 @@ public:
     /// The words of the last reading, and the time left when there is an estimate; empty before
     /// any reading.
     std::string text() const;
+    /// The same, short: "скопировано 40 %, осталось около 5 мин", "создаётся архив: 12 МБ".
+    std::string short_text() const;
 
 private:
     struct sample {
@@ -41,5 +43,10 @@ private:
     std::optional<jobs::job_progress> last_;
     std::deque<sample> samples_;
 };
+
+/// A running copy's words on a status line: "останавливается…" once its stop is asked for,
+/// "подсчёт файлов" before its first reading, else the estimate's text, or its short text.
+std::string running_copy_words(const progress_estimate& estimate, bool stopping,
+                               bool short_form = false);
 
 } // namespace telmaris::taskstore

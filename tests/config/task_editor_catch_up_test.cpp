@@ -5,6 +5,7 @@
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
+#include "tests/support/files.h"
 #include "tests/support/task_items.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,9 +30,7 @@ protected:
 
     void save() { ASSERT_TRUE(taskstore::save_task_files(folder.path(), task).ok()); }
 
-    std::string options_text() const {
-        return platform::read_text_file(folder / taskstore::options_file_name).text;
-    }
+    std::string options_text() const { return test::options_lines(folder.path()); }
 
     task_editor& loaded_editor() {
         save();

@@ -1,6 +1,4 @@
 // The catch-up box: enabled in scheduled mode, read from options.ini and saved there with the task.
-#include "platform/file_ops.h"
-#include "taskstore/options_file.h"
 #include "tests/config/form1_harness.h"
 
 #include <QCheckBox>
@@ -16,8 +14,7 @@ using telmaris::test::item;
 namespace {
 
 std::string options_text(const form1_harness& h) {
-    return telmaris::platform::read_text_file(h.folder / telmaris::taskstore::options_file_name)
-        .text;
+    return telmaris::test::options_lines(h.folder.path());
 }
 
 } // namespace

@@ -191,11 +191,20 @@ void tst_form1_items::deleting_down_to_one_item_unlocks_the_mode() {
     form1_harness h;
     h.write_task({three_items()[0], three_items()[1]}, 2);
     h.start();
-    QVERIFY(!h.control<QRadioButton>("modeOption1")->isEnabled());
+    auto* once = h.control<QRadioButton>("modeOption1");
+    const QString plain =
+        QStringLiteral("Монитор загружается, выполняет копирование данных, затем выгружается");
+    QVERIFY(!once->isEnabled());
+    // The disabled button says why, and says it no more once it is enabled again.
+    QCOMPARE(once->toolTip(),
+             plain + QStringLiteral("\nРежим меняется, пока в задании не больше одного пункта"));
     h.click("del");
-    QVERIFY(h.control<QRadioButton>("modeOption1")->isEnabled());
+    QVERIFY(once->isEnabled());
+    QCOMPARE(once->toolTip(), plain);
     QVERIFY(h.control<QRadioButton>("modeOption2")->isEnabled());
     QVERIFY(h.control<QRadioButton>("modeOption2")->isChecked());
+    QCOMPARE(h.control<QRadioButton>("modeOption2")->toolTip(),
+             QStringLiteral("Монитор работает постоянно и выполняет задания по расписанию"));
 }
 
 void tst_form1_items::a_ctrl_click_never_leaves_the_list_without_a_selection() {
@@ -639,6 +648,9 @@ void tst_form1_items::the_status_line_follows_a_running_copy_and_stops_it() {
         QVERIFY(telmaris::jobs::stop_requested(telmaris::jobs::jobs_folder_of(h.folder.path()),
                                                job.job.id));
     }
+    // Told at once, before the runners end.
+    QCOMPARE(status->toolTip(),
+             QStringLiteral("Копия 1: останавливается…\nКопия 2: останавливается…"));
     h.starter.finish(0, job_state::stopped);
     h.starter.finish(1, job_state::stopped);
     QTRY_VERIFY_WITH_TIMEOUT(stop->isHidden(), 5000);

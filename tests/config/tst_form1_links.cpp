@@ -49,6 +49,10 @@ void tst_form1_links::the_box_applies_only_to_dated_folder_copies() {
     QVERIFY2(!link2->isEnabled(), "an archive is one file: nothing to share");
     h.control<QCheckBox>("arcCheck2")->click();
     QVERIFY(link2->isEnabled());
+    h.control<QLineEdit>("path2")->setText(QStringLiteral("rclone:nas:backup"));
+    QVERIFY2(!link2->isEnabled(), "rclone makes a remote copy: nothing to link");
+    h.control<QLineEdit>("path2")->setText(QStringLiteral("E:\\Packed"));
+    QVERIFY(link2->isEnabled());
     h.control<QCheckBox>("dateCheck1")->click();
     QVERIFY2(!link1->isEnabled(), "without the date the copy replaces the one before");
     h.control<QLineEdit>("path2")->clear();
@@ -69,7 +73,7 @@ void tst_form1_links::the_box_is_saved_with_the_task_and_other_lines_stay() {
     QVERIFY2(h.window->windowTitle().startsWith(QLatin1Char('*')), "a change not saved yet");
     QVERIFY(telmaris::test::file_text(h.folder / "options.ini") == "# mine\ncatch_up=1\n");
     h.click("save_task");
-    QCOMPARE(QString::fromStdString(telmaris::test::file_text(h.folder / "options.ini")),
+    QCOMPARE(QString::fromStdString(telmaris::test::options_lines(h.folder.path())),
              QStringLiteral("# mine\ncatch_up=1\nlink_unchanged=D:\\Backup\\\n"));
     QVERIFY(!h.window->windowTitle().startsWith(QLatin1Char('*')));
 
@@ -84,7 +88,7 @@ void tst_form1_links::the_box_is_saved_with_the_task_and_other_lines_stay() {
     QVERIFY(shown->isChecked());
     shown->click();
     again.click("save_task");
-    QCOMPARE(QString::fromStdString(telmaris::test::file_text(again.folder / "options.ini")),
+    QCOMPARE(QString::fromStdString(telmaris::test::options_lines(again.folder.path())),
              QStringLiteral("# mine\ncatch_up=1\n"));
 }
 

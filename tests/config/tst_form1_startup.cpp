@@ -47,6 +47,11 @@ void tst_form1_startup::window_and_date_label() {
     QCOMPARE(h.control<QLabel>("DateLabel")->text(), QStringLiteral("  Сейчас:  08.04.2021") +
                                                          QString(14, QLatin1Char(' ')) +
                                                          QStringLiteral("09:05"));
+    // The date and minute follow the clock while the window stays open, past midnight too.
+    h.clock.set({2021, 4, 9}, "0:01:00");
+    QTRY_COMPARE(h.control<QLabel>("DateLabel")->text(), QStringLiteral("  Сейчас:  09.04.2021") +
+                                                             QString(14, QLatin1Char(' ')) +
+                                                             QStringLiteral("00:01"));
     QCOMPARE(h.control<QComboBox>("chastotaCombo2")->count(), 10);
     QCOMPARE(h.control<QComboBox>("chastotaCombo2")->itemText(6), QStringLiteral("кроме Cб и Вс"));
     const auto* calendar = h.window->findChild<QWidget*>(QStringLiteral("MonthView1"));

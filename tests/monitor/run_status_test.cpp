@@ -60,9 +60,9 @@ TEST(run_status, a_failure_shows_until_the_next_success_of_that_item_and_destina
 TEST(run_status, state_and_summary_follow_the_copies) {
     run_status status;
     EXPECT_EQ(status.state(), run_state::idle);
-    EXPECT_EQ(status.summary_text(), "Программа находится в режиме ожидания\n"
-                                     "Копий ещё не было\n"
-                                     "Следующее: нет");
+    EXPECT_EQ(status.tooltip_text({}), "Программа находится в режиме ожидания\n"
+                                       "Следующее: нет\n"
+                                       "Копий ещё не было");
 
     // The state after each step: a warning is no failure, and copying outweighs a failure.
     const struct {
@@ -86,10 +86,22 @@ TEST(run_status, state_and_summary_follow_the_copies) {
     status.copy_ended({2, "/фото", 2}, copy_outcome::failed, ten, "нет места");
     status.set_running(1);
     status.set_next(due_time{{2026, 12, 23}, "09:00"}, 3);
-    EXPECT_EQ(status.summary_text(), "Выполняется копий: 1\n"
-                                     "Последнее копирование: 22.12.2026 10:00 — с ошибкой\n"
-                                     "Пункт 2 (/фото), место назначения 2\n"
-                                     "Следующее: пункт 3, 23.12.2026 09:00");
+    EXPECT_EQ(status.tooltip_text({"Пункт 2, место 2: скопировано 40 %"}),
+              "Выполняется копий: 1\n"
+              "Следующее: пункт 3, 23.12.2026 09:00\n"
+              "Пункт 2, место 2: скопировано 40 %");
+    status.set_running(0);
+    EXPECT_EQ(status.tooltip_text({}), "Программа находится в режиме ожидания\n"
+                                       "Следующее: пункт 3, 23.12.2026 09:00\n"
+                                       "Последнее: 22.12.2026 10:00, пункт 2 — с ошибкой");
+    status.set_running(1);
+    // Windows cuts a tray's tooltip at 127 characters (letters, not bytes): what comes first
+    // stays whole, and a line that would not fit is left out rather than cut.
+    const std::string copying = "Пункт 12, место 1: скопировано 40 %, осталось около 1 ч 20 мин";
+    const std::string tip = status.tooltip_text({copying, copying});
+    EXPECT_EQ(tip, "Выполняется копий: 1\nСледующее: пункт 3, 23.12.2026 09:00\n" + copying);
+    EXPECT_EQ(status.tooltip_text({copying}, 60), "Выполняется копий: 1\n"
+                                                  "Следующее: пункт 3, 23.12.2026 09:00");
     // Without the item's number the next line says only when.
     status.set_next(due_time{{2026, 12, 23}, "09:00"});
     EXPECT_EQ(status.next_item_text(), "Следующее: 23.12.2026 09:00");

@@ -182,6 +182,36 @@ private Q_SLOTS:
         QCOMPARE(setup.monitor->exit_code(), 0);
     }
 
+    // Monitor started again, at the next login say, still shows how each copy last went: the
+    // failures that stand in red, the last copy and a red tray, and notifies none of them again.
+    void a_restarted_monitor_shows_the_failures_that_stand() {
+        runner_setup setup(2);
+        setup.table.item(1).dest2 = platform::path_text(setup.disk / "b2");
+        setup.table.item(1).keep2 = 1;
+        setup.save();
+        const taskstore::run_journal journal(setup.folder.path(), setup.clock);
+        setup.starter.jobs.journal = &journal;
+        setup.starter.jobs.next_state = jobs::job_state::failed;
+        QCOMPARE(setup.session().start_up(), start_outcome::shown);
+        setup.window();
+        const QString failing = setup.form->failing->text();
+        QVERIFY(failing.contains(QStringLiteral("место назначения 2 — с ошибкой")));
+        const std::size_t notified = setup.notifier.shown.size();
+
+        setup.form.reset();
+        setup.monitor.reset();
+        setup.runner.reset();
+        setup.clock.set({2021, 4, 8}, "10:35:00");
+        QCOMPARE(setup.session().start_up(), start_outcome::shown);
+        Form1& form = setup.window();
+        QCOMPARE(form.last_copy->text(),
+                 QStringLiteral("Последнее копирование: 08.04.2021 10:30 — с ошибкой"));
+        QCOMPARE(form.failing->text(), failing);
+        QVERIFY(!form.failing->isHidden());
+        QCOMPARE(setup.monitor->status().state(), run_state::last_failed);
+        QCOMPARE(setup.notifier.shown.size(), notified);
+    }
+
     // Never copied since 1 April: late, in red and on the desktop, told once however often the
     // task is read that day, and gone once a copy is made.
     void a_late_copy_is_red_and_notified_once_until_a_copy_is_made() {
@@ -298,6 +328,8 @@ private Q_SLOTS:
 
         QTest::mouseClick(form.stop_copies, Qt::LeftButton);
         QVERIFY(jobs::stop_requested(jobs_folder, id));
+        // Told at once, before the runner ends.
+        QVERIFY(form.progress->text().endsWith(QStringLiteral(": останавливается…")));
         setup.starter.jobs.finish(0, jobs::job_state::stopped);
         QTRY_COMPARE_WITH_TIMEOUT(form.dejur->text(),
                                   QStringLiteral("Программа находится в режиме ожидания"), 5000);

@@ -300,8 +300,8 @@ private Q_SLOTS:
         QVERIFY(!item.isEmpty());
         QCOMPARE(item_property(item, "Status").toString(), QStringLiteral("Active"));
         QCOMPARE(tooltip_of(item), QStringLiteral("Программа находится в режиме ожидания\n"
-                                                  "Копий ещё не было\n"
-                                                  "Следующее: пункт 1, 08.04.2021 10:30"));
+                                                  "Следующее: пункт 1, 08.04.2021 10:30\n"
+                                                  "Копий ещё не было"));
         const QImage idle = picture_of(item);
         QVERIFY(!idle.isNull());
 
@@ -313,25 +313,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             tooltip_of(item).startsWith(QStringLiteral("Выполняется копий: 1\n")), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(badge_of(item), QColor(0x1e, 0x6f, 0xd9), 10000);
-        // The copy's progress ends the tooltip; the menu's stop asks its runner to end it.
+        // The copy's progress shows in the tooltip, short; the menu's stop asks its runner to end
+        // it.
         const std::string id = setup.starter.jobs[0].job.id;
         QVERIFY(jobs::write_progress(setup.starter.jobs_folder(), id,
                                      {3, 4, 2 * 1024 * 1024, 4 * 1024 * 1024, 1000, 1001}));
         QTRY_VERIFY_WITH_TIMEOUT(
-            tooltip_of(item).endsWith(QStringLiteral(": скопировано 3 из 4 файлов, 2,0 из 4,0 МБ")),
+            tooltip_of(item).contains(QStringLiteral("\nПункт 1, место 1: скопировано 50 %\n")),
             10000);
         QVERIFY(click(item, QStringLiteral("Остановить копирование")));
         QTRY_VERIFY_WITH_TIMEOUT(jobs::stop_requested(setup.starter.jobs_folder(), id), 10000);
 
         setup.starter.finish(0, jobs::job_state::failed);
-        const QString source = QString::fromStdString(setup.table.item(1).source);
         QTRY_COMPARE_WITH_TIMEOUT(
             tooltip_of(item),
             QStringLiteral("Программа находится в режиме ожидания\n"
-                           "Последнее копирование: 08.04.2021 10:30 — с ошибкой\n"
-                           "Пункт 1 (%1), место назначения 1\n"
-                           "Следующее: пункт 1, 09.04.2021 10:30")
-                .arg(source),
+                           "Следующее: пункт 1, 09.04.2021 10:30\n"
+                           "Последнее: 08.04.2021 10:30, пункт 1 — с ошибкой"),
             10000);
         QTRY_COMPARE_WITH_TIMEOUT(badge_of(item), QColor(0xc0, 0x00, 0x00), 10000);
         // Idle shows the program's icon without a badge.

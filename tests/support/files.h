@@ -20,6 +20,14 @@ inline std::string file_text(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+/// The lines of a program folder's options.ini, each ended by a line feed whatever line end the
+/// system writes (options_file_test holds that to the system's); empty when there is none.
+inline std::string options_lines(const std::filesystem::path& program_folder) {
+    std::string text = file_text(program_folder / "options.ini");
+    std::erase(text, '\r');
+    return text;
+}
+
 /// The names in a folder, sorted, as the programs write them.
 inline std::vector<std::string> names_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;

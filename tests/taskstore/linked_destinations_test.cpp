@@ -89,10 +89,11 @@ TEST(linked_destinations, a_linked_copy_tells_its_new_bytes_in_the_journal) {
 
 TEST(linked_destinations, the_status_tells_what_a_linked_copy_added) {
     const std::pair<long long, std::string> sizes[] = {
-        {0, "новых данных: 0,0 МБ"},
-        {421888, "новых данных: 0,4 МБ"},
+        {0, "новых данных: 0 байт"},
+        {48, "новых данных: 48 байт"},
+        {421888, "новых данных: 412,0 кБ"},
         {1024 * 1024, "новых данных: 1,0 МБ"},
-        {25LL * 1024 * 1024 * 1024, "новых данных: 25600,0 МБ"},
+        {25LL * 1024 * 1024 * 1024, "новых данных: 25,0 ГБ"},
     };
     for (const auto& [bytes, text] : sizes) {
         EXPECT_EQ(new_data_text(bytes), text) << bytes;
@@ -101,7 +102,7 @@ TEST(linked_destinations, the_status_tells_what_a_linked_copy_added) {
         "took 2 s; 5 files linked to the copy before, 1 copied, 421888 new bytes";
     EXPECT_EQ(
         last_copy_text(1, last_copy{"2026-12-22 09:00:01", journal_event::job_succeeded, linked}),
-        "Копия 1: 22.12.2026 09:00 — успешно, новых данных: 0,4 МБ");
+        "Копия 1: 22.12.2026 09:00 — успешно, новых данных: 412,0 кБ");
     EXPECT_EQ(last_copy_text(
                   2, last_copy{"2026-12-22 09:00:01", journal_event::job_succeeded, "took 2 s"}),
               "Копия 2: 22.12.2026 09:00 — успешно");

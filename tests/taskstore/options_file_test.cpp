@@ -1,3 +1,4 @@
+#include "platform/profile.h"
 #include "taskstore/options_file.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
@@ -60,7 +61,11 @@ TEST(options_file, round_trips_through_the_program_folder) {
     options written = options::parse("kept=as it was\n");
     written.set("catch_up", "1");
     ASSERT_TRUE(write_options(folder.path(), written));
-    EXPECT_EQ(test::file_text(folder / options_file_name), "kept=as it was\ncatch_up=1\n");
+    // Written in the system's line ends; a line read with either end is taken alike.
+    const std::string end =
+        platform::native_profile() == platform::platform_profile::windows ? "\r\n" : "\n";
+    EXPECT_EQ(test::file_text(folder / options_file_name),
+              "kept=as it was" + end + "catch_up=1" + end);
     EXPECT_TRUE(read_options(folder.path()).found.flag("catch_up", false));
 }
 

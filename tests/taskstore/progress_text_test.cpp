@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace telmaris::taskstore {
 namespace {
@@ -111,6 +112,24 @@ TEST(progress_text, the_text_adds_the_time_left_to_the_last_reading) {
     estimate.add(reading(1, 1000, mb, 1000 * mb, 10));
     EXPECT_EQ(estimate.text(),
               "скопировано 60 из 1000 файлов, 60 из 1000 МБ, осталось около 16 мин");
+    EXPECT_EQ(estimate.short_text(), "скопировано 6 %, осталось около 16 мин");
+}
+
+TEST(progress_text, the_short_text_gives_the_share_done) {
+    const std::pair<jobs::job_progress, const char*> cases[] = {
+        {reading(1, 4, 3 * mb, 4 * mb), "скопировано 75 %"},
+        // Only empty files: their count tells the share.
+        {reading(1, 4, 0, 0), "скопировано 25 %"},
+        {reading(0, 0, 0, 0), "скопировано 0 %"},
+        {reading(9, 5, 9 * mb, 5 * mb), "скопировано 100 %"},
+        {{1, 3000, 12 * mb, 120 * mb, 1000, 1010, true}, "создаётся архив: 12 МБ"},
+    };
+    for (const auto& [progress, words] : cases) {
+        progress_estimate estimate;
+        EXPECT_EQ(estimate.short_text(), "");
+        estimate.add(progress);
+        EXPECT_EQ(estimate.short_text(), words);
+    }
 }
 
 } // namespace
