@@ -100,7 +100,10 @@ TEST(copies_of, two_copies_of_one_day_are_listed_in_the_order_they_were_made) {
         write_file(folder / "a.txt", "a");
         write_file(archive, "7z");
         // cp -p gives the folder copy its source's time; the archive has the time it was made.
-        fs::last_write_time(folder, fs::last_write_time(archive) - std::chrono::hours(24 * 400));
+        // (The Windows build's library cannot set a folder's time: there both are of now.)
+        std::error_code untimed;
+        fs::last_write_time(folder, fs::last_write_time(archive) - std::chrono::hours(24 * 400),
+                            untimed);
         taskstore::copy_ledger ledger;
         const auto record = [&](bool recorded, const fs::path& path) {
             if (recorded) {
