@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace telmaris::config {
@@ -93,8 +94,24 @@ std::string last_check_of(const std::string& path,
     return {};
 }
 
-// Newest first: by the date in the name, then the ledger's order, then the entry's own time.
-bool newer(const found_copy& a, const found_copy& b, const taskstore::copy_ledger& ledger) {
+// When the journal last told each copy path made, "yyyy-mm-dd hh:mm:ss": a folder copy's own
+// time is its source folder's, and a copy run now is in no ledger.
+std::map<std::string, std::string>
+made_times(const std::vector<taskstore::journal_record>& journal) {
+    std::map<std::string, std::string> made;
+    for (const taskstore::journal_record& record : journal) {
+        if (record.entry.event == taskstore::journal_event::job_succeeded ||
+            record.entry.event == taskstore::journal_event::job_succeeded_with_errors) {
+            made[record.entry.copy_path] = record.time;
+        }
+    }
+    return made;
+}
+
+// Newest first: by the date in the name, then when the journal told it made (one it does not
+// tell first made), then the ledger's order, then the entry's own time.
+bool newer(const found_copy& a, const found_copy& b, const taskstore::copy_ledger& ledger,
+           const std::map<std::string, std::string>& made) {
     const auto place = [&](const found_copy& copy) {
         const auto at = std::find_if(ledger.begin(), ledger.end(),
                                      [&](const auto& record) { return record.path == copy.path; });
@@ -105,6 +122,13 @@ bool newer(const found_copy& a, const found_copy& b, const taskstore::copy_ledge
     };
     if (day(a) != day(b)) {
         return day(a) > day(b);
+    }
+    const auto made_at = [&](const found_copy& copy) {
+        const auto at = made.find(copy.path);
+        return at == made.end() ? std::string() : at->second;
+    };
+    if (made_at(a) != made_at(b)) {
+        return made_at(a) > made_at(b);
     }
     if (place(a) != place(b)) {
         return place(a) > place(b);
@@ -150,6 +174,7 @@ std::vector<found_copy> copies_of(const taskstore::task_item& item, int item_num
                                   const std::vector<taskstore::journal_record>& journal,
                                   platform_profile profile) {
     std::vector<found_copy> found;
+    const std::map<std::string, std::string> made = made_times(journal);
     for (const int d : {1, 2}) {
         const taskstore::const_destination dest = taskstore::destination_of(item, d);
         // A remote is listed by rclone, away from the window's thread: remote_copies_of.
@@ -184,8 +209,9 @@ std::vector<found_copy> copies_of(const taskstore::task_item& item, int item_num
             copy.last_check = last_check_of(copy.path, journal);
             here.push_back(std::move(copy));
         }
-        std::sort(here.begin(), here.end(),
-                  [&](const found_copy& a, const found_copy& b) { return newer(a, b, ledger); });
+        std::sort(here.begin(), here.end(), [&](const found_copy& a, const found_copy& b) {
+            return newer(a, b, ledger, made);
+        });
         found.insert(found.end(), here.begin(), here.end());
     }
     return found;
@@ -222,8 +248,9 @@ std::vector<found_copy> remote_copies_of(const taskstore::task_item& item, int i
         copy.last_check = last_check_of(copy.path, journal);
         found.push_back(std::move(copy));
     }
+    const std::map<std::string, std::string> made = made_times(journal);
     std::sort(found.begin(), found.end(),
-              [&](const found_copy& a, const found_copy& b) { return newer(a, b, ledger); });
+              [&](const found_copy& a, const found_copy& b) { return newer(a, b, ledger, made); });
     return found;
 }
 

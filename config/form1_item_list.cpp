@@ -255,10 +255,17 @@ void Form1::point_at(const schedule_problem& problem) {
 
 void Form1::on_Copy_now() {
     const run_result result = model_.run_selected();
+    QStringList told;
+    if (!result.already_copying.empty()) {
+        told.append(already_copying_text(result.already_copying));
+    }
+    if (!result.not_started.empty()) {
+        told.append(not_started_text(result.not_started));
+    }
     if (result.outcome == run_outcome::no_items) {
         services_.dialogs.message(this, no_items_text());
-    } else if (!result.not_started.empty()) {
-        services_.dialogs.message(this, not_started_text(result.not_started));
+    } else if (!told.empty()) {
+        services_.dialogs.message(this, told.join(QLatin1Char('\n')));
     }
     show_copy_status();
     if (model_.run_now_running()) {

@@ -159,6 +159,17 @@ QString not_started_text(const std::vector<failed_copy>& copies) {
                            copies);
 }
 
+QString already_copying_text(const std::vector<failed_copy>& copies) {
+    QStringList lines;
+    for (const failed_copy& copy : copies) {
+        lines.append(QStringLiteral("Пункт уже копируется в хранилище №%1 «%2»: второе "
+                                    "копирование не начато")
+                         .arg(copy.destination)
+                         .arg(qt_text(copy.path)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString copy_failed_text(const std::vector<failed_copy>& copies) {
     return per_destination(QStringLiteral("Копирование в хранилище №%1 «%2» не удалось: %3"),
                            copies);

@@ -30,6 +30,8 @@ QString copy_path_clashes_text(const std::vector<copy_path_clash>& clashes,
 QString save_failed_text(const std::vector<std::string>& files);
 /// One line per destination, naming its folder and why its copy did not start.
 QString not_started_text(const std::vector<failed_copy>& copies);
+/// One line per destination the item is being copied to now, naming its folder.
+QString already_copying_text(const std::vector<failed_copy>& copies);
 /// One line per destination, naming its folder and why its copy run now failed.
 QString copy_failed_text(const std::vector<failed_copy>& copies);
 

@@ -273,10 +273,10 @@ std::optional<std::vector<int>> task_editor::follow_written_dates() {
 
 run_result task_editor::run_selected() {
     if (table_.kolvo == 0) {
-        return {run_outcome::no_items, {}};
+        return {run_outcome::no_items, {}, {}};
     }
     if (selected_ == 0) {
-        return {run_outcome::no_selection, {}};
+        return {run_outcome::no_selection, {}, {}};
     }
     const taskstore::task_item& item = table_.item(selected_);
     journal_.write(
@@ -292,13 +292,30 @@ run_result task_editor::run_selected() {
                                              services_.profile);
         }
     };
+    // A second copy of the item into the same folder would take the place of the one being made.
+    const std::vector<jobs::copy_job> running =
+        jobs::running_jobs(jobs::jobs_folder_of(services_.program_folder));
+    const auto already_copying =
+        [&](const jobs::copy_job& job) -> std::optional<jobs::failure_reason> {
+        for (const jobs::copy_job& other : running) {
+            if (other.source == job.source && other.destination_folder == job.destination_folder) {
+                return jobs::failure_reason{jobs::reason_kind::copy_running,
+                                            {{"folder", job.destination_folder}},
+                                            "a copy of " + job.source + " to " +
+                                                job.destination_folder + " is being made now"};
+            }
+        }
+        return std::nullopt;
+    };
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
              item, {jobs::job_origin::run_now, selected_}, archive_token, services_.clock.today(),
-             services_.profile, services_.starter, journal_, {}, 0, link)) {
+             services_.profile, services_.starter, journal_, already_copying, 0, link)) {
         failed_copy where{copy.job.destination,
                           taskstore::destination_of(item, copy.job.destination).path, copy.refusal};
         if (copy.started) {
             run_now_jobs_.push_back({copy.job.id, std::move(where)});
+        } else if (copy.refusal.kind == jobs::reason_kind::copy_running) {
+            result.already_copying.push_back(std::move(where));
         } else {
             result.not_started.push_back(std::move(where));
         }

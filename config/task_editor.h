@@ -85,6 +85,8 @@ struct failed_copy {
 struct run_result {
     run_outcome outcome = run_outcome::started;
     std::vector<failed_copy> not_started;
+    /// Destinations not started because the item is being copied to them now, by whoever.
+    std::vector<failed_copy> already_copying;
 };
 
 /// The task editor without its window: the task as loaded and edited, the selected item, the
@@ -157,7 +159,8 @@ public:
     std::optional<std::vector<int>> follow_written_dates();
 
     /// Starts the copies of the selected item as the table holds it, without its unsaved edits;
-    /// a destination that cannot start does not keep the next from starting.
+    /// a destination that cannot start does not keep the next from starting. A destination the
+    /// item is being copied to now, by Monitor or by an earlier run, is not started again.
     run_result run_selected();
     /// Whether copies run now from this editor are still being made. Those that ended failed
     /// are kept for take_run_now_failures.

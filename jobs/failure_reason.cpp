@@ -6,7 +6,7 @@
 namespace telmaris::jobs {
 namespace {
 
-constexpr std::array<std::pair<reason_kind, std::string_view>, 47> tokens{{
+constexpr std::array<std::pair<reason_kind, std::string_view>, 48> tokens{{
     {reason_kind::copy_overlaps_source, "copy-overlaps-source"},
     {reason_kind::destination_missing, "destination-missing"},
     {reason_kind::destination_not_folder, "destination-not-folder"},
@@ -36,6 +36,7 @@ constexpr std::array<std::pair<reason_kind, std::string_view>, 47> tokens{{
     {reason_kind::destination_not_absolute, "destination-not-absolute"},
     {reason_kind::copy_path_busy, "copy-path-busy"},
     {reason_kind::copy_path_recorded, "copy-path-recorded"},
+    {reason_kind::copy_running, "copy-running"},
     {reason_kind::not_recorded, "not-recorded"},
     {reason_kind::restore_target_exists, "restore-target-exists"},
     {reason_kind::target_folder_missing, "target-folder-missing"},

@@ -43,6 +43,7 @@ enum class reason_kind {
     destination_not_absolute,
     copy_path_busy,
     copy_path_recorded,
+    copy_running, ///< a copy of the same source to the same folder is being made now
     not_recorded, ///< the copy stands, but the ledger could not take it
     restore_target_exists,
     target_folder_missing,

@@ -69,25 +69,22 @@ std::optional<char> escaped(std::string_view& text) {
     }
 }
 
-std::optional<unread_file> file_of(std::string_view line, std::string_view source_argument) {
+// The kind a line tells, by its words: the quoted name between them is never read.
+std::optional<unread_kind> kind_of(std::string_view line) {
     for (const message_form& form : source_read_forms) {
         if (!line.starts_with(form.before)) {
             continue;
         }
-        std::string_view rest = line.substr(form.before.size());
-        const std::optional<std::string> name = unquote_shell_name(rest);
-        if (!name || !rest.starts_with(form.after)) {
+        const std::string_view rest = line.substr(form.before.size());
+        if (form.kind == unread_kind::vanished) {
+            return rest.ends_with(form.after) ? std::optional(form.kind) : std::nullopt;
+        }
+        const std::size_t end = rest.rfind(form.after);
+        if (end == std::string_view::npos || end == 0) {
             return std::nullopt;
         }
-        // Only entries below the folder cp was given as "source/." are the source's own files.
-        const std::string below = std::string(source_argument) + "/";
-        if (!name->starts_with(below) || name->size() == below.size()) {
-            return std::nullopt;
-        }
-        const std::string_view reason = rest.substr(form.after.size());
-        return unread_file{std::string(source_argument.substr(0, source_argument.size() - 1)) +
-                               name->substr(below.size()),
-                           reason == gone_reason ? unread_kind::vanished : form.kind};
+        return rest.substr(end + form.after.size()) == gone_reason ? unread_kind::vanished
+                                                                   : form.kind;
     }
     return std::nullopt;
 }
@@ -161,11 +158,29 @@ std::string with_names_as_text(std::string_view line) {
     return text;
 }
 
-std::optional<std::vector<unread_file>> files_cp_could_not_read(std::string_view errors,
-                                                                std::string_view source_argument) {
-    return files_named_by(
-        errors, [](std::string_view) { return false; },
-        [&](std::string_view line) { return file_of(line, source_argument); });
+std::optional<cp_read_errors> cp_read_error_counts(std::string_view errors) {
+    cp_read_errors counts;
+    bool any = false;
+    while (!errors.empty()) {
+        const auto end = errors.find('\n');
+        const std::string_view line = errors.substr(0, end);
+        errors.remove_prefix(end == std::string_view::npos ? errors.size() : end + 1);
+        if (line.empty()) {
+            continue;
+        }
+        const std::optional<unread_kind> kind = kind_of(line);
+        if (!kind) {
+            return std::nullopt;
+        }
+        any = true;
+        ++(*kind == unread_kind::unopenable ? counts.unopenable
+           : *kind == unread_kind::vanished ? counts.vanished
+                                            : counts.read_failed);
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    return counts;
 }
 
 } // namespace telmaris::runner

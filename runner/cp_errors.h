@@ -16,9 +16,9 @@ enum class unread_kind {
     read_failed, ///< reading it failed part way
 };
 
-/// A file below the copied folder that cp could not read, or that vanished while it copied.
+/// A file below the copied folder that rsync could not read, or that vanished while it copied.
 struct unread_file {
-    std::string path; ///< as cp named it, without the "/." step it was given
+    std::string path; ///< as it was named, from the source folder on
     unread_kind kind = unread_kind::unopenable;
     bool operator==(const unread_file&) const = default;
 };
@@ -48,11 +48,18 @@ std::optional<std::vector<unread_file>> files_named_by(std::string_view errors, 
     return files;
 }
 
-/// The files cp's `errors` name as unreadable or vanished, when every line of them says that
-/// of an entry below the folder cp was given as `source_argument` (the source folder and "/.");
-/// nothing when any line says anything else, or is about the source folder itself.
-std::optional<std::vector<unread_file>> files_cp_could_not_read(std::string_view errors,
-                                                                std::string_view source_argument);
+/// How many of cp's lines told each kind of trouble with a source entry.
+struct cp_read_errors {
+    int unopenable = 0;  ///< could not be opened or reached
+    int vanished = 0;    ///< gone, or replaced, when cp came to it
+    int read_failed = 0; ///< reading failed part way
+    bool operator==(const cp_read_errors&) const = default;
+};
+
+/// The count of each kind, when every line of cp's `errors` says it could not read a source
+/// entry or found it gone; nothing when any line says anything else, or there are none. Read
+/// from cp's words alone: which entries they were is found on the disk, for any name.
+std::optional<cp_read_errors> cp_read_error_counts(std::string_view errors);
 
 /// A name as cp quotes it (shell-escape style: '…', \' and $'…' with C escapes), read from the
 /// start of `text`; `text` is left after it. Nothing when `text` does not begin with one.

@@ -5,6 +5,7 @@
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
 #include "runner/cp_errors.h"
+#include "runner/left_out_posix.h"
 #include "runner/linked_copy_posix.h"
 #include "runner/rsync_errors.h"
 #include "runner/run_copy.h"
@@ -334,27 +335,49 @@ failure_reason staging_refused(const copy_job& job, int error) {
             std::move(english)};
 }
 
-// cp's word is taken for a file it could not open only while the file still cannot be opened.
+// rsync's word is taken for a file it could not open only while the file still cannot be opened.
 bool still_unopenable(const std::string& path) {
     const fd_guard file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     return file.get() < 0;
+}
+
+// The files cp did without, when its only errors were about reading entries of the source:
+// found by walking the source beside the staged copy, never read out of cp's quoting of names.
+// Each entry cp could not read must be one the walk finds left out.
+std::optional<std::vector<std::string>>
+files_cp_did_without(const copy_job& job, const command_result& result, int staging_fd) {
+    const std::optional<cp_read_errors> told = cp_read_error_counts(result.errors);
+    if (!told) {
+        return std::nullopt;
+    }
+    const std::optional<left_out_files> found =
+        files_left_out(job.source, staging_fd, told->read_failed > 0);
+    if (!found || found->unopenable.size() + found->short_copied.size() <
+                      static_cast<std::size_t>(told->unopenable + told->read_failed)) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paths = found->unopenable;
+    paths.insert(paths.end(), found->missing.begin(), found->missing.end());
+    paths.insert(paths.end(), found->short_copied.begin(), found->short_copied.end());
+    return paths;
 }
 
 // The source files a folder copy did without, when the only errors of cp (or of rsync, for a
 // linked copy: its codes 23 and 24) were files below the source that could not be read or
 // vanished; nothing when it failed in any other way.
 std::optional<std::vector<std::string>>
-files_done_without(const copy_job& job, const command_result& result, bool linked) {
+files_done_without(const copy_job& job, const command_result& result, bool linked, int staging_fd) {
     const bool partial =
         linked ? result.exit_status == 23 || result.exit_status == 24 : result.exit_status == 1;
     if (job.kind != jobs::copy_kind::folder || !partial || result.errors_cut) {
         return std::nullopt;
     }
-    const std::string source =
-        platform::with_trailing_separator(job.source, platform::platform_profile::posix);
-    const std::optional<std::vector<unread_file>> unread =
-        linked ? files_rsync_could_not_read(result.errors, source)
-               : files_cp_could_not_read(result.errors, source + ".");
+    if (!linked) {
+        return files_cp_did_without(job, result, staging_fd);
+    }
+    const std::optional<std::vector<unread_file>> unread = files_rsync_could_not_read(
+        result.errors,
+        platform::with_trailing_separator(job.source, platform::platform_profile::posix));
     if (!unread) {
         return std::nullopt;
     }
@@ -445,7 +468,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         }
         std::optional<std::vector<std::string>> unread;
         if (!result.start_error && result.exit_status != 0) {
-            unread = files_done_without(job, result, linking.linked());
+            unread = files_done_without(job, result, linking.linked(), staged.get());
         }
         if (unread) {
             done_without.insert(done_without.end(), unread->begin(), unread->end());

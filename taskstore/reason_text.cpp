@@ -172,6 +172,8 @@ std::string reason_text(const jobs::failure_reason& reason) {
     case reason_kind::copy_path_recorded:
         return field("path") + " — копия пункта " + reason.field("item") + ", хранилища №" +
                reason.field("destination");
+    case reason_kind::copy_running:
+        return "пункт уже копируется в " + field("folder");
     case reason_kind::not_recorded:
         return "копия сделана, но не внесена в список копий " + field("ledger") +
                (reason.field("cause") == jobs::cause_no_room ? ": в папке программы нет места"

@@ -64,6 +64,75 @@ TEST(copies_of, every_copy_on_the_disk_is_listed_newest_first_with_its_size_and_
     EXPECT_FALSE(copies[3].day);
 }
 
+// Archiving switched on or off mid-day leaves a folder copy and an archive of one day. Whichever
+// was made later comes first, whoever made it; a folder copy's own time is its source folder's.
+TEST(copies_of, two_copies_of_one_day_are_listed_in_the_order_they_were_made) {
+    struct day_case {
+        const char* name;
+        bool folder_recorded;
+        bool archive_recorded;
+        bool archive_first_in_ledger;
+        const char* folder_made; ///< in the journal; "" when it does not tell it
+        const char* archive_made;
+        const char* newest;
+    };
+    const day_case cases[] = {
+        {"both recorded, the archive after", true, true, false, "", "", "src_01.12.2026.7z"},
+        {"both recorded, the folder copy after", true, true, true, "", "", "src_01.12.2026"},
+        {"the archive run now after the recorded folder copy", true, false, false,
+         "2026-12-01 09:00:00", "2026-12-01 12:00:00", "src_01.12.2026.7z"},
+        {"the folder copy run now after the recorded archive", false, true, true,
+         "2026-12-01 12:00:00", "2026-12-01 09:00:00", "src_01.12.2026"},
+        {"neither recorded, the folder copy after", false, false, false, "2026-12-01 12:00:00",
+         "2026-12-01 09:00:00", "src_01.12.2026"},
+    };
+    for (const day_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::temp_folder disk;
+        taskstore::task_item item = test::item(text_of(disk / "src"), 2, text_of(disk / "one"));
+        item.add_date1 = 1;
+        item.keep_all1 = 1;
+        item.arc_on1 = 1;
+        item.arc_cmd1 = "7zz a";
+        const fs::path folder = disk / "one" / "src_01.12.2026";
+        const fs::path archive = disk / "one" / "src_01.12.2026.7z";
+        fs::create_directories(folder);
+        write_file(folder / "a.txt", "a");
+        write_file(archive, "7z");
+        // cp -p gives the folder copy its source's time; the archive has the time it was made.
+        // (The Windows build's library cannot set a folder's time: there both are of now.)
+        std::error_code untimed;
+        fs::last_write_time(folder, fs::last_write_time(archive) - std::chrono::hours(24 * 400),
+                            untimed);
+        taskstore::copy_ledger ledger;
+        const auto record = [&](bool recorded, const fs::path& path) {
+            if (recorded) {
+                ledger.push_back({1, 1, text_of(path)});
+            }
+        };
+        record(c.archive_first_in_ledger ? c.archive_recorded : c.folder_recorded,
+               c.archive_first_in_ledger ? archive : folder);
+        record(c.archive_first_in_ledger ? c.folder_recorded : c.archive_recorded,
+               c.archive_first_in_ledger ? folder : archive);
+        std::vector<taskstore::journal_record> journal;
+        const auto made = [&](const char* time, const fs::path& path) {
+            if (*time != '\0') {
+                journal.push_back({time,
+                                   {taskstore::journal_event::job_succeeded, 1, 1, item.source,
+                                    text_of(path), "1 s"}});
+            }
+        };
+        const bool folder_earlier = std::string_view(c.folder_made) < c.archive_made;
+        made(folder_earlier ? c.folder_made : c.archive_made, folder_earlier ? folder : archive);
+        made(folder_earlier ? c.archive_made : c.folder_made, folder_earlier ? archive : folder);
+
+        const std::vector<found_copy> copies =
+            copies_of(item, 1, ledger, journal, platform::native_profile());
+        ASSERT_EQ(copies.size(), 2U);
+        EXPECT_EQ(copies[0].name, c.newest);
+    }
+}
+
 TEST(seven_zip_of, only_a_7_zip_program_is_taken_to_extract_and_test) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"7zz a -bd", "7zz"},

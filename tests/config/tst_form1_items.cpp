@@ -76,6 +76,8 @@ private Q_SLOTS:
     void run_now_uses_the_table_and_writes_nothing();
     void run_now_that_cannot_start_says_why_data();
     void run_now_that_cannot_start_says_why();
+    void run_now_of_a_copy_being_made_says_so_data();
+    void run_now_of_a_copy_being_made_says_so();
     void a_first_item_comes_before_its_destination();
     void a_run_now_copy_that_ends_failed_says_why_data();
     void a_run_now_copy_that_ends_failed_says_why();
@@ -535,6 +537,73 @@ void tst_form1_items::run_now_that_cannot_start_says_why() {
         QVERIFY2(told[k].startsWith(lines[k]), qPrintable(told[k]));
         QVERIFY2(told[k].size() > lines[k].size() || !start_failure.isEmpty(), "no reason given");
     }
+}
+
+void tst_form1_items::run_now_of_a_copy_being_made_says_so_data() {
+    QTest::addColumn<QStringList>("monitor_copies");
+    QTest::addColumn<bool>("twice");
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<QStringList>("messages");
+
+    const QString one = QStringLiteral("Пункт уже копируется в хранилище №1 «D:\\Backup\\»: "
+                                       "второе копирование не начато");
+    const QString two =
+        QStringLiteral("Пункт уже копируется в хранилище №2 «E:\\»: второе копирование не начато");
+    QTest::newRow("Monitor copies it to destination 1")
+        << QStringList{QStringLiteral("D:\\Backup\\")} << false
+        << QStringList{QStringLiteral("E:\\")} << QStringList{one};
+    QTest::newRow("Monitor copies it to both")
+        << QStringList{QStringLiteral("D:\\Backup\\"), QStringLiteral("E:\\")} << false
+        << QStringList{} << QStringList{one + QLatin1Char('\n') + two};
+    QTest::newRow("this window's first run still runs")
+        << QStringList{} << true << QStringList{} << QStringList{one + QLatin1Char('\n') + two};
+    QTest::newRow("Monitor copies it to a folder no longer its destination")
+        << QStringList{QStringLiteral("D:\\Old\\")} << false
+        << QStringList{QStringLiteral("D:\\Backup\\"), QStringLiteral("E:\\")} << QStringList{};
+}
+
+// A copy of the item into a folder it is being copied to now, whoever copies it, would take the
+// place of the one being made: it is not started, and the window says so.
+void tst_form1_items::run_now_of_a_copy_being_made_says_so() {
+    QFETCH(QStringList, monitor_copies);
+    QFETCH(bool, twice);
+    QFETCH(QStringList, started);
+    form1_harness h;
+    task_item docs = item("C:\\Docs", 2, "D:\\Backup\\");
+    docs.dest2 = "E:\\";
+    h.write_task({docs});
+    // Monitor's runners hold their descriptions while they copy.
+    std::vector<std::unique_ptr<telmaris::platform::held_description>> held;
+    for (const QString& folder : monitor_copies) {
+        telmaris::jobs::copy_job copy;
+        copy.id = telmaris::jobs::new_job_id();
+        copy.item = 1;
+        copy.destination = folder == QStringLiteral("E:\\") ? 2 : 1;
+        copy.source = docs.source;
+        copy.destination_folder = folder.toStdString();
+        copy.final_name = "Docs";
+        copy.copy_path = copy.destination_folder + copy.final_name;
+        std::filesystem::create_directories(telmaris::jobs::jobs_folder_of(h.folder.path()));
+        held.push_back(telmaris::jobs::hold_description(
+            telmaris::jobs::jobs_folder_of(h.folder.path()), copy));
+        QVERIFY(held.back() != nullptr);
+    }
+    h.starter.next_state = job_state::running;
+    h.start();
+    h.click("Copy_now");
+    const std::size_t first_run = twice ? h.starter.jobs.size() : 0;
+    if (twice) {
+        QCOMPARE(first_run, std::size_t{2});
+        QVERIFY(h.dialogs.messages.isEmpty());
+        h.click("Copy_now");
+    }
+
+    QStringList copied_to;
+    for (std::size_t k = first_run; k < h.starter.jobs.size(); ++k) {
+        copied_to.append(QString::fromStdString(h.starter.jobs[k].job.destination_folder));
+    }
+    QCOMPARE(copied_to, started);
+    QTEST(h.dialogs.messages, "messages");
 }
 
 // On a first start the editor waits for the first item; what is typed then is the item's.

@@ -1,8 +1,11 @@
 // The fault table's rows that need what only this system has: symbolic links, a disk that
 // fills, mounted for the row, and strace to stop the job runner at an exact step. A canary tree
 // outside every destination must survive every row.
+#include "config/task_editor.h"
 #include "jobs/job_files.h"
 #include "jobs/job_progress.h"
+#include "jobs/job_starter.h"
+#include "jobs/running_jobs.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_files.h"
@@ -231,6 +234,63 @@ TEST_F(monitor_faults, a_stopped_copy_is_told_as_stopped_and_credits_nothing) {
     EXPECT_EQ(loaded().item(1).made1, 0);
     EXPECT_TRUE(fs::is_empty(disk / "dest")) << "the staging folder is left";
     EXPECT_TRUE(fs::is_empty(jobs));
+}
+
+// While Monitor archives the item, the editor's run-now of it is not started to the same folder:
+// its staging would have taken the place of Monitor's archive. The archiver waits for a gate.
+TEST_F(monitor_faults, run_now_of_an_item_monitor_copies_to_the_same_folder_is_not_started) {
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    const fs::path gate = disk / "gate";
+    write_file(gate, "");
+    const fs::path archiver = disk / "gated.sh";
+    write_file(archiver, "#!/bin/sh\nwhile [ -e '" + gate.string() +
+                             "' ]; do sleep 0.02; done\nprintf monitor > \"$1\"\n");
+    fs::permissions(archiver, fs::perms::owner_all);
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.kind = 1;
+    item.arc_on1 = 1;
+    item.arc_cmd1 = archiver.string();
+    save({item});
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    const std::optional<test::process> monitor_run =
+        test::start_program(monitor(), {}, program.path());
+    ASSERT_TRUE(monitor_run);
+    ASSERT_TRUE(test::eventually([&] { return jobs::running_jobs(jobs).size() == 1; }));
+
+    const taskstore::system_clock clock;
+    jobs::system_job_starter starter(program.path());
+    config::task_editor editor(
+        config::editor_services{program.path(), clock, starter, platform::platform_profile::posix});
+    editor.load();
+    editor.select(1);
+    const config::run_result result = editor.run_selected();
+    EXPECT_EQ(jobs::running_jobs(jobs).size(), 1U) << "a second copy was started";
+    EXPECT_FALSE(editor.run_now_running());
+    EXPECT_EQ(result.already_copying.size(), 1U);
+    EXPECT_TRUE(result.not_started.empty());
+
+    fs::remove(gate);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    int status = 0;
+    while (::waitpid(*monitor_run, &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!WIFEXITED(status)) {
+        test::kill_program(*monitor_run);
+        FAIL() << "Monitor's copy did not end";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(names_in(disk / "dest"), std::vector<std::string>{"src_" + today + ".7z"});
+    bool told = false;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        told = told || (record.entry.event == taskstore::journal_event::destination_skipped &&
+                        record.entry.detail.starts_with("copy-running"));
+    }
+    EXPECT_TRUE(told) << "the journal does not tell the run-now copy as skipped";
+    EXPECT_EQ(ledger(), (taskstore::copy_ledger{
+                            {1, 1, (disk / "dest" / ("src_" + today + ".7z")).string()}}));
 }
 
 // The program folder has room for a job's files and the credit's intent log but not for the

@@ -4,6 +4,7 @@
 #include "tests/e2e/monitor_program.h"
 #include "tests/support/unprivileged.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -52,6 +53,51 @@ TEST_F(unreadable_files, the_copy_is_kept_and_credited_without_the_file) {
         (std::vector<std::pair<taskstore::journal_event, std::string>>{
             {taskstore::journal_event::job_succeeded_with_errors, copy.string()},
             {taskstore::journal_event::file_unreadable, (disk / "src" / "secret.txt").string()}}));
+}
+
+// Which files were left out is known whatever their names, however cp quotes them.
+TEST_F(unreadable_files, files_of_any_name_are_left_out_and_named) {
+    const std::vector<std::string> unreadable = {"q'uote", "plain2",    "x\"y",     "both'\"",
+                                                 "-lead",  "tab\there", "Мой файл", "line\nend"};
+    for (const std::string& name : unreadable) {
+        write_file(disk / "src" / name, "u");
+    }
+    fs::create_directories(disk / "src" / "closed");
+    write_file(disk / "src" / "closed" / "inside.txt", "i");
+    write_file(disk / "src" / "it's readable", "r");
+    save({folder_item(disk / "src", disk / "dest")});
+    test::give_to(disk.path(), *user);
+    for (const std::string& name : unreadable) {
+        fs::permissions(disk / "src" / name, fs::perms::none);
+    }
+    fs::permissions(disk / "src" / "closed", fs::perms::none);
+
+    const int status = run_once_as_user();
+    fs::permissions(disk / "src" / "closed", fs::perms::owner_all);
+    ASSERT_EQ(status, 1);
+    const fs::path copy = disk / "dest" / ("src_" + today);
+    EXPECT_EQ(file_text(copy / "a.txt"), "a");
+    EXPECT_EQ(file_text(copy / "it's readable"), "r");
+    std::vector<std::string> expected = {copy.string()};
+    for (const std::string& name : unreadable) {
+        EXPECT_FALSE(fs::exists(copy / name)) << name;
+        expected.push_back((disk / "src" / name).string());
+    }
+    expected.push_back((disk / "src" / "secret.txt").string());
+    expected.push_back((disk / "src" / "closed").string());
+    std::vector<std::string> told;
+    for (const auto& [event, path] : told_left_out()) {
+        told.push_back(path);
+        EXPECT_EQ(event, told.size() == 1 ? taskstore::journal_event::job_succeeded_with_errors
+                                          : taskstore::journal_event::file_unreadable);
+    }
+    std::sort(expected.begin() + 1, expected.end());
+    if (!told.empty()) {
+        std::sort(told.begin() + 1, told.end());
+    }
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(taskstore::read_ledger(program.path()),
+              (taskstore::copy_ledger{{1, 1, copy.string()}}));
 }
 
 TEST_F(unreadable_files, with_the_destination_full_as_well_the_copy_fails) {

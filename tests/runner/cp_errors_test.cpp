@@ -49,49 +49,44 @@ TEST(with_names_as_text, a_name_cp_escaped_reads_as_its_own_bytes) {
     }
 }
 
-TEST(files_cp_could_not_read, only_errors_of_reading_the_source_make_a_copy_with_errors) {
-    using files = std::vector<unread_file>;
+// Told by the words alone: a name quoted in any of cp's ways, or not at all, changes nothing.
+TEST(cp_read_error_counts, only_errors_of_reading_the_source_make_a_copy_with_errors) {
     struct errors_case {
         const char* name;
         std::string_view errors;
-        std::optional<files> expected;
+        std::optional<cp_read_errors> expected;
     };
     const errors_case cases[] = {
         {"an unreadable file", "cp: cannot open '/s/./secret' for reading: Permission denied\n",
-         files{{"/s/secret", unread_kind::unopenable}}},
+         cp_read_errors{1, 0, 0}},
         {"an unreadable folder, a vanished file and one replaced",
          "cp: cannot access '/s/./closed': Permission denied\n"
          "cp: cannot stat '/s/./sub/gone': No such file or directory\n"
          "cp: skipping file '/s/./log', as it was replaced while being copied\n",
-         files{{"/s/closed", unread_kind::unopenable},
-               {"/s/sub/gone", unread_kind::vanished},
-               {"/s/log", unread_kind::vanished}}},
+         cp_read_errors{1, 2, 0}},
         {"a file gone between listing and opening, and a read that failed",
          "cp: cannot open '/s/./a' for reading: No such file or directory\n"
          "cp: error reading '/s/./b': Input/output error\n",
-         files{{"/s/a", unread_kind::vanished}, {"/s/b", unread_kind::read_failed}}},
-        {"a name with a quote and a line end",
-         "cp: cannot open '/s/./it'\\''s'$'\\n''x' for reading: Permission denied\n",
-         files{{"/s/it's\nx", unread_kind::unopenable}}},
+         cp_read_errors{0, 1, 1}},
+        {"names quoted with double quotes, with a quote and a line end, or with the words inside",
+         "cp: cannot open \"/s/./q'uote\" for reading: Permission denied\n"
+         "cp: cannot open '/s/./it'\\''s'$'\\n''x' for reading: Permission denied\n"
+         "cp: cannot stat '/s/./a: b for reading: c': Permission denied\n",
+         cp_read_errors{3, 0, 0}},
         {"an unreadable file and a full disk",
          "cp: cannot open '/s/./secret' for reading: Permission denied\n"
          "cp: error writing './big': No space left on device\n",
          std::nullopt},
         {"a destination that cannot be written",
          "cp: cannot create regular file './a': Permission denied\n", std::nullopt},
-        {"the source folder itself", "cp: cannot stat '/s/.': No such file or directory\n",
-         std::nullopt},
-        {"a file of another folder", "cp: cannot open '/t/./x' for reading: Permission denied\n",
-         std::nullopt},
-        {"a folder whose name begins as the source's",
-         "cp: cannot open '/s2/./x' for reading: Permission denied\n", std::nullopt},
+        {"a message cut short", "cp: cannot open '/s/./secret' for reading\n", std::nullopt},
         {"a message in another language",
          "cp: не удалось открыть '/s/./x' для чтения: Отказано в доступе\n", std::nullopt},
         {"no error at all", "", std::nullopt},
     };
     for (const errors_case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(files_cp_could_not_read(c.errors, "/s/."), c.expected);
+        EXPECT_EQ(cp_read_error_counts(c.errors), c.expected);
     }
 }
 

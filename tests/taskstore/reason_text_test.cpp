@@ -134,6 +134,7 @@ const reason_case cases[] = {
       {{"path", "/b/Docs"}, {"item", "3"}, {"destination", "2"}},
       "English"},
      "«/b/Docs» — копия пункта 3, хранилища №2"},
+    {{reason_kind::copy_running, {{"folder", "/b"}}, "English"}, "пункт уже копируется в «/b»"},
     {{reason_kind::not_recorded,
       {{"ledger", "/opt/t/past_copys.ini"}, {"cause", "no-room"}},
       "English"},
