@@ -256,9 +256,10 @@ TEST_F(monitor_faults, a_second_start_calls_the_running_one_to_the_front_and_end
     taskstore::task_item item = folder_item(disk / "src", disk / "dest");
     item.run_date = "01.01.2099";
     item.run_time = "12:00";
-    save({item});
-    taskstore::task_table scheduled = loaded();
+    taskstore::task_table scheduled;
     scheduled.mode = 2;
+    scheduled.kolvo = 1;
+    scheduled.item(1) = item;
     ASSERT_TRUE(taskstore::save_task_files(program.path(), scheduled).ok());
     const fs::path config = program / platform::to_path(CONFIG_BINARY).filename();
     fs::copy_file(platform::to_path(CONFIG_BINARY), config);
@@ -291,6 +292,7 @@ TEST_F(monitor_faults, a_second_start_calls_the_running_one_to_the_front_and_end
         ASSERT_TRUE(first);
         ASSERT_TRUE(test::eventually([&] { return !fs::exists(request); }))
             << "the running one never looked for a request";
+        ASSERT_NO_THROW(loaded());
         const std::vector<std::string> before = task_files();
         const std::vector<std::string> names = names_in(program.path());
 
