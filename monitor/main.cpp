@@ -5,14 +5,25 @@
 #include "monitor/no_tasks_notice.h"
 #include "monitor/tray_icon.h"
 #include "platform/file_ops.h"
+#include "resources/front_request_watch.h"
 #include "resources/program_icon.h"
 #include "taskstore/clock.h"
+#include "taskstore/single_instance.h"
 
 #include <QApplication>
 #include <memory>
 
 int main(int argc, char* argv[]) {
     using telmaris::monitor::monitor_session;
+    using telmaris::taskstore::windowed_program;
+    const std::filesystem::path folder = telmaris::platform::program_folder();
+    // A second Monitor would run every copy twice: it calls the running one to the front and
+    // ends before it reads or writes anything.
+    const telmaris::taskstore::instance_claim instance =
+        telmaris::taskstore::claim_instance(folder, windowed_program::monitor);
+    if (instance.another_runs) {
+        return 0;
+    }
     QApplication app(argc, argv);
     // Every window and message box shows our icon; the desktop finds the launcher by this name.
     QApplication::setWindowIcon(telmaris::program_icon());
@@ -21,8 +32,8 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const telmaris::taskstore::system_clock clock;
-    telmaris::jobs::system_job_starter starter(telmaris::platform::program_folder());
-    telmaris::monitor::engine engine(telmaris::platform::program_folder(), clock, starter);
+    telmaris::jobs::system_job_starter starter(folder);
+    telmaris::monitor::engine engine(folder, clock, starter);
     telmaris::monitor::message_box_notice notice;
     const std::unique_ptr<telmaris::monitor::desktop_notifier> notifier =
         telmaris::monitor::make_system_notifier(&app);
@@ -44,6 +55,8 @@ int main(int argc, char* argv[]) {
         window->show();
     }
     if (started != monitor_session::start_outcome::ends) {
+        const telmaris::front_request_watch front_requests(folder, windowed_program::monitor,
+                                                           window.get());
         QApplication::exec();
     }
     engine.note_program_end();

@@ -3,6 +3,7 @@
 #include "jobs/deletion_job.h"
 #include "jobs/job_files.h"
 #include "monitor/intent_log.h"
+#include "platform/file_lock.h"
 #include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
@@ -213,6 +214,7 @@ TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {
                                            "arc.ini",
                                            "past_copys.ini",
                                            "task.lock",
+                                           "monitor.lock",
                                            "runs.log"};
     for (const std::string& name : names_in(program.path())) {
         EXPECT_NE(std::find(ours.begin(), ours.end(), name), ours.end())
@@ -244,6 +246,66 @@ TEST_F(monitor_faults, a_job_runner_that_cannot_be_started_is_journaled_and_fail
         }
         EXPECT_TRUE(told) << "no job-not-started line names " << runner;
         EXPECT_TRUE(fs::is_empty(jobs::jobs_folder_of(program.path())));
+    }
+}
+
+// A second Config or Monitor on a program folder where one runs calls the running one to the
+// front and ends at once, writing none of the task's files; the running one answers by taking
+// the request, and its hold on the folder goes with its process.
+TEST_F(monitor_faults, a_second_start_calls_the_running_one_to_the_front_and_ends) {
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.run_date = "01.01.2099";
+    item.run_time = "12:00";
+    taskstore::task_table scheduled;
+    scheduled.mode = 2;
+    scheduled.kolvo = 1;
+    scheduled.item(1) = item;
+    ASSERT_TRUE(taskstore::save_task_files(program.path(), scheduled).ok());
+    const fs::path config = program / platform::to_path(CONFIG_BINARY).filename();
+    fs::copy_file(platform::to_path(CONFIG_BINARY), config);
+    const auto task_files = [&] {
+        std::vector<std::string> texts;
+        for (const char* name : {"task.ini", "settings.ini", "arc.ini", "runs.log"}) {
+            texts.push_back(file_text(program / name));
+        }
+        return texts;
+    };
+
+    struct program_row {
+        fs::path binary;
+        const char* lock;
+        const char* request;
+    };
+    for (const program_row& row : {program_row{config, "config.lock", "config.front"},
+                                   program_row{monitor(), "monitor.lock", "monitor.front"}}) {
+        SCOPED_TRACE(row.lock);
+        const fs::path lock = program / row.lock;
+        const fs::path request = program / row.request;
+        const auto free = [&] {
+            return platform::file_lock::acquire(lock, std::chrono::milliseconds(0)).result ==
+                   platform::lock_attempt::outcome::held;
+        };
+        // A request left from before is answered once the first start is up.
+        write_file(request, "");
+        const std::optional<test::process> first =
+            test::start_program(row.binary, {}, program.path());
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(test::eventually([&] { return !fs::exists(request); }))
+            << "the running one never looked for a request";
+        ASSERT_NO_THROW(loaded());
+        const std::vector<std::string> before = task_files();
+        const std::vector<std::string> names = names_in(program.path());
+
+        EXPECT_EQ(test::run_program(row.binary, {}, program.path(), 20), 0)
+            << "the second start did not end by itself";
+        EXPECT_TRUE(test::eventually([&] { return !fs::exists(request); }))
+            << "the running one was never called to the front";
+        EXPECT_FALSE(free()) << "the first start no longer runs";
+        EXPECT_EQ(task_files(), before);
+        EXPECT_EQ(names_in(program.path()), names);
+
+        test::kill_program(*first);
+        EXPECT_TRUE(test::eventually(free)) << "the hold outlived its process";
     }
 }
 
