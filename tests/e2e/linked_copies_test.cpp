@@ -204,17 +204,18 @@ private:
 };
 
 TEST_F(linked_copies, a_file_system_without_links_gets_whole_copies_told_once_a_day) {
+    // exFAT through FUSE: the kernels here know no FAT of their own.
     const fs::path image = disk / "fat.img";
     const fs::path fat = disk / "fat";
     fs::create_directories(fat);
     write_file(image, "");
     fs::resize_file(image, 16 * 1024 * 1024);
-    const std::string make = "mkfs.vfat " + image.string() + " >/dev/null 2>&1";
-    // quiet: FAT takes the modes and owner cp sets as far as it can, without failing the copy.
+    const std::string make = "mkfs.exfat " + image.string() + " >/dev/null 2>&1";
     const std::string mount =
-        "mount -o loop,quiet " + image.string() + " " + fat.string() + " >/dev/null 2>&1";
+        "mount -o loop -t exfat-fuse " + image.string() + " " + fat.string() + " >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0 || std::system(mount.c_str()) != 0) {
-        GTEST_SKIP() << "no vfat image can be made and mounted on a loop device here";
+        GTEST_SKIP() << "no exFAT image can be made and mounted through FUSE on a loop device "
+                        "here; scripts/install_dependencies.sh installs the tools";
     }
     const mounted unmount_at_end(fat);
     fs::create_directories(fat / "dest");
