@@ -2,12 +2,15 @@
 // runner with the real rsync: each copy holds its own changed files and shares the rest with the
 // copy before, which keeps its content whatever becomes of the source or the newer copy.
 #include "tests/e2e/linked_copies.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/eventually.h"
 #include "tests/support/unprivileged.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +110,108 @@ TEST_F(linked_copies, hard_links_inside_the_source_stay_links_in_the_copy) {
     EXPECT_TRUE(same_file(second / "same.txt", second / "twin.txt"));
     EXPECT_EQ(file_text(second / "same.txt"), "both names see this");
 }
+
+// A source file of two names, unchanged or changed through one name before the second copy. The
+// first copy is made whole, so it holds the two names as two files; rsync links both new names to
+// one of them.
+struct two_names_row {
+    const char* name;
+    std::string twin_text; ///< written through the second name; "" for none
+    std::string told;      ///< the end of the second copy's journal line
+};
+
+void PrintTo(const two_names_row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class file_of_two_names : public linked_copies,
+                          public testing::WithParamInterface<two_names_row> {};
+
+TEST_P(file_of_two_names, adds_its_bytes_once_and_none_while_unchanged) {
+    fs::create_hard_link(src / "same.txt", src / "twin.txt");
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    made_on("01.01.2020", disk / "dest");
+    if (!GetParam().twin_text.empty()) {
+        write_file(src / "twin.txt", GetParam().twin_text);
+    }
+    ASSERT_EQ(run_once(), 0);
+    const std::vector<std::string> made = journal_details(taskstore::journal_event::job_succeeded);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_TRUE(made[1].ends_with(GetParam().told)) << made[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    linked_copies, file_of_two_names,
+    testing::Values(two_names_row{"unchanged", "",
+                                  "; 6 files linked to the copy before, 0 copied, 0 new bytes"},
+                    two_names_row{"changed", "both names see this",
+                                  "; 4 files linked to the copy before, 2 copied, 19 new bytes"}),
+    [](const testing::TestParamInfo<two_names_row>& row) { return row.param.name; });
+
+// What stands in the copy before where its own folder or file was when the next copy is made.
+struct planted_row {
+    const char* name;
+    std::function<void(const fs::path& previous, const fs::path& src)> plant;
+    bool once_checked; ///< planted by an rsync started after the runner checked the copy before
+};
+
+void PrintTo(const planted_row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class planted_in_the_copy_before : public linked_copies,
+                                   public testing::WithParamInterface<planted_row> {};
+
+// Whatever is planted, no file of the next copy is one of the source's own: an edit of the source
+// never reaches the backup.
+TEST_P(planted_in_the_copy_before, no_file_of_the_new_copy_is_one_of_the_source_files) {
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    std::optional<test::environment_variable> path;
+    if (GetParam().once_checked) {
+        // Plants, then runs the real rsync: the next one on PATH.
+        fs::create_directories(disk / "bin");
+        write_file(disk / "bin" / "rsync",
+                   "#!/bin/sh\nmkdir '" + (disk / "aside").string() + "' && mv '" + first.string() +
+                       "' '" + (disk / "aside").string() + "' && ln -s '" + src.string() + "' '" +
+                       first.string() + "'\nPATH=${PATH#*:} exec rsync \"$@\"\n");
+        fs::permissions(disk / "bin" / "rsync", fs::perms(0755));
+        path.emplace("PATH", (disk / "bin").string() + ":" + std::getenv("PATH"));
+    } else {
+        GetParam().plant(first, src);
+    }
+    ASSERT_EQ(run_once(), 0);
+    path.reset();
+
+    const fs::path second = todays_copy(disk / "dest");
+    for (const char* name : {"same.txt", "changed.txt", "sub/deep.txt"}) {
+        EXPECT_FALSE(same_file(src / name, second / name)) << name;
+        EXPECT_EQ(file_text(second / name), file_text(src / name)) << name;
+    }
+    write_file(src / "sub" / "deep.txt", "edited after the copy");
+    EXPECT_EQ(file_text(second / "sub" / "deep.txt"), "deep");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    linked_copies, planted_in_the_copy_before,
+    testing::Values(planted_row{"sub_is_a_link_to_the_source_sub",
+                                [](const fs::path& previous, const fs::path& src) {
+                                    fs::remove_all(previous / "sub");
+                                    fs::create_directory_symlink(src / "sub", previous / "sub");
+                                },
+                                false},
+                    planted_row{"a_file_is_a_second_name_of_the_source_file",
+                                [](const fs::path& previous, const fs::path& src) {
+                                    fs::remove(previous / "same.txt");
+                                    fs::create_hard_link(src / "same.txt", previous / "same.txt");
+                                },
+                                false},
+                    planted_row{"the_whole_copy_is_a_link_to_the_source_once_checked", {}, true}),
+    [](const testing::TestParamInfo<planted_row>& row) { return row.param.name; });
 
 TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
     link_unchanged(disk / "dest");
