@@ -125,12 +125,13 @@ std::string folder_of(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
-// A name of our own beside `name` that nothing holds yet.
+// A name of our own beside `name` that nothing holds yet (or that cannot be looked at, which
+// making the file there then tells).
 std::string free_name_beside(int staging_fd, const std::string& name) {
     for (int tried = 0;; ++tried) {
         const std::string free = folder_of(name) + ".telmaris-own-" + std::to_string(tried);
         struct stat st {};
-        if (::fstatat(staging_fd, free.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        if (::fstatat(staging_fd, free.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return free;
         }
     }
@@ -152,10 +153,14 @@ bool copy_content(int from_fd, int to_fd) {
         for (ssize_t put = 0; put < got;) {
             const ssize_t wrote =
                 ::write(to_fd, buffer.data() + put, static_cast<std::size_t>(got - put));
-            if (wrote < 0 && errno != EINTR) {
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
+            if (wrote <= 0) {
+                errno = wrote == 0 ? ENOSPC : errno;
                 return false;
             }
-            put += wrote > 0 ? wrote : 0;
+            put += wrote;
         }
     }
 }
