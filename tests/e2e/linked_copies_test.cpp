@@ -188,9 +188,10 @@ TEST_P(planted_in_the_copy_before, no_file_of_the_new_copy_is_one_of_the_source_
     path.reset();
 
     const fs::path second = todays_copy(disk / "dest");
-    for (const char* name : {"same.txt", "changed.txt", "sub/deep.txt"}) {
+    for (const auto& [name, text] : std::vector<std::pair<const char*, std::string>>{
+             {"same.txt", "unchanged"}, {"changed.txt", "old"}, {"sub/deep.txt", "deep"}}) {
         EXPECT_FALSE(same_file(src / name, second / name)) << name;
-        EXPECT_EQ(file_text(second / name), file_text(src / name)) << name;
+        EXPECT_EQ(file_text(second / name), text) << name;
     }
     write_file(src / "sub" / "deep.txt", "edited after the copy");
     EXPECT_EQ(file_text(second / "sub" / "deep.txt"), "deep");
