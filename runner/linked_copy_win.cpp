@@ -6,8 +6,10 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace telmaris::runner {
@@ -108,14 +110,6 @@ std::wstring folder_before(const std::wstring& before, std::wstring_view name) {
     return folder;
 }
 
-// Whether the new name `copy` is a name of the source's file `source`: the copy before reached
-// it through a link planted or swapped in after it was checked.
-bool is_source_file(const std::wstring& copy, const std::wstring& source) {
-    const std::optional<file_identity> made = identity(copy);
-    const std::optional<file_identity> original = identity(source);
-    return !made || (original && made->key == original->key);
-}
-
 bool unchanged(const WIN32_FIND_DATAW& source, const std::wstring& before) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     return ::GetFileAttributesExW(before.c_str(), GetFileExInfoStandard, &data) != 0 &&
@@ -208,15 +202,29 @@ private:
             before_folder.empty() ? std::wstring() : before_folder + L"\\" + entry.cFileName;
         if (!before.empty() && unchanged(entry, before) &&
             ::CreateHardLinkW(copy.c_str(), before.c_str(), nullptr) != 0) {
-            if (!is_source_file(copy, source)) {
+            // A link planted or swapped into the copy before may lead to a source file.
+            const std::optional<file_identity> made = identity(copy);
+            const std::optional<file_identity> original = identity(source);
+            if (original && original->links > 1) {
+                source_files_.insert(original->key);
+            }
+            if (made && !(original && made->key == original->key)) {
+                linked_.push_back({entry, source, copy, made->key});
                 ++fill_.counts.linked_files;
                 return true;
             }
             ::DeleteFileW(copy.c_str());
         }
+        return own_copy(entry, source, copy);
+    }
+
+    // The source's file `source` copied as `copy`.
+    bool own_copy(const WIN32_FIND_DATAW& entry, const std::wstring& source,
+                  const std::wstring& copy) {
         // The source's own hard links stay links among the files this copy holds of its own.
         const std::optional<file_key> names = shared_file(source);
         if (names) {
+            source_files_.insert(*names);
             const auto copied = copied_names_.find(*names);
             if (copied != copied_names_.end() &&
                 ::CreateHardLinkW(copy.c_str(), copied->second.c_str(), nullptr) != 0) {
@@ -245,9 +253,39 @@ private:
         return true;
     }
 
+public:
+    // Each file linked that proves, once the whole source is seen, to be another of the source's
+    // files, copied instead. False once the copy has failed.
+    bool unshare() {
+        for (const linked_name& linked : linked_) {
+            if (!source_files_.contains(linked.key)) {
+                continue;
+            }
+            if (::DeleteFileW(linked.copy.c_str()) == 0) {
+                return failed(linked.copy, ::GetLastError());
+            }
+            --fill_.counts.linked_files;
+            if (!own_copy(linked.entry, linked.source, linked.copy)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    /// A file of the copy linked to the copy before's.
+    struct linked_name {
+        WIN32_FIND_DATAW entry;
+        std::wstring source;
+        std::wstring copy;
+        file_key key;
+    };
+
     linked_fill& fill_;
     /// The copy of each source file of more names copied so far.
     std::map<file_key, std::wstring> copied_names_;
+    std::set<file_key> source_files_; ///< the source's files of more names than one
+    std::vector<linked_name> linked_;
 };
 
 } // namespace
@@ -281,7 +319,9 @@ std::optional<linked_fill> fill_linked(const jobs::copy_job& job, const std::wst
         return made;
     }
     linked_walk walk(made);
-    walk.fill(source, staging, previous);
+    if (walk.fill(source, staging, previous)) {
+        walk.unshare();
+    }
     if (!made.error && !made.unreadable.empty() && made.unreadable.front() == utf8(source)) {
         made.error = fill_failure{job.source, ERROR_ACCESS_DENIED};
     }

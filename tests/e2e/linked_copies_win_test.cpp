@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <windows.h>
 
 namespace telmaris {
@@ -146,9 +147,16 @@ TEST_P(planted_in_the_copy_before, no_file_of_the_new_copy_is_one_of_the_source_
     ASSERT_EQ(run_once(), 0);
 
     const fs::path second = todays_copy(disk / "dest");
+    std::set<std::string> source_files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+        source_files.insert(platform::entry_identity(entry.path()).value_or(""));
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(second)) {
+        EXPECT_FALSE(source_files.contains(platform::entry_identity(entry.path()).value_or("")))
+            << entry.path();
+    }
     for (const auto& [name, text] : std::vector<std::pair<const char*, std::string>>{
              {"same.txt", "unchanged"}, {"changed.txt", "old"}, {"sub/deep.txt", "deep"}}) {
-        EXPECT_FALSE(same_file(src / name, second / name)) << name;
         EXPECT_EQ(file_text(second / name), text) << name;
     }
     write_file(src / "sub" / "deep.txt", "edited after the copy");
@@ -161,6 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const fs::path& previous, const fs::path& src) {
                                     fs::remove_all(previous / "sub");
                                     return test::make_directory_link(src / "sub", previous / "sub");
+                                }},
+                    planted_row{"a_file_is_a_second_name_of_another_source_file",
+                                [](const fs::path& previous, const fs::path& src) {
+                                    // Its last write time kept to the last bit.
+                                    if (::CopyFileW((src / "same.txt").c_str(),
+                                                    (src / "like same.txt").c_str(), TRUE) == 0) {
+                                        return false;
+                                    }
+                                    fs::remove(previous / "same.txt");
+                                    fs::create_hard_link(src / "like same.txt",
+                                                         previous / "same.txt");
+                                    return true;
                                 }},
                     planted_row{"a_file_is_a_second_name_of_the_source_file",
                                 [](const fs::path& previous, const fs::path& src) {
