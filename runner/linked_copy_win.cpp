@@ -65,12 +65,14 @@ struct file_identity {
     DWORD links = 0;
 };
 
-// Who the file at `path` is, the last link of the path not followed. Attributes only are asked
+// Who the file at `path` is: a source file as CopyFileExW reads it, through a link, and a file
+// of the copy as it stands (`flags` FILE_FLAG_OPEN_REPARSE_POINT). Attributes only are asked
 // for, which a holder that shares nothing still allows.
-std::optional<file_identity> identity(const std::wstring& path) {
-    const HANDLE file = ::CreateFileW(
-        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+std::optional<file_identity> identity(const std::wstring& path,
+                                      DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
@@ -203,7 +205,7 @@ private:
         if (!before.empty() && unchanged(entry, before) &&
             ::CreateHardLinkW(copy.c_str(), before.c_str(), nullptr) != 0) {
             // A link planted or swapped into the copy before may lead to a source file.
-            const std::optional<file_identity> made = identity(copy);
+            const std::optional<file_identity> made = identity(copy, FILE_FLAG_OPEN_REPARSE_POINT);
             const std::optional<file_identity> original = identity(source);
             if (original && original->links > 1) {
                 source_files_.insert(original->key);
