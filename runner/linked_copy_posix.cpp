@@ -65,17 +65,19 @@ void shared_source_files(int folder_fd, dev_t device, std::set<file_id>& found) 
     }
 }
 
-/// A file of the staging copy with more names than one.
+/// A file of the staging copy with more names than one, not known to be the copy before's.
 struct shared_file {
     std::vector<std::string> names; ///< its names in the copy, from the staging folder
     nlink_t links = 0;
     off_t size = 0;
-    bool in_previous = false; ///< one of its names is the copy before's file of that name
 };
 
 struct tally {
     jobs::link_counts counts;
-    std::map<file_id, shared_file> shared;
+    std::set<file_id> source_files;          ///< the source's of more names: none may be the copy's
+    std::set<file_id> previous;              ///< the copy before's files linked by their names
+    std::map<file_id, shared_file> unshared; ///< files of the copy to be given files of their own
+    std::map<file_id, shared_file> pending;  ///< others of more names, decided once all are seen
 };
 
 // rsync reaches the copy before through its path, so a link planted there (or the copy swapped
@@ -107,16 +109,22 @@ void walk_tree(int staged_fd, int previous_fd, const std::string& prefix, tally&
             total.counts.new_bytes += st.st_size;
             continue;
         }
-        shared_file& file = total.shared[{st.st_dev, st.st_ino}];
-        file.names.push_back(prefix + name);
-        file.links = st.st_nlink;
-        file.size = st.st_size;
+        const file_id id{st.st_dev, st.st_ino};
         struct stat before {};
-        file.in_previous =
-            file.in_previous ||
-            (previous_fd >= 0 &&
-             ::fstatat(previous_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
-             before.st_dev == st.st_dev && before.st_ino == st.st_ino);
+        if (total.source_files.contains(id)) {
+            total.unshared[id].names.push_back(prefix + name);
+            total.unshared[id].size = st.st_size;
+        } else if (previous_fd >= 0 &&
+                   ::fstatat(previous_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   before.st_dev == st.st_dev && before.st_ino == st.st_ino) {
+            ++total.counts.linked_files;
+            total.previous.insert(id);
+        } else {
+            shared_file& file = total.pending[id];
+            file.names.push_back(prefix + name);
+            file.links = st.st_nlink;
+            file.size = st.st_size;
+        }
     }
 }
 
@@ -242,36 +250,35 @@ std::vector<jobs::command> linked_copy::commands(const jobs::copy_job& job) cons
 }
 
 settled_copy linked_copy::settle(int staging_fd, const jobs::copy_job& job) const {
-    settled_copy settled;
     tally total;
-    walk_tree(staging_fd, previous_ ? previous_->get() : -1, std::string(), total);
-    settled.counts = total.counts;
     struct stat staging {};
-    std::set<file_id> source_files;
     const fd_guard source(::open(job.source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!total.shared.empty() && source.get() >= 0 && ::fstat(staging_fd, &staging) == 0) {
-        shared_source_files(source.get(), staging.st_dev, source_files);
+    if (source.get() >= 0 && ::fstat(staging_fd, &staging) == 0) {
+        shared_source_files(source.get(), staging.st_dev, total.source_files);
     }
-    for (const auto& [id, file] : total.shared) {
+    walk_tree(staging_fd, previous_ ? previous_->get() : -1, std::string(), total);
+    for (auto& [id, file] : total.pending) {
         const auto names = static_cast<long long>(file.names.size());
-        // A name outside this copy and the copy before is a file found anywhere.
-        const bool foreign = !file.in_previous && file.links > file.names.size();
-        if (!source_files.contains(id) && !foreign) {
-            if (file.in_previous) {
-                settled.counts.linked_files += names;
-            } else {
-                settled.counts.copied_files += names;
-                settled.counts.new_bytes += file.size;
-            }
-            continue;
+        if (total.previous.contains(id)) {
+            total.counts.linked_files += names; // another name of a file the copy before holds
+        } else if (file.links > file.names.size()) {
+            // A name outside this copy and the copy before: a file found anywhere.
+            total.unshared.emplace(id, std::move(file));
+        } else {
+            total.counts.copied_files += names;
+            total.counts.new_bytes += file.size;
         }
+    }
+    settled_copy settled;
+    for (const auto& [id, file] : total.unshared) {
         if (const int error = make_own(staging_fd, file); error != 0) {
             settled.error = unshare_failure{file.names.front(), error};
             return settled;
         }
-        settled.counts.copied_files += names;
-        settled.counts.new_bytes += file.size;
+        total.counts.copied_files += static_cast<long long>(file.names.size());
+        total.counts.new_bytes += file.size;
     }
+    settled.counts = total.counts;
     return settled;
 }
 
