@@ -4,12 +4,17 @@
 #include "platform/file_ops.h"
 #include "runner/links_unsupported.h"
 
+#include <array>
+#include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace telmaris::runner {
 namespace {
@@ -38,12 +43,47 @@ bool takes_links(int staging_fd) {
     return linked;
 }
 
-struct tally {
-    jobs::link_counts counts;
-    std::set<std::pair<dev_t, ino_t>> own; ///< files of its own with more names, counted once
+using file_id = std::pair<dev_t, ino_t>;
+
+// The source's files of more names than one on `device`: a file of the copy can be one of
+// these only through a link planted in the copy before.
+void shared_source_files(int folder_fd, dev_t device, std::set<file_id>& found) {
+    for (const std::string& name : platform::names_in(folder_fd)) {
+        struct stat st {};
+        if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const fd_guard folder(
+                ::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (folder.get() >= 0) {
+                shared_source_files(folder.get(), device, found);
+            }
+        } else if (S_ISREG(st.st_mode) && st.st_nlink > 1 && st.st_dev == device) {
+            found.insert({st.st_dev, st.st_ino});
+        }
+    }
+}
+
+/// A file of the staging copy with more names than one, not known to be the copy before's.
+struct shared_file {
+    std::vector<std::string> names; ///< its names in the copy, from the staging folder
+    nlink_t links = 0;
+    off_t size = 0;
 };
 
-void count_tree(int staged_fd, int previous_fd, tally& total) {
+struct tally {
+    jobs::link_counts counts;
+    std::set<file_id> source_files;          ///< the source's of more names: none may be the copy's
+    std::set<file_id> previous;              ///< the copy before's files linked by their names
+    std::map<file_id, shared_file> unshared; ///< files of the copy to be given files of their own
+    std::map<file_id, shared_file> pending;  ///< others of more names, decided once all are seen
+};
+
+// rsync reaches the copy before through its path, so a link planted there (or the copy swapped
+// for one) may make a file of the new copy one found anywhere. The copy before is walked here
+// through the handle checked before rsync ran, never following a link.
+void walk_tree(int staged_fd, int previous_fd, const std::string& prefix, tally& total) {
     for (const std::string& name : platform::names_in(staged_fd)) {
         struct stat st {};
         if (::fstatat(staged_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -57,25 +97,125 @@ void count_tree(int staged_fd, int previous_fd, tally& total) {
                                 : ::openat(previous_fd, name.c_str(),
                                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (staged.get() >= 0) {
-                count_tree(staged.get(), previous.get(), total);
+                walk_tree(staged.get(), previous.get(), prefix + name + "/", total);
             }
             continue;
         }
         if (!S_ISREG(st.st_mode)) {
             continue;
         }
-        struct stat before {};
-        if (previous_fd >= 0 &&
-            ::fstatat(previous_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
-            before.st_dev == st.st_dev && before.st_ino == st.st_ino) {
-            ++total.counts.linked_files;
+        if (st.st_nlink == 1) {
+            ++total.counts.copied_files;
+            total.counts.new_bytes += st.st_size;
             continue;
         }
-        ++total.counts.copied_files;
-        if (st.st_nlink == 1 || total.own.insert({st.st_dev, st.st_ino}).second) {
-            total.counts.new_bytes += st.st_size;
+        const file_id id{st.st_dev, st.st_ino};
+        struct stat before {};
+        if (total.source_files.contains(id)) {
+            total.unshared[id].names.push_back(prefix + name);
+            total.unshared[id].size = st.st_size;
+        } else if (previous_fd >= 0 &&
+                   ::fstatat(previous_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   before.st_dev == st.st_dev && before.st_ino == st.st_ino) {
+            ++total.counts.linked_files;
+            total.previous.insert(id);
+        } else {
+            shared_file& file = total.pending[id];
+            file.names.push_back(prefix + name);
+            file.links = st.st_nlink;
+            file.size = st.st_size;
         }
     }
+}
+
+std::string folder_of(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// A name of our own beside `name` that nothing holds yet (or that cannot be looked at, which
+// making the file there then tells).
+std::string free_name_beside(int staging_fd, const std::string& name) {
+    for (int tried = 0;; ++tried) {
+        const std::string free = folder_of(name) + ".telmaris-own-" + std::to_string(tried);
+        struct stat st {};
+        if (::fstatat(staging_fd, free.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return free;
+        }
+    }
+}
+
+bool copy_content(int from_fd, int to_fd) {
+    std::array<char, 1 << 16> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(from_fd, buffer.data(), buffer.size());
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t wrote =
+                ::write(to_fd, buffer.data() + put, static_cast<std::size_t>(got - put));
+            if (wrote < 0 && errno == EINTR) {
+                continue;
+            }
+            if (wrote <= 0) {
+                errno = wrote == 0 ? ENOSPC : errno;
+                return false;
+            }
+            put += wrote;
+        }
+    }
+}
+
+// The copy's names of `file` given a new file of their own of the same content, mode, owner and
+// times; errno when that fails.
+int make_own(int staging_fd, const shared_file& file) {
+    const std::string& first = file.names.front();
+    const fd_guard from(::openat(staging_fd, first.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (from.get() < 0 || ::fstat(from.get(), &st) != 0) {
+        return errno;
+    }
+    const std::string made = free_name_beside(staging_fd, first);
+    {
+        const fd_guard to(
+            ::openat(staging_fd, made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (to.get() < 0) {
+            return errno;
+        }
+        const std::array<timespec, 2> times{st.st_atim, st.st_mtim};
+        if (!copy_content(from.get(), to.get())) {
+            const int error = errno;
+            ::unlinkat(staging_fd, made.c_str(), 0);
+            return error;
+        }
+        // Owned as rsync left it where this runner may give it so.
+        [[maybe_unused]] const int owned = ::fchown(to.get(), st.st_uid, st.st_gid);
+        ::fchmod(to.get(), st.st_mode & 07777);
+        ::futimens(to.get(), times.data());
+    }
+    if (::renameat(staging_fd, made.c_str(), staging_fd, first.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(staging_fd, made.c_str(), 0);
+        return error;
+    }
+    for (std::size_t other = 1; other < file.names.size(); ++other) {
+        const std::string& name = file.names[other];
+        const std::string linked = free_name_beside(staging_fd, name);
+        if (::linkat(staging_fd, first.c_str(), staging_fd, linked.c_str(), 0) != 0 ||
+            ::renameat(staging_fd, linked.c_str(), staging_fd, name.c_str()) != 0) {
+            const int error = errno;
+            ::unlinkat(staging_fd, linked.c_str(), 0);
+            return error;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -109,10 +249,37 @@ std::vector<jobs::command> linked_copy::commands(const jobs::copy_job& job) cons
          jobs::window_style::hidden}};
 }
 
-jobs::link_counts linked_copy::counts(int staging_fd) const {
+settled_copy linked_copy::settle(int staging_fd, const jobs::copy_job& job) const {
     tally total;
-    count_tree(staging_fd, previous_ ? previous_->get() : -1, total);
-    return total.counts;
+    struct stat staging {};
+    const fd_guard source(::open(job.source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (source.get() >= 0 && ::fstat(staging_fd, &staging) == 0) {
+        shared_source_files(source.get(), staging.st_dev, total.source_files);
+    }
+    walk_tree(staging_fd, previous_ ? previous_->get() : -1, std::string(), total);
+    for (auto& [id, file] : total.pending) {
+        const auto names = static_cast<long long>(file.names.size());
+        if (total.previous.contains(id)) {
+            total.counts.linked_files += names; // another name of a file the copy before holds
+        } else if (file.links > file.names.size()) {
+            // A name outside this copy and the copy before: a file found anywhere.
+            total.unshared.emplace(id, std::move(file));
+        } else {
+            total.counts.copied_files += names;
+            total.counts.new_bytes += file.size;
+        }
+    }
+    settled_copy settled;
+    for (const auto& [id, file] : total.unshared) {
+        if (const int error = make_own(staging_fd, file); error != 0) {
+            settled.error = unshare_failure{file.names.front(), error};
+            return settled;
+        }
+        total.counts.copied_files += static_cast<long long>(file.names.size());
+        total.counts.new_bytes += file.size;
+    }
+    settled.counts = total.counts;
+    return settled;
 }
 
 } // namespace telmaris::runner

@@ -7,12 +7,26 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 // A folder copy that shares every file unchanged since the copy before through a hard link:
 // rsync fills the staging folder, linking what it finds unchanged in that copy, never writing in
 // it. Where it cannot be made so, the job's own commands make the copy whole.
 namespace telmaris::runner {
+
+/// A file of the copy that could not be given a file of its own: its name inside the copy and
+/// the system's error.
+struct unshare_failure {
+    std::string name;
+    int error = 0;
+};
+
+/// The staging copy once every file of it is its own or the copy before's.
+struct settled_copy {
+    jobs::link_counts counts; ///< files linked to the copy before, those of its own, their bytes
+    std::optional<unshare_failure> error;
+};
 
 class linked_copy {
 public:
@@ -26,8 +40,10 @@ public:
     bool linked() const { return previous_.has_value(); }
     /// The commands that fill the staging folder: rsync's, or the job's own when not linked.
     std::vector<jobs::command> commands(const jobs::copy_job& job) const;
-    /// The files of the staging copy linked to the copy before, those of its own and their bytes.
-    jobs::link_counts counts(int staging_fd) const;
+    /// Gives each file of the filled staging copy that rsync linked to anything but the copy
+    /// before's file of its name (one of `job`'s source files, or a file outside both copies) a
+    /// file of its own, then counts the copy's files.
+    settled_copy settle(int staging_fd, const jobs::copy_job& job) const;
 
 private:
     std::optional<platform::fd_guard> previous_; ///< the copy linked from, while linked

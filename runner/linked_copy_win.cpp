@@ -6,8 +6,10 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace telmaris::runner {
@@ -58,24 +60,56 @@ bool takes_links(const std::wstring& staging) {
 
 using file_key = std::pair<DWORD, unsigned long long>; ///< volume and file index
 
-// Who a source file of more names than one is; nothing for a file of one name. Attributes only
-// are asked for, which a holder that shares nothing still allows.
-std::optional<file_key> shared_file(const std::wstring& path) {
+struct file_identity {
+    file_key key;
+    DWORD links = 0;
+};
+
+// Who the file at `path` is: a source file as CopyFileExW reads it, through a link, and a file
+// of the copy as it stands (`flags` FILE_FLAG_OPEN_REPARSE_POINT). Attributes only are asked
+// for, which a holder that shares nothing still allows.
+std::optional<file_identity> identity(const std::wstring& path,
+                                      DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
     BY_HANDLE_FILE_INFORMATION information{};
     const bool known = ::GetFileInformationByHandle(file, &information) != 0;
     ::CloseHandle(file);
-    if (!known || information.nNumberOfLinks < 2) {
+    if (!known) {
         return std::nullopt;
     }
-    return file_key{information.dwVolumeSerialNumber,
-                    (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
-                        information.nFileIndexLow};
+    return file_identity{{information.dwVolumeSerialNumber,
+                          (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                              information.nFileIndexLow},
+                         information.nNumberOfLinks};
+}
+
+// Who a source file of more names than one is; nothing for a file of one name.
+std::optional<file_key> shared_file(const std::wstring& path) {
+    const std::optional<file_identity> file = identity(path);
+    if (!file || file->links < 2) {
+        return std::nullopt;
+    }
+    return file->key;
+}
+
+// The folder of the copy before to link from inside the folder `before`: nothing when there is
+// none, or where a link stands (a junction or directory link may lead anywhere, the source too).
+std::wstring folder_before(const std::wstring& before, std::wstring_view name) {
+    if (before.empty()) {
+        return {};
+    }
+    const std::wstring folder = before + L"\\" + std::wstring(name);
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return {};
+    }
+    return folder;
 }
 
 bool unchanged(const WIN32_FIND_DATAW& source, const std::wstring& before) {
@@ -120,8 +154,9 @@ class linked_walk {
 public:
     explicit linked_walk(linked_fill& fill) : fill_(fill) {}
 
-    // The source folder `from` into the new folder `to`, linked to `before` where unchanged.
-    // False once the copy has failed.
+    // The source folder `from` into the new folder `to`, linked to the copy before's folder
+    // `before` where unchanged; nothing is linked when `before` is empty. False once the copy has
+    // failed.
     bool fill(const std::wstring& from, const std::wstring& to, const std::wstring& before) {
         WIN32_FIND_DATAW entry{};
         const HANDLE find = ::FindFirstFileW((from + L"\\*").c_str(), &entry);
@@ -134,7 +169,7 @@ public:
             const std::wstring_view name = entry.cFileName;
             if (name != L"." && name != L"..") {
                 going = one(entry, from + L"\\" + entry.cFileName, to + L"\\" + entry.cFileName,
-                            before + L"\\" + entry.cFileName);
+                            before);
             }
         } while (going && ::FindNextFileW(find, &entry) != 0);
         ::FindClose(find);
@@ -152,25 +187,46 @@ private:
         return false;
     }
 
+    // The entry `entry` of the source, `source`, as `copy`, linked to the file of its name in the
+    // copy before's folder `before_folder` when unchanged.
     bool one(const WIN32_FIND_DATAW& entry, const std::wstring& source, const std::wstring& copy,
-             const std::wstring& before) {
+             const std::wstring& before_folder) {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             if (::CreateDirectoryW(copy.c_str(), nullptr) == 0) {
                 return failed(copy, ::GetLastError());
             }
-            const bool going = fill(source, copy, before);
+            const bool going = fill(source, copy, folder_before(before_folder, entry.cFileName));
             ::SetFileAttributesW(copy.c_str(), entry.dwFileAttributes & kept_attributes);
             return going;
         }
         // A file at its link limit is copied instead.
-        if (unchanged(entry, before) &&
+        const std::wstring before =
+            before_folder.empty() ? std::wstring() : before_folder + L"\\" + entry.cFileName;
+        if (!before.empty() && unchanged(entry, before) &&
             ::CreateHardLinkW(copy.c_str(), before.c_str(), nullptr) != 0) {
-            ++fill_.counts.linked_files;
-            return true;
+            // A link planted or swapped into the copy before may lead to a source file.
+            const std::optional<file_identity> made = identity(copy, FILE_FLAG_OPEN_REPARSE_POINT);
+            const std::optional<file_identity> original = identity(source);
+            if (original && original->links > 1) {
+                source_files_.insert(original->key);
+            }
+            if (made && !(original && made->key == original->key)) {
+                linked_.push_back({entry, source, copy, made->key});
+                ++fill_.counts.linked_files;
+                return true;
+            }
+            ::DeleteFileW(copy.c_str());
         }
+        return own_copy(entry, source, copy);
+    }
+
+    // The source's file `source` copied as `copy`.
+    bool own_copy(const WIN32_FIND_DATAW& entry, const std::wstring& source,
+                  const std::wstring& copy) {
         // The source's own hard links stay links among the files this copy holds of its own.
         const std::optional<file_key> names = shared_file(source);
         if (names) {
+            source_files_.insert(*names);
             const auto copied = copied_names_.find(*names);
             if (copied != copied_names_.end() &&
                 ::CreateHardLinkW(copy.c_str(), copied->second.c_str(), nullptr) != 0) {
@@ -199,9 +255,39 @@ private:
         return true;
     }
 
+public:
+    // Each file linked that proves, once the whole source is seen, to be another of the source's
+    // files, copied instead. False once the copy has failed.
+    bool unshare() {
+        for (const linked_name& linked : linked_) {
+            if (!source_files_.contains(linked.key)) {
+                continue;
+            }
+            if (::DeleteFileW(linked.copy.c_str()) == 0) {
+                return failed(linked.copy, ::GetLastError());
+            }
+            --fill_.counts.linked_files;
+            if (!own_copy(linked.entry, linked.source, linked.copy)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    /// A file of the copy linked to the copy before's.
+    struct linked_name {
+        WIN32_FIND_DATAW entry;
+        std::wstring source;
+        std::wstring copy;
+        file_key key;
+    };
+
     linked_fill& fill_;
     /// The copy of each source file of more names copied so far.
     std::map<file_key, std::wstring> copied_names_;
+    std::set<file_key> source_files_; ///< the source's files of more names than one
+    std::vector<linked_name> linked_;
 };
 
 } // namespace
@@ -235,7 +321,9 @@ std::optional<linked_fill> fill_linked(const jobs::copy_job& job, const std::wst
         return made;
     }
     linked_walk walk(made);
-    walk.fill(source, staging, previous);
+    if (walk.fill(source, staging, previous)) {
+        walk.unshare();
+    }
     if (!made.error && !made.unreadable.empty() && made.unreadable.front() == utf8(source)) {
         made.error = fill_failure{job.source, ERROR_ACCESS_DENIED};
     }

@@ -496,6 +496,23 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
         }
     }
     progress.end();
+    std::optional<jobs::link_counts> linked_counts;
+    if (linking.linked()) {
+        const settled_copy settled = linking.settle(staged.get(), job);
+        if (settled.error) {
+            platform::remove_entry_at(dest.get(), staging.c_str());
+            const std::string path =
+                platform::with_trailing_separator(job.source, platform::platform_profile::posix) +
+                settled.error->name;
+            const int error = settled.error->error;
+            return failure(job, {reason_kind::entry_not_copied,
+                                 {{"path", path},
+                                  {"cause", std::string(cause_of(error))},
+                                  {"error", error_text(error)}},
+                                 path + " cannot be copied: " + error_text(error)});
+        }
+        linked_counts = settled.counts;
+    }
     const bool archive = job.kind == jobs::copy_kind::archive;
     std::string archive_name;
     if (const std::optional<failure_reason> no_archive =
@@ -519,9 +536,7 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     const std::optional<std::string> identity =
         platform::entry_identity(platform::to_path(staged_path));
     jobs::renaming_note note{success(job, done_without), identity.value_or("")};
-    if (linking.linked()) {
-        note.outcome.linked = linking.counts(staged.get());
-    }
+    note.outcome.linked = linked_counts;
     note.outcome.started = started;
     note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
     if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {

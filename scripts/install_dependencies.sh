@@ -11,7 +11,7 @@ packages=(
   qt6-translations-l10n
   7zip fonts-dejavu-core xvfb xauth dbus-daemon
   faketime strace clang-format
-  rsync dosfstools rclone
+  rsync exfatprogs exfat-fuse rclone
   librsvg2-bin desktop-file-utils libglib2.0-bin
 )
 

@@ -2,12 +2,16 @@
 // runner with the real rsync: each copy holds its own changed files and shares the rest with the
 // copy before, which keeps its content whatever becomes of the source or the newer copy.
 #include "tests/e2e/linked_copies.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/eventually.h"
 #include "tests/support/unprivileged.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +112,126 @@ TEST_F(linked_copies, hard_links_inside_the_source_stay_links_in_the_copy) {
     EXPECT_EQ(file_text(second / "same.txt"), "both names see this");
 }
 
+// A source file of two names, unchanged or changed through one name before the second copy. The
+// first copy is made whole, so it holds the two names as two files; rsync links both new names to
+// one of them.
+struct two_names_row {
+    const char* name;
+    std::string twin_text; ///< written through the second name; "" for none
+    std::string told;      ///< the end of the second copy's journal line
+};
+
+void PrintTo(const two_names_row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class file_of_two_names : public linked_copies,
+                          public testing::WithParamInterface<two_names_row> {};
+
+TEST_P(file_of_two_names, adds_its_bytes_once_and_none_while_unchanged) {
+    fs::create_hard_link(src / "same.txt", src / "twin.txt");
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    made_on("01.01.2020", disk / "dest");
+    if (!GetParam().twin_text.empty()) {
+        write_file(src / "twin.txt", GetParam().twin_text);
+    }
+    ASSERT_EQ(run_once(), 0);
+    const std::vector<std::string> made = journal_details(taskstore::journal_event::job_succeeded);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_TRUE(made[1].ends_with(GetParam().told)) << made[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    linked_copies, file_of_two_names,
+    testing::Values(two_names_row{"unchanged", "",
+                                  "; 6 files linked to the copy before, 0 copied, 0 new bytes"},
+                    two_names_row{"changed", "both names see this",
+                                  "; 4 files linked to the copy before, 2 copied, 19 new bytes"}),
+    [](const testing::TestParamInfo<two_names_row>& row) { return row.param.name; });
+
+// What stands in the copy before where its own folder or file was when the next copy is made.
+struct planted_row {
+    const char* name;
+    std::function<void(const fs::path& previous, const fs::path& src)> plant;
+    bool once_checked; ///< planted by an rsync started after the runner checked the copy before
+};
+
+void PrintTo(const planted_row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class planted_in_the_copy_before : public linked_copies,
+                                   public testing::WithParamInterface<planted_row> {};
+
+// Whatever is planted, no file of the next copy is one of the source's own: an edit of the source
+// never reaches the backup.
+TEST_P(planted_in_the_copy_before, no_file_of_the_new_copy_is_one_of_the_source_files) {
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    std::optional<test::environment_variable> path;
+    if (GetParam().once_checked) {
+        // Plants, then runs the real rsync: the next one on PATH.
+        fs::create_directories(disk / "bin");
+        write_file(disk / "bin" / "rsync",
+                   "#!/bin/sh\nmkdir '" + (disk / "aside").string() + "' && mv '" + first.string() +
+                       "' '" + (disk / "aside").string() + "' && ln -s '" + src.string() + "' '" +
+                       first.string() + "'\nPATH=${PATH#*:} exec rsync \"$@\"\n");
+        fs::permissions(disk / "bin" / "rsync", fs::perms(0755));
+        path.emplace("PATH", (disk / "bin").string() + ":" + std::getenv("PATH"));
+    } else {
+        GetParam().plant(first, src);
+    }
+    ASSERT_EQ(run_once(), 0);
+    path.reset();
+
+    const fs::path second = todays_copy(disk / "dest");
+    std::set<std::string> source_files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+        source_files.insert(platform::entry_identity(entry.path()).value_or(""));
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(second)) {
+        EXPECT_FALSE(source_files.contains(platform::entry_identity(entry.path()).value_or("")))
+            << entry.path();
+    }
+    for (const auto& [name, text] : std::vector<std::pair<const char*, std::string>>{
+             {"same.txt", "unchanged"}, {"changed.txt", "old"}, {"sub/deep.txt", "deep"}}) {
+        EXPECT_EQ(file_text(second / name), text) << name;
+    }
+    write_file(src / "sub" / "deep.txt", "edited after the copy");
+    EXPECT_EQ(file_text(second / "sub" / "deep.txt"), "deep");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    linked_copies, planted_in_the_copy_before,
+    testing::Values(planted_row{"sub_is_a_link_to_the_source_sub",
+                                [](const fs::path& previous, const fs::path& src) {
+                                    fs::remove_all(previous / "sub");
+                                    fs::create_directory_symlink(src / "sub", previous / "sub");
+                                },
+                                false},
+                    planted_row{"a_file_is_a_second_name_of_another_source_file",
+                                [](const fs::path& previous, const fs::path& src) {
+                                    write_file(src / "like same.txt", "unchanged");
+                                    fs::last_write_time(src / "like same.txt",
+                                                        fs::last_write_time(src / "same.txt"));
+                                    fs::remove(previous / "same.txt");
+                                    fs::create_hard_link(src / "like same.txt",
+                                                         previous / "same.txt");
+                                },
+                                false},
+                    planted_row{"a_file_is_a_second_name_of_the_source_file",
+                                [](const fs::path& previous, const fs::path& src) {
+                                    fs::remove(previous / "same.txt");
+                                    fs::create_hard_link(src / "same.txt", previous / "same.txt");
+                                },
+                                false},
+                    planted_row{"the_whole_copy_is_a_link_to_the_source_once_checked", {}, true}),
+    [](const testing::TestParamInfo<planted_row>& row) { return row.param.name; });
+
 TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
     link_unchanged(disk / "dest");
     save_keeping(2, disk / "dest");
@@ -204,17 +328,18 @@ private:
 };
 
 TEST_F(linked_copies, a_file_system_without_links_gets_whole_copies_told_once_a_day) {
+    // exFAT through FUSE: the kernels here know no FAT of their own.
     const fs::path image = disk / "fat.img";
     const fs::path fat = disk / "fat";
     fs::create_directories(fat);
     write_file(image, "");
     fs::resize_file(image, 16 * 1024 * 1024);
-    const std::string make = "mkfs.vfat " + image.string() + " >/dev/null 2>&1";
-    // quiet: FAT takes the modes and owner cp sets as far as it can, without failing the copy.
+    const std::string make = "mkfs.exfat " + image.string() + " >/dev/null 2>&1";
     const std::string mount =
-        "mount -o loop,quiet " + image.string() + " " + fat.string() + " >/dev/null 2>&1";
+        "mount -o loop -t exfat-fuse " + image.string() + " " + fat.string() + " >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0 || std::system(mount.c_str()) != 0) {
-        GTEST_SKIP() << "no vfat image can be made and mounted on a loop device here";
+        GTEST_SKIP() << "no exFAT image can be made and mounted through FUSE on a loop device "
+                        "here; scripts/install_dependencies.sh installs the tools";
     }
     const mounted unmount_at_end(fat);
     fs::create_directories(fat / "dest");

@@ -2,10 +2,13 @@
 // job_runner.exe: the runner walks the source itself, linking each file of the same size, last
 // write time and attributes as in the copy before and copying every other.
 #include "tests/e2e/linked_copies.h"
+#include "tests/platform/directory_links_win.h"
 #include "tests/support/eventually.h"
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <windows.h>
 
 namespace telmaris {
@@ -119,6 +122,73 @@ TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
         EXPECT_EQ(file_text(path), text) << path;
     }
 }
+
+// What stands in the copy before where its own folder or file was when the next copy is made.
+struct planted_row {
+    const char* name;
+    std::function<bool(const fs::path& previous, const fs::path& src)> plant;
+};
+
+void PrintTo(const planted_row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class planted_in_the_copy_before : public linked_copies,
+                                   public testing::WithParamInterface<planted_row> {};
+
+// Whatever is planted, no file of the next copy is one of the source's own: an edit of the source
+// never reaches the backup.
+TEST_P(planted_in_the_copy_before, no_file_of_the_new_copy_is_one_of_the_source_files) {
+    link_unchanged(disk / "dest");
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    ASSERT_TRUE(GetParam().plant(first, src));
+    ASSERT_EQ(run_once(), 0);
+
+    const fs::path second = todays_copy(disk / "dest");
+    std::set<std::string> source_files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
+        source_files.insert(platform::entry_identity(entry.path()).value_or(""));
+    }
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(second)) {
+        EXPECT_FALSE(source_files.contains(platform::entry_identity(entry.path()).value_or("")))
+            << entry.path();
+    }
+    for (const auto& [name, text] : std::vector<std::pair<const char*, std::string>>{
+             {"same.txt", "unchanged"}, {"changed.txt", "old"}, {"sub/deep.txt", "deep"}}) {
+        EXPECT_EQ(file_text(second / name), text) << name;
+    }
+    write_file(src / "sub" / "deep.txt", "edited after the copy");
+    EXPECT_EQ(file_text(second / "sub" / "deep.txt"), "deep");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    linked_copies, planted_in_the_copy_before,
+    testing::Values(planted_row{"sub_is_a_directory_link_to_the_source_sub",
+                                [](const fs::path& previous, const fs::path& src) {
+                                    fs::remove_all(previous / "sub");
+                                    return test::make_directory_link(src / "sub", previous / "sub");
+                                }},
+                    planted_row{"a_file_is_a_second_name_of_another_source_file",
+                                [](const fs::path& previous, const fs::path& src) {
+                                    // Its last write time kept to the last bit.
+                                    if (::CopyFileW((src / "same.txt").c_str(),
+                                                    (src / "like same.txt").c_str(), TRUE) == 0) {
+                                        return false;
+                                    }
+                                    fs::remove(previous / "same.txt");
+                                    fs::create_hard_link(src / "like same.txt",
+                                                         previous / "same.txt");
+                                    return true;
+                                }},
+                    planted_row{"a_file_is_a_second_name_of_the_source_file",
+                                [](const fs::path& previous, const fs::path& src) {
+                                    fs::remove(previous / "same.txt");
+                                    fs::create_hard_link(src / "same.txt", previous / "same.txt");
+                                    return true;
+                                }}),
+    [](const testing::TestParamInfo<planted_row>& row) { return row.param.name; });
 
 // A file another program holds without sharing cannot be read: the walk goes on without it, and
 // the copy is kept and credited, the file named, as xcopy's would be.

@@ -117,4 +117,15 @@ inline std::vector<std::string> make_directory_links(const std::filesystem::path
     return made;
 }
 
+/// A link at `link` to the folder `target`, of the first kind this system can make.
+inline bool make_directory_link(const std::filesystem::path& target,
+                                const std::filesystem::path& link) {
+    return detail::make_junction(target, link) ||
+           (::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                                  SYMBOLIC_LINK_FLAG_DIRECTORY |
+                                      SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0 &&
+            detail::is_directory_link(link)) ||
+           detail::make_linux_link(target, link);
+}
+
 } // namespace telmaris::test
