@@ -538,11 +538,15 @@ void copies_window::on_restore_to() {
     std::error_code error;
     const bool present = std::filesystem::exists(std::filesystem::symlink_status(
         platform::to_path(task_text(folder)) / platform::to_path(name), error));
-    if (present && !services_.dialogs.confirm(this, replace_question(folder, qt_text(name)))) {
+    const platform::local_time now = services_.now();
+    if (present &&
+        !services_.dialogs.confirm(
+            this, replace_question(folder, qt_text(name), qt_text(aside_name(name, now))))) {
         return;
     }
-    if (const std::optional<jobs::restore_job> job = restore_to_job(
-            item_, item_number_, *choice, task_text(folder), present, services_.profile)) {
+    if (const std::optional<jobs::restore_job> job =
+            restore_to_job(item_, item_number_, *choice, task_text(folder),
+                           present ? std::optional(now) : std::nullopt, services_.profile)) {
         start(*job);
     }
 }

@@ -194,7 +194,10 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     }
     const bool present = std::filesystem::exists(std::filesystem::symlink_status(target, error));
     const std::string target_text = joined(job.target_folder, job.name);
-    if (present && job.action == restore_action::restore_to && !job.replace) {
+    // What the user agreed to replace is set aside beside it, never deleted.
+    const bool may_replace =
+        job.replace && jobs::is_plain_name(job.aside_name, platform::native_profile());
+    if (present && job.action == restore_action::restore_to && !may_replace) {
         return jobs::restore_failure(job, {reason_kind::restore_target_exists,
                                            {{"path", target_text}},
                                            target_text + " already exists and is not replaced"});
@@ -254,18 +257,23 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
                        {{"path", made_text}},
                        "nothing was restored: " + made_text + " was not made"});
     }
-    const std::string replaced = copy.replaced_name();
-    // Looked at again: what the user agreed to replace may have gone meanwhile.
-    const bool replaces =
-        !in_place && std::filesystem::exists(std::filesystem::symlink_status(target, error));
-    if (replaces && !platform::rename_child(folder, job.name, replaced)) {
+    // Looked at again: what the user agreed to replace may have gone meanwhile. A name that
+    // appeared after the question is nobody's to replace: the move below refuses it.
+    const bool replaces = !in_place && may_replace &&
+                          std::filesystem::exists(std::filesystem::symlink_status(target, error));
+    if (replaces && !platform::rename_child(folder, job.name, job.aside_name)) {
         return failed({reason_kind::target_not_replaceable,
                        {{"path", target_text}},
                        target_text + " cannot be replaced"});
     }
+    // Who the restored entry is, so that a runner killed after the move is known to have
+    // restored it.
+    if (const std::optional<std::string> identity = platform::entry_identity(entry)) {
+        platform::replace_file_whole(jobs::restore_note_path(jobs_folder, job.id), *identity);
+    }
     if (!platform::move_entry_no_replace(entry, target)) {
         if (replaces) {
-            platform::rename_child(folder, replaced, job.name);
+            platform::rename_child(folder, job.aside_name, job.name);
         }
         return failed(
             {reason_kind::target_appeared,
@@ -273,14 +281,8 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
              target_text + " appeared meanwhile and is not replaced, or cannot be written"});
     }
     platform::flush_folder(folder);
-    if (replaces) {
-        platform::delete_child(folder, replaced);
-    }
     platform::delete_child(folder, copy.final_name);
-    restore_result result = jobs::restore_failure(job, {});
-    result.succeeded = true;
-    result.restored_path = target_text;
-    return result;
+    return jobs::restore_success(job, set_aside || replaces);
 }
 
 // An archive is tested by its own program, run as a copy's command in a staging folder of the
@@ -427,10 +429,13 @@ taskstore::journal_entry journal_entry_of(const restore_job& job, const restore_
         entry.detail = check_words(result);
     } else if (result.succeeded) {
         entry.event = taskstore::journal_event::copy_restored;
-        entry.detail = "restored to " + result.restored_path +
-                       (job.action == restore_action::restore_in_place
-                            ? ", the source set aside as " + job.aside_name
-                            : std::string());
+        entry.detail =
+            "restored to " + result.restored_path +
+            (result.set_aside_as.empty() ? std::string()
+                                         : (job.action == restore_action::restore_in_place
+                                                ? ", the source set aside as "
+                                                : ", what stood there set aside as ") +
+                                               result.set_aside_as);
     } else {
         entry.event = taskstore::journal_event::restore_failed;
         entry.detail = jobs::reason_detail(result.failure, result.reason);
@@ -464,6 +469,7 @@ int run_restore(const std::filesystem::path& jobs_folder, const restore_job& job
     // The copy steps measure a fetch or copy that takes a while: nothing of it is left behind.
     jobs::remove_progress_files(jobs_folder, job.id);
     std::error_code error;
+    std::filesystem::remove(jobs::restore_note_path(jobs_folder, job.id), error);
     std::filesystem::remove(jobs::restore_path(jobs_folder, job.id), error);
     return 0;
 }

@@ -139,7 +139,7 @@ TEST(restore_jobs, each_choice_names_what_is_put_back_where_and_under_which_name
     for (const choice_case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<jobs::restore_job> to =
-            restore_to_job(c.item, 3, c.choice, "/chosen", false, posix);
+            restore_to_job(c.item, 3, c.choice, "/chosen", std::nullopt, posix);
         ASSERT_TRUE(to);
         EXPECT_EQ(to->entry, c.entry);
         EXPECT_EQ(to->name, c.landed);
@@ -155,7 +155,7 @@ TEST(restore_jobs, each_choice_names_what_is_put_back_where_and_under_which_name
         EXPECT_EQ(jobs::parse_restore(jobs::restore_text(*back)), back);
     }
     // Another archiver's archive is only opened, never extracted or tested.
-    EXPECT_FALSE(restore_to_job(rar, 3, {archive, ""}, "/chosen", false, posix));
+    EXPECT_FALSE(restore_to_job(rar, 3, {archive, ""}, "/chosen", std::nullopt, posix));
     EXPECT_FALSE(check_job(rar, 3, archive, false, posix));
     const std::optional<jobs::restore_job> check = check_job(file, 3, file_copy, true, posix);
     ASSERT_TRUE(check);
@@ -257,7 +257,7 @@ TEST(restore_jobs, a_remote_copy_is_named_with_slashes_whatever_the_system) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<jobs::restore_job> to =
-            restore_to_job(c.item, 1, c.choice, "D:\\chosen", false, windows);
+            restore_to_job(c.item, 1, c.choice, "D:\\chosen", std::nullopt, windows);
         ASSERT_TRUE(to);
         EXPECT_EQ(to->copy_path, c.choice.copy.path);
         EXPECT_EQ(to->entry, c.entry);

@@ -148,7 +148,14 @@ void tst_copies_window::a_name_that_exists_is_asked_about_and_kept_on_no() {
     QCOMPARE(result_of(*window), QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src"));
     QCOMPARE(telmaris::test::names_in(f.disk / "chosen" / "src"),
              (std::vector<std::string>{"a.txt", "docs"}));
-    QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"src"});
+    // What stood there is set aside under the name the question told, with its files.
+    const std::vector<std::string> beside = telmaris::test::names_in(f.disk / "chosen");
+    QCOMPARE(beside.size(), std::size_t{2});
+    QVERIFY(beside[1].starts_with("src.перед-восстановлением-"));
+    QVERIFY(h.dialogs.questions.back().contains(QString::fromStdString(beside[1])));
+    QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / telmaris::platform::to_path(beside[1]) /
+                                       "mine.txt"),
+             std::string("mine"));
     // Told where the editor tells its copies too, first, and kept there when the journal's new
     // line refreshes the status.
     const QString restored = QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src");

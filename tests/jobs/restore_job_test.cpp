@@ -126,11 +126,19 @@ TEST_F(restore_run, a_name_that_is_there_is_replaced_only_when_the_user_agreed) 
     EXPECT_NE(journal().find("\trestore-failed\t"), std::string::npos);
     expect_journaled(kept);
 
+    // Replaced, what stood there is set aside beside it, never deleted.
     restore_job agreed = job_of(restore_action::restore_to);
     agreed.replace = true;
-    ASSERT_TRUE(run(agreed).succeeded);
-    EXPECT_EQ(names_in(target), std::vector<std::string>{"src"});
+    agreed.aside_name = "src.перед-восстановлением-24.12.2026 10-00";
+    const restore_result replaced = run(agreed);
+    ASSERT_TRUE(replaced.succeeded) << replaced.reason;
+    EXPECT_EQ(replaced.set_aside_as, agreed.aside_name);
+    EXPECT_EQ(names_in(target), (std::vector<std::string>{"src", agreed.aside_name}));
     EXPECT_EQ(names_in(target / "src"), (std::vector<std::string>{"a.txt", "docs"}));
+    EXPECT_EQ(file_text(target / platform::to_path(agreed.aside_name) / "mine.txt"), "mine");
+    EXPECT_NE(journal().find(", what stood there set aside as " + agreed.aside_name),
+              std::string::npos)
+        << journal();
 }
 
 TEST_F(restore_run, in_place_the_source_is_set_aside_and_put_back_when_the_restore_fails) {
