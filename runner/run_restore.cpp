@@ -285,6 +285,50 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     return jobs::restore_success(job, set_aside || replaces);
 }
 
+// A check's result from the differences it found.
+restore_result differences_found(const restore_job& job,
+                                 const std::vector<tree_difference>& differences) {
+    restore_result result = jobs::restore_failure(job, {});
+    result.checked = true;
+    result.succeeded = differences.empty();
+    result.differing = static_cast<int>(differences.size());
+    for (std::size_t k = 0; k < differences.size() && k < named_differences; ++k) {
+        result.first_differing.push_back(differences[k].path + " (" + differences[k].why + ")");
+    }
+    return result;
+}
+
+restore_result not_compared(const restore_job& job, const std::string& path,
+                            const std::string& error) {
+    return jobs::restore_failure(job, {reason_kind::copy_not_compared,
+                                       {{"path", path}, {"error", error}},
+                                       "the copy could not be compared: " + path + ": " + error});
+}
+
+// A tested archive held against the source by its program's listing of it.
+restore_result compare_archive(const restore_job& job, const std::string& archive) {
+    const program_run listed =
+        run_program(job.seven_zip, {"l", "-slt", "-sccUTF-8", "--", archive});
+    if (listed.start_error || listed.exit_status != 0) {
+        return not_compared(job, archive,
+                            listed.start_error ? *listed.start_error
+                                               : "its listing ended with status " +
+                                                     std::to_string(listed.exit_status));
+    }
+    const std::vector<archive_entry> entries =
+        parse_archive_listing(listed.output, platform::path_separator(platform::native_profile()));
+    try {
+        // The archiver was handed the source's path: its entries lie under the source's name.
+        const std::filesystem::path source = platform::to_path(job.source);
+        const std::u8string top = source.filename().u8string();
+        return differences_found(job, compare_with_archive(source, entries,
+                                                           std::string(top.begin(), top.end()),
+                                                           job.compare_all));
+    } catch (const std::filesystem::filesystem_error& failure) {
+        return not_compared(job, platform::path_text(failure.path1()), failure.code().message());
+    }
+}
+
 // An archive is tested by its own program, run as a copy's command in a staging folder of the
 // jobs folder, so that nothing is made beside the archive; a remote archive is fetched into that
 // folder first.
@@ -318,16 +362,17 @@ restore_result test_archive(const std::filesystem::path& jobs_folder, const rest
     const jobs::job_outcome tested = run_copy(test, jobs_folder, started, fetch.of(remote));
     std::error_code error;
     std::filesystem::remove(jobs::renaming_path(jobs_folder, job.id), error);
+    if (tested.state == jobs::job_state::succeeded) {
+        // A whole archive may still hold other files than the source: its entries are compared.
+        const restore_result compared =
+            compare_archive(job, remote ? joined(test.copy_path, fetched->name) : job.copy_path);
+        platform::delete_child(jobs_folder, test.final_name);
+        return compared;
+    }
     platform::delete_child(jobs_folder, test.final_name);
     if (fetch.given_up()) {
         return jobs::restore_failure(
             job, rclone_given_up(tested.exit_status, tested.error_line, fetched->copy));
-    }
-    if (tested.state == jobs::job_state::succeeded) {
-        restore_result result = jobs::restore_failure(job, {});
-        result.checked = true;
-        result.succeeded = true;
-        return result;
     }
     if (remote && tested.reason.field("program") == test.commands.front().args.front()) {
         return jobs::restore_failure(job,
@@ -352,14 +397,9 @@ restore_result test_archive(const std::filesystem::path& jobs_folder, const rest
 restore_result compare_folder(const restore_job& job) {
     restore_result result = jobs::restore_failure(job, {});
     try {
-        const std::vector<tree_difference> differences = compare_trees(
-            platform::to_path(job.source), platform::to_path(job.entry), job.compare_all);
-        result.checked = true;
-        result.succeeded = differences.empty();
-        result.differing = static_cast<int>(differences.size());
-        for (std::size_t k = 0; k < differences.size() && k < named_differences; ++k) {
-            result.first_differing.push_back(differences[k].path + " (" + differences[k].why + ")");
-        }
+        result =
+            differences_found(job, compare_trees(platform::to_path(job.source),
+                                                 platform::to_path(job.entry), job.compare_all));
     } catch (const std::filesystem::filesystem_error& failure) {
         result = jobs::restore_failure(
             job,

@@ -99,6 +99,7 @@ TEST_F(archive_restore, an_archive_is_extracted_whole_or_one_entry_of_it) {
 
 TEST_F(archive_restore, a_damaged_archive_fails_its_test) {
     restore_job whole = job_of(restore_action::check);
+    whole.source = text_of(disk / "src");
     const restore_result tested = run(jobs_folder, whole);
     EXPECT_TRUE(tested.checked && tested.succeeded) << tested.reason;
 
@@ -108,7 +109,8 @@ TEST_F(archive_restore, a_damaged_archive_fails_its_test) {
         bytes[k] = static_cast<char>(bytes[k] ^ 0x5a);
     }
     write_file(archive, bytes);
-    restore_job damaged = job_of(restore_action::check);
+    restore_job damaged = whole;
+    damaged.id = new_job_id();
     const restore_result failed = run(jobs_folder, damaged);
     EXPECT_TRUE(failed.checked);
     EXPECT_FALSE(failed.succeeded);
@@ -122,6 +124,30 @@ TEST_F(archive_restore, a_damaged_archive_fails_its_test) {
         << file_text(program / "runs.log");
     EXPECT_EQ(names_in(jobs_folder).size(), 2U) << "more than the two results in the jobs folder: "
                                                 << testing::PrintToString(names_in(jobs_folder));
+}
+
+// A whole archive is no proof of a good copy: its entries are held against the source, the
+// bytes by the CRC 7-Zip lists for each file.
+TEST_F(archive_restore, a_check_holds_the_archive_against_the_source) {
+    write_file(disk / "src" / "a.txt", "ALPHA"); // the same size, bytes changed
+    write_file(disk / "src" / "new.txt", "new");
+    fs::remove(disk / "src" / "docs" / "b.txt");
+    restore_job check = job_of(restore_action::check);
+    check.source = text_of(disk / "src");
+    const restore_result changed = run(jobs_folder, check);
+    EXPECT_TRUE(changed.checked) << changed.reason;
+    EXPECT_FALSE(changed.succeeded);
+    EXPECT_EQ(changed.first_differing,
+              (std::vector<std::string>{"a.txt (content)", "docs/b.txt (only in the copy)",
+                                        "new.txt (missing in the copy)"}));
+
+    // A source that cannot be read makes no check, never a "same".
+    restore_job unreadable = check;
+    unreadable.id = new_job_id();
+    unreadable.source = text_of(disk / "gone" / "src");
+    const restore_result unchecked = run(jobs_folder, unreadable);
+    EXPECT_FALSE(unchecked.checked);
+    EXPECT_EQ(unchecked.failure.kind, reason_kind::copy_not_compared) << unchecked.reason;
 }
 
 // The job runner of job `id`, found by its program and command line.

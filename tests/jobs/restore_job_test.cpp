@@ -210,6 +210,32 @@ TEST_F(restore_run, a_check_names_what_differs_between_the_copy_and_its_source) 
     expect_journaled(unchecked, "could not check: ");
 }
 
+// More files than a check samples, alike in size and time: only "every file's bytes" reads the
+// one whose bytes changed.
+TEST_F(restore_run, a_check_of_every_file_finds_a_change_the_sample_passes_over) {
+    constexpr int files = 2 * 32 + 2;
+    fs::create_directories(source / "many");
+    fs::create_directories(copy / "many");
+    for (int k = 0; k < files; ++k) {
+        const std::string name = "many/f" + std::to_string(100 + k);
+        write_file(source / name, "same");
+        write_file(copy / name, k == 2 ? "SAME" : "same");
+        fs::last_write_time(copy / name, fs::last_write_time(source / name));
+    }
+    restore_job sampled = job_of(restore_action::check);
+    sampled.source = text_of(source);
+    const restore_result passed = run(sampled);
+    ASSERT_TRUE(passed.checked && passed.succeeded) << "the sample reads the changed file";
+
+    restore_job every = sampled;
+    every.id = new_job_id();
+    every.compare_all = true;
+    const restore_result found = run(every);
+    EXPECT_TRUE(found.checked);
+    EXPECT_FALSE(found.succeeded);
+    EXPECT_EQ(found.first_differing, std::vector<std::string>{"many/f102 (content)"});
+}
+
 TEST_F(restore_run, a_restore_whose_runner_died_is_settled_and_a_held_one_left_alone) {
     restore_job died = job_of(restore_action::restore_in_place);
     died.target_folder = text_of(disk.path());
