@@ -281,7 +281,6 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
              target_text + " appeared meanwhile and is not replaced, or cannot be written"});
     }
     platform::flush_folder(folder);
-    platform::delete_child(folder, copy.final_name);
     return jobs::restore_success(job, set_aside || replaces);
 }
 
@@ -363,7 +362,7 @@ restore_result test_archive(const std::filesystem::path& jobs_folder, const rest
     std::error_code error;
     std::filesystem::remove(jobs::renaming_path(jobs_folder, job.id), error);
     if (tested.state == jobs::job_state::succeeded) {
-        // A whole archive may still hold other files than the source: its entries are compared.
+        // A whole archive is not yet a copy of the source: its entries are held against it.
         const restore_result compared =
             compare_archive(job, remote ? joined(test.copy_path, fetched->name) : job.copy_path);
         platform::delete_child(jobs_folder, test.final_name);
@@ -503,6 +502,12 @@ int run_restore(const std::filesystem::path& jobs_folder, const restore_job& job
     }
     const taskstore::system_clock clock;
     taskstore::run_journal(jobs_folder.parent_path(), clock).write(journal_entry_of(job, result));
+    // Emptied by the move, the staging goes once the restore is journaled (a runner killed while
+    // it goes has told it) and before the window is told, which lists the folder again.
+    if (job.action != restore_action::check) {
+        platform::delete_child(platform::to_path(job.target_folder),
+                               jobs::restore_interim_name(job));
+    }
     if (!jobs::write_restore_result(jobs_folder, result)) {
         return 1;
     }

@@ -3,12 +3,14 @@
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "platform/process.h"
+#include "taskstore/last_copies.h"
 #include "tests/e2e/traced_runner.h"
 #include "tests/jobs/restore_run_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -303,6 +305,14 @@ TEST_P(restore_kill_points, a_restore_killed_after_its_move_is_told_as_done) {
         EXPECT_EQ(names_in(disk / "chosen"), std::vector<std::string>{"src"});
         EXPECT_EQ(names_in(put), std::vector<std::string>{"mine.txt"});
     }
+    const std::vector<taskstore::journal_record> journaled =
+        taskstore::read_journal(program.path());
+    EXPECT_EQ(std::count_if(journaled.begin(), journaled.end(),
+                            [](const taskstore::journal_record& record) {
+                                return record.entry.event ==
+                                       taskstore::journal_event::copy_restored;
+                            }),
+              point.restored ? 1 : 0);
     // Only the result, for the window to read: no temporaries, notes or description.
     EXPECT_EQ(names_in(jobs_folder), std::vector<std::string>{job.id + ".restored"});
 }
