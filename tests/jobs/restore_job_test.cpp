@@ -236,6 +236,31 @@ TEST_F(restore_run, a_check_of_every_file_finds_a_change_the_sample_passes_over)
     EXPECT_EQ(found.first_differing, std::vector<std::string>{"many/f102 (content)"});
 }
 
+// A whole archive is held against the source by its listing, in the system's own separators:
+// a file whose CRC is not the source file's differs, one whose CRC is the same does not.
+TEST_F(restore_run, an_archive_that_passes_its_test_is_held_against_the_source) {
+    const fs::path archive = disk / "dest" / "src_01.12.2026.7z";
+    write_file(archive, "7z");
+    const std::string sep(1, platform::path_separator(platform::native_profile()));
+    write_file(archive.string() + ".listing",
+               "7-Zip\n\n--\nPath = " + text_of(archive) + "\nType = 7z\n\n----------\n" +
+                   "Path = src\nFolder = +\n\n" + "Path = src" + sep +
+                   "a.txt\nSize = 5\nCRC = D0E0396A\n\n" + "Path = src" + sep +
+                   "docs\nAttributes = D\n\n" + "Path = src" + sep + "docs" + sep +
+                   "b.txt\nSize = 4\nCRC = 0BADBEEF\n\n");
+    restore_job check = job_of(restore_action::check);
+    check.copy_path = text_of(archive);
+    check.entry.clear();
+    check.source = text_of(source);
+    check.seven_zip =
+        text_of(platform::program_folder() /
+                ("stand_in_seven_zip" + platform::job_runner_path().extension().string()));
+    check.compare_all = true;
+    const restore_result checked = run(check);
+    EXPECT_TRUE(checked.checked) << checked.reason;
+    EXPECT_EQ(checked.first_differing, std::vector<std::string>{"docs/b.txt (content)"});
+}
+
 TEST_F(restore_run, a_restore_whose_runner_died_is_settled_and_a_held_one_left_alone) {
     restore_job died = job_of(restore_action::restore_in_place);
     died.target_folder = text_of(disk.path());
