@@ -322,10 +322,10 @@ std::string original_folder(const taskstore::task_item& item, const restore_choi
     return up.empty() ? item.source : joined(item.source, native_steps(up, profile), profile);
 }
 
-std::optional<jobs::restore_job> restore_to_job(const taskstore::task_item& item, int item_number,
-                                                const restore_choice& choice,
-                                                const std::string& target_folder, bool replace,
-                                                platform_profile profile) {
+std::optional<jobs::restore_job>
+restore_to_job(const taskstore::task_item& item, int item_number, const restore_choice& choice,
+               const std::string& target_folder,
+               const std::optional<platform::local_time>& replaced_at, platform_profile profile) {
     const std::optional<std::string> seven_zip = seven_zip_for(item, choice.copy);
     if (!seven_zip) {
         return std::nullopt;
@@ -334,7 +334,10 @@ std::optional<jobs::restore_job> restore_to_job(const taskstore::task_item& item
     job.entry = entry_of(item, choice, profile);
     job.target_folder = target_folder;
     job.name = restored_name(item, choice, profile);
-    job.replace = replace;
+    if (replaced_at) {
+        job.replace = true;
+        job.aside_name = aside_name(job.name, *replaced_at);
+    }
     job.seven_zip = *seven_zip;
     return job;
 }
@@ -344,7 +347,7 @@ std::optional<jobs::restore_job> restore_in_place_job(const taskstore::task_item
                                                       const platform::local_time& now,
                                                       platform_profile profile) {
     std::optional<jobs::restore_job> job = restore_to_job(
-        item, item_number, choice, original_folder(item, choice, profile), false, profile);
+        item, item_number, choice, original_folder(item, choice, profile), std::nullopt, profile);
     if (job) {
         job->action = jobs::restore_action::restore_in_place;
         job->aside_name = aside_name(job->name, now);

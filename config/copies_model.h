@@ -93,12 +93,14 @@ std::string aside_name(std::string_view name, const platform::local_time& now);
 std::string original_folder(const taskstore::task_item& item, const restore_choice& choice,
                             platform::platform_profile profile);
 
-/// The restore of `choice` into `target_folder`; `replace` when the user agreed to replace
-/// what stands under its name there. Nothing for an archive no 7-Zip program can open.
-std::optional<jobs::restore_job> restore_to_job(const taskstore::task_item& item, int item_number,
-                                                const restore_choice& choice,
-                                                const std::string& target_folder, bool replace,
-                                                platform::platform_profile profile);
+/// The restore of `choice` into `target_folder`; `replaced_at` when the user agreed to replace
+/// what stands under its name there, at that moment: it is set aside under aside_name of it.
+/// Nothing for an archive no 7-Zip program can open.
+std::optional<jobs::restore_job>
+restore_to_job(const taskstore::task_item& item, int item_number, const restore_choice& choice,
+               const std::string& target_folder,
+               const std::optional<platform::local_time>& replaced_at,
+               platform::platform_profile profile);
 
 /// The restore of `choice` to its original place, the entry there set aside first.
 std::optional<jobs::restore_job> restore_in_place_job(const taskstore::task_item& item,

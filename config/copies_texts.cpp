@@ -116,9 +116,10 @@ QString last_check_text(const std::string& last_check) {
            qt_text(taskstore::reason_text(jobs::reason_of_detail(told)));
 }
 
-QString replace_question(const QString& folder, const QString& name) {
-    return QStringLiteral("В папке «%1» уже есть «%2».\nЗаменить его восстановленным из копии?")
-        .arg(folder, name);
+QString replace_question(const QString& folder, const QString& name, const QString& aside) {
+    return QStringLiteral("В папке «%1» уже есть «%2».\nЗаменить его восстановленным из копии? "
+                          "Он будет переименован в «%3» в той же папке.")
+        .arg(folder, name, aside);
 }
 
 QString in_place_question(const QString& source, const QString& aside, const QString& copy) {

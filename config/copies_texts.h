@@ -24,7 +24,7 @@ QString moment_text(const std::string& time);
 /// tells it, with the time it was made.
 QString last_check_text(const std::string& last_check);
 
-QString replace_question(const QString& folder, const QString& name);
+QString replace_question(const QString& folder, const QString& name, const QString& aside);
 QString in_place_question(const QString& source, const QString& aside, const QString& copy);
 QString not_seven_zip_text();
 /// What stands in a remote destination's list while rclone lists it, and when it could not.

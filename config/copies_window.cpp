@@ -1,6 +1,5 @@
 #include "config/copies_window.h"
 
-#include "config/archive_listing.h"
 #include "config/control_values.h"
 #include "config/copies_texts.h"
 #include "config/form1_texts.h"
@@ -8,6 +7,7 @@
 #include "jobs/job_files.h"
 #include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
+#include "runner/archive_listing.h"
 #include "runner/remote_reading.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/destination.h"
@@ -381,12 +381,12 @@ bool copies_window::show_archive(const found_copy& copy, const std::string& seve
         listing.kill();
         return false;
     }
-    std::vector<archive_entry> entries = parse_archive_listing(
+    std::vector<runner::archive_entry> entries = runner::parse_archive_listing(
         listing.readAllStandardOutput().toStdString(), platform::path_separator(services_.profile));
     // The archiver was handed the source's path: every entry lies under the source's name.
     const QString top = qt_text(restored_name(item_, {copy, {}}, services_.profile));
     std::vector<listed_entry> listed;
-    for (const archive_entry& entry : entries) {
+    for (const runner::archive_entry& entry : entries) {
         const QString path = qt_text(entry.path);
         if (path == top || path.startsWith(top + QLatin1Char('/'))) {
             listed.push_back({path, entry.folder,
@@ -538,11 +538,15 @@ void copies_window::on_restore_to() {
     std::error_code error;
     const bool present = std::filesystem::exists(std::filesystem::symlink_status(
         platform::to_path(task_text(folder)) / platform::to_path(name), error));
-    if (present && !services_.dialogs.confirm(this, replace_question(folder, qt_text(name)))) {
+    const platform::local_time now = services_.now();
+    if (present &&
+        !services_.dialogs.confirm(
+            this, replace_question(folder, qt_text(name), qt_text(aside_name(name, now))))) {
         return;
     }
-    if (const std::optional<jobs::restore_job> job = restore_to_job(
-            item_, item_number_, *choice, task_text(folder), present, services_.profile)) {
+    if (const std::optional<jobs::restore_job> job =
+            restore_to_job(item_, item_number_, *choice, task_text(folder),
+                           present ? std::optional(now) : std::nullopt, services_.profile)) {
         start(*job);
     }
 }

@@ -3,6 +3,7 @@
 #include "jobs/copy_job.h"
 #include "jobs/field_lines.h"
 #include "jobs/job_files.h"
+#include "jobs/job_progress.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "platform/process.h"
@@ -69,6 +70,15 @@ bool whole(const restore_job& job) {
     return !job.target_folder.empty() && is_plain_name(job.name, platform::native_profile());
 }
 
+// The runner was killed after its final move: the entry its note names stands under the name.
+bool restored_here(const std::filesystem::path& jobs_folder, const restore_job& job) {
+    const platform::text_file note =
+        platform::read_text_file(restore_note_path(jobs_folder, job.id));
+    return note.outcome == platform::read_outcome::ok && !note.text.empty() &&
+           platform::entry_identity(platform::to_path(job.target_folder) /
+                                    platform::to_path(job.name)) == note.text;
+}
+
 } // namespace
 
 std::filesystem::path restore_path(const std::filesystem::path& jobs_folder, std::string_view id) {
@@ -78,6 +88,11 @@ std::filesystem::path restore_path(const std::filesystem::path& jobs_folder, std
 std::filesystem::path restore_result_path(const std::filesystem::path& jobs_folder,
                                           std::string_view id) {
     return jobs_folder / (std::string(id) + std::string(restore_result_extension));
+}
+
+std::filesystem::path restore_note_path(const std::filesystem::path& jobs_folder,
+                                        std::string_view id) {
+    return jobs_folder / (std::string(id) + std::string(restore_note_extension));
 }
 
 namespace {
@@ -171,6 +186,9 @@ std::string restore_result_text(const restore_result& result) {
     out.add("checked", result.checked ? 1 : 0);
     out.add("copy_path", result.copy_path);
     out.add("restored_path", result.restored_path);
+    if (!result.set_aside_as.empty()) {
+        out.add("set_aside_as", result.set_aside_as);
+    }
     out.add("reason", result.reason);
     add_reason_fields(out, result.failure);
     out.add("differing", result.differing);
@@ -205,6 +223,8 @@ std::optional<restore_result> parse_restore_result(std::string_view text) {
             result.copy_path = value;
         } else if (key == "restored_path") {
             result.restored_path = value;
+        } else if (key == "set_aside_as") {
+            result.set_aside_as = value;
         } else if (key == "reason") {
             result.reason = value;
         } else if (key == "differing") {
@@ -244,6 +264,17 @@ restore_result restore_failure(const restore_job& job, failure_reason why) {
     result.copy_path = job.copy_path;
     result.reason = why.english;
     result.failure = std::move(why);
+    return result;
+}
+
+restore_result restore_success(const restore_job& job, bool set_aside) {
+    restore_result result = restore_failure(job, {});
+    result.succeeded = true;
+    result.restored_path =
+        platform::with_trailing_separator(job.target_folder, platform::native_profile()) + job.name;
+    if (set_aside) {
+        result.set_aside_as = job.aside_name;
+    }
     return result;
 }
 
@@ -313,21 +344,36 @@ void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
         }
         const std::optional<restore_job> job =
             text.outcome == platform::read_outcome::ok ? parse_restore(text.text) : std::nullopt;
+        const std::string id = job_id_of(file);
+        std::optional<restore_result> settled;
         if (job && job->action != restore_action::check) {
             const std::filesystem::path folder = platform::to_path(job->target_folder);
             platform::delete_child(folder, restore_staging_name(*job));
             platform::delete_child(folder, restore_interim_name(*job));
-            if (job->action == restore_action::restore_in_place) {
+            if (restored_here(jobs_folder, *job)) {
+                std::error_code error;
+                const bool aside = !job->aside_name.empty() &&
+                                   std::filesystem::exists(std::filesystem::symlink_status(
+                                       folder / platform::to_path(job->aside_name), error));
+                settled = restore_success(*job, aside);
+            } else if (job->action == restore_action::restore_in_place || job->replace) {
                 platform::rename_child(folder, job->aside_name, job->name);
             }
         }
         if (job && !read_restore_result(jobs_folder, job->id)) {
-            write_restore_result(jobs_folder,
-                                 restore_failure(*job, {reason_kind::restore_stopped,
-                                                        {},
-                                                        "stopped before the restore was done"}));
+            write_restore_result(jobs_folder, settled.value_or(restore_failure(
+                                                  *job, {reason_kind::restore_stopped,
+                                                         {},
+                                                         "stopped before the restore was done"})));
         }
+        // What the runner's writes leave when it dies in one of them.
+        platform::remove_temporaries_of(restore_result_path(jobs_folder, id));
+        platform::remove_temporaries_of(renaming_path(jobs_folder, id));
+        platform::remove_temporaries_of(restore_note_path(jobs_folder, id));
         std::error_code error;
+        std::filesystem::remove(renaming_path(jobs_folder, id), error);
+        std::filesystem::remove(restore_note_path(jobs_folder, id), error);
+        remove_progress_files(jobs_folder, id);
         std::filesystem::remove(file, error);
     }
 }

@@ -16,6 +16,8 @@ namespace telmaris::jobs {
 
 inline constexpr std::string_view restore_extension = ".restore";
 inline constexpr std::string_view restore_result_extension = ".restored";
+/// Written by the runner just before its final move: who the restored entry is.
+inline constexpr std::string_view restore_note_extension = ".restoring";
 
 enum class restore_action {
     restore_to,       ///< into a folder the user chose, under the entry's own name
@@ -35,10 +37,13 @@ struct restore_job {
     std::string entry;
     std::string target_folder; ///< where it lands
     std::string name;          ///< the name it lands under, directly in target_folder
-    /// restore_to: the user agreed to replace what stood under `name` when the job was started.
-    /// Without it the runner refuses to replace anything, also what appeared since.
+    /// restore_to: the user agreed to replace what stood under `name` when the job was started;
+    /// it is set aside as `aside_name`. Without it the runner refuses to replace anything, also
+    /// what appeared since.
     bool replace = false;
-    std::string aside_name;   ///< restore_in_place: the source's name while it is set aside
+    /// What stood under `name` is renamed to this beside it: in place always, restore_to when
+    /// `replace`.
+    std::string aside_name;
     std::string seven_zip;    ///< an archive: the 7-Zip program that extracts or tests it
     std::string source;       ///< check: the item's source the copy is compared with
     bool compare_all = false; ///< check: every file's bytes compared, not a sample
@@ -54,6 +59,7 @@ struct restore_result {
     bool checked = false;
     std::string copy_path;
     std::string restored_path; ///< restored: where it now stands
+    std::string set_aside_as;  ///< restored: the name what stood there was set aside under
     std::string reason;        ///< when it failed, or what differs, in words
     /// Why it failed or could not check, its English being `reason`; unknown for a success, for
     /// a check that found differing files, and for a result written before kinds.
@@ -66,6 +72,8 @@ struct restore_result {
 std::filesystem::path restore_path(const std::filesystem::path& jobs_folder, std::string_view id);
 std::filesystem::path restore_result_path(const std::filesystem::path& jobs_folder,
                                           std::string_view id);
+std::filesystem::path restore_note_path(const std::filesystem::path& jobs_folder,
+                                        std::string_view id);
 
 std::string restore_text(const restore_job& job);
 /// Nothing when the text is not a whole description of a restore or check with a safe id.
@@ -86,6 +94,8 @@ std::string restore_interim_name(const restore_job& job);
 
 /// A result of `job` that has not succeeded: nothing yet when `why` is of unknown kind and empty.
 restore_result restore_failure(const restore_job& job, failure_reason why);
+/// `job` restored to its name, what stood there set aside when `set_aside`.
+restore_result restore_success(const restore_job& job, bool set_aside);
 
 /// Starts the job runner `runner` on `job` in the background; why it could not be started
 /// (its failed result is then written), nothing when it started.
@@ -93,10 +103,12 @@ std::optional<std::string> start_restore(const std::filesystem::path& jobs_folde
                                          const std::filesystem::path& runner,
                                          const restore_job& job);
 
-/// Settles every restore in `jobs_folder` whose runner died: a source set aside is put back when
-/// nothing took its place, the job's staging names in its target folder are removed, and a failed
-/// result is written when there is none. A description somebody holds is left alone. A result a
-/// day old whose job is gone is removed: the window that would have read it was closed.
+/// Settles every restore in `jobs_folder` whose runner died, from what is on the disk: the entry
+/// its note names standing under the job's name is restored; otherwise what was set aside is put
+/// back when nothing took its place and a failed result is written when there is none. The job's
+/// staging names in its target folder and its files in `jobs_folder` are removed. A description
+/// somebody holds is left alone. A result a day old whose job is gone is removed: the window that
+/// would have read it was closed.
 void settle_stopped_restores(const std::filesystem::path& jobs_folder);
 
 } // namespace telmaris::jobs

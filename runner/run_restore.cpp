@@ -194,7 +194,10 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     }
     const bool present = std::filesystem::exists(std::filesystem::symlink_status(target, error));
     const std::string target_text = joined(job.target_folder, job.name);
-    if (present && job.action == restore_action::restore_to && !job.replace) {
+    // What the user agreed to replace is set aside beside it, never deleted.
+    const bool may_replace =
+        job.replace && jobs::is_plain_name(job.aside_name, platform::native_profile());
+    if (present && job.action == restore_action::restore_to && !may_replace) {
         return jobs::restore_failure(job, {reason_kind::restore_target_exists,
                                            {{"path", target_text}},
                                            target_text + " already exists and is not replaced"});
@@ -254,18 +257,23 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
                        {{"path", made_text}},
                        "nothing was restored: " + made_text + " was not made"});
     }
-    const std::string replaced = copy.replaced_name();
-    // Looked at again: what the user agreed to replace may have gone meanwhile.
-    const bool replaces =
-        !in_place && std::filesystem::exists(std::filesystem::symlink_status(target, error));
-    if (replaces && !platform::rename_child(folder, job.name, replaced)) {
+    // Looked at again: what the user agreed to replace may have gone meanwhile. A name that
+    // appeared after the question is nobody's to replace: the move below refuses it.
+    const bool replaces = !in_place && may_replace &&
+                          std::filesystem::exists(std::filesystem::symlink_status(target, error));
+    if (replaces && !platform::rename_child(folder, job.name, job.aside_name)) {
         return failed({reason_kind::target_not_replaceable,
                        {{"path", target_text}},
                        target_text + " cannot be replaced"});
     }
+    // Who the restored entry is, so that a runner killed after the move is known to have
+    // restored it.
+    if (const std::optional<std::string> identity = platform::entry_identity(entry)) {
+        platform::replace_file_whole(jobs::restore_note_path(jobs_folder, job.id), *identity);
+    }
     if (!platform::move_entry_no_replace(entry, target)) {
         if (replaces) {
-            platform::rename_child(folder, replaced, job.name);
+            platform::rename_child(folder, job.aside_name, job.name);
         }
         return failed(
             {reason_kind::target_appeared,
@@ -273,14 +281,51 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
              target_text + " appeared meanwhile and is not replaced, or cannot be written"});
     }
     platform::flush_folder(folder);
-    if (replaces) {
-        platform::delete_child(folder, replaced);
-    }
-    platform::delete_child(folder, copy.final_name);
+    return jobs::restore_success(job, set_aside || replaces);
+}
+
+// A check's result from the differences it found.
+restore_result differences_found(const restore_job& job,
+                                 const std::vector<tree_difference>& differences) {
     restore_result result = jobs::restore_failure(job, {});
-    result.succeeded = true;
-    result.restored_path = target_text;
+    result.checked = true;
+    result.succeeded = differences.empty();
+    result.differing = static_cast<int>(differences.size());
+    for (std::size_t k = 0; k < differences.size() && k < named_differences; ++k) {
+        result.first_differing.push_back(differences[k].path + " (" + differences[k].why + ")");
+    }
     return result;
+}
+
+restore_result not_compared(const restore_job& job, const std::string& path,
+                            const std::string& error) {
+    return jobs::restore_failure(job, {reason_kind::copy_not_compared,
+                                       {{"path", path}, {"error", error}},
+                                       "the copy could not be compared: " + path + ": " + error});
+}
+
+// A tested archive held against the source by its program's listing of it.
+restore_result compare_archive(const restore_job& job, const std::string& archive) {
+    const program_run listed =
+        run_program(job.seven_zip, {"l", "-slt", "-sccUTF-8", "--", archive});
+    if (listed.start_error || listed.exit_status != 0) {
+        return not_compared(job, archive,
+                            listed.start_error ? *listed.start_error
+                                               : "its listing ended with status " +
+                                                     std::to_string(listed.exit_status));
+    }
+    const std::vector<archive_entry> entries =
+        parse_archive_listing(listed.output, platform::path_separator(platform::native_profile()));
+    try {
+        // The archiver was handed the source's path: its entries lie under the source's name.
+        const std::filesystem::path source = platform::to_path(job.source);
+        const std::u8string top = source.filename().u8string();
+        return differences_found(job, compare_with_archive(source, entries,
+                                                           std::string(top.begin(), top.end()),
+                                                           job.compare_all));
+    } catch (const std::filesystem::filesystem_error& failure) {
+        return not_compared(job, platform::path_text(failure.path1()), failure.code().message());
+    }
 }
 
 // An archive is tested by its own program, run as a copy's command in a staging folder of the
@@ -316,16 +361,17 @@ restore_result test_archive(const std::filesystem::path& jobs_folder, const rest
     const jobs::job_outcome tested = run_copy(test, jobs_folder, started, fetch.of(remote));
     std::error_code error;
     std::filesystem::remove(jobs::renaming_path(jobs_folder, job.id), error);
+    if (tested.state == jobs::job_state::succeeded) {
+        // A whole archive is not yet a copy of the source: its entries are held against it.
+        const restore_result compared =
+            compare_archive(job, remote ? joined(test.copy_path, fetched->name) : job.copy_path);
+        platform::delete_child(jobs_folder, test.final_name);
+        return compared;
+    }
     platform::delete_child(jobs_folder, test.final_name);
     if (fetch.given_up()) {
         return jobs::restore_failure(
             job, rclone_given_up(tested.exit_status, tested.error_line, fetched->copy));
-    }
-    if (tested.state == jobs::job_state::succeeded) {
-        restore_result result = jobs::restore_failure(job, {});
-        result.checked = true;
-        result.succeeded = true;
-        return result;
     }
     if (remote && tested.reason.field("program") == test.commands.front().args.front()) {
         return jobs::restore_failure(job,
@@ -350,14 +396,9 @@ restore_result test_archive(const std::filesystem::path& jobs_folder, const rest
 restore_result compare_folder(const restore_job& job) {
     restore_result result = jobs::restore_failure(job, {});
     try {
-        const std::vector<tree_difference> differences = compare_trees(
-            platform::to_path(job.source), platform::to_path(job.entry), job.compare_all);
-        result.checked = true;
-        result.succeeded = differences.empty();
-        result.differing = static_cast<int>(differences.size());
-        for (std::size_t k = 0; k < differences.size() && k < named_differences; ++k) {
-            result.first_differing.push_back(differences[k].path + " (" + differences[k].why + ")");
-        }
+        result =
+            differences_found(job, compare_trees(platform::to_path(job.source),
+                                                 platform::to_path(job.entry), job.compare_all));
     } catch (const std::filesystem::filesystem_error& failure) {
         result = jobs::restore_failure(
             job,
@@ -427,10 +468,13 @@ taskstore::journal_entry journal_entry_of(const restore_job& job, const restore_
         entry.detail = check_words(result);
     } else if (result.succeeded) {
         entry.event = taskstore::journal_event::copy_restored;
-        entry.detail = "restored to " + result.restored_path +
-                       (job.action == restore_action::restore_in_place
-                            ? ", the source set aside as " + job.aside_name
-                            : std::string());
+        entry.detail =
+            "restored to " + result.restored_path +
+            (result.set_aside_as.empty() ? std::string()
+                                         : (job.action == restore_action::restore_in_place
+                                                ? ", the source set aside as "
+                                                : ", what stood there set aside as ") +
+                                               result.set_aside_as);
     } else {
         entry.event = taskstore::journal_event::restore_failed;
         entry.detail = jobs::reason_detail(result.failure, result.reason);
@@ -458,12 +502,19 @@ int run_restore(const std::filesystem::path& jobs_folder, const restore_job& job
     }
     const taskstore::system_clock clock;
     taskstore::run_journal(jobs_folder.parent_path(), clock).write(journal_entry_of(job, result));
+    // Emptied by the move, the staging goes once the restore is journaled (a runner killed while
+    // it goes has told it) and before the window is told, which lists the folder again.
+    if (job.action != restore_action::check) {
+        platform::delete_child(platform::to_path(job.target_folder),
+                               jobs::restore_interim_name(job));
+    }
     if (!jobs::write_restore_result(jobs_folder, result)) {
         return 1;
     }
     // The copy steps measure a fetch or copy that takes a while: nothing of it is left behind.
     jobs::remove_progress_files(jobs_folder, job.id);
     std::error_code error;
+    std::filesystem::remove(jobs::restore_note_path(jobs_folder, job.id), error);
     std::filesystem::remove(jobs::restore_path(jobs_folder, job.id), error);
     return 0;
 }

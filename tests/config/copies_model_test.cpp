@@ -1,6 +1,6 @@
-#include "config/archive_listing.h"
 #include "config/copies_model.h"
 #include "platform/file_ops.h"
+#include "runner/archive_listing.h"
 #include "tests/support/files.h"
 #include "tests/support/task_items.h"
 #include "tests/support/temp_folder.h"
@@ -208,7 +208,7 @@ TEST(restore_jobs, each_choice_names_what_is_put_back_where_and_under_which_name
     for (const choice_case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<jobs::restore_job> to =
-            restore_to_job(c.item, 3, c.choice, "/chosen", false, posix);
+            restore_to_job(c.item, 3, c.choice, "/chosen", std::nullopt, posix);
         ASSERT_TRUE(to);
         EXPECT_EQ(to->entry, c.entry);
         EXPECT_EQ(to->name, c.landed);
@@ -224,7 +224,7 @@ TEST(restore_jobs, each_choice_names_what_is_put_back_where_and_under_which_name
         EXPECT_EQ(jobs::parse_restore(jobs::restore_text(*back)), back);
     }
     // Another archiver's archive is only opened, never extracted or tested.
-    EXPECT_FALSE(restore_to_job(rar, 3, {archive, ""}, "/chosen", false, posix));
+    EXPECT_FALSE(restore_to_job(rar, 3, {archive, ""}, "/chosen", std::nullopt, posix));
     EXPECT_FALSE(check_job(rar, 3, archive, false, posix));
     const std::optional<jobs::restore_job> check = check_job(file, 3, file_copy, true, posix);
     ASSERT_TRUE(check);
@@ -326,7 +326,7 @@ TEST(restore_jobs, a_remote_copy_is_named_with_slashes_whatever_the_system) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::optional<jobs::restore_job> to =
-            restore_to_job(c.item, 1, c.choice, "D:\\chosen", false, windows);
+            restore_to_job(c.item, 1, c.choice, "D:\\chosen", std::nullopt, windows);
         ASSERT_TRUE(to);
         EXPECT_EQ(to->copy_path, c.choice.copy.path);
         EXPECT_EQ(to->entry, c.entry);
@@ -340,6 +340,8 @@ TEST(restore_jobs, a_remote_copy_is_named_with_slashes_whatever_the_system) {
 }
 
 TEST(parse_archive_listing, the_entries_after_the_archive_block_with_their_kind_size_and_time) {
+    using runner::archive_entry;
+    using runner::parse_archive_listing;
     const std::string listing =
         "7-Zip 26.02\r\n\r\nListing archive: x.7z\r\n\r\n--\r\n"
         "Path = x.7z\r\nType = 7z\r\nSize = 999\r\n\r\n----------\r\n"
@@ -348,14 +350,14 @@ TEST(parse_archive_listing, the_entries_after_the_archive_block_with_their_kind_
         "Path = src\\docs\\b.txt\r\nSize = 5\r\nModified = 2026-12-02 10:15:30.1234567\r\n"
         "Attributes = A\r\n\r\n"
         "Path = src\\rar folder\r\nFolder = +\r\nSize = 12x\r\n";
-    EXPECT_EQ(
-        parse_archive_listing(listing, '\\'),
-        (std::vector<archive_entry>{{"src", true, 0, "2026-12-01 09:05:00"},
-                                    {"src/docs/b.txt", false, 5, "2026-12-02 10:15:30.1234567"},
-                                    {"src/rar folder", true, std::nullopt, ""}}));
+    EXPECT_EQ(parse_archive_listing(listing, '\\'),
+              (std::vector<archive_entry>{
+                  {"src", true, 0, "2026-12-01 09:05:00", std::nullopt},
+                  {"src/docs/b.txt", false, 5, "2026-12-02 10:15:30.1234567", std::nullopt},
+                  {"src/rar folder", true, std::nullopt, "", std::nullopt}}));
     // On Linux a backslash is a character of a name.
     EXPECT_EQ(parse_archive_listing("----------\nPath = src/a\\b\n", '/'),
-              (std::vector<archive_entry>{{"src/a\\b", false, std::nullopt, ""}}));
+              (std::vector<archive_entry>{{"src/a\\b", false, std::nullopt, "", std::nullopt}}));
     EXPECT_TRUE(parse_archive_listing("Path = x.7z\nType = 7z\n", '/').empty());
 }
 

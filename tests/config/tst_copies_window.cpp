@@ -97,6 +97,7 @@ private Q_SLOTS:
     void a_failed_restore_is_told_in_russian();
     void a_journaled_check_is_told_in_russian();
     void one_file_of_a_7_zip_archive_is_restored_alone();
+    void a_7_zip_archive_is_checked_against_the_source();
     void another_archivers_archive_can_only_be_opened();
     void sizes_are_told_with_russian_byte_forms();
 };
@@ -148,7 +149,14 @@ void tst_copies_window::a_name_that_exists_is_asked_about_and_kept_on_no() {
     QCOMPARE(result_of(*window), QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src"));
     QCOMPARE(telmaris::test::names_in(f.disk / "chosen" / "src"),
              (std::vector<std::string>{"a.txt", "docs"}));
-    QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"src"});
+    // What stood there is set aside under the name the question told, with its files.
+    const std::vector<std::string> beside = telmaris::test::names_in(f.disk / "chosen");
+    QCOMPARE(beside.size(), std::size_t{2});
+    QVERIFY(beside[1].starts_with("src.перед-восстановлением-"));
+    QVERIFY(h.dialogs.questions.back().contains(QString::fromStdString(beside[1])));
+    QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / telmaris::platform::to_path(beside[1]) /
+                                       "mine.txt"),
+             std::string("mine"));
     // Told where the editor tells its copies too, first, and kept there when the journal's new
     // line refreshes the status.
     const QString restored = QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src");
@@ -326,6 +334,28 @@ void tst_copies_window::one_file_of_a_7_zip_archive_is_restored_alone() {
              QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "b.txt"));
     QCOMPARE(telmaris::test::names_in(f.disk / "chosen"), std::vector<std::string>{"b.txt"});
     QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / "b.txt"), std::string("beta"));
+}
+
+void tst_copies_window::a_7_zip_archive_is_checked_against_the_source() {
+    if (!telmaris::test::on_path("7zz")) {
+        QSKIP("7zz is not installed (Debian package 7zip)");
+    }
+    copies_fixture f;
+    task_item packed = f.source_item;
+    packed.arc_on1 = 1;
+    packed.arc_cmd1 = "7zz a -bso0";
+    QCOMPARE(QProcess::execute(QStringLiteral("7zz"),
+                               {QStringLiteral("a"), QStringLiteral("-bso0"),
+                                q(f.disk / "dest" / "src_04.12.2026.7z"), q(f.disk / "src")}),
+             0);
+    telmaris::test::write_file(f.disk / "src" / "a.txt", "ALPHA"); // its size kept
+    form1_harness h;
+    h.write_task({packed});
+    h.start(telmaris::platform::native_profile());
+    copies_window* window = opened(h);
+    telmaris::test::click(*window, "check");
+    QCOMPARE(result_of(*window),
+             QStringLiteral("Копия отличается от источника: файлов — 1: a.txt (содержимое)"));
 }
 
 void tst_copies_window::another_archivers_archive_can_only_be_opened() {

@@ -251,8 +251,8 @@ void tst_remote_copies_window::
         return chosen;
     }();
     const std::optional<telmaris::jobs::restore_job> job = telmaris::config::restore_to_job(
-        f.source_item, 1, {copy, {}}, telmaris::platform::path_text(f.disk / "chosen"), false,
-        telmaris::platform::native_profile());
+        f.source_item, 1, {copy, {}}, telmaris::platform::path_text(f.disk / "chosen"),
+        std::nullopt, telmaris::platform::native_profile());
     QVERIFY(job);
     const fs::path jobs_folder = telmaris::jobs::jobs_folder_of(f.program.path());
     QVERIFY(

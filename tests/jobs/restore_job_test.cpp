@@ -126,11 +126,19 @@ TEST_F(restore_run, a_name_that_is_there_is_replaced_only_when_the_user_agreed) 
     EXPECT_NE(journal().find("\trestore-failed\t"), std::string::npos);
     expect_journaled(kept);
 
+    // Replaced, what stood there is set aside beside it, never deleted.
     restore_job agreed = job_of(restore_action::restore_to);
     agreed.replace = true;
-    ASSERT_TRUE(run(agreed).succeeded);
-    EXPECT_EQ(names_in(target), std::vector<std::string>{"src"});
+    agreed.aside_name = "src.перед-восстановлением-24.12.2026 10-00";
+    const restore_result replaced = run(agreed);
+    ASSERT_TRUE(replaced.succeeded) << replaced.reason;
+    EXPECT_EQ(replaced.set_aside_as, agreed.aside_name);
+    EXPECT_EQ(names_in(target), (std::vector<std::string>{"src", agreed.aside_name}));
     EXPECT_EQ(names_in(target / "src"), (std::vector<std::string>{"a.txt", "docs"}));
+    EXPECT_EQ(file_text(target / platform::to_path(agreed.aside_name) / "mine.txt"), "mine");
+    EXPECT_NE(journal().find(", what stood there set aside as " + agreed.aside_name),
+              std::string::npos)
+        << journal();
 }
 
 TEST_F(restore_run, in_place_the_source_is_set_aside_and_put_back_when_the_restore_fails) {
@@ -200,6 +208,57 @@ TEST_F(restore_run, a_check_names_what_differs_between_the_copy_and_its_source) 
     EXPECT_NE(unchecked.failure.field("path").find("no copy"), std::string::npos)
         << unchecked.failure.field("path");
     expect_journaled(unchecked, "could not check: ");
+}
+
+// More files than a check samples, alike in size and time: only "every file's bytes" reads the
+// one whose bytes changed.
+TEST_F(restore_run, a_check_of_every_file_finds_a_change_the_sample_passes_over) {
+    constexpr int files = 2 * 32 + 2;
+    fs::create_directories(source / "many");
+    fs::create_directories(copy / "many");
+    for (int k = 0; k < files; ++k) {
+        const std::string name = "many/f" + std::to_string(100 + k);
+        write_file(source / name, "same");
+        write_file(copy / name, k == 2 ? "SAME" : "same");
+        fs::last_write_time(copy / name, fs::last_write_time(source / name));
+    }
+    restore_job sampled = job_of(restore_action::check);
+    sampled.source = text_of(source);
+    const restore_result passed = run(sampled);
+    ASSERT_TRUE(passed.checked && passed.succeeded) << "the sample reads the changed file";
+
+    restore_job every = sampled;
+    every.id = new_job_id();
+    every.compare_all = true;
+    const restore_result found = run(every);
+    EXPECT_TRUE(found.checked);
+    EXPECT_FALSE(found.succeeded);
+    EXPECT_EQ(found.first_differing, std::vector<std::string>{"many/f102 (content)"});
+}
+
+// A whole archive is held against the source by its listing, in the system's own separators:
+// a file whose CRC is not the source file's differs, one whose CRC is the same does not.
+TEST_F(restore_run, an_archive_that_passes_its_test_is_held_against_the_source) {
+    const fs::path archive = disk / "dest" / "src_01.12.2026.7z";
+    write_file(archive, "7z");
+    const std::string sep(1, platform::path_separator(platform::native_profile()));
+    write_file(archive.string() + ".listing",
+               "7-Zip\n\n--\nPath = " + text_of(archive) + "\nType = 7z\n\n----------\n" +
+                   "Path = src\nFolder = +\n\n" + "Path = src" + sep +
+                   "a.txt\nSize = 5\nCRC = D0E0396A\n\n" + "Path = src" + sep +
+                   "docs\nAttributes = D\n\n" + "Path = src" + sep + "docs" + sep +
+                   "b.txt\nSize = 4\nCRC = 0BADBEEF\n\n");
+    restore_job check = job_of(restore_action::check);
+    check.copy_path = text_of(archive);
+    check.entry.clear();
+    check.source = text_of(source);
+    check.seven_zip =
+        text_of(platform::program_folder() /
+                ("stand_in_seven_zip" + platform::job_runner_path().extension().string()));
+    check.compare_all = true;
+    const restore_result checked = run(check);
+    EXPECT_TRUE(checked.checked) << checked.reason;
+    EXPECT_EQ(checked.first_differing, std::vector<std::string>{"docs/b.txt (content)"});
 }
 
 TEST_F(restore_run, a_restore_whose_runner_died_is_settled_and_a_held_one_left_alone) {

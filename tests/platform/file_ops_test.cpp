@@ -1,3 +1,4 @@
+#include "platform/entry_move.h"
 #include "platform/file_ops.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
@@ -200,6 +201,26 @@ TEST(file_ops, rename_child_renames_within_its_folder_and_never_over_anything) {
     EXPECT_TRUE(fs::is_directory(folder / "copy"));
     EXPECT_TRUE(rename_child(folder.path(), "copy", "aside"));
     EXPECT_TRUE(fs::is_directory(folder / "aside" / "sub"));
+}
+
+// A restore's last move: whatever took the name meanwhile stays, and so does what was to move.
+TEST(file_ops, move_entry_no_replace_never_moves_over_an_entry) {
+    const temp_folder folder;
+    fs::create_directories(folder / "staging" / "src" / "sub");
+    write_file(folder / "staging" / "src" / "a.txt", "restored");
+    fs::create_directories(folder / "empty folder");
+    write_file(folder / "a file", "mine");
+    const fs::path restored = folder / "staging" / "src";
+    for (const char* taken : {"empty folder", "a file"}) {
+        SCOPED_TRACE(taken);
+        EXPECT_FALSE(move_entry_no_replace(restored, folder / taken)) << "an entry was replaced";
+        EXPECT_EQ(file_text(restored / "a.txt"), "restored");
+    }
+    EXPECT_TRUE(fs::is_empty(folder / "empty folder"));
+    EXPECT_EQ(file_text(folder / "a file"), "mine");
+    ASSERT_TRUE(move_entry_no_replace(restored, folder / "src"));
+    EXPECT_EQ(file_text(folder / "src" / "a.txt"), "restored");
+    EXPECT_TRUE(fs::is_directory(folder / "src" / "sub"));
 }
 
 #ifndef _WIN32

@@ -1,9 +1,9 @@
-#include "config/archive_listing.h"
+#include "runner/archive_listing.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace telmaris::config {
+namespace telmaris::runner {
 
 std::vector<archive_entry> parse_archive_listing(std::string_view listing, char separator) {
     std::vector<archive_entry> entries;
@@ -26,7 +26,7 @@ std::vector<archive_entry> parse_archive_listing(std::string_view listing, char 
         if (line.starts_with("Path = ")) {
             std::string path(line.substr(7));
             std::replace(path.begin(), path.end(), separator, '/');
-            entries.push_back({std::move(path), false, std::nullopt, {}});
+            entries.push_back({std::move(path), false, std::nullopt, {}, std::nullopt});
         } else if (entries.empty()) {
             continue;
         } else if (line == "Folder = +" || line.starts_with("Attributes = D")) {
@@ -39,6 +39,14 @@ std::vector<archive_entry> parse_archive_listing(std::string_view listing, char 
             if (error == std::errc{} && stop == digits.data() + digits.size()) {
                 entries.back().size = size;
             }
+        } else if (line.starts_with("CRC = ")) {
+            std::uint32_t crc = 0;
+            const std::string_view digits = line.substr(6);
+            const auto [stop, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), crc, 16);
+            if (!digits.empty() && error == std::errc{} && stop == digits.data() + digits.size()) {
+                entries.back().crc = crc;
+            }
         } else if (line.starts_with("Modified = ")) {
             entries.back().modified = std::string(line.substr(11));
         }
@@ -46,4 +54,4 @@ std::vector<archive_entry> parse_archive_listing(std::string_view listing, char 
     return entries;
 }
 
-} // namespace telmaris::config
+} // namespace telmaris::runner

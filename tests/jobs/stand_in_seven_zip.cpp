@@ -1,0 +1,22 @@
+// Stands in for 7-Zip where it is not installed: `t` passes every archive, and `l` prints the
+// listing kept beside the archive in `<archive>.listing`, as `7z l -slt` would print it.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        return 2;
+    }
+    const std::string command = argv[1];
+    const std::string archive = argv[argc - 1];
+    if (command == "t") {
+        return 0;
+    }
+    std::ifstream listing(archive + ".listing", std::ios::binary);
+    if (command != "l" || !listing) {
+        return 2;
+    }
+    std::cout << listing.rdbuf();
+    return 0;
+}
