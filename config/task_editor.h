@@ -1,11 +1,11 @@
 #pragma once
 
-#include "config/archive_token.h"
 #include "config/copies_into_sources.h"
 #include "config/copy_path_clashes.h"
 #include "config/item_list.h"
 #include "config/unwritable_texts.h"
 #include "jobs/job_starter.h"
+#include "taskstore/archive_token.h"
 #include "taskstore/clock.h"
 #include "taskstore/item_origins.h"
 #include "taskstore/progress_text.h"

@@ -1,7 +1,7 @@
 #include "monitor/item_run.h"
 
-#include "monitor/archive_token.h"
 #include "monitor/copy_names.h"
+#include "taskstore/archive_token.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
 #include "taskstore/previous_copy.h"
@@ -99,8 +99,9 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
             taskstore::link_to_previous_copy(job, item, index, options, *recorded, profile);
         }
     };
-    return taskstore::start_item_copies(item, {jobs::job_origin::monitor, index}, archive_token,
-                                        today, profile, starter, journal, refuse, only, link);
+    return taskstore::start_item_copies(item, {jobs::job_origin::monitor, index},
+                                        taskstore::archive_token, today, profile, starter, journal,
+                                        refuse, only, link);
 }
 
 credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,

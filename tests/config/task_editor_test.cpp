@@ -542,6 +542,27 @@ TEST_F(task_editor_test, the_status_line_shows_each_destinations_last_copy_from_
     EXPECT_FALSE(e.last_copies().failed);
 }
 
+// A console rar's archive, as Monitor names it, is the item's copy here too; run now, the item's
+// archive takes the same name.
+TEST_F(task_editor_test, the_editor_names_and_finds_archives_as_monitor_does) {
+    task_item archived = item("C:\\Docs", 2, "D:\\Backup\\");
+    archived.add_date1 = 1;
+    archived.arc_on1 = 1;
+    archived.arc_cmd1 = "C:\\Tools\\rar.exe a";
+    write_task({archived});
+    const taskstore::run_journal journal(folder.path(), clock);
+    journal.write({taskstore::journal_event::job_succeeded, 1, 1, "C:\\Docs",
+                   "D:\\Backup\\Docs_07.04.2021.rar", "took 1 s"});
+    task_editor& e = editor();
+    e.load();
+    e.select(1);
+    EXPECT_EQ(e.last_copies().lines,
+              std::vector<std::string>{"Копия 1: 08.04.2021 09:05 — успешно"});
+    e.run_selected();
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(starter.jobs[0].job.copy_path, "D:\\Backup\\Docs_08.04.2021.rar");
+}
+
 #ifndef _WIN32
 // The real runner, beside this test, tells the journal; the editor reads it back once it ended.
 TEST_F(task_editor_test, run_now_with_an_archiver_that_does_not_exist_is_told_as_not_started) {

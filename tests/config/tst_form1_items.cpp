@@ -427,13 +427,14 @@ void tst_form1_items::run_now_data() {
     QTest::newRow("an empty destination 1 is skipped") << ""
                                                        << "E:\\"
                                                        << "" << QStringList{xcopy2} << 1;
-    QTest::newRow("rar.exe is not winrar")
-        << "D:\\Backup"
-        << ""
-        << "C:\\Tools\\rar.exe a"
-        << QStringList{QStringLiteral("\"C:\\Tools\\rar.exe\" a "
-                                      "\"D:\\Backup\\STAGING\\Docs.7z\" \"C:\\Docs\"")}
-        << 1;
+    // A console rar names its archive ".rar", as Monitor names it.
+    QTest::newRow("rar.exe") << "D:\\Backup"
+                             << ""
+                             << "C:\\Tools\\rar.exe a"
+                             << QStringList{QStringLiteral(
+                                    "\"C:\\Tools\\rar.exe\" a "
+                                    "\"D:\\Backup\\STAGING\\Docs.rar\" \"C:\\Docs\"")}
+                             << 1;
     QTest::newRow("winrar.exe") << "D:\\Backup"
                                 << ""
                                 << "C:\\Program Files\\winrar\\winrar.exe a -r"
