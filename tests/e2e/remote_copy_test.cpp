@@ -154,6 +154,7 @@ TEST_F(remote_copy, dated_copies_are_made_whole_and_rotated_past_the_keep_count)
     fs::create_directories(served / "backups" / "docs_01.01.2020");
     write_file(served / "backups" / "docs_01.01.2020" / "old.txt", "old");
     fs::create_directories(served / "backups" / "docs_02.01.2020");
+    fs::create_directories(disk / "docs" / "empty" / "deeper");
     taskstore::task_item item = remote_item("nas", 2);
     item.made1 = 2;
     save({item});
@@ -166,6 +167,7 @@ TEST_F(remote_copy, dated_copies_are_made_whole_and_rotated_past_the_keep_count)
     const fs::path copy = served / "backups" / ("docs_" + today);
     EXPECT_EQ(file_text(copy / "a.txt"), "alpha");
     EXPECT_EQ(file_text(copy / "sub" / "b.txt"), "beta");
+    EXPECT_TRUE(fs::is_directory(copy / "empty" / "deeper")) << "an empty folder is copied too";
     EXPECT_TRUE(eventually([&] {
         return on_remote() == std::vector<std::string>{"docs_02.01.2020", "docs_" + today};
     })) << "left at the remote: "
