@@ -1,5 +1,6 @@
 #include "monitor/engine.h"
 
+#include "jobs/remote_destination.h"
 #include "jobs/running_jobs.h"
 #include "monitor/archive_token.h"
 #include "monitor/catch_up.h"
@@ -79,9 +80,10 @@ void engine::load() {
     }
     // Deletions a kill or a shutdown stopped are finished, in the background again.
     if (task) {
+        const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
         jobs::restart_stopped_deletions(
             jobs::jobs_folder_of(folder_), starter_, [&](const jobs::deletion_job& deletion) {
-                return deletes_in_destination(*task, deletion, journal_);
+                return deletes_in_destination(*task, deletion, ledger, journal_);
             });
     }
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
@@ -399,7 +401,9 @@ void engine::poll_jobs() {
     std::vector<taskstore::journal_entry> deleted;
     const std::vector<old_copy>& old_copies = done->intent.old_copies;
     for (std::size_t k = 0; k < old_copies.size(); ++k) {
-        if (delete_copy(old_copies[k], starter_)) {
+        // A copy at a remote is told by its runner, once it is gone.
+        if (delete_copy(old_copies[k], starter_, done->deletions[k]) &&
+            !jobs::is_remote_destination(old_copies[k].folder)) {
             deleted.push_back(std::move(done->deletions[k]));
         }
     }

@@ -255,15 +255,27 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
     return success(job, {});
 }
 
-bool purge_remote_entry(const std::string& folder, const std::string& name,
-                        const std::string& rclone) {
-    const std::optional<jobs::remote_place> place = jobs::remote_place_of(folder);
-    if (!place || !jobs::is_plain_name(name, platform::platform_profile::posix)) {
+bool delete_remote_copy(const jobs::deletion_job& deletion, const std::string& rclone) {
+    const std::optional<jobs::remote_place> place = jobs::remote_place_of(deletion.folder);
+    if (!place || !jobs::is_deleting_name(deletion.name)) {
         return false;
     }
     rclone_steps steps(rclone, jobs::rclone_target(*place));
-    const std::optional<failure_reason> why =
-        steps.run(purge_args(jobs::rclone_target(*place, name)));
+    const std::string aside = jobs::rclone_target(*place, deletion.name);
+    // Set aside first, as a local copy is: a purge stopped half way never leaves half a copy
+    // under a copy's name. A move that failed is looked at: the copy may be aside already.
+    if (!deletion.copy.empty() &&
+        steps.run(move_args(jobs::rclone_target(*place, deletion.copy), aside))) {
+        std::string listing;
+        if (steps.run(list_args(*place), &listing)) {
+            return false;
+        }
+        const std::vector<std::string> names = listed_names(listing);
+        if (std::find(names.begin(), names.end(), deletion.copy) != names.end()) {
+            return false;
+        }
+    }
+    const std::optional<failure_reason> why = steps.run(purge_args(aside));
     return !why || steps.last_status() == directory_not_found;
 }
 

@@ -2,6 +2,7 @@
 // over SFTP on the loopback, with an rclone configuration of the test's own.
 #include "jobs/failure_reason.h"
 #include "jobs/job_files.h"
+#include "platform/job_description.h"
 #include "tests/e2e/monitor_program.h"
 #include "tests/support/eventually.h"
 #include "tests/support/loopback.h"
@@ -176,6 +177,55 @@ TEST_F(remote_copy, dated_copies_are_made_whole_and_rotated_past_the_keep_count)
                                                 {1, 1, "rclone:nas:backups/docs_" + today}}));
     EXPECT_EQ(loaded().item(1).made1, 2);
     expect_no_password_in_program_folder();
+}
+
+TEST_F(remote_copy, an_old_copy_is_set_aside_before_its_purge_and_told_deleted_once_gone) {
+    // rclone itself, but for its purges, which fail while `refused` is there: a purge that never
+    // got to its end, as against a server that froze.
+    const fs::path refused = disk / "purges-refused";
+    const fs::path rclone = disk / "rclone";
+    write_file(rclone, "#!/bin/sh\nif [ \"$1\" = purge ] && [ -e '" + platform::path_text(refused) +
+                           "' ]; then exit 1; fi\nexec /usr/bin/rclone \"$@\"\n");
+    fs::permissions(rclone, fs::perms::owner_all);
+    write_file(refused, "");
+    write_file(program / "options.ini", "rclone=" + platform::path_text(rclone) + "\n");
+    fs::create_directories(served / "backups" / "docs_01.01.2020");
+    write_file(served / "backups" / "docs_01.01.2020" / "old.txt", "old");
+    taskstore::task_item item = remote_item("nas", 1);
+    item.made1 = 1;
+    save({item});
+    ASSERT_TRUE(
+        taskstore::write_ledger(program.path(), {{1, 1, "rclone:nas:backups/docs_01.01.2020"}}));
+    const auto deletions_told = [&] {
+        std::vector<std::string> told;
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            if (record.entry.event == taskstore::journal_event::copy_deleted) {
+                told.push_back(record.entry.copy_path);
+            }
+        }
+        return told;
+    };
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    const auto deletion_let_go = [&] {
+        const std::vector<fs::path> left = jobs::job_files(jobs, jobs::deletion_extension);
+        return left.size() == 1 && !platform::description_is_held(left.front());
+    };
+
+    ASSERT_EQ(run_once(), 0);
+    ASSERT_TRUE(eventually(deletion_let_go)) << "the deletion did not give up";
+    EXPECT_EQ(deletions_told(), std::vector<std::string>{}) << "told before it was gone";
+    std::vector<std::string> left = on_remote();
+    ASSERT_EQ(left.size(), 2U) << testing::PrintToString(left);
+    EXPECT_TRUE(left[0].starts_with(jobs::deleting_prefix)) << "the old copy kept its own name";
+    EXPECT_EQ(left[1], "docs_" + today);
+
+    // The next start finishes it, and only then is it told, once.
+    fs::remove(refused);
+    ASSERT_EQ(run_once(), 0);
+    EXPECT_TRUE(eventually([&] { return jobs::job_files(jobs, jobs::deletion_extension).empty(); }))
+        << "the stopped deletion was not finished";
+    EXPECT_EQ(on_remote(), std::vector<std::string>{"docs_" + today});
+    EXPECT_EQ(deletions_told(), std::vector<std::string>{"rclone:nas:backups/docs_01.01.2020"});
 }
 
 TEST_F(remote_copy, keep_all_keeps_every_copy_and_an_undated_copy_is_replaced_whole) {
