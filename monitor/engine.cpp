@@ -326,17 +326,17 @@ void engine::run_waiting_copies(const tick_minute& minute, const taskstore::copy
             still.push_back(std::move(waiting));
             continue;
         }
-        run_item(index, recorded, running, waiting.destination);
+        run_item(index, recorded, running, waiting.destination, waiting.remote);
     }
     waiting_ = std::move(still);
 }
 
 void engine::run_item(int index, const taskstore::copy_ledger* recorded,
-                      std::vector<jobs::copy_job>& running, int only) {
+                      std::vector<jobs::copy_job>& running, int only, bool unreachable_told) {
     // The copies started now are running for every later item of this tick.
     for (taskstore::started_copy& copy :
          start_item_run(table_, index, clock_.today(), starter_, journal_, profile_, recorded,
-                        running, options_, only)) {
+                        running, options_, only, unreachable_told)) {
         if (!copy.started) {
             // Its outcome is already on the disk and is collected with the others, unseen.
             ++failed_copies_;
@@ -511,9 +511,14 @@ bool engine::wait_for_remote(const jobs::job_outcome& outcome) {
 }
 
 void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
-    if (started_here && outcome.job.origin == jobs::job_origin::monitor &&
-        wait_for_remote(outcome)) {
-        return; // told once, when the wait began
+    if (started_here && outcome.job.origin == jobs::job_origin::monitor) {
+        if (wait_for_remote(outcome)) {
+            return; // told once, when the wait began
+        }
+        // The wait ended with the remote still unreachable: its runner left that to be told here.
+        if (jobs::told_before(outcome)) {
+            journal_.write_all(taskstore::outcome_entries(outcome));
+        }
     }
     ended_copy ended{outcome.job.item, outcome.job.source, outcome.job.destination,
                      outcome.state,    outcome.reason,     outcome.made_with_errors(),

@@ -2,8 +2,11 @@
 // over SFTP on the loopback, with an rclone configuration of the test's own.
 #include "jobs/failure_reason.h"
 #include "jobs/job_files.h"
+#include "monitor/archive_token.h"
 #include "platform/job_description.h"
+#include "taskstore/copy_commands.h"
 #include "tests/e2e/monitor_program.h"
+#include "tests/jobs/real_run_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/loopback.h"
 
@@ -316,6 +319,21 @@ TEST_F(remote_copy, failures_are_told_and_leave_nothing_partial_nor_lose_a_good_
         EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, old_copy}}));
         expect_no_password_in_program_folder();
     }
+}
+
+// Monitor tries a copy again each minute while its remote stays unreachable (catch-up on), and
+// says so on each try: the runner then leaves the same failure out of the journal, as its first
+// try told it (the first try is journaled as any failure, above).
+TEST_F(remote_copy, a_copy_tried_again_while_its_remote_is_unreachable_is_not_journaled_again) {
+    stop_serving();
+    std::optional<jobs::copy_job> job = taskstore::build_copy_commands(
+        remote_item("nas", 1), 1, monitor::archive_token, taskstore::system_clock().today(),
+        platform::native_profile(), jobs::new_job_id());
+    ASSERT_TRUE(job);
+    job->unreachable_told = true;
+    EXPECT_EQ(test::run_job(*job, program.path()).reason.kind,
+              jobs::reason_kind::remote_unreachable);
+    EXPECT_EQ(failures(), std::vector<jobs::reason_kind>{});
 }
 
 TEST_F(remote_copy, a_server_stopped_during_the_copy_ends_it_told_and_costs_no_good_copy) {
