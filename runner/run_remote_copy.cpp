@@ -77,6 +77,23 @@ std::vector<std::string> dead_stagings(const std::vector<std::string>& names,
     return dead;
 }
 
+// Old copies set aside at the remote whose deletion nobody runs: one stopped with its
+// description kept is started again by Monitor and finds nothing left, which it tells as gone.
+std::vector<std::string> dead_deletions(const std::vector<std::string>& names,
+                                        const std::filesystem::path& jobs_folder) {
+    std::vector<std::string> dead;
+    for (const std::string& name : names) {
+        const std::string id = jobs::is_deleting_name(name)
+                                   ? name.substr(jobs::deleting_prefix.size())
+                                   : std::string();
+        if (jobs::is_safe_job_id(id) &&
+            !platform::description_is_held(jobs::deletion_path(jobs_folder, id))) {
+            dead.push_back(name);
+        }
+    }
+    return dead;
+}
+
 // A job killed between its two moves left the old copy in `.telmaris-replaced-<id>/<name>`: it
 // goes back under its name when that is free, and the folder goes once the name holds a copy.
 // Only this copy's own name is looked at; another item's leftover waits for that item's copy.
@@ -180,6 +197,9 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
     }
     std::vector<std::string> names = listed_names(listing);
     for (const std::string& dead : dead_stagings(names, jobs_folder, job.id)) {
+        steps.run(purge_args(jobs::rclone_target(*place, dead)));
+    }
+    for (const std::string& dead : dead_deletions(names, jobs_folder)) {
         steps.run(purge_args(jobs::rclone_target(*place, dead)));
     }
     settle_replaced(steps, *place, job, jobs_folder, names);

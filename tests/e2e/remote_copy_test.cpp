@@ -418,10 +418,15 @@ TEST_F(remote_copy, a_full_remote_is_told_with_nothing_left_there) {
     EXPECT_EQ(ledger(), taskstore::copy_ledger{});
 }
 
-TEST_F(remote_copy, a_dead_jobs_staging_at_the_remote_is_cleared_by_the_next_copy) {
+TEST_F(remote_copy,
+       a_dead_jobs_staging_or_set_aside_copy_at_the_remote_is_cleared_by_the_next_copy) {
     const std::string dead = ".telmaris-unfinished-00000000000000000001-0000abcd";
     fs::create_directories(served / "backups" / dead);
     write_file(served / "backups" / dead / "half.txt", "half");
+    // An old copy set aside whose deletion is gone with its description.
+    const std::string aside = ".telmaris-deleting-00000000000000000002-0000abcd";
+    fs::create_directories(served / "backups" / aside / "sub");
+    write_file(served / "backups" / aside / "sub" / "old.txt", "old");
     save({remote_item("nas", 3)});
     ASSERT_EQ(run_once(), 0);
     EXPECT_EQ(on_remote(), std::vector<std::string>{"docs_" + today});
