@@ -47,6 +47,9 @@ struct copy_job {
     /// The item's newest whole copy in the same destination folder, whose unchanged files this
     /// copy shares through hard links; empty for a copy made whole.
     std::string link_from;
+    /// A copy tried again while its remote stays unreachable, which the journal already tells:
+    /// the same failure again is not journaled.
+    bool unreachable_told = false;
 
     /// The same for the runner and the commands built for `profile`; unique per job id, but
     /// created exclusively, so a clash fails a job rather than mix two copies.

@@ -8,12 +8,29 @@
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 
+#include <charconv>
 #include <system_error>
 
 namespace telmaris::jobs {
 namespace {
 
 constexpr std::string_view deletion_kind = "telmaris deletion 1";
+
+// An item's index or a destination's number: small and positive, nothing else.
+std::optional<int> small_number(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 9999) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The name a remote copy has until its runner sets it aside: one plain name, none of ours.
+bool is_copy_name(std::string_view name) {
+    return is_plain_name(name, platform::platform_profile::posix) && !is_staging_name(name) &&
+           !name.starts_with(replaced_prefix) && !is_deleting_name(name);
+}
 
 } // namespace
 
@@ -26,6 +43,14 @@ std::string deletion_text(const deletion_job& job) {
     out.add("id", job.id);
     out.add("folder", job.folder);
     out.add("name", job.name);
+    if (!job.copy.empty()) {
+        out.add("copy", job.copy);
+    }
+    if (!job.source.empty()) {
+        out.add("item", job.item);
+        out.add("destination", job.destination);
+        out.add("source", job.source);
+    }
     return out.text();
 }
 
@@ -35,6 +60,7 @@ std::optional<deletion_job> parse_deletion(std::string_view text) {
         return std::nullopt;
     }
     deletion_job job;
+    bool numbers = true;
     for (const auto& [key, value] : *fields) {
         if (key == "id") {
             job.id = value;
@@ -42,14 +68,23 @@ std::optional<deletion_job> parse_deletion(std::string_view text) {
             job.folder = value;
         } else if (key == "name") {
             job.name = value;
+        } else if (key == "copy") {
+            job.copy = value;
+        } else if (key == "item" || key == "destination") {
+            const std::optional<int> number = small_number(value);
+            numbers = numbers && number.has_value();
+            (key == "item" ? job.item : job.destination) = number.value_or(0);
+        } else if (key == "source") {
+            job.source = value;
         }
     }
-    // A copy at a remote is not set aside first: each rename there is a step over the network,
-    // so it is purged under its own name, which must be one plain name there.
-    const bool named = is_remote_destination(job.folder)
-                           ? is_plain_name(job.name, platform::platform_profile::posix)
-                           : is_deleting_name(job.name);
-    if (!is_safe_job_id(job.id) || job.folder.empty() || !named) {
+    // Only a copy at a remote is set aside by the runner; a local one was by the program that
+    // started it.
+    const bool remote = is_remote_destination(job.folder);
+    const bool copy_named = remote ? job.copy.empty() || is_copy_name(job.copy) : job.copy.empty();
+    const bool told = job.source.empty() || (remote && job.item > 0 && job.destination > 0);
+    if (!is_safe_job_id(job.id) || job.folder.empty() || !is_deleting_name(job.name) ||
+        !copy_named || !numbers || !told) {
         return std::nullopt;
     }
     return job;

@@ -19,7 +19,15 @@ inline constexpr std::string_view deletion_extension = ".deletion";
 struct deletion_job {
     std::string id;     ///< names its description
     std::string folder; ///< the destination folder the copy lay in
-    std::string name;   ///< of our deleting pattern (at a remote, the copy's own name)
+    std::string name;   ///< of our deleting pattern
+    /// At a remote, where each rename is a step over the network made by the runner: the copy's
+    /// own name, which it has until the runner sets it aside as `name`; empty once it has none.
+    std::string copy{};
+    /// At a remote: the copy's item, destination and source, for the line the runner journals
+    /// once the copy is gone; no line when the source is empty.
+    int item = 0;
+    int destination = 0;
+    std::string source{};
     bool operator==(const deletion_job&) const = default;
 };
 

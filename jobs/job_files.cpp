@@ -77,6 +77,9 @@ void add_job_fields(field_writer& out, const copy_job& job) {
     if (!job.link_from.empty()) {
         out.add("link_from", job.link_from);
     }
+    if (job.unreachable_told) {
+        out.add("unreachable_told", 1);
+    }
     for (const command& c : job.commands) {
         out.add("command", c.style == window_style::hidden ? "hidden" : "minimized_focus");
         for (const std::string& arg : c.args) {
@@ -112,6 +115,11 @@ bool take_job_field(copy_job& job, const field& f) {
                                         : copy_kind::folder;
     } else if (key == "link_from") {
         job.link_from = value;
+    } else if (key == "unreachable_told") {
+        if (value != "1") {
+            return false;
+        }
+        job.unreachable_told = true;
     } else if (key == "command") {
         job.commands.push_back(
             {{}, value == "hidden" ? window_style::hidden : window_style::minimized_focus});
@@ -322,6 +330,11 @@ job_outcome not_started(const copy_job& job, failure_reason reason) {
     outcome.started = static_cast<std::int64_t>(std::time(nullptr));
     outcome.ended = outcome.started;
     return outcome;
+}
+
+bool told_before(const job_outcome& outcome) {
+    return outcome.job.unreachable_told && outcome.state == job_state::failed &&
+           outcome.reason.kind == reason_kind::remote_unreachable;
 }
 
 std::vector<std::filesystem::path> job_files(const std::filesystem::path& jobs_folder,

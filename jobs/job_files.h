@@ -95,6 +95,10 @@ void retire_outcome(const std::filesystem::path& jobs_folder, std::string_view i
 /// A job that did not start, and why.
 job_outcome not_started(const copy_job& job, failure_reason reason);
 
+/// Whether `outcome` is a copy tried again that found its remote still unreachable, as the
+/// journal already tells: its runner journals nothing, and Monitor tells how the wait ended.
+bool told_before(const job_outcome& outcome);
+
 /// The files of `jobs_folder` with `extension`, in the order of their names (the order the jobs
 /// started in).
 std::vector<std::filesystem::path> job_files(const std::filesystem::path& jobs_folder,

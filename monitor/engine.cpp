@@ -1,5 +1,6 @@
 #include "monitor/engine.h"
 
+#include "jobs/remote_destination.h"
 #include "jobs/running_jobs.h"
 #include "monitor/catch_up.h"
 #include "monitor/clock_set_back.h"
@@ -82,9 +83,10 @@ void engine::load() {
     }
     // Deletions a kill or a shutdown stopped are finished, in the background again.
     if (task) {
+        const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
         jobs::restart_stopped_deletions(
             jobs::jobs_folder_of(folder_), starter_, [&](const jobs::deletion_job& deletion) {
-                return deletes_in_destination(*task, deletion, journal_);
+                return deletes_in_destination(*task, deletion, ledger, journal_);
             });
     }
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
@@ -368,17 +370,17 @@ void engine::run_waiting_copies(const tick_minute& minute, const taskstore::copy
             still.push_back(std::move(waiting));
             continue;
         }
-        run_item(index, recorded, running, waiting.destination);
+        run_item(index, recorded, running, waiting.destination, waiting.remote);
     }
     waiting_ = std::move(still);
 }
 
 void engine::run_item(int index, const taskstore::copy_ledger* recorded,
-                      std::vector<jobs::copy_job>& running, int only) {
+                      std::vector<jobs::copy_job>& running, int only, bool unreachable_told) {
     // The copies started now are running for every later item of this tick.
     for (taskstore::started_copy& copy :
          start_item_run(table_, index, clock_.today(), starter_, journal_, profile_, recorded,
-                        running, options_, only)) {
+                        running, options_, only, unreachable_told)) {
         if (!copy.started) {
             // Its outcome is already on the disk and is collected with the others, unseen.
             ++failed_copies_;
@@ -443,7 +445,9 @@ void engine::poll_jobs() {
     std::vector<taskstore::journal_entry> deleted;
     const std::vector<old_copy>& old_copies = done->intent.old_copies;
     for (std::size_t k = 0; k < old_copies.size(); ++k) {
-        if (delete_copy(old_copies[k], starter_)) {
+        // A copy at a remote is told by its runner, once it is gone.
+        if (delete_copy(old_copies[k], starter_, done->deletions[k]) &&
+            !jobs::is_remote_destination(old_copies[k].folder)) {
             deleted.push_back(std::move(done->deletions[k]));
         }
     }
@@ -556,9 +560,14 @@ bool engine::wait_for_remote(const jobs::job_outcome& outcome) {
 }
 
 void engine::copy_ended(const jobs::job_outcome& outcome, bool started_here) {
-    if (started_here && outcome.job.origin == jobs::job_origin::monitor &&
-        wait_for_remote(outcome)) {
-        return; // told once, when the wait began
+    if (started_here && outcome.job.origin == jobs::job_origin::monitor) {
+        if (wait_for_remote(outcome)) {
+            return; // told once, when the wait began
+        }
+        // The wait ended with the remote still unreachable: its runner left that to be told here.
+        if (jobs::told_before(outcome)) {
+            journal_.write_all(taskstore::outcome_entries(outcome));
+        }
     }
     ended_copy ended{outcome.job.item, outcome.job.source, outcome.job.destination,
                      outcome.state,    outcome.reason,     outcome.made_with_errors(),

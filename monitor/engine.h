@@ -128,7 +128,8 @@ private:
     /// `recorded` is null when the ledger cannot be read. `only` 1 or 2 runs that destination
     /// alone.
     void run_item(int index, const taskstore::copy_ledger* recorded,
-                  std::vector<jobs::copy_job>& running, int only = 0);
+                  std::vector<jobs::copy_job>& running, int only = 0,
+                  bool unreachable_told = false);
     /// The set destinations of item `index` to copy to now. With catch-up on, one whose folder is
     /// absent is left out and put to wait, journaled once.
     std::vector<int> destinations_to_run(int index, const tick_minute& minute);

@@ -77,7 +77,7 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
                jobs::job_starter& starter, const taskstore::run_journal& journal,
                platform::platform_profile profile, const taskstore::copy_ledger* recorded,
                const std::vector<jobs::copy_job>& running, const taskstore::options& options,
-               int only) {
+               int only, bool unreachable_told) {
     taskstore::task_item& item = table.item(index);
     for (const int d : {1, 2}) {
         taskstore::destination dest = taskstore::destination_of(item, d);
@@ -95,6 +95,7 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
         return why;
     };
     const auto link = [&](jobs::copy_job& job) {
+        job.unreachable_told = unreachable_told;
         if (recorded != nullptr) {
             taskstore::link_to_previous_copy(job, item, index, options, *recorded, profile);
         }

@@ -23,12 +23,13 @@ namespace telmaris::monitor {
 /// is not started; its outcome and the journal say why. A copy into a folder `options` links
 /// is linked to the item's newest whole copy there that the ledger records. Returns every copy,
 /// started or not. `only` 1 or 2 starts that destination alone; 0 every one set.
+/// `unreachable_told` marks the copies as tried again while their remote stays unreachable.
 std::vector<taskstore::started_copy>
 start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date today,
                jobs::job_starter& starter, const taskstore::run_journal& journal,
                platform::platform_profile profile, const taskstore::copy_ledger* recorded,
                const std::vector<jobs::copy_job>& running, const taskstore::options& options = {},
-               int only = 0);
+               int only = 0, bool unreachable_told = false);
 
 /// What crediting one copy did to the ledger.
 struct credit {

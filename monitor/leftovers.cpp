@@ -54,23 +54,43 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
 }
 
 bool deletes_in_destination(const taskstore::task_table& task, const jobs::deletion_job& deletion,
+                            const std::optional<taskstore::copy_ledger>& ledger,
                             const taskstore::run_journal& journal) {
     const platform::platform_profile profile = platform::native_profile();
-    for (int j = 1; j <= task.item_count(); ++j) {
+    bool in_destination = false;
+    for (int j = 1; j <= task.item_count() && !in_destination; ++j) {
         for (const int d : {1, 2}) {
             const taskstore::const_destination dest = taskstore::destination_of(task.item(j), d);
             if (dest.is_set() && same_copy_path(dest.path, deletion.folder) &&
                 jobs::is_plain_name(deletion.name, profile)) {
-                return true;
+                in_destination = true;
             }
         }
+    }
+    if (!in_destination) {
+        journal.write(
+            {taskstore::journal_event::job_file_refused,
+             0,
+             0,
+             {},
+             platform::with_trailing_separator(deletion.folder, profile) + deletion.name,
+             "the deletion " + deletion.id + " lies in no destination folder of the task"});
+        return false;
+    }
+    if (deletion.copy.empty()) {
+        return true;
+    }
+    const std::string copy = jobs::remote_child(deletion.folder, deletion.copy);
+    if (ledger && deletable_copy(copy, deletion.folder, {}, *ledger) &&
+        is_copy_in(task, {deletion.folder, deletion.copy}, profile)) {
+        return true;
     }
     journal.write({taskstore::journal_event::job_file_refused,
                    0,
                    0,
                    {},
-                   platform::with_trailing_separator(deletion.folder, profile) + deletion.name,
-                   "the deletion " + deletion.id + " lies in no destination folder of the task"});
+                   copy,
+                   "the deletion " + deletion.id + " names no old copy of an item of the task"});
     return false;
 }
 

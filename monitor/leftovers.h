@@ -2,16 +2,20 @@
 
 #include "jobs/deletion_job.h"
 #include "jobs/job_starter.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace telmaris::monitor {
 
-/// Whether `deletion`, read from the jobs folder, deletes in a destination folder of `task`; one
-/// that does not is journaled as refused.
+/// Whether `deletion`, read from the jobs folder, deletes in a destination folder of `task`, and a
+/// remote copy it is to set aside first is an old copy of an item there that `ledger` no longer
+/// keeps (none is, without a ledger); one that does not is journaled as refused.
 bool deletes_in_destination(const taskstore::task_table& task, const jobs::deletion_job& deletion,
+                            const std::optional<taskstore::copy_ledger>& ledger,
                             const taskstore::run_journal& journal);
 
 /// Removes what a program killed while writing leaves in `program_folder`: the temporary files

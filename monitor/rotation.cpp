@@ -135,9 +135,17 @@ std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, 
     return deletable_copy(path, destination_folder, paths_in_use, ledger);
 }
 
-bool delete_copy(const old_copy& copy, jobs::job_starter& starter) {
+bool delete_copy(const old_copy& copy, jobs::job_starter& starter,
+                 const taskstore::journal_entry& told) {
     if (jobs::is_remote_destination(copy.folder)) {
-        starter.start_deletion({jobs::new_job_id(), copy.folder, copy.name});
+        jobs::deletion_job deletion{jobs::new_job_id(), copy.folder, {}, copy.name};
+        deletion.name = std::string(jobs::deleting_prefix) + deletion.id;
+        if (!told.source.empty()) {
+            deletion.item = told.item;
+            deletion.destination = told.destination;
+            deletion.source = told.source;
+        }
+        starter.start_deletion(deletion);
         return true;
     }
     const std::optional<jobs::deletion_job> deletion =

@@ -2,6 +2,7 @@
 
 #include "jobs/job_starter.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/run_journal.h"
 
 #include <optional>
 #include <string>
@@ -42,8 +43,10 @@ std::optional<old_copy> rotate_copies(taskstore::copy_ledger& ledger, int item, 
 
 /// Renames a copy at once, under its opened destination folder and without following a link, to
 /// a name that says it is being deleted, and has `starter` delete it whole in the background.
-/// False when it cannot be renamed; it is then left as it is. A copy at a remote is purged by the
-/// runner under its own name.
-bool delete_copy(const old_copy& copy, jobs::job_starter& starter);
+/// False when it cannot be renamed; it is then left as it is, and the caller journals `told` only
+/// after a true. A copy at a remote is set aside and purged by its runner, each a step over the
+/// network, and the runner journals `told` once it is gone (nothing for an empty source).
+bool delete_copy(const old_copy& copy, jobs::job_starter& starter,
+                 const taskstore::journal_entry& told = {});
 
 } // namespace telmaris::monitor

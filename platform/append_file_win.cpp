@@ -1,6 +1,9 @@
 #include "append_file.h"
 #include "handle_guard_win.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
 #include <windows.h>
 
 namespace telmaris::platform {
@@ -48,15 +51,6 @@ bool same_file(HANDLE file, const std::filesystem::path& path) {
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// With the mutex held and the file still under its name: whether it was full and became `older`.
-bool moved_aside_when_full(HANDLE file, const std::filesystem::path& path, std::uintmax_t limit,
-                           const std::filesystem::path& older) {
-    LARGE_INTEGER size{};
-    return ::GetFileSizeEx(file, &size) != 0 &&
-           static_cast<std::uintmax_t>(size.QuadPart) >= limit &&
-           ::MoveFileExW(path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
 bool write_whole(HANDLE file, std::string_view text) {
     if (text.size() > MAXDWORD) {
         return false;
@@ -67,10 +61,70 @@ bool write_whole(HANDLE file, std::string_view text) {
     return wrote != 0 && written == text.size();
 }
 
+// The text of the open file, read through its own handle at each offset.
+std::string text_of(HANDLE file, std::uintmax_t size) {
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(done & 0xffffffffU);
+        at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(done) >> 32);
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1 << 20));
+        DWORD got = 0;
+        if (::ReadFile(file, text.data() + done, wanted, &got, &at) == 0 || got == 0) {
+            break;
+        }
+        done += got;
+    }
+    text.resize(done);
+    return text;
+}
+
+// The fresh file, made whole beside the full one, takes its name once that became `older`; a
+// writer that made one between the two moves gets the text handed on after its line.
+void start_fresh(const std::filesystem::path& path, std::string_view start) {
+    std::filesystem::path fresh = path;
+    fresh += L".turn";
+    bool made = false;
+    {
+        const handle_guard file(::CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        made = file.valid() && write_whole(file.get(), start);
+    }
+    if (made && ::MoveFileExW(fresh.c_str(), path.c_str(), 0) != 0) {
+        return;
+    }
+    ::DeleteFileW(fresh.c_str());
+    const handle_guard file(open_for_append(path));
+    if (file.valid() && lock_mutex(file.get())) {
+        write_whole(file.get(), start);
+        unlock_mutex(file.get());
+    }
+}
+
+// With the mutex held and the file still under its name: whether it was full and became `older`.
+bool moved_aside_when_full(HANDLE file, const std::filesystem::path& path, std::uintmax_t limit,
+                           const std::filesystem::path& older, const carried_text& carried) {
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file, &size) == 0 || static_cast<std::uintmax_t>(size.QuadPart) < limit) {
+        return false;
+    }
+    const std::string start =
+        carried ? carried(text_of(file, static_cast<std::uintmax_t>(size.QuadPart)))
+                : std::string();
+    if (::MoveFileExW(path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+        return false;
+    }
+    if (!start.empty()) {
+        start_fresh(path, start);
+    }
+    return true;
+}
+
 } // namespace
 
 bool append_whole(const std::filesystem::path& path, std::string_view text, std::uintmax_t limit,
-                  const std::filesystem::path& older) {
+                  const std::filesystem::path& older, const carried_text& carried) {
     // A file moved aside before this writer held its mutex is left for the fresh one under the
     // name; after a few such races in a row the text goes where it is, whole all the same.
     constexpr int attempts = 3;
@@ -79,9 +133,9 @@ bool append_whole(const std::filesystem::path& path, std::string_view text, std:
         if (!file.valid() || !lock_mutex(file.get())) {
             return false;
         }
-        const bool here =
-            attempt == attempts ||
-            (same_file(file.get(), path) && !moved_aside_when_full(file.get(), path, limit, older));
+        const bool here = attempt == attempts ||
+                          (same_file(file.get(), path) &&
+                           !moved_aside_when_full(file.get(), path, limit, older, carried));
         const bool wrote = here && write_whole(file.get(), text);
         unlock_mutex(file.get());
         if (here) {

@@ -79,8 +79,10 @@ rclone_args list_args(std::string_view target) {
 }
 
 rclone_args copy_args(std::string_view source, std::string_view target) {
-    // The target is a fresh staging folder: nothing there to compare against first.
-    return with_transfer_counts(with_operands({"copy", "--no-check-dest"}, {source, target}));
+    // The target is a fresh staging folder: nothing there to compare against first. A folder
+    // left empty in the source is part of the copy, as it is of a local one.
+    return with_transfer_counts(
+        with_operands({"copy", "--no-check-dest", "--create-empty-src-dirs"}, {source, target}));
 }
 
 rclone_args move_args(std::string_view from, std::string_view to) {

@@ -16,6 +16,11 @@ rclone_args fetch_args(std::string_view from, std::string_view to) {
     return with_transfer_counts(rclone_command({"copyto"}, {from, to}));
 }
 
+rclone_args fetch_folder_args(std::string_view from, std::string_view to) {
+    // copyto leaves a folder's empty folders behind; copy makes them.
+    return with_transfer_counts(rclone_command({"copy", "--create-empty-src-dirs"}, {from, to}));
+}
+
 rclone_args compare_args(std::string_view source, std::string_view target) {
     return rclone_command({"check", "--one-way", "--combined", "-"}, {source, target});
 }

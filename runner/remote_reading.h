@@ -20,6 +20,8 @@ rclone_args entries_args(std::string_view target);
 rclone_args tree_args(std::string_view target);
 /// The remote entry `from`, a file or a folder, made as the local `to`.
 rclone_args fetch_args(std::string_view from, std::string_view to);
+/// The remote folder `from` made as the local folder `to`, its empty folders with it.
+rclone_args fetch_folder_args(std::string_view from, std::string_view to);
 /// Every file of the local `source` compared with `target` by size, and by hash where the
 /// remote has them, each file's verdict written on the output, one per line.
 rclone_args compare_args(std::string_view source, std::string_view target);

@@ -1,6 +1,9 @@
 #include "runner/run_deletion.h"
 
+#include "jobs/remote_destination.h"
 #include "runner/run_remote_copy.h"
+#include "taskstore/clock.h"
+#include "taskstore/run_journal.h"
 
 #include <system_error>
 
@@ -17,8 +20,14 @@ int run_deletion(const std::filesystem::path& jobs_folder, const jobs::deletion_
 
 int run_remote_deletion(const std::filesystem::path& jobs_folder, const jobs::deletion_job& job,
                         const std::string& rclone) {
-    if (!purge_remote_entry(job.folder, job.name, rclone)) {
+    if (!delete_remote_copy(job, rclone)) {
         return 1;
+    }
+    if (!job.source.empty()) {
+        const taskstore::system_clock clock;
+        taskstore::run_journal(jobs_folder.parent_path(), clock)
+            .write({taskstore::journal_event::copy_deleted, job.item, job.destination, job.source,
+                    jobs::remote_child(job.folder, job.copy), "more copies than kept"});
     }
     std::error_code error;
     std::filesystem::remove(jobs::deletion_path(jobs_folder, job.id), error);

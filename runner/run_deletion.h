@@ -11,7 +11,8 @@ namespace telmaris::runner {
 /// A deletion that could not finish keeps its description, to be started again.
 int run_deletion(const std::filesystem::path& jobs_folder, const jobs::deletion_job& job);
 
-/// The same for an old copy at a remote: the entry the job names purged with `rclone`.
+/// The same for an old copy at a remote, set aside there and purged with `rclone`; its line is
+/// journaled once it is gone.
 int run_remote_deletion(const std::filesystem::path& jobs_folder, const jobs::deletion_job& job,
                         const std::string& rclone);
 

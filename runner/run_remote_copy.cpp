@@ -77,6 +77,23 @@ std::vector<std::string> dead_stagings(const std::vector<std::string>& names,
     return dead;
 }
 
+// Old copies set aside at the remote whose deletion nobody runs: one stopped with its
+// description kept is started again by Monitor and finds nothing left, which it tells as gone.
+std::vector<std::string> dead_deletions(const std::vector<std::string>& names,
+                                        const std::filesystem::path& jobs_folder) {
+    std::vector<std::string> dead;
+    for (const std::string& name : names) {
+        const std::string id = jobs::is_deleting_name(name)
+                                   ? name.substr(jobs::deleting_prefix.size())
+                                   : std::string();
+        if (jobs::is_safe_job_id(id) &&
+            !platform::description_is_held(jobs::deletion_path(jobs_folder, id))) {
+            dead.push_back(name);
+        }
+    }
+    return dead;
+}
+
 // A job killed between its two moves left the old copy in `.telmaris-replaced-<id>/<name>`: it
 // goes back under its name when that is free, and the folder goes once the name holds a copy.
 // Only this copy's own name is looked at; another item's leftover waits for that item's copy.
@@ -182,6 +199,9 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
     for (const std::string& dead : dead_stagings(names, jobs_folder, job.id)) {
         steps.run(purge_args(jobs::rclone_target(*place, dead)));
     }
+    for (const std::string& dead : dead_deletions(names, jobs_folder)) {
+        steps.run(purge_args(jobs::rclone_target(*place, dead)));
+    }
     settle_replaced(steps, *place, job, jobs_folder, names);
 
     const bool archive = job.kind == jobs::copy_kind::archive;
@@ -255,15 +275,27 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
     return success(job, {});
 }
 
-bool purge_remote_entry(const std::string& folder, const std::string& name,
-                        const std::string& rclone) {
-    const std::optional<jobs::remote_place> place = jobs::remote_place_of(folder);
-    if (!place || !jobs::is_plain_name(name, platform::platform_profile::posix)) {
+bool delete_remote_copy(const jobs::deletion_job& deletion, const std::string& rclone) {
+    const std::optional<jobs::remote_place> place = jobs::remote_place_of(deletion.folder);
+    if (!place || !jobs::is_deleting_name(deletion.name)) {
         return false;
     }
     rclone_steps steps(rclone, jobs::rclone_target(*place));
-    const std::optional<failure_reason> why =
-        steps.run(purge_args(jobs::rclone_target(*place, name)));
+    const std::string aside = jobs::rclone_target(*place, deletion.name);
+    // Set aside first, as a local copy is: a purge stopped half way never leaves half a copy
+    // under a copy's name. A move that failed is looked at: the copy may be aside already.
+    if (!deletion.copy.empty() &&
+        steps.run(move_args(jobs::rclone_target(*place, deletion.copy), aside))) {
+        std::string listing;
+        if (steps.run(list_args(*place), &listing)) {
+            return false;
+        }
+        const std::vector<std::string> names = listed_names(listing);
+        if (std::find(names.begin(), names.end(), deletion.copy) != names.end()) {
+            return false;
+        }
+    }
+    const std::optional<failure_reason> why = steps.run(purge_args(aside));
     return !why || steps.last_status() == directory_not_found;
 }
 

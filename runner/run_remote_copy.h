@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/copy_job.h"
+#include "jobs/deletion_job.h"
 #include "jobs/job_files.h"
 
 #include <filesystem>
@@ -16,9 +17,8 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
                                   const std::filesystem::path& jobs_folder,
                                   const std::string& rclone);
 
-/// Removes the entry `name` directly in the remote destination `folder` whole with rclone;
-/// true when it is gone.
-bool purge_remote_entry(const std::string& folder, const std::string& name,
-                        const std::string& rclone);
+/// Sets the old copy of `deletion` aside under its deleting name at the remote, then purges it
+/// whole with rclone; true once nothing of it is left under either name.
+bool delete_remote_copy(const jobs::deletion_job& deletion, const std::string& rclone);
 
 } // namespace telmaris::runner

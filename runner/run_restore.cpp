@@ -127,10 +127,12 @@ jobs::command rclone_command_of(const std::string& rclone, const rclone_args& ar
     return run;
 }
 
-// The remote entry fetched by rclone to the local path `to`, inside a staging folder.
+// The remote entry fetched by rclone to the local path `to`, inside a staging folder; a folder
+// with its empty folders.
 jobs::command fetch_command(const remote_copy& remote, const std::string& from,
-                            const std::string& to) {
-    return rclone_command_of(remote.rclone, fetch_args(from, to));
+                            const std::string& to, bool folder = false) {
+    return rclone_command_of(remote.rclone,
+                             folder ? fetch_folder_args(from, to) : fetch_args(from, to));
 }
 
 failure_reason rclone_not_started(const std::string& rclone, const std::string& error) {
@@ -233,7 +235,9 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     if (!remote) {
         copy.commands = {fill_command(job, staging)};
     } else if (job.seven_zip.empty()) {
-        copy.commands = {fetch_command(*fetched, fetched->entry, joined(staging, job.name))};
+        // A folder copy's whole content is a folder for certain; an entry inside may be a file.
+        copy.commands = {fetch_command(*fetched, fetched->entry, joined(staging, job.name),
+                                       fetched->entry == fetched->copy)};
     } else {
         restore_job extracted = job;
         extracted.copy_path = joined(staging, fetched->name);

@@ -2,9 +2,12 @@
 
 #include "platform/append_file.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -237,6 +240,39 @@ std::optional<journal_record> parse_journal_line(std::string_view line) {
                            std::move(*detail)}};
 }
 
+std::string lines_carried_forward(std::string_view text) {
+    // Each kept copy's line by what it is a copy of; a newer one of the same takes its place.
+    std::map<std::tuple<std::string, int, std::string>, std::size_t> newest;
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        const std::optional<journal_record> record = parse_journal_line(line);
+        if (!record || (record->entry.event != journal_event::job_succeeded &&
+                        record->entry.event != journal_event::job_succeeded_with_errors)) {
+            continue;
+        }
+        const std::string& path = record->entry.copy_path;
+        std::string folder = path.substr(0, path.find_last_of("/\\") + 1);
+        const auto [at, first] = newest.try_emplace(
+            {record->entry.source, record->entry.destination, std::move(folder)}, lines.size());
+        if (!first) {
+            lines[at->second] = {};
+            at->second = lines.size();
+        }
+        lines.push_back(line);
+    }
+    std::string carried;
+    for (const std::string_view line : lines) {
+        if (!line.empty()) {
+            carried += line;
+            carried += '\n';
+        }
+    }
+    return carried;
+}
+
 run_journal::run_journal(std::filesystem::path folder, const clock& clock)
     : folder_(std::move(folder)), clock_(clock) {}
 
@@ -255,7 +291,7 @@ bool run_journal::write_all(const std::vector<journal_entry>& entries) const {
         lines += journal_line(entry, day, time_text);
     }
     return platform::append_whole(folder_ / journal_file_name, lines, journal_limit,
-                                  folder_ / older_journal_file_name);
+                                  folder_ / older_journal_file_name, lines_carried_forward);
 }
 
 } // namespace telmaris::taskstore

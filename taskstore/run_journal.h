@@ -76,6 +76,11 @@ std::string journal_line(const journal_entry& entry, calendar_date day, std::str
 /// The record of one line (without its line feed); nothing when it is not a journal line.
 std::optional<journal_record> parse_journal_line(std::string_view line);
 
+/// The lines of the full journal `text` that its turn hands on to the fresh one, in their order:
+/// the newest copy kept of each source and destination in each folder, so that the last good copy
+/// stays findable however many lines came after it.
+std::string lines_carried_forward(std::string_view text);
+
 /// Writes entries to the journal of a program folder, each line appended whole.
 class run_journal {
 public:

@@ -201,6 +201,7 @@ void tst_remote_copies_window::the_copies_are_listed_newest_first_once_rclone_an
 
 void tst_remote_copies_window::a_whole_copy_and_one_entry_are_restored_byte_for_byte() {
     remote_fixture f;
+    fs::create_directories(f.backups() / "src_03.12.2026" / "empty" / "deeper");
     f.open();
     f.listed_when_answered();
     f.dialogs.folders = {q(f.disk / "chosen")};
@@ -208,6 +209,8 @@ void tst_remote_copies_window::a_whole_copy_and_one_entry_are_restored_byte_for_
     QCOMPARE(f.result(), QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "src"));
     QCOMPARE(test::file_text(f.disk / "chosen" / "src" / "a.bin"), all_bytes());
     QCOMPARE(test::file_text(f.disk / "chosen" / "src" / "docs" / "b.txt"), std::string("beta"));
+    QVERIFY2(fs::is_directory(f.disk / "chosen" / "src" / "empty" / "deeper"),
+             "an empty folder of the copy is part of it");
     QCOMPARE(test::names_in(f.disk / "chosen"), std::vector<std::string>{"src"});
     QVERIFY(f.dialogs.questions.isEmpty());
 

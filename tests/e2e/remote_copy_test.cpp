@@ -2,7 +2,11 @@
 // over SFTP on the loopback, with an rclone configuration of the test's own.
 #include "jobs/failure_reason.h"
 #include "jobs/job_files.h"
+#include "monitor/archive_token.h"
+#include "platform/job_description.h"
+#include "taskstore/copy_commands.h"
 #include "tests/e2e/monitor_program.h"
+#include "tests/jobs/real_run_support.h"
 #include "tests/support/eventually.h"
 #include "tests/support/loopback.h"
 
@@ -154,6 +158,7 @@ TEST_F(remote_copy, dated_copies_are_made_whole_and_rotated_past_the_keep_count)
     fs::create_directories(served / "backups" / "docs_01.01.2020");
     write_file(served / "backups" / "docs_01.01.2020" / "old.txt", "old");
     fs::create_directories(served / "backups" / "docs_02.01.2020");
+    fs::create_directories(disk / "docs" / "empty" / "deeper");
     taskstore::task_item item = remote_item("nas", 2);
     item.made1 = 2;
     save({item});
@@ -166,6 +171,7 @@ TEST_F(remote_copy, dated_copies_are_made_whole_and_rotated_past_the_keep_count)
     const fs::path copy = served / "backups" / ("docs_" + today);
     EXPECT_EQ(file_text(copy / "a.txt"), "alpha");
     EXPECT_EQ(file_text(copy / "sub" / "b.txt"), "beta");
+    EXPECT_TRUE(fs::is_directory(copy / "empty" / "deeper")) << "an empty folder is copied too";
     EXPECT_TRUE(eventually([&] {
         return on_remote() == std::vector<std::string>{"docs_02.01.2020", "docs_" + today};
     })) << "left at the remote: "
@@ -174,6 +180,55 @@ TEST_F(remote_copy, dated_copies_are_made_whole_and_rotated_past_the_keep_count)
                                                 {1, 1, "rclone:nas:backups/docs_" + today}}));
     EXPECT_EQ(loaded().item(1).made1, 2);
     expect_no_password_in_program_folder();
+}
+
+TEST_F(remote_copy, an_old_copy_is_set_aside_before_its_purge_and_told_deleted_once_gone) {
+    // rclone itself, but for its purges, which fail while `refused` is there: a purge that never
+    // got to its end, as against a server that froze.
+    const fs::path refused = disk / "purges-refused";
+    const fs::path rclone = disk / "rclone";
+    write_file(rclone, "#!/bin/sh\nif [ \"$1\" = purge ] && [ -e '" + platform::path_text(refused) +
+                           "' ]; then exit 1; fi\nexec /usr/bin/rclone \"$@\"\n");
+    fs::permissions(rclone, fs::perms::owner_all);
+    write_file(refused, "");
+    write_file(program / "options.ini", "rclone=" + platform::path_text(rclone) + "\n");
+    fs::create_directories(served / "backups" / "docs_01.01.2020");
+    write_file(served / "backups" / "docs_01.01.2020" / "old.txt", "old");
+    taskstore::task_item item = remote_item("nas", 1);
+    item.made1 = 1;
+    save({item});
+    ASSERT_TRUE(
+        taskstore::write_ledger(program.path(), {{1, 1, "rclone:nas:backups/docs_01.01.2020"}}));
+    const auto deletions_told = [&] {
+        std::vector<std::string> told;
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            if (record.entry.event == taskstore::journal_event::copy_deleted) {
+                told.push_back(record.entry.copy_path);
+            }
+        }
+        return told;
+    };
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    const auto deletion_let_go = [&] {
+        const std::vector<fs::path> left = jobs::job_files(jobs, jobs::deletion_extension);
+        return left.size() == 1 && !platform::description_is_held(left.front());
+    };
+
+    ASSERT_EQ(run_once(), 0);
+    ASSERT_TRUE(eventually(deletion_let_go)) << "the deletion did not give up";
+    EXPECT_EQ(deletions_told(), std::vector<std::string>{}) << "told before it was gone";
+    std::vector<std::string> left = on_remote();
+    ASSERT_EQ(left.size(), 2U) << testing::PrintToString(left);
+    EXPECT_TRUE(left[0].starts_with(jobs::deleting_prefix)) << "the old copy kept its own name";
+    EXPECT_EQ(left[1], "docs_" + today);
+
+    // The next start finishes it, and only then is it told, once.
+    fs::remove(refused);
+    ASSERT_EQ(run_once(), 0);
+    EXPECT_TRUE(eventually([&] { return jobs::job_files(jobs, jobs::deletion_extension).empty(); }))
+        << "the stopped deletion was not finished";
+    EXPECT_EQ(on_remote(), std::vector<std::string>{"docs_" + today});
+    EXPECT_EQ(deletions_told(), std::vector<std::string>{"rclone:nas:backups/docs_01.01.2020"});
 }
 
 TEST_F(remote_copy, keep_all_keeps_every_copy_and_an_undated_copy_is_replaced_whole) {
@@ -266,6 +321,21 @@ TEST_F(remote_copy, failures_are_told_and_leave_nothing_partial_nor_lose_a_good_
     }
 }
 
+// Monitor tries a copy again each minute while its remote stays unreachable (catch-up on), and
+// says so on each try: the runner then leaves the same failure out of the journal, as its first
+// try told it (the first try is journaled as any failure, above).
+TEST_F(remote_copy, a_copy_tried_again_while_its_remote_is_unreachable_is_not_journaled_again) {
+    stop_serving();
+    std::optional<jobs::copy_job> job = taskstore::build_copy_commands(
+        remote_item("nas", 1), 1, monitor::archive_token, taskstore::system_clock().today(),
+        platform::native_profile(), jobs::new_job_id());
+    ASSERT_TRUE(job);
+    job->unreachable_told = true;
+    EXPECT_EQ(test::run_job(*job, program.path()).reason.kind,
+              jobs::reason_kind::remote_unreachable);
+    EXPECT_EQ(failures(), std::vector<jobs::reason_kind>{});
+}
+
 TEST_F(remote_copy, a_server_stopped_during_the_copy_ends_it_told_and_costs_no_good_copy) {
     taskstore::task_item item = remote_item("nas", 1);
     item.add_date1 = 0;
@@ -348,10 +418,15 @@ TEST_F(remote_copy, a_full_remote_is_told_with_nothing_left_there) {
     EXPECT_EQ(ledger(), taskstore::copy_ledger{});
 }
 
-TEST_F(remote_copy, a_dead_jobs_staging_at_the_remote_is_cleared_by_the_next_copy) {
+TEST_F(remote_copy,
+       a_dead_jobs_staging_or_set_aside_copy_at_the_remote_is_cleared_by_the_next_copy) {
     const std::string dead = ".telmaris-unfinished-00000000000000000001-0000abcd";
     fs::create_directories(served / "backups" / dead);
     write_file(served / "backups" / dead / "half.txt", "half");
+    // An old copy set aside whose deletion is gone with its description.
+    const std::string aside = ".telmaris-deleting-00000000000000000002-0000abcd";
+    fs::create_directories(served / "backups" / aside / "sub");
+    write_file(served / "backups" / aside / "sub" / "old.txt", "old");
     save({remote_item("nas", 3)});
     ASSERT_EQ(run_once(), 0);
     EXPECT_EQ(on_remote(), std::vector<std::string>{"docs_" + today});

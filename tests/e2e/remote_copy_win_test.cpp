@@ -81,9 +81,10 @@ TEST_F(remote_copy, rclone_beside_the_programs_is_given_exact_argument_lists) {
     const std::vector<std::string> calls = this->calls();
     ASSERT_EQ(calls.size(), 4U) << test::file_text(log);
     const std::string source = path_text(docs);
-    const std::string prefix = "copy\t--stats\t10s\t--stats-one-line\t--stats-log-level\tNOTICE\t"
-                               "--no-check-dest\t--ask-password=false\t--\t" +
-                               source + "\t";
+    const std::string prefix =
+        "copy\t--stats\t10s\t--stats-one-line\t--stats-log-level\tNOTICE\t"
+        "--no-check-dest\t--create-empty-src-dirs\t--ask-password=false\t--\t" +
+        source + "\t";
     ASSERT_TRUE(calls[1].starts_with(prefix)) << calls[1];
     const std::string staging = calls[1].substr(prefix.size());
     EXPECT_TRUE(staging.starts_with("nas:backups/.telmaris-unfinished-")) << staging;
@@ -106,9 +107,10 @@ TEST_F(remote_copy, a_remote_that_stops_answering_ends_the_copy_a_minute_on_told
 
     const std::vector<std::string> calls = this->calls();
     ASSERT_EQ(calls.size(), 3U) << test::file_text(log);
-    const std::string prefix = "copy\t--stats\t10s\t--stats-one-line\t--stats-log-level\tNOTICE\t"
-                               "--no-check-dest\t--ask-password=false\t--\t" +
-                               path_text(docs) + "\t";
+    const std::string prefix =
+        "copy\t--stats\t10s\t--stats-one-line\t--stats-log-level\tNOTICE\t"
+        "--no-check-dest\t--create-empty-src-dirs\t--ask-password=false\t--\t" +
+        path_text(docs) + "\t";
     ASSERT_TRUE(calls[1].starts_with(prefix)) << calls[1];
     // Its staging is purged with a single try, not for minutes.
     EXPECT_EQ(calls[2], "purge\t--retries\t1\t--low-level-retries\t1\t--ask-password=false\t--\t" +

@@ -69,14 +69,15 @@ protected:
 };
 
 TEST_F(remote_restore, rclone_fetches_the_copy_into_the_staging_folder_under_its_name) {
-    // The stand-in fetches nothing: nothing is restored, and nothing is left in the folder.
+    // The stand-in fetches nothing: nothing is restored, and nothing is left in the folder. A
+    // whole folder copy is fetched with its empty folders.
     const jobs::restore_job job = job_of(jobs::restore_action::restore_to);
     const jobs::restore_result ended = run(job);
     EXPECT_EQ(ended.failure.kind, jobs::reason_kind::nothing_restored);
     EXPECT_EQ(
         test::file_text(log),
-        "copyto\t--stats\t10s\t--stats-one-line\t--stats-log-level\tNOTICE\t"
-        "--ask-password=false\t--\tnas:backups/My docs_01.12.2026\t" +
+        "copy\t--stats\t10s\t--stats-one-line\t--stats-log-level\tNOTICE\t"
+        "--create-empty-src-dirs\t--ask-password=false\t--\tnas:backups/My docs_01.12.2026\t" +
             path_text(disk / "chosen" / to_path(jobs::restore_staging_name(job)) / "My docs") +
             "\n");
     EXPECT_EQ(test::names_in(disk / "chosen"), std::vector<std::string>{});

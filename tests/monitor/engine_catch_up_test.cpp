@@ -295,6 +295,8 @@ TEST_F(catch_up_test, an_unreachable_remote_is_tried_each_minute_and_its_failure
     EXPECT_EQ(starter.jobs.size(), 3U) << "tried again each minute";
     EXPECT_TRUE(runner.take_ended_copies().empty()) << "the same failure told again";
     EXPECT_EQ(journaled(journal_event::destination_waiting).size(), 1U);
+    EXPECT_EQ(journaled(journal_event::job_failed).size(), 1U)
+        << "the same failure journaled again";
     starter.next_state = jobs::job_state::succeeded;
     clock.set({2021, 4, 8}, "10:33:00");
     runner.tick();
@@ -303,6 +305,30 @@ TEST_F(catch_up_test, an_unreachable_remote_is_tried_each_minute_and_its_failure
     clock.set({2021, 4, 8}, "10:34:00");
     runner.tick();
     EXPECT_EQ(starter.jobs.size(), 4U) << "a copy made is not tried again";
+}
+
+// The last try of a wait finds the remote still unreachable: its runner leaves that out, so the
+// wait's end is journaled by Monitor, once.
+TEST_F(catch_up_test, a_wait_for_an_unreachable_remote_that_runs_out_is_told_once_when_it_ends) {
+    add_daily_item(2).dest1 = "rclone:nas:backups";
+    set_option("catch_up=1\n");
+    clock.set({2021, 4, 8}, "10:30:00");
+    starter.next_state = jobs::job_state::failed;
+    starter.failure = jobs::failure_reason{
+        jobs::reason_kind::remote_unreachable, {{"remote", "nas:backups"}}, "no answer"};
+    engine runner = loaded_engine();
+    runner.tick();
+    for (const char* now : {"10:31:00", "10:32:00"}) {
+        clock.set({2021, 4, 8}, now);
+        runner.tick();
+    }
+    ASSERT_EQ(journaled(journal_event::job_failed).size(), 1U);
+    // A day on, as the item is due again, the wait is over: its last try is the day's copy.
+    clock.set({2021, 4, 9}, "10:30:00");
+    runner.tick();
+    ASSERT_EQ(starter.jobs.size(), 4U);
+    EXPECT_TRUE(starter.jobs[3].job.unreachable_told);
+    EXPECT_EQ(journaled(journal_event::job_failed).size(), 2U);
 }
 
 // Past the item's period the copy is tried all the same, and fails as it would without the

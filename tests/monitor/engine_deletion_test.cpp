@@ -2,6 +2,8 @@
 // that runs in the background, finished at the next start when it was stopped.
 #include "jobs/deletion_job.h"
 #include "jobs/job_files.h"
+#include "taskstore/copy_ledger.h"
+#include "taskstore/last_copies.h"
 #include "tests/monitor/engine_fixture.h"
 #include "tests/support/files.h"
 
@@ -46,6 +48,43 @@ TEST_F(engine_deletion_test, the_start_finishes_deletions_a_kill_stopped) {
         described, {"1-unhanded", on_disk("b1"), ".telmaris-deleting-1-unhanded"}};
     EXPECT_EQ(starter.deletions, expected);
     EXPECT_TRUE(fs::exists(disk / "b1" / "docs_07.04.2021")) << "not of our deleting pattern";
+}
+
+// A remote copy is set aside by the runner itself, so its description names the copy's own name:
+// one planted there must name an old copy the ledger no longer keeps, or nothing is started.
+TEST_F(engine_deletion_test, a_stopped_remote_deletion_is_started_again_only_for_an_old_copy) {
+    add_daily_item(1).dest1 = "rclone:nas:backups";
+    const fs::path jobs = jobs::jobs_folder_of(folder.path());
+    fs::create_directories(jobs);
+    ASSERT_TRUE(
+        taskstore::write_ledger(folder.path(), {{1, 1, "rclone:nas:backups/docs_09.04.2021"}}));
+    const struct {
+        const char* copy;
+        bool started;
+    } cases[] = {
+        {"docs_07.04.2021", true},
+        {"", true},
+        {"docs_09.04.2021", false},
+        {"photos_07.04.2021", false},
+    };
+    std::vector<jobs::deletion_job> expected;
+    int k = 0;
+    for (const auto& c : cases) {
+        jobs::deletion_job deletion{
+            std::to_string(++k) + "-stopped", "rclone:nas:backups", {}, c.copy};
+        deletion.name = ".telmaris-deleting-" + deletion.id;
+        test::write_file(jobs::deletion_path(jobs, deletion.id), jobs::deletion_text(deletion));
+        if (c.started) {
+            expected.push_back(deletion);
+        }
+    }
+    engine runner = loaded_engine();
+    EXPECT_EQ(starter.deletions, expected);
+    int refused = 0;
+    for (const taskstore::journal_record& record : taskstore::read_journal(folder.path())) {
+        refused += record.entry.event == taskstore::journal_event::job_file_refused ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 2);
 }
 
 } // namespace

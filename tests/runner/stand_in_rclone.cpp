@@ -1,7 +1,7 @@
 // Stands in for rclone: appends its arguments, one line per run and a tab between two, to the
 // file STAND_IN_RCLONE_LOG names, lists two remotes for listremotes, and succeeds. A copy to the
 // remote `down` is a copy whose remote stopped answering: it tells so twice a second, as rclone
-// does, for five minutes before it fails.
+// does, for five minutes before it fails; so does a fetch from it.
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
     // A copy to `down` or a fetch from it: its remote unreachable until it is stopped.
     const bool to_down = argc > 1 && std::strcmp(argv[1], "copy") == 0 &&
                          std::string_view(argv[argc - 1]).starts_with("down:");
-    const bool from_down = argc > 2 && std::strcmp(argv[1], "copyto") == 0 &&
-                           std::string_view(argv[argc - 2]).starts_with("down:");
+    const bool from_down =
+        argc > 2 && (std::strcmp(argv[1], "copyto") == 0 || std::strcmp(argv[1], "copy") == 0) &&
+        std::string_view(argv[argc - 2]).starts_with("down:");
     if (to_down || from_down) {
         for (int k = 0; k < 600; ++k) {
             std::cerr << "2026/12/24 16:27:44 ERROR : f" << k

@@ -39,7 +39,7 @@ public:
     std::string start_failure;
     /// When set, the reason every failed job gives in place of cp's failure.
     std::optional<jobs::failure_reason> failure;
-    /// When set, each outcome is journaled there, as the runner journals it.
+    /// When set, each outcome is journaled there, as the runner journals it (or leaves it out).
     const taskstore::run_journal* journal = nullptr;
 
     void start(const jobs::copy_job& copy) override {
@@ -85,7 +85,7 @@ public:
                               "ended so by the test"};
         }
         jobs::write_outcome(jobs_folder(), outcome);
-        if (journal != nullptr) {
+        if (journal != nullptr && !jobs::told_before(outcome)) {
             journal->write_all(taskstore::outcome_entries(outcome));
         }
         std::error_code error;

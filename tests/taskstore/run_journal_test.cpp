@@ -7,10 +7,13 @@
 #include "tests/support/temp_folder.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace telmaris::taskstore {
@@ -125,6 +128,54 @@ TEST(run_journal, lines_that_are_not_the_journal_s_are_refused) {
                              "x\tcopy-recorded\t\t\t\\x4\t\t", "x\tcopy-recorded\t\t\t\t\t\t"}) {
         EXPECT_FALSE(parse_journal_line(line)) << line;
     }
+}
+
+// An outage journals failure after failure. However many turns that takes, the last copy kept of
+// each source and destination is still in the journal with its own time, for the status lines and
+// the late-copy check; a copy kept before it of the same is not.
+TEST(run_journal, the_last_kept_copies_outlive_every_turn_of_the_journal) {
+    const test::temp_folder folder;
+    const test::fake_clock clock({2026, 12, 5}, "9:00:00");
+    const run_journal journal(folder.path(), clock);
+    const std::filesystem::path log = folder / journal_file_name;
+    const journal_entry superseded{journal_event::job_succeeded, 1, 1, "/s", "/b/s_01.12.2026", ""};
+    const journal_entry other{journal_event::job_succeeded, 2, 2, "/t", "rclone:nas:b/t", "1 s"};
+    const journal_entry last{
+        journal_event::job_succeeded_with_errors, 1, 1, "/s", "/b/s_02.12.2026", "1"};
+    const journal_entry failed{journal_event::job_failed, 1, 1, "/s", "/b/s_03.12.2026",
+                               std::string(250, 'x')};
+    test::write_file(log, journal_line(superseded, {2026, 12, 1}, "9:00:00") +
+                              journal_line(other, {2026, 12, 1}, "9:30:00") +
+                              journal_line(last, {2026, 12, 2}, "9:00:00"));
+    const std::string failure = journal_line(failed, {2026, 12, 3}, "9:00:00");
+    for (int turn = 0; turn < 3; ++turn) {
+        std::string lines;
+        while (std::filesystem::file_size(log) + lines.size() < journal_limit) {
+            lines += failure;
+        }
+        std::ofstream(log, std::ios::app | std::ios::binary) << lines;
+        ASSERT_TRUE(journal.write(failed));
+    }
+    EXPECT_LT(std::filesystem::file_size(log), 4096U) << "the turn took no more than it hands on";
+    // Each line as it stands, without its line feed.
+    const auto as_read = [](const journal_entry& entry, calendar_date day, const char* time) {
+        const std::string line = journal_line(entry, day, time);
+        return line.substr(0, line.size() - 1);
+    };
+    std::set<std::string> kept;
+    for (const char* name : {older_journal_file_name, journal_file_name}) {
+        for (const std::string& line : lines_of(folder / name)) {
+            const std::optional<journal_record> record = parse_journal_line(line);
+            ASSERT_TRUE(record) << line.substr(0, 80);
+            if (record->entry.event != journal_event::job_failed) {
+                kept.insert(line);
+            }
+        }
+    }
+    EXPECT_EQ(kept, (std::set<std::string>{as_read(other, {2026, 12, 1}, "9:30:00"),
+                                           as_read(last, {2026, 12, 2}, "9:00:00")}));
+    EXPECT_EQ(lines_of(log).back(), as_read(failed, {2026, 12, 5}, "9:00:00"))
+        << "the writer's own line comes after what the turn handed on";
 }
 
 // Two writers at once, the file moved aside many times over: every line lands whole, in one of
