@@ -79,9 +79,11 @@ void engine::load() {
     }
     // Deletions a kill or a shutdown stopped are finished, in the background again.
     if (task) {
+        const std::optional<taskstore::copy_ledger> ledger = taskstore::read_ledger(folder_);
         jobs::restart_stopped_deletions(
             jobs::jobs_folder_of(folder_), starter_, [&](const jobs::deletion_job& deletion) {
-                return deletes_in_destination(*task, deletion, journal_);
+                return deletes_in_destination(*task, ledger ? &*ledger : nullptr, deletion,
+                                              journal_);
             });
     }
     const taskstore::task_snapshot read = taskstore::take_snapshot(folder_);
@@ -371,10 +373,14 @@ void engine::poll_jobs() {
         }
         if (std::optional<jobs::job_outcome> outcome = jobs::parse_outcome(text.text)) {
             outcomes.push_back({std::move(file), std::move(*outcome)});
-        } else {
+        } else if (refused_outcomes_.insert(file).second) {
             // Written whole or not at all, so a damaged one was not written by a job of ours.
-            std::error_code error;
-            std::filesystem::remove(file, error);
+            journal_.write({taskstore::journal_event::job_file_refused,
+                            0,
+                            0,
+                            {},
+                            platform::path_text(file),
+                            "not a whole outcome of a job"});
         }
     }
     if (outcomes.empty()) {

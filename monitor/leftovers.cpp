@@ -53,15 +53,31 @@ void remove_leftover_temporaries(const std::filesystem::path& program_folder) {
     }
 }
 
-bool deletes_in_destination(const taskstore::task_table& task, const jobs::deletion_job& deletion,
+bool deletes_in_destination(const taskstore::task_table& task, const taskstore::copy_ledger* ledger,
+                            const jobs::deletion_job& deletion,
                             const taskstore::run_journal& journal) {
     const platform::platform_profile profile = platform::native_profile();
-    for (int j = 1; j <= task.item_count(); ++j) {
-        for (const int d : {1, 2}) {
-            const taskstore::const_destination dest = taskstore::destination_of(task.item(j), d);
-            if (dest.is_set() && same_copy_path(dest.path, deletion.folder) &&
-                jobs::is_plain_name(deletion.name, profile)) {
-                return true;
+    std::string why = "the deletion " + deletion.id + " lies in no destination folder of the task";
+    if (jobs::is_remote_destination(deletion.folder)) {
+        // At a remote the copy is purged under its own name: one the task's copies there take,
+        // and one the ledger no longer records.
+        const std::optional<std::string> kept =
+            ledger
+                ? kept_from_deletion(task, {deletion.folder, deletion.name}, *ledger, {}, profile)
+                : "the ledger cannot be read";
+        if (!kept) {
+            return true;
+        }
+        why = "the deletion " + deletion.id + ": " + *kept;
+    } else {
+        for (int j = 1; j <= task.item_count(); ++j) {
+            for (const int d : {1, 2}) {
+                const taskstore::const_destination dest =
+                    taskstore::destination_of(task.item(j), d);
+                if (dest.is_set() && same_copy_path(dest.path, deletion.folder) &&
+                    jobs::is_plain_name(deletion.name, profile)) {
+                    return true;
+                }
             }
         }
     }
@@ -70,7 +86,7 @@ bool deletes_in_destination(const taskstore::task_table& task, const jobs::delet
                    0,
                    {},
                    platform::with_trailing_separator(deletion.folder, profile) + deletion.name,
-                   "the deletion " + deletion.id + " lies in no destination folder of the task"});
+                   why});
     return false;
 }
 

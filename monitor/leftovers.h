@@ -2,6 +2,7 @@
 
 #include "jobs/deletion_job.h"
 #include "jobs/job_starter.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
@@ -9,9 +10,11 @@
 
 namespace telmaris::monitor {
 
-/// Whether `deletion`, read from the jobs folder, deletes in a destination folder of `task`; one
-/// that does not is journaled as refused.
-bool deletes_in_destination(const taskstore::task_table& task, const jobs::deletion_job& deletion,
+/// Whether `deletion`, read from the jobs folder, deletes in a destination folder of `task`: set
+/// aside there, or at a remote a copy of an item that `ledger` (nothing when it cannot be read)
+/// no longer records. One that does not is journaled as refused.
+bool deletes_in_destination(const taskstore::task_table& task, const taskstore::copy_ledger* ledger,
+                            const jobs::deletion_job& deletion,
                             const taskstore::run_journal& journal);
 
 /// Removes what a program killed while writing leaves in `program_folder`: the temporary files
