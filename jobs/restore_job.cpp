@@ -50,23 +50,28 @@ std::optional<int> small_number(std::string_view text) {
     return text.empty() ? std::nullopt : std::optional<int>(value);
 }
 
+// The interim staging of job X is the staging of "X-r": no job may take that id.
+constexpr std::string_view interim_suffix = "-r";
+
 // A job that names no copy or no place to land is never run.
 bool whole(const restore_job& job) {
-    if (!is_safe_job_id(job.id) || job.copy_path.empty()) {
+    if (!is_safe_job_id(job.id) || job.id.ends_with(interim_suffix) || job.copy_path.empty()) {
         return false;
     }
     switch (job.action) {
     case restore_action::check:
         return true;
     case restore_action::restore_in_place:
-        if (!is_plain_name(job.aside_name, platform::native_profile())) {
+        if (!is_plain_name(job.aside_name, platform::native_profile()) ||
+            !job.aside_name.starts_with(job.name + std::string(aside_infix))) {
             return false;
         }
         break;
     case restore_action::restore_to:
         break;
     }
-    return !job.target_folder.empty() && is_plain_name(job.name, platform::native_profile());
+    return platform::to_path(job.target_folder).is_absolute() &&
+           is_plain_name(job.name, platform::native_profile());
 }
 
 } // namespace
@@ -95,7 +100,7 @@ std::string restore_staging_name(const restore_job& job) {
 }
 
 std::string restore_interim_name(const restore_job& job) {
-    return staging_name_of(job.id + "-r");
+    return staging_name_of(job.id + std::string(interim_suffix));
 }
 
 std::string restore_text(const restore_job& job) {
@@ -291,7 +296,8 @@ std::optional<std::string> start_restore(const std::filesystem::path& jobs_folde
     return std::nullopt;
 }
 
-void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
+std::vector<refused_restore> settle_stopped_restores(const std::filesystem::path& jobs_folder) {
+    std::vector<refused_restore> refused;
     // A result nobody read, its window closed while the job ran: a day on, nobody will.
     const auto unread_since =
         std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
@@ -311,8 +317,21 @@ void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
         if (!taken) {
             continue;
         }
-        const std::optional<restore_job> job =
+        std::optional<restore_job> job =
             text.outcome == platform::read_outcome::ok ? parse_restore(text.text) : std::nullopt;
+        std::error_code error;
+        if (text.outcome == platform::read_outcome::ok && !job) {
+            refused.push_back({file, "not a whole description of a restore or check"});
+            continue;
+        }
+        if (job && job->id != job_id_of(file)) {
+            refused.push_back({file, "its id " + job->id + " is not its file's name"});
+            continue;
+        }
+        if (job && std::filesystem::exists(description_path(jobs_folder, job->id), error)) {
+            refused.push_back({file, "its id " + job->id + " is a copy's"});
+            continue;
+        }
         if (job && job->action != restore_action::check) {
             const std::filesystem::path folder = platform::to_path(job->target_folder);
             platform::delete_child(folder, restore_staging_name(*job));
@@ -327,9 +346,9 @@ void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
                                                         {},
                                                         "stopped before the restore was done"}));
         }
-        std::error_code error;
         std::filesystem::remove(file, error);
     }
+    return refused;
 }
 
 } // namespace telmaris::jobs
