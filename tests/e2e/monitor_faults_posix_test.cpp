@@ -228,7 +228,27 @@ TEST_F(monitor_faults, a_stopped_copy_is_told_as_stopped_and_credits_nothing) {
     }
     EXPECT_EQ(loaded().item(1).made1, 0);
     EXPECT_TRUE(fs::is_empty(disk / "dest")) << "the staging folder is left";
-    EXPECT_TRUE(fs::is_empty(jobs));
+    // The runner removes its last files after its outcome, and may outlive Monitor by a moment.
+    EXPECT_TRUE(test::eventually([&] { return fs::is_empty(jobs); }))
+        << testing::PrintToString(names_in(jobs));
+}
+
+// A runner slow over its last removals, as on a loaded machine: the run-once Monitor it ran for
+// credits its outcome and ends first, and once the runner is done nothing of the job is left.
+TEST_F(monitor_faults, a_runner_ending_after_its_monitor_leaves_no_file_of_its_job) {
+    if (!test::strace_works()) {
+        GTEST_SKIP() << "strace is missing or may not trace here; the slow runner is untested";
+    }
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    save({folder_item(disk / "src", disk / "dest")});
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    test::trace_runner(job_runner(), disk / "runner.log", "-e inject=unlink:delay_enter=300000");
+
+    ASSERT_EQ(run_once(), 0);
+    EXPECT_EQ(loaded().item(1).made1, 1);
+    EXPECT_TRUE(test::eventually([&] { return fs::is_empty(jobs); }))
+        << testing::PrintToString(names_in(jobs));
 }
 
 // Links planted at the temporary names a running copy's reading and a stop request were once
