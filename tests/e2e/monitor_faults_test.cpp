@@ -1,6 +1,7 @@
 // The fault table through the built Monitor and job runner with the system's own copy commands:
 // the rows that read the same on every system.
 #include "jobs/deletion_job.h"
+#include "jobs/field_lines.h"
 #include "jobs/job_files.h"
 #include "monitor/intent_log.h"
 #include "platform/file_ops.h"
@@ -17,6 +18,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace telmaris {
@@ -315,7 +317,15 @@ TEST_F(monitor_faults, planted_logs_and_outcomes_cost_no_kept_copy_and_stop_no_r
     const fs::path dest = disk / "dest";
     const fs::path jobs = jobs::jobs_folder_of(program.path());
     const std::vector<std::string> kept = {"src_01.01.2020", "src_02.01.2020"};
-    const std::string source = path_text(disk / "src");
+    // Each as its own few lines, escaped as our files are: a path's '\\' is not a plain byte.
+    const auto lines = [](const char* kind,
+                          std::vector<std::pair<const char*, std::string>> fields) {
+        jobs::field_writer out(kind);
+        for (const auto& [key, value] : fields) {
+            out.add(key, value);
+        }
+        return out.text();
+    };
     struct planted_case {
         const char* name;
         const char* file;
@@ -325,12 +335,13 @@ TEST_F(monitor_faults, planted_logs_and_outcomes_cost_no_kept_copy_and_stop_no_r
     };
     const planted_case cases[] = {
         {"a credit log naming the newest recorded copy", "1.credit",
-         "telmaris credit 1\nold_copy.folder=" + path_text(dest) + "\nold_copy.name=" + kept[1] +
-             "\n",
+         lines("telmaris credit 1",
+               {{"old_copy.folder", path_text(dest)}, {"old_copy.name", kept[1]}}),
          dest / kept[1], false},
         {"a success at no destination", "2.outcome",
-         "telmaris outcome 1\nid=2\nsource=" + source + "\nstate=succeeded\n", jobs / "2.outcome",
-         true},
+         lines("telmaris outcome 1",
+               {{"id", "2"}, {"source", path_text(disk / "src")}, {"state", "succeeded"}}),
+         jobs / "2.outcome", true},
     };
     for (const planted_case& c : cases) {
         SCOPED_TRACE(c.name);
