@@ -70,8 +70,7 @@ bool whole(const restore_job& job) {
     case restore_action::restore_to:
         break;
     }
-    return platform::to_path(job.target_folder).is_absolute() &&
-           is_plain_name(job.name, platform::native_profile());
+    return !job.target_folder.empty() && is_plain_name(job.name, platform::native_profile());
 }
 
 } // namespace

@@ -73,7 +73,7 @@ std::filesystem::path restore_result_path(const std::filesystem::path& jobs_fold
 
 std::string restore_text(const restore_job& job);
 /// Nothing when the text is not a whole description of a restore or check with a safe id that is
-/// not an interim's, landing in an absolute folder, a source set aside under its aside form.
+/// not an interim's, a source set aside only under its aside form.
 std::optional<restore_job> parse_restore(std::string_view text);
 
 std::string restore_result_text(const restore_result& result);
