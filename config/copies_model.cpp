@@ -1,10 +1,12 @@
 #include "config/copies_model.h"
 
 #include "jobs/copy_job.h"
+#include "jobs/job_files.h"
 #include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
 #include "runner/rclone_steps.h"
 #include "runner/remote_reading.h"
+#include "taskstore/clock.h"
 #include "taskstore/copy_names.h"
 #include "taskstore/destination.h"
 
@@ -310,7 +312,7 @@ std::string aside_name(std::string_view name, const platform::local_time& now) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d-%02d", now.day, now.month, now.year,
                   now.hour, now.minute);
-    return std::string(name) + ".перед-восстановлением-" + stamp;
+    return std::string(name) + std::string(jobs::aside_infix) + stamp;
 }
 
 std::string original_folder(const taskstore::task_item& item, const restore_choice& choice,
@@ -371,6 +373,20 @@ std::optional<jobs::restore_job> check_job(const taskstore::task_item& item, int
     job.seven_zip = *seven_zip;
     job.compare_all = compare_all;
     return job;
+}
+
+void settle_restores(const std::filesystem::path& program_folder) {
+    const taskstore::system_clock clock;
+    const taskstore::run_journal journal(program_folder, clock);
+    for (const jobs::refused_restore& refused :
+         jobs::settle_stopped_restores(jobs::jobs_folder_of(program_folder))) {
+        journal.write({taskstore::journal_event::job_file_refused,
+                       0,
+                       0,
+                       {},
+                       platform::path_text(refused.file),
+                       "the restore " + platform::path_text(refused.file) + ": " + refused.why});
+    }
 }
 
 std::string content_path(const taskstore::task_item& item, const found_copy& copy,

@@ -9,6 +9,7 @@
 #include "taskstore/task_item.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,10 @@ std::optional<jobs::restore_job> restore_in_place_job(const taskstore::task_item
 std::optional<jobs::restore_job> check_job(const taskstore::task_item& item, int item_number,
                                            const found_copy& copy, bool compare_all,
                                            platform::platform_profile profile);
+
+/// Settles the restores in the jobs folder of `program_folder` whose runners died
+/// (jobs::settle_stopped_restores) and journals each description it left alone as refused.
+void settle_restores(const std::filesystem::path& program_folder);
 
 /// The copy's content: the copy folder, or for a file item the file inside it; at a remote, '/'
 /// between the steps.

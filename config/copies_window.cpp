@@ -139,7 +139,7 @@ copies_window::copies_window(copies_services services, taskstore::task_item item
     setWindowTitle(copies_window_title(item_.source));
     create_controls();
     // A restore whose runner died is settled before anything new starts: its source put back.
-    jobs::settle_stopped_restores(jobs::jobs_folder_of(services_.program_folder));
+    settle_restores(services_.program_folder);
     refresh();
 }
 
@@ -583,7 +583,7 @@ void copies_window::on_check() {
 
 void copies_window::start(const jobs::restore_job& job) {
     const std::filesystem::path jobs_folder = jobs::jobs_folder_of(services_.program_folder);
-    jobs::settle_stopped_restores(jobs_folder);
+    settle_restores(services_.program_folder);
     running_ = job;
     result->setText(job.action == jobs::restore_action::check
                         ? QStringLiteral("Проверяется…")

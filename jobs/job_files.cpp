@@ -136,6 +136,13 @@ bool whole_job(const copy_job& job) {
     return safe_id(job.id) && !job.destination_folder.empty();
 }
 
+// A copy that was made lies at destination 1 or 2 of its item: a success naming any other
+// number is no job's, and would be credited to no destination.
+bool credits_a_destination(const job_outcome& outcome) {
+    return outcome.state != job_state::succeeded || outcome.job.destination == 1 ||
+           outcome.job.destination == 2;
+}
+
 void add_outcome_fields(field_writer& out, const job_outcome& outcome) {
     add_job_fields(out, outcome.job);
     out.add("state", state_name(outcome.state));
@@ -269,7 +276,7 @@ std::optional<job_outcome> parse_outcome(std::string_view text) {
             return std::nullopt;
         }
     }
-    if (!safe_id(outcome.job.id)) {
+    if (!safe_id(outcome.job.id) || !credits_a_destination(outcome)) {
         return std::nullopt;
     }
     return outcome;
@@ -301,7 +308,7 @@ std::optional<renaming_note> parse_renaming_note(std::string_view text) {
         }
     }
     if (!safe_id(note.outcome.job.id) || note.outcome.state != job_state::succeeded ||
-        note.staged_entry.empty()) {
+        !credits_a_destination(note.outcome) || note.staged_entry.empty()) {
         return std::nullopt;
     }
     return note;

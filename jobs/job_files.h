@@ -70,6 +70,7 @@ std::unique_ptr<platform::held_description>
 hold_description(const std::filesystem::path& jobs_folder, const copy_job& job);
 
 std::string outcome_text(const job_outcome& outcome);
+/// Nothing unless the text is a whole outcome with a safe id, a success at destination 1 or 2.
 std::optional<job_outcome> parse_outcome(std::string_view text);
 
 /// The outcome written whole to its file in `jobs_folder`.
@@ -84,7 +85,8 @@ struct renaming_note {
 };
 
 std::string renaming_note_text(const renaming_note& note);
-/// Nothing unless the text is a whole note of a succeeded outcome with a safe id.
+/// Nothing unless the text is a whole note of a succeeded outcome with a safe id at destination
+/// 1 or 2.
 std::optional<renaming_note> parse_renaming_note(std::string_view text);
 bool write_renaming_note(const std::filesystem::path& jobs_folder, const renaming_note& note);
 

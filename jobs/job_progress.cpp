@@ -1,9 +1,9 @@
 #include "jobs/job_progress.h"
 
 #include "jobs/field_lines.h"
+#include "platform/file_ops.h"
 
 #include <charconv>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -18,30 +18,9 @@ std::filesystem::path with_extension(const std::filesystem::path& jobs_folder, s
     return jobs_folder / (std::string(id) + std::string(extension));
 }
 
-std::filesystem::path temporary_of(const std::filesystem::path& path) {
-    std::filesystem::path temporary = path;
-    temporary += ".new";
-    return temporary;
-}
-
-// Written to a temporary beside it and renamed over it, so a reader sees the old text or the new.
-bool write_whole(const std::filesystem::path& path, const std::string& text) {
-    const std::filesystem::path temporary = temporary_of(path);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) {
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
-}
+// A reading is a few lines: a larger file, or one that is not a plain file of its own (a link,
+// a device), is nobody's reading and is never read whole.
+constexpr std::uintmax_t largest_reading = 4096;
 
 std::optional<std::int64_t> count_of(std::string_view text) {
     std::int64_t value = 0;
@@ -110,21 +89,29 @@ std::optional<job_progress> parse_progress(std::string_view text) {
 
 bool write_progress(const std::filesystem::path& jobs_folder, std::string_view id,
                     const job_progress& progress) {
-    return write_whole(progress_path(jobs_folder, id), progress_text(progress));
+    return platform::replace_file_unflushed(progress_path(jobs_folder, id),
+                                            progress_text(progress));
 }
 
 std::optional<job_progress> read_progress(const std::filesystem::path& jobs_folder,
                                           std::string_view id) {
-    std::ifstream in(progress_path(jobs_folder, id), std::ios::binary);
-    if (!in) {
+    const std::filesystem::path path = progress_path(jobs_folder, id);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (error || !std::filesystem::is_regular_file(status) ||
+        std::filesystem::file_size(path, error) > largest_reading || error) {
         return std::nullopt;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parse_progress(text);
+    const platform::text_file file = platform::read_text_file(path);
+    if (file.outcome != platform::read_outcome::ok || file.text.size() > largest_reading) {
+        return std::nullopt;
+    }
+    return parse_progress(file.text);
 }
 
 bool request_stop(const std::filesystem::path& jobs_folder, std::string_view id) {
-    return write_whole(stop_path(jobs_folder, id), field_writer(stop_kind).text());
+    return platform::replace_file_unflushed(stop_path(jobs_folder, id),
+                                            field_writer(stop_kind).text());
 }
 
 bool stop_requested(const std::filesystem::path& jobs_folder, std::string_view id) {
@@ -137,7 +124,7 @@ void remove_progress_files(const std::filesystem::path& jobs_folder, std::string
     for (const std::filesystem::path& path :
          {progress_path(jobs_folder, id), stop_path(jobs_folder, id)}) {
         std::filesystem::remove(path, error);
-        std::filesystem::remove(temporary_of(path), error);
+        platform::remove_temporaries_of(path);
     }
 }
 

@@ -51,16 +51,20 @@ std::optional<int> small_number(std::string_view text) {
     return text.empty() ? std::nullopt : std::optional<int>(value);
 }
 
+// The interim staging of job X is the staging of "X-r": no job may take that id.
+constexpr std::string_view interim_suffix = "-r";
+
 // A job that names no copy or no place to land is never run.
 bool whole(const restore_job& job) {
-    if (!is_safe_job_id(job.id) || job.copy_path.empty()) {
+    if (!is_safe_job_id(job.id) || job.id.ends_with(interim_suffix) || job.copy_path.empty()) {
         return false;
     }
     switch (job.action) {
     case restore_action::check:
         return true;
     case restore_action::restore_in_place:
-        if (!is_plain_name(job.aside_name, platform::native_profile())) {
+        if (!is_plain_name(job.aside_name, platform::native_profile()) ||
+            !job.aside_name.starts_with(job.name + std::string(aside_infix))) {
             return false;
         }
         break;
@@ -110,7 +114,7 @@ std::string restore_staging_name(const restore_job& job) {
 }
 
 std::string restore_interim_name(const restore_job& job) {
-    return staging_name_of(job.id + "-r");
+    return staging_name_of(job.id + std::string(interim_suffix));
 }
 
 std::string restore_text(const restore_job& job) {
@@ -322,7 +326,8 @@ std::optional<std::string> start_restore(const std::filesystem::path& jobs_folde
     return std::nullopt;
 }
 
-void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
+std::vector<refused_restore> settle_stopped_restores(const std::filesystem::path& jobs_folder) {
+    std::vector<refused_restore> refused;
     // A result nobody read, its window closed while the job ran: a day on, nobody will.
     const auto unread_since =
         std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
@@ -342,8 +347,21 @@ void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
         if (!taken) {
             continue;
         }
-        const std::optional<restore_job> job =
+        std::optional<restore_job> job =
             text.outcome == platform::read_outcome::ok ? parse_restore(text.text) : std::nullopt;
+        std::error_code error;
+        if (text.outcome == platform::read_outcome::ok && !job) {
+            refused.push_back({file, "not a whole description of a restore or check"});
+            continue;
+        }
+        if (job && job->id != job_id_of(file)) {
+            refused.push_back({file, "its id " + job->id + " is not its file's name"});
+            continue;
+        }
+        if (job && std::filesystem::exists(description_path(jobs_folder, job->id), error)) {
+            refused.push_back({file, "its id " + job->id + " is a copy's"});
+            continue;
+        }
         const std::string id = job_id_of(file);
         std::optional<restore_result> settled;
         if (job && job->action != restore_action::check) {
@@ -351,7 +369,6 @@ void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
             platform::delete_child(folder, restore_staging_name(*job));
             platform::delete_child(folder, restore_interim_name(*job));
             if (restored_here(jobs_folder, *job)) {
-                std::error_code error;
                 const bool aside = !job->aside_name.empty() &&
                                    std::filesystem::exists(std::filesystem::symlink_status(
                                        folder / platform::to_path(job->aside_name), error));
@@ -370,12 +387,12 @@ void settle_stopped_restores(const std::filesystem::path& jobs_folder) {
         platform::remove_temporaries_of(restore_result_path(jobs_folder, id));
         platform::remove_temporaries_of(renaming_path(jobs_folder, id));
         platform::remove_temporaries_of(restore_note_path(jobs_folder, id));
-        std::error_code error;
         std::filesystem::remove(renaming_path(jobs_folder, id), error);
         std::filesystem::remove(restore_note_path(jobs_folder, id), error);
         remove_progress_files(jobs_folder, id);
         std::filesystem::remove(file, error);
     }
+    return refused;
 }
 
 } // namespace telmaris::jobs

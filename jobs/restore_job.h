@@ -19,6 +19,10 @@ inline constexpr std::string_view restore_result_extension = ".restored";
 /// Written by the runner just before its final move: who the restored entry is.
 inline constexpr std::string_view restore_note_extension = ".restoring";
 
+/// Between the source's name and the time in the name a restore in place sets the source aside
+/// under: only an entry of that form is ever renamed back when a restore is settled.
+inline constexpr std::string_view aside_infix = ".перед-восстановлением-";
+
 enum class restore_action {
     restore_to,       ///< into a folder the user chose, under the entry's own name
     restore_in_place, ///< the source set aside in its own folder, the copy put in its place
@@ -76,7 +80,8 @@ std::filesystem::path restore_note_path(const std::filesystem::path& jobs_folder
                                         std::string_view id);
 
 std::string restore_text(const restore_job& job);
-/// Nothing when the text is not a whole description of a restore or check with a safe id.
+/// Nothing when the text is not a whole description of a restore or check with a safe id that is
+/// not an interim's, a source set aside only under its aside form.
 std::optional<restore_job> parse_restore(std::string_view text);
 
 std::string restore_result_text(const restore_result& result);
@@ -107,8 +112,14 @@ std::optional<std::string> start_restore(const std::filesystem::path& jobs_folde
 /// its note names standing under the job's name is restored; otherwise what was set aside is put
 /// back when nothing took its place and a failed result is written when there is none. The job's
 /// staging names in its target folder and its files in `jobs_folder` are removed. A description
-/// somebody holds is left alone. A result a day old whose job is gone is removed: the window that
-/// would have read it was closed.
-void settle_stopped_restores(const std::filesystem::path& jobs_folder);
+/// somebody holds is left alone, and so are one that is not whole (parse_restore) and one whose id
+/// is not its file's name or is a copy's: the staging it names is another job's. A result a day old
+/// whose job is gone is removed: the window that would have read it was closed. Returns the
+/// descriptions so left alone that no runner holds, each with why.
+struct refused_restore {
+    std::filesystem::path file;
+    std::string why;
+};
+std::vector<refused_restore> settle_stopped_restores(const std::filesystem::path& jobs_folder);
 
 } // namespace telmaris::jobs

@@ -48,4 +48,19 @@ bool is_copy_in(const taskstore::task_table& table, const old_copy& copy,
     return false;
 }
 
+std::optional<std::string> kept_from_deletion(const taskstore::task_table& table,
+                                              const old_copy& copy,
+                                              const taskstore::copy_ledger& ledger,
+                                              const std::vector<std::string>& paths_in_use,
+                                              platform::platform_profile profile) {
+    const std::string path = copy_path_prefix(copy.folder, profile) + copy.name;
+    if (!is_copy_in(table, copy, profile)) {
+        return path + " is no copy of an item of the task";
+    }
+    if (deletable_copy(path, copy.folder, paths_in_use, ledger) != copy) {
+        return path + " is a copy still recorded or being written";
+    }
+    return std::nullopt;
+}
+
 } // namespace telmaris::monitor

@@ -417,10 +417,14 @@ void engine::poll_jobs() {
         }
         if (std::optional<jobs::job_outcome> outcome = jobs::parse_outcome(text.text)) {
             outcomes.push_back({std::move(file), std::move(*outcome)});
-        } else {
+        } else if (refused_outcomes_.insert(file).second) {
             // Written whole or not at all, so a damaged one was not written by a job of ours.
-            std::error_code error;
-            std::filesystem::remove(file, error);
+            journal_.write({taskstore::journal_event::job_file_refused,
+                            0,
+                            0,
+                            {},
+                            platform::path_text(file),
+                            "not a whole outcome of a job"});
         }
     }
     if (outcomes.empty()) {

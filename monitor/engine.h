@@ -188,6 +188,9 @@ private:
     /// The ids of this engine's copies told already, whose outcomes it has not collected: refused
     /// before they started, or failed in a credit that could not be written.
     std::set<std::string> told_;
+    /// The outcomes in the jobs folder refused as no job of ours writes them, journaled once each
+    /// and left where they are.
+    std::set<std::filesystem::path> refused_outcomes_;
     /// The task files as this program last read whole or wrote them; nothing while the table
     /// holds a part of them only (a load that failed), which is never written back.
     std::optional<taskstore::task_snapshot> seen_;

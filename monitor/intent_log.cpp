@@ -2,8 +2,10 @@
 
 #include "jobs/field_lines.h"
 #include "jobs/job_files.h"
+#include "jobs/running_jobs.h"
 #include "monitor/copy_names.h"
 #include "platform/file_ops.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/task_file_names.h"
 
 #include <cstdint>
@@ -111,7 +113,15 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
                                 const taskstore::task_table* task,
                                 const taskstore::run_journal& journal, jobs::job_starter& starter) {
     const std::filesystem::path jobs = jobs::jobs_folder_of(program_folder);
-    for (const std::filesystem::path& file : jobs::job_files(jobs, log_extension)) {
+    const std::vector<std::filesystem::path> logs = jobs::job_files(jobs, log_extension);
+    if (logs.empty()) {
+        return;
+    }
+    std::vector<std::string> in_use;
+    for (const jobs::copy_job& running : jobs::running_jobs(jobs)) {
+        in_use.push_back(running.copy_path);
+    }
+    for (const std::filesystem::path& file : logs) {
         platform::remove_temporaries_of(file);
         const platform::text_file text = platform::read_text_file(file);
         const std::optional<credit_intent> intent =
@@ -124,6 +134,8 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
                                        still_as_before(program_folder / taskstore::ledger_file_name,
                                                        intent->ledger));
         if (begun) {
+            const std::optional<taskstore::copy_ledger> ledger =
+                taskstore::read_ledger(program_folder);
             if (intent->settings.changes && still_as_before(settings, intent->settings)) {
                 platform::replace_file_whole(settings, intent->settings.after);
             }
@@ -135,11 +147,16 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
             }
             for (const old_copy& copy : intent->old_copies) {
                 // A log is a file anybody who may write jobs/ can plant: what it names is
-                // deleted only when it is a copy the task itself could have made.
+                // deleted only when it is a copy the task could have made and the ledger, as the
+                // credit left it, no longer records.
                 if (task == nullptr) {
                     continue;
                 }
-                if (is_copy_in(*task, copy, platform::native_profile())) {
+                const std::optional<std::string> kept =
+                    ledger ? kept_from_deletion(*task, copy, *ledger, in_use,
+                                                platform::native_profile())
+                           : "the ledger cannot be read";
+                if (!kept) {
                     delete_copy(copy, starter);
                     continue;
                 }
@@ -150,8 +167,7 @@ void finish_interrupted_credits(const std::filesystem::path& program_folder,
                      {},
                      platform::with_trailing_separator(copy.folder, platform::native_profile()) +
                          copy.name,
-                     "the credit's intent log " + platform::path_text(file) +
-                         " names no copy of an item of the task"});
+                     "the credit's intent log " + platform::path_text(file) + ": " + *kept});
             }
         }
         // A log cut short was never acted on either.

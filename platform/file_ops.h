@@ -36,6 +36,11 @@ text_file read_utf8_file(const std::filesystem::path& path);
 /// among them, the old file stays as it was.
 bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text);
 
+/// replace_file_whole without the flushes, for a file worth nothing after a crash (a running
+/// job's progress, a stop request). Its temporary is always a file of its own, created afresh:
+/// never written through an entry somebody planted beside `path`.
+bool replace_file_unflushed(const std::filesystem::path& path, std::string_view utf8_text);
+
 /// The first half of replace_file_whole, for files that must change together: the text written
 /// and flushed to a temporary file beside `path`, whose name is returned; nothing on failure.
 std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
@@ -70,8 +75,8 @@ bool rename_child(const std::filesystem::path& folder, std::string_view from, st
 /// is renamed within its file system and differs for any other entry; nothing when there is none.
 std::optional<std::string> entry_identity(const std::filesystem::path& path);
 
-/// Removes the temporary files replace_file_whole and write_beside leave beside `path` when the
-/// program writing them dies, recognised by their own name pattern only.
+/// Removes the temporary files replace_file_whole, replace_file_unflushed and write_beside leave
+/// beside `path` when the program writing them dies, recognised by their own name pattern only.
 void remove_temporaries_of(const std::filesystem::path& path);
 
 /// The folder of the running program, where the task files live.

@@ -80,22 +80,33 @@ text_file read_utf8_file(const std::filesystem::path& path) {
     return read_text_file(path);
 }
 
-std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
-                                                  std::string_view utf8_text) {
+namespace {
+
+// mkostemp creates the temporary exclusively: an entry already at its name, a link among them,
+// is never opened.
+std::optional<std::filesystem::path> write_temporary(const std::filesystem::path& path,
+                                                     std::string_view utf8_text, bool flush) {
     const std::optional<std::string> bytes = to_file_code_page(utf8_text);
     std::string temp = path.string() + ".XXXXXX";
     fd_guard fd(bytes ? ::mkostemp(temp.data(), O_CLOEXEC) : -1);
     if (fd.get() < 0) {
         return std::nullopt;
     }
-    const bool written =
-        ::fchmod(fd.get(), 0644) == 0 && write_all(fd.get(), *bytes) && ::fsync(fd.get()) == 0;
+    const bool written = ::fchmod(fd.get(), 0644) == 0 && write_all(fd.get(), *bytes) &&
+                         (!flush || ::fsync(fd.get()) == 0);
     const bool closed = ::close(fd.release()) == 0;
     if (!written || !closed) {
         ::unlink(temp.c_str());
         return std::nullopt;
     }
     return std::filesystem::path(temp);
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
+                                                  std::string_view utf8_text) {
+    return write_temporary(path, utf8_text, true);
 }
 
 bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path,
@@ -122,6 +133,18 @@ void flush_folder(const std::filesystem::path& folder) {
 bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
     const std::optional<std::filesystem::path> temporary = write_beside(path, utf8_text);
     return temporary && move_into_place(*temporary, path);
+}
+
+bool replace_file_unflushed(const std::filesystem::path& path, std::string_view utf8_text) {
+    const std::optional<std::filesystem::path> temporary = write_temporary(path, utf8_text, false);
+    if (!temporary) {
+        return false;
+    }
+    if (::rename(temporary->c_str(), path.c_str()) != 0) {
+        ::unlink(temporary->c_str());
+        return false;
+    }
+    return true;
 }
 
 bool delete_file(const std::filesystem::path& path) {

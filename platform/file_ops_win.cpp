@@ -145,26 +145,49 @@ text_file read_utf8_file(const std::filesystem::path& path) {
     return read_bytes(path);
 }
 
-std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
-                                                  std::string_view utf8_text) {
+namespace {
+
+// Created as a new file: an entry somebody left at the temporary's name, a link among them, is
+// removed as itself first and never written through.
+HANDLE create_temporary(const std::wstring& temp) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS ||
+            ::DeleteFileW(temp.c_str()) == 0) {
+            return file;
+        }
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+std::optional<std::filesystem::path> write_temporary(const std::filesystem::path& path,
+                                                     std::string_view utf8_text, bool flush) {
     const std::optional<std::string> bytes = to_file_code_page(utf8_text);
     if (!bytes) {
         return std::nullopt;
     }
     const std::wstring temp =
         path.wstring() + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
-    handle_guard file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    handle_guard file(create_temporary(temp));
     if (!file.valid()) {
         return std::nullopt;
     }
-    const bool written = write_all(file.get(), *bytes) && ::FlushFileBuffers(file.get()) != 0;
+    const bool written =
+        write_all(file.get(), *bytes) && (!flush || ::FlushFileBuffers(file.get()) != 0);
     const bool closed = file.close();
     if (!written || !closed) {
         ::DeleteFileW(temp.c_str());
         return std::nullopt;
     }
     return std::filesystem::path(temp);
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,
+                                                  std::string_view utf8_text) {
+    return write_temporary(path, utf8_text, true);
 }
 
 bool move_into_place(const std::filesystem::path& temporary, const std::filesystem::path& path,
@@ -183,6 +206,18 @@ void flush_folder(const std::filesystem::path&) {}
 bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
     const std::optional<std::filesystem::path> temporary = write_beside(path, utf8_text);
     return temporary && move_into_place(*temporary, path);
+}
+
+bool replace_file_unflushed(const std::filesystem::path& path, std::string_view utf8_text) {
+    const std::optional<std::filesystem::path> temporary = write_temporary(path, utf8_text, false);
+    if (!temporary) {
+        return false;
+    }
+    if (::MoveFileExW(temporary->c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+        ::DeleteFileW(temporary->c_str());
+        return false;
+    }
+    return true;
 }
 
 bool delete_file(const std::filesystem::path& path) {

@@ -74,6 +74,9 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
     std::filesystem::remove(jobs::renaming_path(jobs_folder, id), ignored);
     jobs::remove_progress_files(jobs_folder, id);
     std::filesystem::remove(jobs::description_path(jobs_folder, id), ignored);
+    // Monitor keeps an outcome it credited while the description is there; with that gone, its
+    // retired outcome tells nobody anything.
+    std::filesystem::remove(jobs::credited_path(jobs_folder, id), ignored);
     return 0;
 }
 

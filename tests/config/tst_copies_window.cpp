@@ -2,8 +2,11 @@
 // through the real job runner.
 #include "config/copies_texts.h"
 #include "config/copies_window.h"
+#include "jobs/job_files.h"
+#include "jobs/restore_job.h"
 #include "platform/file_ops.h"
 #include "platform/process.h"
+#include "taskstore/last_copies.h"
 #include "tests/config/form1_harness.h"
 #include "tests/support/eventually.h"
 
@@ -15,6 +18,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 
 using telmaris::config::copies_window;
@@ -100,6 +104,7 @@ private Q_SLOTS:
     void a_7_zip_archive_is_checked_against_the_source();
     void another_archivers_archive_can_only_be_opened();
     void sizes_are_told_with_russian_byte_forms();
+    void planted_restores_rename_and_remove_nothing();
 };
 
 void tst_copies_window::keep_all_copies_are_listed_newest_first() {
@@ -394,6 +399,68 @@ void tst_copies_window::sizes_are_told_with_russian_byte_forms() {
     for (const auto& [bytes, text] : cases) {
         QCOMPARE(telmaris::config::data_size_text(bytes), QString::fromUtf8(text));
     }
+}
+
+// Restore descriptions planted in jobs/ that no runner holds, settled as the window opens: one
+// that would rename a user's folder, one naming a copy's id under another file name, one under
+// that copy's own id. Each is refused, journaled and left; the folder and the copy's staging stay.
+void tst_copies_window::planted_restores_rename_and_remove_nothing() {
+    copies_fixture f;
+    form1_harness h;
+    h.write_task({f.source_item});
+    h.start(telmaris::platform::native_profile());
+    const fs::path jobs = h.folder / "jobs";
+    fs::create_directories(jobs);
+    fs::create_directories(f.disk / "user folder");
+    telmaris::test::write_file(f.disk / "user folder" / "mine.txt", "mine");
+    telmaris::jobs::copy_job copy;
+    copy.id = "3";
+    const fs::path staging = f.disk / "dest" / copy.staging_name();
+    fs::create_directories(staging);
+    telmaris::test::write_file(staging / "half.txt", "half");
+    telmaris::test::write_file(telmaris::jobs::description_path(jobs, copy.id), "");
+
+    const auto planted = [&](const char* id, telmaris::jobs::restore_action action,
+                             const fs::path& target, const char* name, const char* aside) {
+        telmaris::jobs::restore_job job;
+        job.id = id;
+        job.action = action;
+        job.copy_path = telmaris::platform::path_text(f.newest());
+        job.target_folder = telmaris::platform::path_text(target);
+        job.name = name;
+        job.aside_name = aside;
+        return telmaris::jobs::restore_text(job);
+    };
+    using telmaris::jobs::restore_action;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"1.restore",
+         planted("1", restore_action::restore_in_place, f.disk.path(), "moved", "user folder")},
+        {"2.restore", planted("3", restore_action::restore_to, f.disk / "dest", "src", "")},
+        {"3.restore", planted("3", restore_action::restore_to, f.disk / "dest", "src", "")},
+    };
+    for (const auto& [file, text] : files) {
+        telmaris::test::write_file(jobs / file, text);
+    }
+
+    opened(h);
+    QCOMPARE(telmaris::test::file_text(f.disk / "user folder" / "mine.txt"), std::string("mine"));
+    QVERIFY(!fs::exists(f.disk / "moved"));
+    QCOMPARE(telmaris::test::file_text(staging / "half.txt"), std::string("half"));
+    std::vector<std::string> refused;
+    for (const auto& record : telmaris::taskstore::read_journal(h.folder.path())) {
+        if (record.entry.event == telmaris::taskstore::journal_event::job_file_refused) {
+            refused.push_back(record.entry.copy_path);
+        }
+    }
+    std::vector<std::string> expected;
+    for (const auto& [file, text] : files) {
+        QCOMPARE(telmaris::test::file_text(jobs / file), text);
+        expected.push_back(telmaris::platform::path_text(jobs / file));
+    }
+    std::sort(refused.begin(), refused.end());
+    QCOMPARE(refused, expected);
+    QVERIFY(!telmaris::jobs::read_restore_result(jobs, "1"));
+    QVERIFY(!telmaris::jobs::read_restore_result(jobs, "3"));
 }
 
 QTEST_MAIN(tst_copies_window)

@@ -25,6 +25,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -233,7 +234,123 @@ TEST_F(monitor_faults, a_stopped_copy_is_told_as_stopped_and_credits_nothing) {
     }
     EXPECT_EQ(loaded().item(1).made1, 0);
     EXPECT_TRUE(fs::is_empty(disk / "dest")) << "the staging folder is left";
-    EXPECT_TRUE(fs::is_empty(jobs));
+    // The runner removes its last files after its outcome, and may outlive Monitor by a moment.
+    EXPECT_TRUE(test::eventually([&] { return fs::is_empty(jobs); }))
+        << testing::PrintToString(names_in(jobs));
+}
+
+// A runner slow over its last removals, as on a loaded machine: the run-once Monitor it ran for
+// credits its outcome and ends first, and once the runner is done nothing of the job is left.
+TEST_F(monitor_faults, a_runner_ending_after_its_monitor_leaves_no_file_of_its_job) {
+    if (!test::strace_works()) {
+        GTEST_SKIP() << "strace is missing or may not trace here; the slow runner is untested";
+    }
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    save({folder_item(disk / "src", disk / "dest")});
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    test::trace_runner(job_runner(), disk / "runner.log", "-e inject=unlink:delay_enter=300000");
+
+    ASSERT_EQ(run_once(), 0);
+    EXPECT_EQ(loaded().item(1).made1, 1);
+    EXPECT_TRUE(test::eventually([&] { return fs::is_empty(jobs); }))
+        << testing::PrintToString(names_in(jobs));
+}
+
+// Links planted at the temporary names a running copy's reading and a stop request were once
+// written under: the runner's readings and the stop asked for write through neither, and the
+// links are left as they are.
+TEST_F(monitor_faults, links_planted_beside_a_running_copys_files_are_never_written_through) {
+    fs::create_directories(disk / "src");
+    const fs::path hang = disk / "hang.sh";
+    write_file(hang, "#!/bin/sh\nexec sleep 20\n");
+    fs::permissions(hang, fs::perms::owner_all);
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.arc_on1 = 1;
+    item.arc_cmd1 = hang.string();
+    save({item});
+    const fs::path victim = canary / "deep" / "victim.txt";
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    const std::optional<test::process> monitor_run =
+        test::start_program(monitor(), {}, program.path());
+    ASSERT_TRUE(monitor_run);
+    std::vector<fs::path> described;
+    ASSERT_TRUE(test::eventually(
+        [&] { return !(described = jobs::job_files(jobs, jobs::description_extension)).empty(); }));
+    const std::string id = jobs::job_id_of(described.front());
+    const fs::path progress = jobs::progress_path(jobs, id);
+    const fs::path planted_progress = progress.string() + ".new";
+    const fs::path planted_stop = jobs::stop_path(jobs, id).string() + ".new";
+    fs::create_symlink(victim, planted_progress);
+    fs::create_symlink(victim, planted_stop);
+    // Two readings written since the links were planted, each a new file in place of the last.
+    std::optional<std::string> seen = platform::entry_identity(progress);
+    for (int reading = 0; reading < 2; ++reading) {
+        ASSERT_TRUE(test::eventually([&] {
+            const std::optional<std::string> now = platform::entry_identity(progress);
+            if (!now || now == seen) {
+                return false;
+            }
+            seen = now;
+            return true;
+        }));
+    }
+    ASSERT_TRUE(jobs::request_stop(jobs, id));
+
+    int status = 0;
+    ASSERT_TRUE(test::eventually([&] { return ::waitpid(*monitor_run, &status, WNOHANG) != 0; }));
+    EXPECT_EQ(file_text(victim), "keep");
+    EXPECT_TRUE(fs::is_symlink(planted_progress));
+    EXPECT_TRUE(fs::is_symlink(planted_stop));
+    EXPECT_TRUE(fs::is_empty(disk / "dest")) << "the stopped copy's staging is left";
+}
+
+// A deletion planted in jobs/ at a remote destination of the task: only a copy of the item the
+// ledger no longer records is purged; another name there and a recorded copy are refused.
+TEST_F(monitor_faults, a_planted_remote_deletion_purges_no_name_but_a_copy_let_go) {
+    const fs::path log = disk / "rclone.log";
+    const fs::path rclone = disk / "rclone";
+    write_file(rclone, "#!/bin/sh\necho \"$@\" >> '" + log.string() + "'\n");
+    fs::permissions(rclone, fs::perms::owner_all);
+    write_file(program / "options.ini", "rclone=" + rclone.string() + "\n");
+    const std::string remote = "rclone:nas:backups";
+    // No source: the item's own run ends before it reaches the remote.
+    taskstore::task_item item = folder_item(disk / "src", disk / "dest");
+    item.dest1 = remote;
+    item.made1 = 1;
+    save({item});
+    ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, remote + "/src_01.01.2020"}}));
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    fs::create_directories(jobs);
+    const std::vector<std::string> names = {"photos", "src_01.01.2020", "src_02.01.2020"};
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string id = std::to_string(k + 1);
+        write_file(jobs::deletion_path(jobs, id),
+                   jobs::deletion_text(
+                       {id, remote, ".telmaris-deleting-" + id, names[k], 1, 1, item.source}));
+    }
+
+    run_once();
+    ASSERT_TRUE(
+        test::eventually([&] { return jobs::job_files(jobs, jobs::deletion_extension).empty(); }));
+    std::vector<std::string> purged;
+    std::istringstream lines(file_text(log));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("purge ")) {
+            purged.push_back(line.substr(line.rfind(' ') + 1));
+        }
+    }
+    // The one copy let go is set aside, then purged under its deleting name.
+    EXPECT_NE(file_text(log).find("nas:backups/src_02.01.2020 nas:backups/.telmaris-deleting-3"),
+              std::string::npos);
+    EXPECT_EQ(purged, std::vector<std::string>{"nas:backups/.telmaris-deleting-3"});
+    std::vector<std::string> refused;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        if (record.entry.event == taskstore::journal_event::job_file_refused) {
+            refused.push_back(record.entry.copy_path);
+        }
+    }
+    EXPECT_EQ(refused, (std::vector<std::string>{remote + "/photos", remote + "/src_01.01.2020"}));
 }
 
 // While Monitor archives the item, the editor's run-now of it is not started to the same folder:

@@ -1,6 +1,7 @@
 // The fault table through the built Monitor and job runner with the system's own copy commands:
 // the rows that read the same on every system.
 #include "jobs/deletion_job.h"
+#include "jobs/field_lines.h"
 #include "jobs/job_files.h"
 #include "monitor/intent_log.h"
 #include "platform/file_lock.h"
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace telmaris {
@@ -366,6 +368,75 @@ TEST_F(monitor_faults, files_planted_in_the_jobs_folder_delete_and_credit_nothin
         path_text(dest / "user folder"), path_text(dest / "user folder")};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(refused, expected);
+}
+
+// What a start of Monitor reads from jobs/ and would act on: a credit's intent log naming the
+// newest recorded copy, an outcome of a success at no destination. Each is refused and journaled;
+// every recorded copy stays, the run goes on, and the outcome is left where it was.
+TEST_F(monitor_faults, planted_logs_and_outcomes_cost_no_kept_copy_and_stop_no_run) {
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    const fs::path dest = disk / "dest";
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    const std::vector<std::string> kept = {"src_01.01.2020", "src_02.01.2020"};
+    // Each as its own few lines, escaped as our files are: a path's '\\' is not a plain byte.
+    const auto lines = [](const char* kind,
+                          std::vector<std::pair<const char*, std::string>> fields) {
+        jobs::field_writer out(kind);
+        for (const auto& [key, value] : fields) {
+            out.add(key, value);
+        }
+        return out.text();
+    };
+    struct planted_case {
+        const char* name;
+        const char* file;
+        std::string text;
+        fs::path refused; ///< the path the refusal names
+        bool left;        ///< the planted file is still there after the run
+    };
+    const planted_case cases[] = {
+        {"a credit log naming the newest recorded copy", "1.credit",
+         lines("telmaris credit 1",
+               {{"old_copy.folder", path_text(dest)}, {"old_copy.name", kept[1]}}),
+         dest / kept[1], false},
+        {"a success at no destination", "2.outcome",
+         lines("telmaris outcome 1",
+               {{"id", "2"}, {"source", path_text(disk / "src")}, {"state", "succeeded"}}),
+         jobs / "2.outcome", true},
+    };
+    for (const planted_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(program / "runs.log");
+        fs::remove_all(jobs);
+        fs::remove_all(dest);
+        taskstore::copy_ledger records;
+        for (const std::string& name : kept) {
+            fs::create_directories(dest / name);
+            write_file(dest / name / "a.txt", "kept");
+            records.push_back({1, 1, path_text(dest / name)});
+        }
+        ASSERT_TRUE(taskstore::write_ledger(program.path(), records));
+        taskstore::task_item item = folder_item(disk / "src", dest);
+        item.made1 = 2;
+        save({item});
+        fs::create_directories(jobs);
+        write_file(jobs / c.file, c.text);
+
+        ASSERT_EQ(run_once(), 0);
+        for (const std::string& name : kept) {
+            EXPECT_EQ(file_text(dest / name / "a.txt"), "kept") << name;
+        }
+        EXPECT_EQ(file_text(dest / ("src_" + today) / "a.txt"), "a") << "the run was stopped";
+        EXPECT_EQ(fs::exists(jobs / c.file), c.left);
+        std::vector<std::string> refused;
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            if (record.entry.event == taskstore::journal_event::job_file_refused) {
+                refused.push_back(record.entry.copy_path);
+            }
+        }
+        EXPECT_EQ(refused, std::vector<std::string>{path_text(c.refused)});
+    }
 }
 
 } // namespace

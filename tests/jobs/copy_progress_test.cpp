@@ -167,5 +167,58 @@ TEST(copy_progress, a_stopped_copy_leaves_no_staging_and_the_older_copy_whole) {
     }
 }
 
+// What else may stand at a job's progress file: read by both windows every second, none of it is
+// taken for a reading, and none is read whole. A link is made where the system lets the test.
+TEST(copy_progress, only_a_small_file_of_its_own_is_read_as_a_reading) {
+    const temp_folder folder;
+    const fs::path jobs = folder / "jobs";
+    fs::create_directories(jobs);
+    const std::string reading = progress_text({1, 2, 3, 4, 5, 6, false});
+    write_file(folder / "elsewhere", reading);
+    struct planted_case {
+        const char* name;
+        /// False where the system will not let the test make what the row plants.
+        bool (*plant)(const fs::path& progress, const fs::path& elsewhere);
+        std::optional<job_progress> read;
+    };
+    const planted_case cases[] = {
+        {"the runner's own reading",
+         [](const fs::path& progress, const fs::path&) {
+             write_file(progress, progress_text({1, 2, 3, 4, 5, 6, false}));
+             return true;
+         },
+         job_progress{1, 2, 3, 4, 5, 6, false}},
+        {"a reading padded past any reading's size",
+         [](const fs::path& progress, const fs::path&) {
+             write_file(progress, progress_text({1, 2, 3, 4, 5, 6, false}) +
+                                      "padding=" + std::string(1 << 20, 'x') + "\n");
+             return true;
+         },
+         std::nullopt},
+        {"a link to a reading elsewhere",
+         [](const fs::path& progress, const fs::path& elsewhere) {
+             std::error_code unsupported;
+             fs::create_symlink(elsewhere, progress, unsupported);
+             return !unsupported;
+         },
+         std::nullopt},
+        {"a link to a device that never ends",
+         [](const fs::path& progress, const fs::path&) {
+             std::error_code unsupported;
+             fs::create_symlink("/dev/zero", progress, unsupported);
+             return !unsupported && fs::exists("/dev/zero");
+         },
+         std::nullopt},
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const std::string id = std::to_string(k + 1);
+        if (cases[k].plant(progress_path(jobs, id), folder / "elsewhere")) {
+            EXPECT_EQ(read_progress(jobs, id), cases[k].read);
+        }
+    }
+    EXPECT_EQ(file_text(folder / "elsewhere"), reading);
+}
+
 } // namespace
 } // namespace telmaris::jobs

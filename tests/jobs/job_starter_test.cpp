@@ -167,6 +167,7 @@ TEST(system_job_starter, a_job_is_detached_from_its_starter) {
     // The command names itself, then waits for the go file; the test looks at it meanwhile.
     jobs::copy_job copy;
     copy.id = jobs::new_job_id();
+    copy.destination = 1;
     copy.destination_folder = folder.path().string();
     copy.final_name = "copy";
     copy.copy_path = (folder / "copy").string();

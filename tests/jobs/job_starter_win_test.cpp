@@ -43,6 +43,7 @@ std::string exit_with(int status) {
 copy_job scratch_job(const temp_folder& folder, std::vector<command> commands) {
     copy_job job;
     job.id = new_job_id();
+    job.destination = 1;
     job.kind = copy_kind::file;
     job.destination_folder = path_text(folder.path());
     job.final_name = "copy";

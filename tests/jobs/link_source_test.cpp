@@ -19,6 +19,7 @@ std::string native(std::string path) {
 copy_job linked_job(std::string link_from) {
     copy_job job;
     job.id = "7";
+    job.destination = 1;
     job.source = native("/home/u/Docs");
     job.destination_folder = native("/b");
     job.final_name = "Docs_24.12.2026";

@@ -42,6 +42,7 @@ inline jobs::job_state run_to_end(std::vector<jobs::command> commands) {
     const temp_folder scratch;
     jobs::copy_job job;
     job.id = jobs::new_job_id();
+    job.destination = 1;
     job.destination_folder = platform::path_text(scratch.path());
     job.final_name = "copy";
     job.copy_path = platform::path_text(scratch / "copy");

@@ -33,6 +33,7 @@ struct abandoned_job {
         fs::create_directories(dest);
         fs::create_directories(jobs);
         job.id = new_job_id();
+        job.destination = 1;
         job.source = path_text(folder / "src");
         job.destination_folder = path_text(dest);
         job.final_name = "copy";

@@ -4,6 +4,7 @@
 #include "jobs/job_files.h"
 #include "monitor/intent_log.h"
 #include "platform/file_ops.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/task_file_names.h"
 #include "tests/support/fake_job_starter.h"
@@ -142,7 +143,9 @@ TEST(interrupted_credit_old_copies, only_copies_of_the_task_are_deleted) {
         note.ledger = {std::nullopt, "new", true, std::nullopt};
         note.old_copies = {
             {b1, "docs_08.04.2021"}, {b1, "user folder"}, {elsewhere, "docs_08.04.2021"}};
-        write_file(program / taskstore::ledger_file_name, "written");
+        // As the credit left it: a newer copy recorded, the old ones no more.
+        ASSERT_TRUE(taskstore::write_ledger(
+            program.path(), {{1, 1, platform::path_text(disk / "b1" / "docs_09.04.2021")}}));
         ASSERT_TRUE(write_intent_log(jobs, "n1", note));
         test::fake_job_starter starter(program.path());
         finish_interrupted_credits(program.path(), task_read ? &task : nullptr, journal, starter);

@@ -237,6 +237,32 @@ TEST(file_ops, rename_child_renames_a_link_as_a_link) {
 }
 #endif
 
+#ifdef _WIN32
+// A hard link to another file planted at a whole write's temporary name, which anyone who may
+// write beside the file can foresee: the file is replaced, the linked file never written.
+TEST(file_ops, whole_writes_never_write_through_an_entry_at_their_temporary_name) {
+    const temp_folder folder;
+    const fs::path victim = folder / "victim.txt";
+    write_file(victim, "keep");
+    const fs::path file = folder / "1.progress";
+    const std::wstring temporary =
+        file.wstring() + L"." + std::to_wstring(::GetCurrentProcessId()) + L".tmp";
+    const struct {
+        const char* name;
+        bool (*write)(const fs::path&, std::string_view);
+    } writers[] = {{"replace_file_whole", replace_file_whole},
+                   {"replace_file_unflushed", replace_file_unflushed}};
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        ASSERT_NE(::CreateHardLinkW(temporary.c_str(), victim.c_str(), nullptr), 0);
+        EXPECT_TRUE(writer.write(file, std::string("reading ") + writer.name));
+        EXPECT_EQ(file_text(file), std::string("reading ") + writer.name);
+        EXPECT_EQ(file_text(victim), "keep");
+        EXPECT_FALSE(fs::exists(temporary));
+    }
+}
+#endif
+
 TEST(file_ops, remove_temporaries_of_takes_only_the_temporary_pattern) {
     const temp_folder folder;
     // write_beside's temporary is the name and six random characters on POSIX, the name, the
