@@ -35,7 +35,7 @@ Form1::Form1(form1_services services, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(window_title());
     setWindowIcon(program_icon());
-    setFixedSize(pixels(9105), pixels(7650));
+    setFixedSize(pixels(9105), pixels(7980));
     create_controls();
     run_now_watch_ = new QTimer(this);
     run_now_watch_->setInterval(1000);
@@ -45,7 +45,10 @@ Form1::Form1(form1_services services, QWidget* parent)
     connect(progress_watch_, &QTimer::timeout, this, [this] { show_copy_status(); });
     clock_watch_ = new QTimer(this);
     clock_watch_->setInterval(1000);
-    connect(clock_watch_, &QTimer::timeout, this, [this] { show_now(); });
+    connect(clock_watch_, &QTimer::timeout, this, [this] {
+        show_now();
+        show_monitor();
+    });
     stop_copy->hide();
     connect_handlers();
     if (const QScreen* where = screen()) {
@@ -67,6 +70,7 @@ void Form1::show_now() {
 void Form1::start_up() {
     str_probe = taskstore::now_hhmm(services_.clock);
     show_now();
+    show_monitor();
     clock_watch_->start();
     {
         const QScopedValueRollback<bool> showing(showing_, true);
@@ -153,6 +157,11 @@ void Form1::connect_handlers() {
     connect(stop_copy, &QPushButton::clicked, this, [this] {
         model_.stop_running_copies();
         show_copy_status();
+    });
+    connect(end_monitor, &QPushButton::clicked, this, [this] {
+        model_.end_monitor();
+        // Until the Monitor has gone, a second press would ask again for nothing.
+        end_monitor->setEnabled(false);
     });
     connect(spisok, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0) {

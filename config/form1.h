@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class QCalendarWidget;
@@ -114,6 +115,8 @@ private:
     void watch_run_now();
     /// "Сейчас:" with today's date and the minute, as the clock says now.
     void show_now();
+    /// Whether a Monitor runs on this folder, and the way to end one that has no window.
+    void show_monitor();
     /// Follows the journal and settings.ini while the window is open: what another program
     /// writes there shows within a moment, and the user's edits stay.
     void watch_program_folder();
@@ -178,6 +181,9 @@ private:
     QPushButton* copies = nullptr;
     QLabel* copy_status = nullptr;
     QPushButton* stop_copy = nullptr;
+    QLabel* monitor_state = nullptr;
+    QPushButton* end_monitor = nullptr;
+    std::optional<taskstore::monitor_presence> shown_monitor_;
     // Reads how far the selected item's running copies are, every second while any runs.
     QTimer* progress_watch_ = nullptr;
     // Keeps "Сейчас:" on the clock's minute while the window is open.

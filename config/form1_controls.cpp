@@ -166,6 +166,8 @@ void Form1::create_controls() {
         {&Form1::copy_status, "copy_status", nullptr, {240, 7290, 8775, 255}},
         {&Form1::stop_copy, "stop_copy", nullptr, {7815, 7260, 1200, 315}, "Остановить", "Остановка выполняемого копирования выбранного пункта"},
         {&Form1::save_task, "save_task", nullptr, {6840, 6480, 2175, 495}, "Сохранить задание", "Сохранение выделенного пункта задания"},
+        {&Form1::monitor_state, "monitor_state", nullptr, {240, 7620, 6495, 255}},
+        {&Form1::end_monitor, "end_monitor", nullptr, {6840, 7590, 2175, 315}, "Завершить монитор", "Завершение монитора, работающего из этой папки без окна"},
     };
     // clang-format on
     setFont(window_font());

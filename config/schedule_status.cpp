@@ -12,6 +12,7 @@ std::string minute_text(const taskstore::due_time& minute) {
 } // namespace
 
 std::optional<std::string> schedule_status_text(const taskstore::task_item& item, bool catches_up,
+                                                bool monitor_runs,
                                                 const std::optional<std::string>& newest,
                                                 const std::optional<std::string>& once_ran,
                                                 const taskstore::due_time& now) {
@@ -28,7 +29,9 @@ std::optional<std::string> schedule_status_text(const taskstore::task_item& item
     }
     const std::string passed = minute_text(*taskstore::last_due_before(item, now));
     if (catches_up) {
-        return "Следующее: сразу — пропущенное " + passed + " будет наверстано";
+        // Only a Monitor catches up, at its first look.
+        return std::string(monitor_runs ? "Следующее: сразу" : "Следующее: при запуске монитора") +
+               " — пропущенное " + passed + " будет наверстано";
     }
     return "Следующее: " + minute_text(*next) + " — пропущенное " + passed + " не наверстывается";
 }

@@ -394,12 +394,21 @@ last_copies_view task_editor::last_copies() const {
             upto_now, item, taskstore::archive_token, services_.profile);
         const std::optional<std::string> once_ran =
             taskstore::once_run_time(records, item, taskstore::archive_token, services_.profile);
-        if (std::optional<std::string> next =
-                schedule_status_text(item, clean_.catches_up, newest, once_ran, now)) {
+        if (std::optional<std::string> next = schedule_status_text(
+                item, clean_.catches_up, monitor() != taskstore::monitor_presence::none, newest,
+                once_ran, now)) {
             view.lines.push_back(std::move(*next));
         }
     }
     return view;
+}
+
+taskstore::monitor_presence task_editor::monitor() const {
+    return taskstore::running_monitor(services_.program_folder);
+}
+
+void task_editor::end_monitor() const {
+    taskstore::ask_monitor_to_end(services_.program_folder);
 }
 
 bool task_editor::follow_running_copies() {

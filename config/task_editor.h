@@ -10,6 +10,7 @@
 #include "taskstore/item_origins.h"
 #include "taskstore/progress_text.h"
 #include "taskstore/run_journal.h"
+#include "taskstore/single_instance.h"
 #include "taskstore/task_table.h"
 
 #include <array>
@@ -124,6 +125,11 @@ public:
     void set_catches_up(bool on) { catches_up_ = on; }
     bool hides_window() const { return hides_window_; }
     void set_hides_window(bool hides) { hides_window_ = hides; }
+
+    /// Whether a Monitor runs on the program folder now, with its window or without.
+    taskstore::monitor_presence monitor() const;
+    /// Asks the running Monitor to end, as its own "Завершить" would; it does within a second.
+    void end_monitor() const;
 
     bool can_add() const { return table_.kolvo < taskstore::max_items; }
     /// Adds `source` as the last item and returns its index, 0 when all 30 slots are in use. The

@@ -2,6 +2,7 @@
 
 #include "monitor/failure_notices.h"
 
+#include <chrono>
 #include <memory>
 
 class QObject;
@@ -21,7 +22,11 @@ public:
     virtual void use_tray_icon(QSystemTrayIcon* /*icon*/) {}
 };
 
-/// The system's own: the desktop's notification service on Linux, a tray balloon on Windows.
-std::unique_ptr<desktop_notifier> make_system_notifier(QObject* parent);
+/// The system's own: the desktop's notification service on Linux, a tray balloon on Windows. With
+/// no tray icon of Monitor's to speak through (its window hidden), the balloon's icon shows for
+/// `balloon_time` and then goes, so that no icon without a menu stays in the tray.
+std::unique_ptr<desktop_notifier>
+make_system_notifier(QObject* parent,
+                     std::chrono::milliseconds balloon_time = std::chrono::seconds(10));
 
 } // namespace telmaris::monitor

@@ -26,7 +26,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<desktop_notifier> make_system_notifier(QObject* /*parent*/) {
+std::unique_ptr<desktop_notifier> make_system_notifier(QObject* /*parent*/,
+                                                       std::chrono::milliseconds /*balloon_time*/) {
     return std::make_unique<dbus_notifier>();
 }
 

@@ -1,16 +1,19 @@
 #include "jobs/job_starter.h"
+#include "monitor/end_requests.h"
 #include "monitor/engine.h"
 #include "monitor/form1.h"
 #include "monitor/monitor_session.h"
 #include "monitor/no_tasks_notice.h"
 #include "monitor/tray_icon.h"
 #include "platform/file_ops.h"
+#include "platform/system_end.h"
 #include "resources/front_request_watch.h"
 #include "resources/program_icon.h"
 #include "taskstore/clock.h"
 #include "taskstore/single_instance.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char* argv[]) {
@@ -38,6 +41,15 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<telmaris::monitor::desktop_notifier> notifier =
         telmaris::monitor::make_system_notifier(&app);
     monitor_session session(engine, notice, *notifier);
+    // A signal, Config's request or the session's end ends Monitor as "Завершить" does, journaled;
+    // at the session's end the system ends the process itself right after.
+    telmaris::platform::watch_system_end([&] {
+        engine.note_program_end();
+        std::_Exit(session.exit_code());
+    });
+    const telmaris::monitor::end_requests end_requests(folder);
+    QObject::connect(&end_requests, &telmaris::monitor::end_requests::end_asked, &app,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&session, &monitor_session::program_ended, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     const monitor_session::start_outcome started = session.start_up();
@@ -55,9 +67,12 @@ int main(int argc, char* argv[]) {
         window->show();
     }
     if (started != monitor_session::start_outcome::ends) {
+        // For Config, which offers to end a Monitor that has no window to end it from.
+        telmaris::taskstore::mark_monitor_windowless(folder, !window);
         const telmaris::front_request_watch front_requests(folder, windowed_program::monitor,
                                                            window.get());
         QApplication::exec();
+        telmaris::taskstore::mark_monitor_windowless(folder, false);
     }
     engine.note_program_end();
     return session.exit_code();

@@ -25,6 +25,11 @@ public:
     static lock_attempt acquire(const std::filesystem::path& lock_file,
                                 std::chrono::milliseconds timeout);
 
+    /// Whether another process holds the lock on `lock_file` now. The look takes a shared lock
+    /// for an instant, so a taker that waits a little is never turned away by it; no lock file
+    /// means no holder.
+    static bool held_elsewhere(const std::filesystem::path& lock_file);
+
     file_lock(const file_lock&) = delete;
     file_lock& operator=(const file_lock&) = delete;
     ~file_lock();

@@ -28,6 +28,16 @@ lock_attempt file_lock::acquire(const std::filesystem::path& lock_file,
     return {lock_attempt::outcome::held, std::unique_ptr<file_lock>(new file_lock(fd))};
 }
 
+bool file_lock::held_elsewhere(const std::filesystem::path& lock_file) {
+    const int fd = ::open(lock_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 file_lock::~file_lock() {
     ::close(static_cast<int>(handle_));
 }

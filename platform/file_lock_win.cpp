@@ -32,6 +32,21 @@ lock_attempt file_lock::acquire(const std::filesystem::path& lock_file,
     }
 }
 
+bool file_lock::held_elsewhere(const std::filesystem::path& lock_file) {
+    const HANDLE file = ::CreateFileW(lock_file.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    OVERLAPPED whole_file{};
+    const bool held =
+        !::LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole_file) &&
+        ::GetLastError() == ERROR_LOCK_VIOLATION;
+    ::CloseHandle(file);
+    return held;
+}
+
 // Closing the handle releases the lock.
 file_lock::~file_lock() {
     ::CloseHandle(reinterpret_cast<HANDLE>(handle_));

@@ -31,4 +31,20 @@ instance_claim claim_instance(const std::filesystem::path& folder, windowed_prog
 /// request is removed, so that each is answered once.
 bool take_front_request(const std::filesystem::path& folder, windowed_program program);
 
+/// Whether a Monitor runs on a program folder, and whether it shows its window.
+enum class monitor_presence { none, shown, hidden };
+
+/// How the Monitor of `folder` stands now: its lock held by a live process, and the mark a
+/// Monitor without a window leaves (`monitor.hidden`). Takes nothing from a Monitor starting.
+monitor_presence running_monitor(const std::filesystem::path& folder);
+
+/// The running Monitor marks whether it has no window (hidden or run-once), for Config to tell.
+/// A mark left by one that died means nothing without its lock.
+void mark_monitor_windowless(const std::filesystem::path& folder, bool windowless);
+
+/// Config's request that the running Monitor end, as its own "Завершить" ends it (`monitor.end`);
+/// the Monitor takes it as it takes a front request. A Monitor starting removes a stale one.
+void ask_monitor_to_end(const std::filesystem::path& folder);
+bool take_end_request(const std::filesystem::path& folder);
+
 } // namespace telmaris::taskstore

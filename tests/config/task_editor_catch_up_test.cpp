@@ -2,6 +2,7 @@
 #include "config/task_editor.h"
 #include "platform/file_ops.h"
 #include "taskstore/options_file.h"
+#include "taskstore/single_instance.h"
 #include "taskstore/task_files.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
@@ -89,6 +90,7 @@ struct status_case {
     std::int16_t frequency = 1;
     /// A copy made under a clock since set back, a year ahead.
     std::optional<taskstore::calendar_date> copied_ahead = std::nullopt;
+    bool monitor_runs = true;
 };
 
 // 8 April 2021 at 12:00.
@@ -120,6 +122,16 @@ const status_case status_cases[] = {
      {"Последняя копия: нет — 7 дней",
       "Следующее: сразу — пропущенное 08.04.2021 10:30 будет наверстано"},
      true},
+    {"missed, caught up once a Monitor starts",
+     "08.04.2021",
+     taskstore::calendar_date{2021, 4, 7},
+     true,
+     {"Копия 1: 07.04.2021 10:30 — успешно",
+      "Следующее: при запуске монитора — пропущенное 08.04.2021 10:30 будет наверстано"},
+     false,
+     1,
+     std::nullopt,
+     false},
     {"a copy from the future",
      "09.04.2022",
      taskstore::calendar_date{2021, 4, 4},
@@ -159,6 +171,10 @@ TEST_F(task_editor_catch_up_test, the_status_line_tells_the_next_minute_and_a_la
         task.item(1).frequency = row.frequency;
         ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::options_file_name,
                                                  row.catches_up ? "catch_up=1\n" : ""));
+        const taskstore::instance_claim monitor =
+            row.monitor_runs
+                ? taskstore::claim_instance(folder.path(), taskstore::windowed_program::monitor)
+                : taskstore::instance_claim{};
         task_editor& e = loaded_editor();
         e.select(1);
         const last_copies_view view = e.last_copies();

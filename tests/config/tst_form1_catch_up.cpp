@@ -1,11 +1,16 @@
-// The catch-up box: enabled in scheduled mode, read from options.ini and saved there with the task.
+// The catch-up box: enabled in scheduled mode, read from options.ini and saved there with the task;
+// what is told of catching up, and of the Monitor that would.
+#include "taskstore/single_instance.h"
 #include "tests/config/form1_harness.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <filesystem>
 
 using telmaris::taskstore::task_item;
 using telmaris::test::form1_harness;
@@ -25,6 +30,7 @@ class tst_form1_catch_up : public QObject {
 private Q_SLOTS:
     void the_box_follows_the_mode_and_is_saved_with_the_task();
     void a_saved_option_is_ticked_at_start();
+    void catching_up_is_promised_only_with_a_monitor_running();
 };
 
 void tst_form1_catch_up::the_box_follows_the_mode_and_is_saved_with_the_task() {
@@ -60,6 +66,37 @@ void tst_form1_catch_up::a_saved_option_is_ticked_at_start() {
     QVERIFY(box->isChecked());
     QVERIFY(box->isEnabled());
     QVERIFY(!h.window->windowTitle().startsWith(QLatin1Char('*')));
+}
+
+void tst_form1_catch_up::catching_up_is_promised_only_with_a_monitor_running() {
+    namespace taskstore = telmaris::taskstore;
+    form1_harness h;
+    task_item daily = item("C:\\Docs", 2, "D:\\Backup\\");
+    daily.frequency = 1;
+    daily.run_date = "07.04.2021";
+    daily.run_time = "10:30";
+    h.write_task({daily}, 2);
+    h.write_file("options.ini", "catch_up=1\n");
+    h.start();
+    auto* state = h.control<QLabel>("monitor_state");
+    auto* status = h.control<QLabel>("copy_status");
+    auto* end = h.control<QPushButton>("end_monitor");
+    QCOMPARE(state->text(), QStringLiteral("Монитор не запущен"));
+    QVERIFY(status->toolTip().contains(QStringLiteral(
+        "Следующее: при запуске монитора — пропущенное 07.04.2021 10:30 будет наверстано")));
+    QVERIFY(end->isHidden());
+
+    // A Monitor without a window starts on the folder: its lock and its mark.
+    const taskstore::instance_claim monitor =
+        taskstore::claim_instance(h.folder.path(), taskstore::windowed_program::monitor);
+    QVERIFY(monitor.lock);
+    taskstore::mark_monitor_windowless(h.folder.path(), true);
+    QTRY_COMPARE(state->text(), QStringLiteral("Монитор работает (окно скрыто)"));
+    QVERIFY(status->toolTip().contains(
+        QStringLiteral("Следующее: сразу — пропущенное 07.04.2021 10:30 будет наверстано")));
+    QVERIFY(!end->isHidden());
+    end->click();
+    QVERIFY(taskstore::take_end_request(h.folder.path()));
 }
 
 QTEST_MAIN(tst_form1_catch_up)

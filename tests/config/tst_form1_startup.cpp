@@ -36,8 +36,8 @@ void tst_form1_startup::window_and_date_label() {
     form1_harness h;
     h.start();
     QCOMPARE(h.window->windowTitle(), QStringLiteral("Telmaris-конфигуратор  v1.2"));
-    // With the start-at-login box and the status line of the last copies.
-    QCOMPARE(h.window->size(), QSize(607, 510));
+    // With the start-at-login box, the status line of the last copies and the Monitor's line.
+    QCOMPARE(h.window->size(), QSize(607, 532));
     // Its size is fixed, so it offers no maximize button.
     QCOMPARE(h.window->minimumSize(), h.window->maximumSize());
     QVERIFY(h.window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

@@ -2,12 +2,15 @@
 
 #include "platform/file_ops.h"
 #include "tests/e2e/monitor_program.h"
+#include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace telmaris::test {
 
@@ -44,6 +47,33 @@ protected:
         item.kind = 1;
         item.arc_on1 = 1;
         item.arc_cmd1 = platform::path_text(archiver) + " " + platform::path_text(log);
+    }
+
+    /// A resident Monitor started on a task with nothing due, its window shown or hidden, once
+    /// it has begun its work (its end then journaled): nothing when it did not start.
+    std::optional<process> start_resident(bool hidden) {
+        std::filesystem::create_directories(disk / "src");
+        taskstore::task_table table;
+        table.mode = 2;
+        table.invisible = hidden ? 1 : 0;
+        table.kolvo = 1;
+        table.item(1) = folder_item(disk / "src", disk / "dest");
+        table.item(1).frequency = 1;
+        table.item(1).run_date = "01.01.9999";
+        table.item(1).run_time = "10:30";
+        if (!taskstore::save_task_files(program.path(), table).ok()) {
+            return std::nullopt;
+        }
+        const std::optional<process> resident = start_program(monitor(), {}, program.path());
+        if (resident && !eventually([&] {
+                const std::vector<taskstore::journal_event> events = journal_events();
+                return std::find(events.begin(), events.end(),
+                                 taskstore::journal_event::monitor_started) != events.end();
+            })) {
+            kill_program(*resident);
+            return std::nullopt;
+        }
+        return resident;
     }
 
     temp_folder canary;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -142,6 +143,21 @@ TEST_F(monitor_faults, a_full_disk_leaves_no_partial_copy_and_gives_the_space_ba
     }
     EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, old_copy}}));
     EXPECT_EQ(loaded().item(1).made1, 1);
+}
+
+// Ended by the system or a user's kill, Monitor ends as its own "Завершить" does: its end
+// journaled, its exit its own.
+TEST_F(monitor_faults, a_terminate_interrupt_or_hangup_signal_ends_monitor_journaled) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        fs::remove(program / taskstore::journal_file_name);
+        const std::optional<test::process> resident = start_resident(true);
+        ASSERT_TRUE(resident);
+        ::kill(*resident, signal);
+        EXPECT_EQ(test::wait_for_end(*resident, 30), 0) << "ended by the signal itself";
+        ASSERT_FALSE(journal_events().empty());
+        EXPECT_EQ(journal_events().back(), taskstore::journal_event::monitor_ended);
+    }
 }
 
 // A runner killed mid-copy leaves no outcome; the run-once Monitor waiting for it learns of it

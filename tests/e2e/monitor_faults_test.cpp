@@ -1,13 +1,16 @@
 // The fault table through the built Monitor and job runner with the system's own copy commands:
 // the rows that read the same on every system.
+#include "config/task_editor.h"
 #include "jobs/deletion_job.h"
 #include "jobs/field_lines.h"
 #include "jobs/job_files.h"
+#include "jobs/job_starter.h"
 #include "monitor/intent_log.h"
 #include "platform/file_lock.h"
 #include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/single_instance.h"
 #include "tests/e2e/monitor_faults.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
@@ -60,6 +63,31 @@ TEST_F(monitor_faults, a_run_once_task_that_cannot_be_read_ends_with_2_and_says_
               (std::vector<taskstore::journal_event>{taskstore::journal_event::monitor_started,
                                                      taskstore::journal_event::task_unreadable,
                                                      taskstore::journal_event::monitor_ended}));
+}
+
+// Config tells whether a Monitor runs on its folder and whether it shows its window, and ends
+// one as its own "Завершить" would: the end journaled, the program gone.
+TEST_F(monitor_faults, config_sees_whether_a_monitor_runs_hidden_and_ends_it) {
+    const taskstore::system_clock clock;
+    jobs::system_job_starter starter(program.path());
+    const config::task_editor editor(
+        config::editor_services{program.path(), clock, starter, platform::native_profile()});
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        fs::remove(program / taskstore::journal_file_name);
+        EXPECT_EQ(editor.monitor(), taskstore::monitor_presence::none);
+        const std::optional<test::process> resident = start_resident(hidden);
+        ASSERT_TRUE(resident);
+        const taskstore::monitor_presence expected =
+            hidden ? taskstore::monitor_presence::hidden : taskstore::monitor_presence::shown;
+        EXPECT_TRUE(test::eventually([&] { return editor.monitor() == expected; }));
+
+        editor.end_monitor();
+        EXPECT_EQ(test::wait_for_end(*resident, 30), 0);
+        EXPECT_EQ(editor.monitor(), taskstore::monitor_presence::none);
+        ASSERT_FALSE(journal_events().empty());
+        EXPECT_EQ(journal_events().back(), taskstore::journal_event::monitor_ended);
+    }
 }
 
 TEST_F(monitor_faults, a_nul_byte_in_the_ledger_leaves_it_unread_and_deletes_nothing) {

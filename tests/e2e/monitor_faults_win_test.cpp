@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,26 @@ using test::file_text;
 using test::monitor_faults;
 using test::names_in;
 using test::write_file;
+
+/// The top-level windows of process `id`, hidden ones too: those the session's end reaches.
+std::vector<HWND> windows_of(DWORD id) {
+    struct search {
+        DWORD id;
+        std::vector<HWND> found;
+    } wanted{id, {}};
+    ::EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* look = reinterpret_cast<search*>(context);
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == look->id) {
+                look->found.push_back(window);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&wanted));
+    return wanted.found;
+}
 
 /// The reasons of the journal's job-failed lines, in order.
 std::vector<jobs::failure_reason> failures_told(const fs::path& program) {
@@ -62,6 +83,27 @@ fs::path make_deep_file(const fs::path& root, std::size_t copied_as, std::size_t
     fs::create_directories(file.parent_path());
     write_file(file, "deep");
     return inside;
+}
+
+// The session ends as the system ends it, window by window: a hidden Monitor journals its end
+// as its own "Завершить" would, before the system ends the process.
+TEST_F(monitor_faults, the_end_of_the_session_ends_a_hidden_monitor_journaled) {
+    const std::optional<test::process> resident = start_resident(true);
+    ASSERT_TRUE(resident);
+    const DWORD id = ::GetProcessId(*resident);
+    std::vector<HWND> windows;
+    ASSERT_TRUE(eventually([&] { return !(windows = windows_of(id)).empty(); }))
+        << "no window hears the session's end";
+    for (const HWND window : windows) {
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 5000,
+                              &answer);
+        ::SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 5000,
+                              &answer);
+    }
+    EXPECT_EQ(test::wait_for_end(*resident, 30), 0);
+    ASSERT_FALSE(journal_events().empty());
+    EXPECT_EQ(journal_events().back(), taskstore::journal_event::monitor_ended);
 }
 
 TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {

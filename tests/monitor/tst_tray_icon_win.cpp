@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <chrono>
 
 namespace telmaris::monitor {
 
@@ -59,6 +60,19 @@ private Q_SLOTS:
         notifier->show({"Telmaris: ошибка копирования", "Пункт 1 (C:\\docs): нет места"});
         QVERIFY(owner.findChildren<QSystemTrayIcon*>().isEmpty());
         QVERIFY(setup.tray->system_icon()->isVisible());
+    }
+
+    // A hidden Monitor has no tray icon: its balloon's icon, which has no menu, goes with it.
+    void a_notice_without_the_tray_icon_leaves_no_icon_behind() {
+        QObject owner;
+        const auto notifier = make_system_notifier(&owner, std::chrono::milliseconds(200));
+        notifier->show({"Telmaris: ошибка копирования", "Пункт 1 (C:\\docs): нет места"});
+        QCOMPARE(owner.findChildren<QSystemTrayIcon*>().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(owner.findChildren<QSystemTrayIcon*>().isEmpty(), 5000);
+        // A later notice shows again.
+        notifier->show({"Telmaris: ошибка копирования", "Пункт 1 (C:\\docs): нет места"});
+        QCOMPARE(owner.findChildren<QSystemTrayIcon*>().size(), 1);
+        QVERIFY(owner.findChildren<QSystemTrayIcon*>().front()->isVisible());
     }
 };
 

@@ -51,6 +51,21 @@ inline void kill_program(process running) {
     ::waitpid(running, nullptr, 0);
 }
 
+/// Waits at most `seconds` for the end of `running`: its exit status, or nothing when it was ended
+/// by a signal or did not end in time (it is then killed).
+inline std::optional<int> wait_for_end(process running, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (::waitpid(running, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill_program(running);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
 /// Runs `program` as start_program does and waits at most `seconds` for its end: its exit status,
 /// or nothing when it could not start, was ended by a signal or did not end in time (it is then
 /// killed).
@@ -62,16 +77,7 @@ inline std::optional<int> run_program(const std::filesystem::path& program,
     if (!started) {
         return std::nullopt;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (::waitpid(*started, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill_program(*started);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+    return wait_for_end(*started, seconds);
 }
 
 /// Kills every process whose program lies in `folder`, such as job runners still at work when a

@@ -61,6 +61,19 @@ inline void kill_program(process running) {
     ::CloseHandle(running);
 }
 
+/// Waits at most `seconds` for the end of `running`: its exit status, or nothing when it did not
+/// end in time (it is then killed).
+inline std::optional<int> wait_for_end(process running, int seconds) {
+    if (::WaitForSingleObject(running, static_cast<DWORD>(seconds) * 1000) != WAIT_OBJECT_0) {
+        kill_program(running);
+        return std::nullopt;
+    }
+    DWORD code = 1;
+    ::GetExitCodeProcess(running, &code);
+    ::CloseHandle(running);
+    return static_cast<int>(code);
+}
+
 /// Runs `program` as start_program does and waits at most `seconds` for its end: its exit status,
 /// or nothing when it could not start or did not end in time (it is then killed).
 inline std::optional<int> run_program(const std::filesystem::path& program,
@@ -71,14 +84,7 @@ inline std::optional<int> run_program(const std::filesystem::path& program,
     if (!started) {
         return std::nullopt;
     }
-    if (::WaitForSingleObject(*started, static_cast<DWORD>(seconds) * 1000) != WAIT_OBJECT_0) {
-        kill_program(*started);
-        return std::nullopt;
-    }
-    DWORD code = 1;
-    ::GetExitCodeProcess(*started, &code);
-    ::CloseHandle(*started);
-    return static_cast<int>(code);
+    return wait_for_end(*started, seconds);
 }
 
 /// Ends every process whose program lies in `folder`: how many there were. A runner whose start
