@@ -116,6 +116,19 @@ credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
         return {false, std::nullopt, std::move(why)};
     }
     taskstore::destination dest = taskstore::destination_of(item, ended.destination);
+    if (!dest.keeps_all() && ledger != nullptr) {
+        // A copy made again under the same name took the old one's place: it takes its record
+        // too, so that the count is of copies that stand apart.
+        const auto replaced = std::find_if(ledger->begin(), ledger->end(), [&](const auto& record) {
+            return record.item == index && record.destination == ended.destination &&
+                   same_copy_path(record.path, ended.copy_path);
+        });
+        if (replaced != ledger->end()) {
+            ledger->erase(replaced);
+            ledger->push_back({index, ended.destination, ended.copy_path});
+            return {true, std::nullopt, std::nullopt};
+        }
+    }
     count_one_more(dest.made);
     if (dest.keeps_all()) {
         return {};

@@ -1,6 +1,6 @@
 // The fault table's rows that need what only this system has: symbolic links, a disk that
-// fills, mounted for the row, and strace to stop the job runner at an exact step. A canary tree
-// outside every destination must survive every row.
+// fills, mounted for the row, strace to stop a program at an exact step, and libfaketime to run
+// Monitor on a chosen day. A canary tree outside every destination must survive every row.
 #include "jobs/job_files.h"
 #include "jobs/job_progress.h"
 #include "taskstore/copy_ledger.h"
@@ -8,6 +8,7 @@
 #include "taskstore/task_files.h"
 #include "tests/e2e/monitor_faults.h"
 #include "tests/e2e/traced_runner.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -33,6 +35,26 @@ using test::file_text;
 using test::monitor_faults;
 using test::names_in;
 using test::write_file;
+
+/// The programs started while it lives see the clock start at `moment` (yyyy-mm-dd hh:mm:ss).
+class clock_set_to {
+public:
+    explicit clock_set_to(const std::string& moment)
+        : preload_("LD_PRELOAD", FAKETIME_LIBRARY), moment_("FAKETIME", "@" + moment),
+          // Preloaded ahead of the sanitizer's runtime in a sanitized build.
+          sanitizer_("ASAN_OPTIONS", sanitizer_options()) {}
+
+private:
+    static std::string sanitizer_options() {
+        const char* set = std::getenv("ASAN_OPTIONS");
+        return (set != nullptr && *set != '\0' ? std::string(set) + ":" : std::string()) +
+               "verify_asan_link_order=0";
+    }
+
+    test::environment_variable preload_;
+    test::environment_variable moment_;
+    test::environment_variable sanitizer_;
+};
 
 // Run as a user who cannot read one of its files, the copy of x/docs into x with the date off
 // would have been kept without that file and swapped in for the source: the file lost for good.
@@ -69,7 +91,8 @@ TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
     item.keep1 = 1;
     item.made1 = 1;
     save({item});
-    // Each run rotates out the oldest record: one crafted record per run.
+    // Each run, a day after the one before, rotates out the oldest record: one crafted record
+    // per run.
     const std::vector<std::string> crafted = {(dest / "link" / ".." / "deep").string(),
                                               dest.string(),
                                               dest.string() + "/",
@@ -81,20 +104,25 @@ TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
         records.push_back({1, 1, path});
     }
     ASSERT_TRUE(taskstore::write_ledger(program.path(), records));
+    std::vector<std::string> copies;
+    taskstore::copy_ledger made;
     for (std::size_t run = 0; run < crafted.size(); ++run) {
         SCOPED_TRACE(crafted[run]);
-        ASSERT_EQ(run_once(), 0);
+        const std::string day = std::to_string(run + 1);
+        {
+            const clock_set_to clock("2027-01-0" + day + " 10:00:00");
+            ASSERT_EQ(run_once(), 0);
+        }
+        copies.push_back("src_0" + day + ".01.2027");
+        made.push_back({1, 1, (dest / copies.back()).string()});
         EXPECT_EQ(file_text(dest / "user's own file.txt"), "mine");
         EXPECT_TRUE(fs::is_symlink(dest / "link"));
     }
-    // Every crafted record is gone; each run of the day recorded the day's one copy.
-    const taskstore::copy_ledger left = ledger();
-    EXPECT_EQ(left.size(), crafted.size());
-    for (const taskstore::ledger_record& record : left) {
-        EXPECT_EQ(record.path, (dest / ("src_" + today)).string());
-    }
-    EXPECT_EQ(names_in(dest),
-              (std::vector<std::string>{"link", "src_" + today, "user's own file.txt"}));
+    // Every crafted record is gone; each run recorded its day's copy, older than none of them.
+    EXPECT_EQ(ledger(), made);
+    copies.insert(copies.begin(), "link");
+    copies.push_back("user's own file.txt");
+    EXPECT_EQ(names_in(dest), copies);
 }
 
 TEST_F(monitor_faults, an_unmounted_destination_is_not_made_up) {
@@ -313,6 +341,31 @@ TEST_F(monitor_faults, a_full_program_folder_at_the_ledger_write_loses_no_credit
     ASSERT_EQ(after.size(), kept.size() + 1);
     EXPECT_EQ(after.back(), (taskstore::ledger_record{1, 1, copy.string()}));
     EXPECT_EQ(loaded().item(1).made1, 1);
+}
+
+// A run-once Monitor started on the 1st, the 2nd and three times on the 3rd, as an hourly timer
+// starts it: each copy of the 3rd takes the place of the one before under the same name and its
+// record, so that the three copies kept are three apart and those of the 1st and 2nd stay.
+TEST_F(monitor_faults, a_copy_made_again_under_its_name_rotates_out_no_older_copy) {
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    const fs::path dest = disk / "dest";
+    save({folder_item(disk / "src", dest)});
+    for (const char* day : {"2027-01-01", "2027-01-02", "2027-01-03", "2027-01-03", "2027-01-03"}) {
+        SCOPED_TRACE(day);
+        const clock_set_to clock(std::string(day) + " 10:00:00");
+        ASSERT_EQ(run_once(), 0);
+    }
+    const std::vector<std::string> kept = {"src_01.01.2027", "src_02.01.2027", "src_03.01.2027"};
+    EXPECT_EQ(names_in(dest), kept);
+    taskstore::copy_ledger recorded;
+    for (const std::string& name : kept) {
+        recorded.push_back({1, 1, platform::path_text(dest / name)});
+    }
+    EXPECT_EQ(ledger(), recorded);
+    EXPECT_EQ(loaded().item(1).made1, 3);
+    const std::vector<taskstore::journal_event> events = journal_events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), taskstore::journal_event::copy_deleted), 0);
 }
 
 // The runner's last steps, each one a kill point strace reaches exactly: the call is not made.

@@ -71,6 +71,7 @@ std::vector<plan_case> plan_cases() {
     {"a_failure_counts_nothing", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::failed, jobs::job_origin::monitor, copy_on(8), {}, 3, std::nullopt, {}, false},
     {"a_run_now_copy_counts_nothing", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::run_now, copy_on(8), {}, 3, std::nullopt, {}, false},
     {"a_copy_credited_before_is_never_deleted", holds, ledger_of({8, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, copy_on(8), {}, 3, ledger_of({6, 7, 8}), {}, false},
+    {"a_copy_made_again_under_its_name_takes_its_record", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, copy_on(7), {}, 3, ledger_of({5, 6, 7}), {}, false},
     {"a_copy_being_written_is_never_deleted", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, copy_on(8), {copy_on(5)}, 3, ledger_of({6, 7, 8}), {}, false},
     {"a_planted_outcome_is_refused", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, platform::with_trailing_separator(folder(), profile) + "user folder", {}, 3, std::nullopt, {}, true},
     {"an_unreadable_ledger_counts_and_is_never_written", ledger_file::unreadable, "", 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, copy_on(8), {}, 3, std::nullopt, {}, false},
