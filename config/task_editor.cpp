@@ -287,7 +287,7 @@ run_result task_editor::run_selected() {
     const auto link = [&](jobs::copy_job& job) {
         if (ledger) {
             taskstore::link_to_previous_copy(job, item, selected_, options, *ledger,
-                                             services_.profile);
+                                             services_.program_folder, services_.profile);
         }
     };
     for (taskstore::started_copy& copy : taskstore::start_item_copies(

@@ -96,7 +96,8 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
     };
     const auto link = [&](jobs::copy_job& job) {
         if (recorded != nullptr) {
-            taskstore::link_to_previous_copy(job, item, index, options, *recorded, profile);
+            taskstore::link_to_previous_copy(job, item, index, options, *recorded, journal.folder(),
+                                             profile);
         }
     };
     return taskstore::start_item_copies(item, {jobs::job_origin::monitor, index}, archive_token,

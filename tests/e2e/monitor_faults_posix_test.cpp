@@ -6,9 +6,9 @@
 #include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_files.h"
+#include "tests/e2e/clock_set_to.h"
 #include "tests/e2e/monitor_faults.h"
 #include "tests/e2e/traced_runner.h"
-#include "tests/support/environment_variable.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -35,26 +34,6 @@ using test::file_text;
 using test::monitor_faults;
 using test::names_in;
 using test::write_file;
-
-/// The programs started while it lives see the clock start at `moment` (yyyy-mm-dd hh:mm:ss).
-class clock_set_to {
-public:
-    explicit clock_set_to(const std::string& moment)
-        : preload_("LD_PRELOAD", FAKETIME_LIBRARY), moment_("FAKETIME", "@" + moment),
-          // Preloaded ahead of the sanitizer's runtime in a sanitized build.
-          sanitizer_("ASAN_OPTIONS", sanitizer_options()) {}
-
-private:
-    static std::string sanitizer_options() {
-        const char* set = std::getenv("ASAN_OPTIONS");
-        return (set != nullptr && *set != '\0' ? std::string(set) + ":" : std::string()) +
-               "verify_asan_link_order=0";
-    }
-
-    test::environment_variable preload_;
-    test::environment_variable moment_;
-    test::environment_variable sanitizer_;
-};
 
 // Run as a user who cannot read one of its files, the copy of x/docs into x with the date off
 // would have been kept without that file and swapped in for the source: the file lost for good.
@@ -110,7 +89,7 @@ TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
         SCOPED_TRACE(crafted[run]);
         const std::string day = std::to_string(run + 1);
         {
-            const clock_set_to clock("2027-01-0" + day + " 10:00:00");
+            const test::clock_set_to clock("2027-01-0" + day + " 10:00:00");
             ASSERT_EQ(run_once(), 0);
         }
         copies.push_back("src_0" + day + ".01.2027");
@@ -353,7 +332,7 @@ TEST_F(monitor_faults, a_copy_made_again_under_its_name_rotates_out_no_older_cop
     save({folder_item(disk / "src", dest)});
     for (const char* day : {"2027-01-01", "2027-01-02", "2027-01-03", "2027-01-03", "2027-01-03"}) {
         SCOPED_TRACE(day);
-        const clock_set_to clock(std::string(day) + " 10:00:00");
+        const test::clock_set_to clock(std::string(day) + " 10:00:00");
         ASSERT_EQ(run_once(), 0);
     }
     const std::vector<std::string> kept = {"src_01.01.2027", "src_02.01.2027", "src_03.01.2027"};
