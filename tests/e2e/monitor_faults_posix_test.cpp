@@ -5,6 +5,7 @@
 #include "jobs/job_progress.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
+#include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "tests/e2e/clock_set_to.h"
 #include "tests/e2e/monitor_faults.h"
@@ -440,6 +441,62 @@ INSTANTIATE_TEST_SUITE_P(
                     kill_point{"after_the_credited_outcome", "unlink:signal=STOP:when=1", true,
                                true}),
     [](const testing::TestParamInfo<kill_point>& row) { return std::string(row.param.name); });
+
+// Monitor held by strace just after its credit renamed the new ledger into place, and killed
+// there: the intent log, written before the ledger, lets the next start finish that credit, so
+// the copy is counted once and the older copy it rotated out is still deleted.
+TEST_F(monitor_faults, killed_just_after_the_ledger_write_its_credit_is_finished_once) {
+    if (!test::strace_works()) {
+        GTEST_SKIP() << "strace is missing or may not trace here; the kill point is untested";
+    }
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    const fs::path dest = disk / "dest";
+    const fs::path older = dest / "src_01.01.2020";
+    fs::create_directories(older);
+    write_file(older / "a.txt", "older");
+    taskstore::task_item item = folder_item(disk / "src", dest);
+    item.keep1 = 1;
+    item.made1 = 1;
+    save({item});
+    ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, older.string()}}));
+    const taskstore::copy_ledger credited{{1, 1, (dest / ("src_" + today)).string()}};
+
+    // strace tells a rename by its first path: the one that puts the new ledger in place. A
+    // strace that looks at both paths holds the rename before it as well, for as long.
+    const fs::path log = disk / "monitor.log";
+    const std::optional<test::process> traced =
+        test::start_program(test::strace_program,
+                            {"-f", "-q", "-E", test::untraceable_checks_off, "-o", log, "-P",
+                             program / taskstore::new_ledger_file_name, "-e", "trace=rename", "-e",
+                             "inject=rename:delay_exit=10s", monitor()},
+                            program.path());
+    ASSERT_TRUE(traced);
+    std::optional<pid_t> held;
+    const bool renamed = test::eventually([&] {
+        held = test::stopped_program(monitor());
+        return held && ledger() == credited;
+    });
+    if (held) {
+        ::kill(*held, SIGKILL);
+    }
+    // strace would sit out its delay before it saw Monitor end.
+    test::kill_program(*traced);
+    ASSERT_TRUE(renamed) << file_text(log);
+    const std::vector<taskstore::journal_event> told = journal_events();
+    ASSERT_EQ(std::count(told.begin(), told.end(), taskstore::journal_event::copy_recorded), 0)
+        << "killed after the credit was done";
+
+    // The next start's own copy fails for want of a source and adds nothing.
+    fs::remove_all(disk / "src");
+    ASSERT_EQ(run_once(), 1);
+    EXPECT_EQ(ledger(), credited);
+    EXPECT_EQ(loaded().item(1).made1, 1);
+    EXPECT_TRUE(test::eventually([&] {
+        return names_in(dest) == std::vector<std::string>{"src_" + today};
+    })) << "the older copy rotated out is left";
+    EXPECT_EQ(names_in(jobs::jobs_folder_of(program.path())), std::vector<std::string>{});
+}
 
 // The order of the runner's writes, read from its system calls: the copy on the disk before it
 // takes the old copy's place, its new name on the disk before the old copy goes, and every file
