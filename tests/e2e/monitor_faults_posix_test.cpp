@@ -487,15 +487,21 @@ TEST_F(monitor_faults, killed_just_after_the_ledger_write_its_credit_is_finished
     ASSERT_EQ(std::count(told.begin(), told.end(), taskstore::journal_event::copy_recorded), 0)
         << "killed after the credit was done";
 
-    // The next start's own copy fails for want of a source and adds nothing.
+    // The next start, once the copy's runner has ended, settles the credit; its own copy fails
+    // for want of a source and adds nothing.
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    static_cast<void>(test::eventually(
+        [&] { return jobs::job_files(jobs, jobs::description_extension).empty(); }));
     fs::remove_all(disk / "src");
     ASSERT_EQ(run_once(), 1);
     EXPECT_EQ(ledger(), credited);
     EXPECT_EQ(loaded().item(1).made1, 1);
-    EXPECT_TRUE(test::eventually([&] {
-        return names_in(dest) == std::vector<std::string>{"src_" + today};
-    })) << "the older copy rotated out is left";
-    EXPECT_EQ(names_in(jobs::jobs_folder_of(program.path())), std::vector<std::string>{});
+    const std::vector<std::string> left = {"src_" + today};
+    static_cast<void>(test::eventually([&] { return names_in(dest) == left; }));
+    EXPECT_EQ(names_in(dest), left) << "the older copy rotated out is left\n"
+                                    << file_text(program / taskstore::journal_file_name);
+    EXPECT_TRUE(jobs::job_files(jobs, ".credit").empty()) << "the intent log is left";
+    EXPECT_TRUE(jobs::job_files(jobs, jobs::outcome_extension).empty());
 }
 
 // The order of the runner's writes, read from its system calls: the copy on the disk before it

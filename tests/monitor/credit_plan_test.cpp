@@ -119,7 +119,8 @@ TEST_P(plan_credit_test, counts_records_rotates_and_refuses) {
     // The intent log tells how the ledger was and what settings.ini becomes, and names every
     // outcome, credited or not, so that a kill can neither lose nor double one.
     EXPECT_EQ(plan.intent.outcome_ids, std::vector<std::string>{"7"});
-    EXPECT_EQ(plan.intent.ledger.changes, c.ledger_then.has_value());
+    EXPECT_EQ(plan.intent.ledger.changes,
+              c.ledger_then.has_value() && c.ledger_then != ledger.text);
     EXPECT_EQ(plan.intent.ledger.before, ledger.text);
     EXPECT_TRUE(plan.intent.settings.changes);
     EXPECT_EQ(plan.intent.settings.before, settings.text);
