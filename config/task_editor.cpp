@@ -289,7 +289,7 @@ run_result task_editor::run_selected() {
     const auto link = [&](jobs::copy_job& job) {
         if (ledger) {
             taskstore::link_to_previous_copy(job, item, selected_, options, *ledger,
-                                             services_.profile);
+                                             services_.program_folder, services_.profile);
         }
     };
     // A second copy of the item into the same folder would take the place of the one being made.

@@ -71,13 +71,17 @@ credit_plan plan_credit(const taskstore::task_table& table, const file_read& led
             plan.intent.old_copies.push_back(std::move(*result.old_copy));
         }
     }
-    plan.intent.ledger = {ledger.text, {}, recorded, std::nullopt};
+    // A copy that took its own record's place can leave the ledger as it was. It is written all
+    // the same, but the intent log is told it does not change, so that a start after a kill never
+    // reads the unchanged ledger as a credit not begun and credits its copies twice.
     if (recorded) {
         plan.ledger_text = taskstore::ledger_text(*records);
     } else {
         plan.intent.old_copies.clear();
         plan.deletions.clear();
     }
+    plan.intent.ledger = {
+        ledger.text, {}, recorded && plan.ledger_text != ledger.text, std::nullopt};
     // settings.ini is written whenever a watched job ends, even one that changed no count.
     plan.intent.settings = {settings.text, taskstore::settings_file_text(plan.table),
                             settings.readable, std::nullopt};

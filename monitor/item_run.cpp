@@ -97,7 +97,8 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
     const auto link = [&](jobs::copy_job& job) {
         job.unreachable_told = unreachable_told;
         if (recorded != nullptr) {
-            taskstore::link_to_previous_copy(job, item, index, options, *recorded, profile);
+            taskstore::link_to_previous_copy(job, item, index, options, *recorded, journal.folder(),
+                                             profile);
         }
     };
     return taskstore::start_item_copies(item, {jobs::job_origin::monitor, index},
@@ -118,6 +119,19 @@ credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
         return {false, std::nullopt, std::move(why)};
     }
     taskstore::destination dest = taskstore::destination_of(item, ended.destination);
+    if (!dest.keeps_all() && ledger != nullptr) {
+        // A copy made again under the same name took the old one's place: it takes its record
+        // too, so that the count is of copies that stand apart.
+        const auto replaced = std::find_if(ledger->begin(), ledger->end(), [&](const auto& record) {
+            return record.item == index && record.destination == ended.destination &&
+                   same_copy_path(record.path, ended.copy_path);
+        });
+        if (replaced != ledger->end()) {
+            ledger->erase(replaced);
+            ledger->push_back({index, ended.destination, ended.copy_path});
+            return {true, std::nullopt, std::nullopt};
+        }
+    }
     count_one_more(dest.made);
     if (dest.keeps_all()) {
         return {};

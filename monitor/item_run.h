@@ -21,7 +21,8 @@ namespace telmaris::monitor {
 /// path is another's copy, recorded in the ledger (`recorded`, null when it cannot be read) or in
 /// `running`,
 /// is not started; its outcome and the journal say why. A copy into a folder `options` links
-/// is linked to the item's newest whole copy there that the ledger records. Returns every copy,
+/// is linked to the item's newest whole copy there that the ledger records (or, where every copy
+/// is kept, that the journal tells was kept). Returns every copy,
 /// started or not. `only` 1 or 2 starts that destination alone; 0 every one set.
 /// `unreachable_told` marks the copies as tried again while their remote stays unreachable.
 std::vector<taskstore::started_copy>

@@ -90,6 +90,8 @@ public:
     bool write(const journal_entry& entry) const;
     /// The entries' lines in one append, so that a credit of many copies opens the file once.
     bool write_all(const std::vector<journal_entry>& entries) const;
+    /// The program folder whose journal this is.
+    const std::filesystem::path& folder() const { return folder_; }
 
 private:
     std::filesystem::path folder_;

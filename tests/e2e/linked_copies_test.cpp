@@ -1,6 +1,7 @@
 // Dated copies of a destination that links unchanged files, through the built Monitor and job
 // runner with the real rsync: each copy holds its own changed files and shares the rest with the
 // copy before, which keeps its content whatever becomes of the source or the newer copy.
+#include "tests/e2e/clock_set_to.h"
 #include "tests/e2e/linked_copies.h"
 #include "tests/support/environment_variable.h"
 #include "tests/support/eventually.h"
@@ -97,6 +98,33 @@ TEST_F(linked_copies, with_the_option_off_every_copy_is_made_whole) {
     EXPECT_FALSE(same_file(first / "same.txt", second / "same.txt"));
     EXPECT_EQ(link_count(second / "same.txt"), 1u);
     EXPECT_EQ(file_text(second / "same.txt"), "unchanged");
+}
+
+// A destination that keeps every copy has none in the ledger: the copy linked from is the newest
+// the journal tells was kept, never a folder made by hand since under a later day's copy name.
+TEST_F(linked_copies, keeping_every_copy_links_to_the_newest_kept_one_not_to_a_hand_made_one) {
+    const fs::path dest = disk / "dest";
+    link_unchanged(dest);
+    taskstore::task_item item = folder_item(src, dest);
+    item.keep_all1 = 1;
+    save({item});
+    {
+        const test::clock_set_to clock("2027-01-01 10:00:00");
+        ASSERT_EQ(run_once(), 0);
+    }
+    const fs::path first = dest / "src_01.01.2027";
+    const fs::path by_hand = dest / "src_02.01.2027";
+    fs::copy(first, by_hand, fs::copy_options::recursive);
+    fs::last_write_time(by_hand / "same.txt", fs::last_write_time(first / "same.txt"));
+    {
+        const test::clock_set_to clock("2027-01-03 10:00:00");
+        ASSERT_EQ(run_once(), 0);
+    }
+    const fs::path third = dest / "src_03.01.2027";
+    EXPECT_TRUE(same_file(first / "same.txt", third / "same.txt")) << "made whole";
+    EXPECT_FALSE(same_file(by_hand / "same.txt", third / "same.txt"));
+    EXPECT_EQ(file_text(third / "sub" / "deep.txt"), "deep");
+    EXPECT_EQ(ledger(), taskstore::copy_ledger{});
 }
 
 TEST_F(linked_copies, hard_links_inside_the_source_stay_links_in_the_copy) {

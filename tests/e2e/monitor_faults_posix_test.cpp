@@ -1,6 +1,6 @@
 // The fault table's rows that need what only this system has: symbolic links, a disk that
-// fills, mounted for the row, and strace to stop the job runner at an exact step. A canary tree
-// outside every destination must survive every row.
+// fills, mounted for the row, strace to stop a program at an exact step, and libfaketime to run
+// Monitor on a chosen day. A canary tree outside every destination must survive every row.
 #include "config/task_editor.h"
 #include "jobs/job_files.h"
 #include "jobs/job_progress.h"
@@ -8,7 +8,9 @@
 #include "jobs/running_jobs.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
+#include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
+#include "tests/e2e/clock_set_to.h"
 #include "tests/e2e/monitor_faults.h"
 #include "tests/e2e/traced_runner.h"
 #include "tests/support/environment_variable.h"
@@ -77,7 +79,8 @@ TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
     item.keep1 = 1;
     item.made1 = 1;
     save({item});
-    // Each run rotates out the oldest record: one crafted record per run.
+    // Each run, a day after the one before, rotates out the oldest record: one crafted record
+    // per run.
     const std::vector<std::string> crafted = {(dest / "link" / ".." / "deep").string(),
                                               dest.string(),
                                               dest.string() + "/",
@@ -89,20 +92,25 @@ TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
         records.push_back({1, 1, path});
     }
     ASSERT_TRUE(taskstore::write_ledger(program.path(), records));
+    std::vector<std::string> copies;
+    taskstore::copy_ledger made;
     for (std::size_t run = 0; run < crafted.size(); ++run) {
         SCOPED_TRACE(crafted[run]);
-        ASSERT_EQ(run_once(), 0);
+        const std::string day = std::to_string(run + 1);
+        {
+            const test::clock_set_to clock("2027-01-0" + day + " 10:00:00");
+            ASSERT_EQ(run_once(), 0);
+        }
+        copies.push_back("src_0" + day + ".01.2027");
+        made.push_back({1, 1, (dest / copies.back()).string()});
         EXPECT_EQ(file_text(dest / "user's own file.txt"), "mine");
         EXPECT_TRUE(fs::is_symlink(dest / "link"));
     }
-    // Every crafted record is gone; each run of the day recorded the day's one copy.
-    const taskstore::copy_ledger left = ledger();
-    EXPECT_EQ(left.size(), crafted.size());
-    for (const taskstore::ledger_record& record : left) {
-        EXPECT_EQ(record.path, (dest / ("src_" + today)).string());
-    }
-    EXPECT_EQ(names_in(dest),
-              (std::vector<std::string>{"link", "src_" + today, "user's own file.txt"}));
+    // Every crafted record is gone; each run recorded its day's copy, older than none of them.
+    EXPECT_EQ(ledger(), made);
+    copies.insert(copies.begin(), "link");
+    copies.push_back("user's own file.txt");
+    EXPECT_EQ(names_in(dest), copies);
 }
 
 TEST_F(monitor_faults, an_unmounted_destination_is_not_made_up) {
@@ -511,6 +519,31 @@ TEST_F(monitor_faults, a_full_program_folder_at_the_ledger_write_loses_no_credit
     EXPECT_EQ(loaded().item(1).made1, 1);
 }
 
+// A run-once Monitor started on the 1st, the 2nd and three times on the 3rd, as an hourly timer
+// starts it: each copy of the 3rd takes the place of the one before under the same name and its
+// record, so that the three copies kept are three apart and those of the 1st and 2nd stay.
+TEST_F(monitor_faults, a_copy_made_again_under_its_name_rotates_out_no_older_copy) {
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    const fs::path dest = disk / "dest";
+    save({folder_item(disk / "src", dest)});
+    for (const char* day : {"2027-01-01", "2027-01-02", "2027-01-03", "2027-01-03", "2027-01-03"}) {
+        SCOPED_TRACE(day);
+        const test::clock_set_to clock(std::string(day) + " 10:00:00");
+        ASSERT_EQ(run_once(), 0);
+    }
+    const std::vector<std::string> kept = {"src_01.01.2027", "src_02.01.2027", "src_03.01.2027"};
+    EXPECT_EQ(names_in(dest), kept);
+    taskstore::copy_ledger recorded;
+    for (const std::string& name : kept) {
+        recorded.push_back({1, 1, platform::path_text(dest / name)});
+    }
+    EXPECT_EQ(ledger(), recorded);
+    EXPECT_EQ(loaded().item(1).made1, 3);
+    const std::vector<taskstore::journal_event> events = journal_events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), taskstore::journal_event::copy_deleted), 0);
+}
+
 // The runner's last steps, each one a kill point strace reaches exactly: the call is not made.
 struct kill_point {
     const char* name;
@@ -604,6 +637,68 @@ INSTANTIATE_TEST_SUITE_P(
                     kill_point{"after_the_credited_outcome", "unlink:signal=STOP:when=1", true,
                                true}),
     [](const testing::TestParamInfo<kill_point>& row) { return std::string(row.param.name); });
+
+// Monitor held by strace just after its credit renamed the new ledger into place, and killed
+// there: the intent log, written before the ledger, lets the next start finish that credit, so
+// the copy is counted once and the older copy it rotated out is still deleted.
+TEST_F(monitor_faults, killed_just_after_the_ledger_write_its_credit_is_finished_once) {
+    if (!test::strace_works()) {
+        GTEST_SKIP() << "strace is missing or may not trace here; the kill point is untested";
+    }
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    const fs::path dest = disk / "dest";
+    const fs::path older = dest / "src_01.01.2020";
+    fs::create_directories(older);
+    write_file(older / "a.txt", "older");
+    taskstore::task_item item = folder_item(disk / "src", dest);
+    item.keep1 = 1;
+    item.made1 = 1;
+    save({item});
+    ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, older.string()}}));
+    const taskstore::copy_ledger credited{{1, 1, (dest / ("src_" + today)).string()}};
+
+    // strace tells a rename by its first path: the one that puts the new ledger in place. A
+    // strace that looks at both paths holds the rename before it as well, for as long.
+    const fs::path log = disk / "monitor.log";
+    const std::optional<test::process> traced =
+        test::start_program(test::strace_program,
+                            {"-f", "-q", "-E", test::untraceable_checks_off, "-o", log, "-P",
+                             program / taskstore::new_ledger_file_name, "-e", "trace=rename", "-e",
+                             "inject=rename:delay_exit=10s", monitor()},
+                            program.path());
+    ASSERT_TRUE(traced);
+    std::optional<pid_t> held;
+    const bool renamed = test::eventually([&] {
+        held = test::stopped_program(monitor());
+        return held && ledger() == credited;
+    });
+    if (held) {
+        ::kill(*held, SIGKILL);
+    }
+    // strace would sit out its delay before it saw Monitor end.
+    test::kill_program(*traced);
+    ASSERT_TRUE(renamed) << file_text(log);
+    const std::vector<taskstore::journal_event> told = journal_events();
+    ASSERT_EQ(std::count(told.begin(), told.end(), taskstore::journal_event::copy_recorded), 0)
+        << "killed after the credit was done";
+
+    // The next start, once the copy's runner has ended, settles the credit; its own copy fails
+    // for want of a source and adds nothing.
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    static_cast<void>(test::eventually(
+        [&] { return jobs::job_files(jobs, jobs::description_extension).empty(); }));
+    fs::remove_all(disk / "src");
+    ASSERT_EQ(run_once(), 1);
+    EXPECT_EQ(ledger(), credited);
+    EXPECT_EQ(loaded().item(1).made1, 1);
+    const std::vector<std::string> left = {"src_" + today};
+    static_cast<void>(test::eventually([&] { return names_in(dest) == left; }));
+    EXPECT_EQ(names_in(dest), left) << "the older copy rotated out is left\n"
+                                    << file_text(program / taskstore::journal_file_name);
+    EXPECT_TRUE(jobs::job_files(jobs, ".credit").empty()) << "the intent log is left";
+    EXPECT_TRUE(jobs::job_files(jobs, jobs::outcome_extension).empty());
+}
 
 // The order of the runner's writes, read from its system calls: the copy on the disk before it
 // takes the old copy's place, its new name on the disk before the old copy goes, and every file
@@ -763,14 +858,7 @@ protected:
     bool resident_at(const char* start, const std::function<bool()>& done) const {
         std::optional<test::process> started;
         {
-            const test::environment_variable preload("LD_PRELOAD", FAKETIME_LIBRARY);
-            const test::environment_variable at("FAKETIME", std::string("@") + start);
-            const test::environment_variable timers("DONT_FAKE_MONOTONIC", "1");
-            // In a sanitizer build the clock is preloaded ahead of the sanitizer's runtime.
-            const char* asan = std::getenv("ASAN_OPTIONS");
-            const test::environment_variable order("ASAN_OPTIONS",
-                                                   std::string(asan != nullptr ? asan : "") +
-                                                       ":verify_asan_link_order=0");
+            const test::clock_set_to clock(start);
             started = test::start_program(monitor(), {}, program.path());
         }
         if (!started) {

@@ -223,8 +223,11 @@ TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {
         ++made;
     }
     EXPECT_GT(made, 0U);
-    EXPECT_EQ(ledger().size(), made);
-    EXPECT_EQ(static_cast<std::size_t>(loaded().item(1).made1), made);
+    // Every archive of the day took the place of the one before under the same name, and its
+    // record: one copy stands, recorded once.
+    const fs::path archive = disk / "dest" / ("notes.txt_" + today + ".7z");
+    EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(archive)}}));
+    EXPECT_EQ(loaded().item(1).made1, 1);
     EXPECT_EQ(names_in(jobs), std::vector<std::string>{}) << "left in the jobs folder";
     // Each copy's runner tells it once. A Monitor killed between its ledger write and its journal
     // line leaves a record untold, never one told twice.

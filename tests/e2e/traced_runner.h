@@ -49,13 +49,13 @@ inline void untrace_runner(const std::filesystem::path& runner) {
     std::filesystem::copy_file(platform::to_path(JOB_RUNNER_BINARY), runner);
 }
 
-/// The traced runner's process when it is stopped, as a SIGSTOP strace gave it leaves it.
-inline std::optional<pid_t> stopped_runner(const std::filesystem::path& runner) {
-    const std::filesystem::path traced = runner.string() + ".traced";
+/// A process of the program `program` when it is stopped, as a SIGSTOP or a delay strace gave it
+/// leaves it.
+inline std::optional<pid_t> stopped_program(const std::filesystem::path& program) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         std::error_code unreadable;
-        if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) != traced) {
+        if (std::filesystem::read_symlink(entry.path() / "exe", unreadable) != program) {
             continue;
         }
         // The state follows the name in parentheses: T stopped, t stopped while traced.
@@ -67,6 +67,11 @@ inline std::optional<pid_t> stopped_runner(const std::filesystem::path& runner) 
         }
     }
     return std::nullopt;
+}
+
+/// The traced runner's process when it is stopped.
+inline std::optional<pid_t> stopped_runner(const std::filesystem::path& runner) {
+    return stopped_program(runner.string() + ".traced");
 }
 
 inline std::vector<std::string> lines_of(const std::filesystem::path& file) {

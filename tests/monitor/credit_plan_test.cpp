@@ -71,6 +71,7 @@ std::vector<plan_case> plan_cases() {
     {"a_failure_counts_nothing", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::failed, jobs::job_origin::monitor, copy_on(8), {}, 3, std::nullopt, {}, false},
     {"a_run_now_copy_counts_nothing", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::run_now, copy_on(8), {}, 3, std::nullopt, {}, false},
     {"a_copy_credited_before_is_never_deleted", holds, ledger_of({8, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, copy_on(8), {}, 3, ledger_of({6, 7, 8}), {}, false},
+    {"a_copy_made_again_under_its_name_takes_its_record", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, copy_on(7), {}, 3, ledger_of({5, 6, 7}), {}, false},
     {"a_copy_being_written_is_never_deleted", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, copy_on(8), {copy_on(5)}, 3, ledger_of({6, 7, 8}), {}, false},
     {"a_planted_outcome_is_refused", holds, ledger_of({5, 6, 7}), 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, platform::with_trailing_separator(folder(), profile) + "user folder", {}, 3, std::nullopt, {}, true},
     {"an_unreadable_ledger_counts_and_is_never_written", ledger_file::unreadable, "", 3, 3, jobs::job_state::succeeded, jobs::job_origin::monitor, copy_on(8), {}, 3, std::nullopt, {}, false},
@@ -118,7 +119,8 @@ TEST_P(plan_credit_test, counts_records_rotates_and_refuses) {
     // The intent log tells how the ledger was and what settings.ini becomes, and names every
     // outcome, credited or not, so that a kill can neither lose nor double one.
     EXPECT_EQ(plan.intent.outcome_ids, std::vector<std::string>{"7"});
-    EXPECT_EQ(plan.intent.ledger.changes, c.ledger_then.has_value());
+    EXPECT_EQ(plan.intent.ledger.changes,
+              c.ledger_then.has_value() && c.ledger_then != ledger.text);
     EXPECT_EQ(plan.intent.ledger.before, ledger.text);
     EXPECT_TRUE(plan.intent.settings.changes);
     EXPECT_EQ(plan.intent.settings.before, settings.text);
