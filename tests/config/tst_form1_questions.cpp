@@ -48,6 +48,7 @@ private Q_SLOTS:
     void copies_on_one_path_are_saved_only_when_confirmed();
     void a_copy_into_its_own_source_is_not_saved();
     void a_character_the_code_page_cannot_hold_is_named();
+    void a_program_not_there_is_warned_of_and_the_task_saved();
     void the_title_marks_unsaved_changes();
     void closing_with_unsaved_changes_asks_data();
     void closing_with_unsaved_changes_asks();
@@ -199,6 +200,44 @@ void tst_form1_questions::a_character_the_code_page_cannot_hold_is_named() {
         QVERIFY(h.dialogs.messages.isEmpty());
         QCOMPARE(h.load_back().item(1).source, "C:\\备份.txt");
     }
+}
+
+// An archiver or rclone that is not there now is warned of, not refused: the drive holding it
+// may be attached later. Once both are there the save says nothing.
+void tst_form1_questions::a_program_not_there_is_warned_of_and_the_task_saved() {
+    using telmaris::platform::path_text;
+    form1_harness h;
+    const telmaris::test::temp_folder disk;
+    std::filesystem::create_directories(disk / "Фото");
+    const std::string archiver = path_text(disk / "Программы" / "7z.exe");
+    const std::string rclone = path_text(disk / "Программы" / "rclone");
+    task_item photos = item(path_text(disk / "Фото"), 2, path_text(disk / "y"));
+    photos.arc_on1 = 1;
+    photos.arc_cmd1 = archiver + " a -mx5";
+    photos.dest2 = "rclone:nas:Копии";
+    h.write_task({photos});
+    h.write_file("options.ini", "rclone=" + rclone + "\n");
+    h.start(telmaris::platform::native_profile());
+    h.control<QListWidget>("spisok")->setCurrentRow(0);
+    h.click("save_task");
+    QCOMPARE(
+        h.dialogs.messages,
+        QStringList{QStringLiteral("Задание сохранено, но:\n"
+                                   "Пункт 1 «%1», хранилище №1: архиватор не найден: «%2».\n"
+                                   "Пункт 1 «%1», хранилище №2: rclone не найден: «%3».\n"
+                                   "Пока программы нет, эта копия не будет сделана. Если она "
+                                   "на диске, который подключается позже, ничего менять не "
+                                   "нужно.")
+                        .arg(QString::fromStdString(path_text(disk / "Фото")),
+                             QString::fromStdString(archiver), QString::fromStdString(rclone))});
+    QCOMPARE(h.load_back().item(1).arc_cmd1, photos.arc_cmd1);
+
+    h.dialogs.messages.clear();
+    std::filesystem::create_directories(disk / "Программы");
+    telmaris::test::write_file(disk / "Программы" / "7z.exe", "stands for the archiver");
+    telmaris::test::write_file(disk / "Программы" / "rclone", "stands for rclone");
+    h.click("save_task");
+    QVERIFY2(h.dialogs.messages.isEmpty(), qPrintable(h.dialogs.messages.join(QLatin1Char('\n'))));
 }
 
 void tst_form1_questions::the_title_marks_unsaved_changes() {
