@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void closing_with_unsaved_changes_asks();
     void closing_without_changes_asks_nothing();
     void message_boxes_carry_the_window_title();
+    void a_long_path_in_a_message_box_is_shown_whole();
 };
 
 void tst_form1_questions::a_schedule_that_cannot_run_is_not_saved_data() {
@@ -318,6 +321,50 @@ void tst_form1_questions::message_boxes_carry_the_window_title() {
         ask();
         QCOMPARE(title, h.window->windowTitle());
     }
+}
+
+// A deep path has no blank to wrap at: the box's label, as wide as it may be, cut its end off.
+void tst_form1_questions::a_long_path_in_a_message_box_is_shown_whole() {
+    form1_harness h;
+    h.start();
+    QString path = QStringLiteral("C:\\Пользователи\\Анна\\Документы");
+    while (path.size() < 250) {
+        path += QStringLiteral("\\Фото_и_сканы_за_две_тысячи_двадцать_шестой_год");
+    }
+    path += QStringLiteral("\\скан_паспорта_с_очень_длинным_именем_без_пробелов_вовсе.jpg");
+    const QString text =
+        QStringLiteral("Пункт 1: путь в копии был бы слишком длинным: «%1»").arg(path);
+    QStringList too_wide;
+    QString shown;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label != nullptr);
+        shown = label->text();
+        QTextLayout layout(shown, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        const qreal width = label->contentsRect().width();
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (line.naturalTextWidth() > width) {
+                too_wide.append(shown.mid(line.textStart(), line.textLength()));
+            }
+        }
+        layout.endLayout();
+        box->reject();
+    });
+    closer.start();
+    telmaris::config::qt_dialogs().message(h.window.get(), text);
+    QVERIFY2(too_wide.isEmpty(), qPrintable(too_wide.join(QLatin1Char('\n'))));
+    QCOMPARE(shown.remove(QChar(0x200B)), text);
 }
 
 QTEST_MAIN(tst_form1_questions)
