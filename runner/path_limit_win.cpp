@@ -105,9 +105,8 @@ std::optional<jobs::failure_reason> path_past_limit(const jobs::copy_job& job,
         const std::wstring entry = job.kind == jobs::copy_kind::folder ? deepest : source;
         jobs::failure_reason reason =
             too_long("copy", longest,
-                     "the copy of " + utf8(entry) + " would have a path of " +
-                         std::to_string(longest.size()) + " characters" + past_limit() + ": " +
-                         utf8(longest));
+                     "the copy would have a path of " + std::to_string(longest.size()) +
+                         " characters" + past_limit() + ": " + utf8(longest));
         reason.fields.emplace_back("source", utf8(entry));
         return reason;
     }
