@@ -31,9 +31,8 @@ std::string rclone_of(const std::filesystem::path& jobs_folder) {
 void tell_source_gone(jobs::job_outcome& outcome) {
     using jobs::reason_kind;
     const reason_kind kind = outcome.reason.kind;
-    if (kind != reason_kind::command_failed && kind != reason_kind::command_not_started &&
-        kind != reason_kind::copy_incomplete && kind != reason_kind::archive_missing &&
-        kind != reason_kind::remote_failed) {
+    if (kind != reason_kind::command_failed && kind != reason_kind::copy_incomplete &&
+        kind != reason_kind::archive_missing && kind != reason_kind::remote_failed) {
         return;
     }
     const std::string& source = outcome.job.source;
@@ -45,7 +44,6 @@ void tell_source_gone(jobs::job_outcome& outcome) {
     outcome.reason = {reason_kind::source_missing,
                       {{"source", source}},
                       "the source " + source + " does not exist"};
-    outcome.state = jobs::job_state::failed;
 }
 
 jobs::job_outcome run_copy_job(const jobs::copy_job& job, const std::filesystem::path& jobs_folder,
