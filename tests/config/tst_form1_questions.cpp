@@ -1,5 +1,6 @@
 // What Config's window tells and asks before it saves, deletes or closes.
 #include "config/qt_dialogs.h"
+#include "taskstore/options_file.h"
 #include "tests/config/form1_harness.h"
 
 #include <QApplication>
@@ -209,17 +210,20 @@ void tst_form1_questions::a_character_the_code_page_cannot_hold_is_named() {
 // may be attached later. Once both are there the save says nothing.
 void tst_form1_questions::a_program_not_there_is_warned_of_and_the_task_saved() {
     using telmaris::platform::path_text;
+    using telmaris::platform::to_path;
     form1_harness h;
     const telmaris::test::temp_folder disk;
-    std::filesystem::create_directories(disk / "Фото");
-    const std::string archiver = path_text(disk / "Программы" / "7z.exe");
-    const std::string rclone = path_text(disk / "Программы" / "rclone");
-    task_item photos = item(path_text(disk / "Фото"), 2, path_text(disk / "y"));
+    std::filesystem::create_directories(disk / to_path("Фото"));
+    const std::string archiver = path_text(disk / to_path("Программы") / "7z.exe");
+    const std::string rclone = path_text(disk / to_path("Программы") / "rclone");
+    task_item photos = item(path_text(disk / to_path("Фото")), 2, path_text(disk / "y"));
     photos.arc_on1 = 1;
     photos.arc_cmd1 = archiver + " a -mx5";
     photos.dest2 = "rclone:nas:Копии";
     h.write_task({photos});
-    h.write_file("options.ini", "rclone=" + rclone + "\n");
+    telmaris::taskstore::options options;
+    options.set("rclone", rclone);
+    QVERIFY(telmaris::taskstore::write_options(h.folder.path(), options));
     h.start(telmaris::platform::native_profile());
     h.control<QListWidget>("spisok")->setCurrentRow(0);
     h.click("save_task");
@@ -231,14 +235,14 @@ void tst_form1_questions::a_program_not_there_is_warned_of_and_the_task_saved() 
                                    "Пока программы нет, эта копия не будет сделана. Если она "
                                    "на диске, который подключается позже, ничего менять не "
                                    "нужно.")
-                        .arg(QString::fromStdString(path_text(disk / "Фото")),
+                        .arg(QString::fromStdString(path_text(disk / to_path("Фото"))),
                              QString::fromStdString(archiver), QString::fromStdString(rclone))});
     QCOMPARE(h.load_back().item(1).arc_cmd1, photos.arc_cmd1);
 
     h.dialogs.messages.clear();
-    std::filesystem::create_directories(disk / "Программы");
-    telmaris::test::write_file(disk / "Программы" / "7z.exe", "stands for the archiver");
-    telmaris::test::write_file(disk / "Программы" / "rclone", "stands for rclone");
+    std::filesystem::create_directories(disk / to_path("Программы"));
+    telmaris::test::write_file(disk / to_path("Программы") / "7z.exe", "stands for the archiver");
+    telmaris::test::write_file(disk / to_path("Программы") / "rclone", "stands for rclone");
     h.click("save_task");
     QVERIFY2(h.dialogs.messages.isEmpty(), qPrintable(h.dialogs.messages.join(QLatin1Char('\n'))));
 }

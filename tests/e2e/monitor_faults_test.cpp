@@ -164,9 +164,9 @@ TEST_F(monitor_faults, a_copy_onto_its_own_source_is_refused_and_the_source_left
 // A source gone and an archiver not where the task says are each told as what they are, not in
 // the copy command's own words, from the runner's outcome through the journal to the Russian.
 TEST_F(monitor_faults, a_source_or_archiver_that_is_not_there_is_told_by_its_own_reason) {
-    const fs::path archiver = disk / "нет такой папки" / "7z.exe";
-    fs::create_directories(disk / "Фото");
-    write_file(disk / "Фото" / "a.jpg", "a");
+    const fs::path archiver = disk / platform::to_path("нет такой папки") / "7z.exe";
+    fs::create_directories(disk / platform::to_path("Фото"));
+    write_file(disk / platform::to_path("Фото") / "a.jpg", "a");
     fs::create_directories(disk / "dest");
     struct gone_case {
         const char* name;
@@ -177,11 +177,13 @@ TEST_F(monitor_faults, a_source_or_archiver_that_is_not_there_is_told_by_its_own
         std::string russian;
     };
     const gone_case cases[] = {
-        {"a folder source gone", disk / "Сканы", 2, false, jobs::reason_kind::source_missing,
-         "источник не найден: «" + path_text(disk / "Сканы") + "»"},
-        {"a file source gone", disk / "смета.txt", 1, false, jobs::reason_kind::source_missing,
-         "источник не найден: «" + path_text(disk / "смета.txt") + "»"},
-        {"an archiver path that does not exist", disk / "Фото", 2, true,
+        {"a folder source gone", disk / platform::to_path("Сканы"), 2, false,
+         jobs::reason_kind::source_missing,
+         "источник не найден: «" + path_text(disk / platform::to_path("Сканы")) + "»"},
+        {"a file source gone", disk / platform::to_path("смета.txt"), 1, false,
+         jobs::reason_kind::source_missing,
+         "источник не найден: «" + path_text(disk / platform::to_path("смета.txt")) + "»"},
+        {"an archiver path that does not exist", disk / platform::to_path("Фото"), 2, true,
          jobs::reason_kind::archiver_missing, "архиватор не найден: «" + path_text(archiver) + "»"},
     };
     for (const gone_case& c : cases) {
