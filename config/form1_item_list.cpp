@@ -239,6 +239,9 @@ bool Form1::on_save_task() {
     show_modified();
     if (!result.failed_files.empty()) {
         services_.dialogs.message(this, save_failed_text(result.failed_files));
+    } else if (!result.missing_programs.empty()) {
+        services_.dialogs.message(this,
+                                  missing_programs_text(result.missing_programs, model_.entries()));
     }
     return result.saved();
 }

@@ -21,6 +21,16 @@ QString typed_path(const QString& destination) {
     return place ? qt_text(place->path) : QString();
 }
 
+// On Windows rclone.exe simply goes beside Config.exe, where the zip's users look first.
+QString rclone_not_found_text(const QString& rclone, platform::platform_profile profile) {
+    const QString where = profile == platform::platform_profile::windows
+                              ? QStringLiteral("Положите rclone.exe рядом с Config.exe или укажите")
+                              : QStringLiteral("Установите rclone или укажите");
+    return QStringLiteral("Не удалось узнать хранилища rclone: программа «%1» не найдена или не "
+                          "отвечает. %2 путь к ней строкой rclone=<путь> в options.ini.")
+        .arg(rclone, where);
+}
+
 } // namespace
 
 void Form1::on_remote_path(QLineEdit* path) {
@@ -32,11 +42,7 @@ void Form1::on_remote_path(QLineEdit* path) {
     if (!listing.waitForFinished(listing_ms) || listing.exitStatus() != QProcess::NormalExit ||
         listing.exitCode() != 0) {
         listing.kill();
-        services_.dialogs.message(
-            this, QStringLiteral("Не удалось узнать хранилища rclone: программа «%1» не "
-                                 "найдена или не отвечает. Установите rclone или укажите путь к "
-                                 "ней строкой rclone=<путь> в options.ini.")
-                      .arg(qt_text(rclone)));
+        services_.dialogs.message(this, rclone_not_found_text(qt_text(rclone), services_.profile));
         return;
     }
     QStringList remotes;

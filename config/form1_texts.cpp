@@ -117,6 +117,22 @@ QString copies_into_sources_text(const std::vector<copy_into_source>& found,
     return lines.join(QLatin1Char('\n'));
 }
 
+QString missing_programs_text(const std::vector<missing_program>& found,
+                              const std::vector<std::string>& sources) {
+    QStringList lines{QStringLiteral("Задание сохранено, но:")};
+    for (const missing_program& missing : found) {
+        lines.append(
+            QStringLiteral("Пункт %1, хранилище №%2: %3 не найден: «%4».")
+                .arg(item_name(missing.item, sources))
+                .arg(missing.destination)
+                .arg(missing.rclone ? QStringLiteral("rclone") : QStringLiteral("архиватор"),
+                     qt_text(missing.program)));
+    }
+    lines.append(QStringLiteral("Пока программы нет, эта копия не будет сделана. Если она на "
+                                "диске, который подключается позже, ничего менять не нужно."));
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString unwritable_texts_text(const std::vector<unwritable_text>& found,
                               const std::vector<std::string>& sources) {
     QStringList lines;

@@ -23,6 +23,9 @@ QString schedule_problems_text(const std::vector<schedule_problem>& problems,
                                const std::vector<std::string>& sources);
 QString copies_into_sources_text(const std::vector<copy_into_source>& found,
                                  const std::vector<std::string>& sources);
+/// A warning after a save: the archivers or rclone of these destinations are not there now.
+QString missing_programs_text(const std::vector<missing_program>& found,
+                              const std::vector<std::string>& sources);
 QString unwritable_texts_text(const std::vector<unwritable_text>& found,
                               const std::vector<std::string>& sources);
 QString copy_path_clashes_text(const std::vector<copy_path_clash>& clashes,

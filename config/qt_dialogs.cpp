@@ -25,6 +25,25 @@ QString folder_picker_title() {
                : QStringLiteral("Выбор папки");
 }
 
+// A path has no blank to wrap at, and a box as wide as the screen would still cut a deep one:
+// each separator, and every so many characters of a long name, may end a line.
+QString wrappable(const QString& text) {
+    constexpr int longest_run = 32;
+    const QChar may_break(0x200B);
+    QString wrapped;
+    int run = 0;
+    for (const QChar c : text) {
+        wrapped += c;
+        if (c.isSpace()) {
+            run = 0;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('/') || ++run >= longest_run) {
+            wrapped += may_break;
+            run = 0;
+        }
+    }
+    return wrapped;
+}
+
 } // namespace
 
 QString start_folder(const QString& near) {
@@ -80,12 +99,13 @@ QStringList qt_dialogs::choose_remote(QWidget* owner, const QStringList& remotes
 }
 
 void qt_dialogs::message(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, window_title(), text, QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::NoIcon, window_title(), wrappable(text), QMessageBox::Ok, owner);
     box.exec();
 }
 
 bool qt_dialogs::confirm(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Question, window_title(), text, QMessageBox::NoButton, owner);
+    QMessageBox box(QMessageBox::Question, window_title(), wrappable(text), QMessageBox::NoButton,
+                    owner);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(no);
@@ -95,7 +115,8 @@ bool qt_dialogs::confirm(QWidget* owner, const QString& text) {
 }
 
 unsaved_answer qt_dialogs::ask_unsaved(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Question, window_title(), text, QMessageBox::NoButton, owner);
+    QMessageBox box(QMessageBox::Question, window_title(), wrappable(text), QMessageBox::NoButton,
+                    owner);
     QPushButton* save = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
     QPushButton* discard =
         box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);

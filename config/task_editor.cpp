@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <set>
 #include <stdexcept>
@@ -213,6 +214,10 @@ save_result task_editor::save() {
     }
     if (result.failed_files.empty()) {
         clean_ = current();
+        const char* path_list = std::getenv("PATH");
+        result.missing_programs = find_missing_programs(
+            table_, services_.program_folder, path_list == nullptr ? std::string() : path_list,
+            services_.profile);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "config/copies_into_sources.h"
 #include "config/copy_path_clashes.h"
 #include "config/item_list.h"
+#include "config/missing_programs.h"
 #include "config/unwritable_texts.h"
 #include "jobs/job_starter.h"
 #include "taskstore/archive_token.h"
@@ -57,6 +58,8 @@ struct save_result {
     std::vector<unwritable_text> unwritable;
     /// The task files that could not be written; each was left as it was.
     std::vector<std::string> failed_files;
+    /// Saved all the same: the archivers and rclone these destinations need are not there now.
+    std::vector<missing_program> missing_programs;
     bool saved() const {
         return refused.empty() && into_sources.empty() && unwritable.empty() &&
                failed_files.empty();

@@ -6,7 +6,7 @@
 namespace telmaris::jobs {
 namespace {
 
-constexpr std::array<std::pair<reason_kind, std::string_view>, 48> tokens{{
+constexpr std::array<std::pair<reason_kind, std::string_view>, 50> tokens{{
     {reason_kind::copy_overlaps_source, "copy-overlaps-source"},
     {reason_kind::destination_missing, "destination-missing"},
     {reason_kind::destination_not_folder, "destination-not-folder"},
@@ -55,6 +55,8 @@ constexpr std::array<std::pair<reason_kind, std::string_view>, 48> tokens{{
     {reason_kind::remote_password_asked, "remote-password-asked"},
     {reason_kind::remote_failed, "remote-failed"},
     {reason_kind::remote_check_failed, "remote-check-failed"},
+    {reason_kind::source_missing, "source-missing"},
+    {reason_kind::archiver_missing, "archiver-missing"},
 }};
 
 bool is_key_char(char c) {

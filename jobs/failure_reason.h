@@ -62,6 +62,8 @@ enum class reason_kind {
     remote_password_asked, ///< rclone wanted a password typed in; no one is there to type it
     remote_failed,         ///< rclone failed otherwise; its last error line is kept
     remote_check_failed,   ///< the copy on the remote differs from its source
+    source_missing,        ///< the item's source file or folder is not there
+    archiver_missing,      ///< the archive command's program is not there
 };
 
 /// Every kind but unknown, in the order above.

@@ -101,9 +101,14 @@ std::optional<jobs::failure_reason> path_past_limit(const jobs::copy_job& job,
     }
     const std::wstring& longest = staged.size() > final_path.size() ? staged : final_path;
     if (longest.size() > longest_windows_path) {
-        return too_long("copy", longest,
-                        "the copy would have a path of " + std::to_string(longest.size()) +
-                            " characters" + past_limit() + ": " + utf8(longest));
+        // The user knows the source's file, not the staging folder's name in the copy's path.
+        const std::wstring entry = job.kind == jobs::copy_kind::folder ? deepest : source;
+        jobs::failure_reason reason =
+            too_long("copy", longest,
+                     "the copy would have a path of " + std::to_string(longest.size()) +
+                         " characters" + past_limit() + ": " + utf8(longest));
+        reason.fields.emplace_back("source", utf8(entry));
+        return reason;
     }
     return std::nullopt;
 }

@@ -478,7 +478,10 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             const std::string status = std::to_string(result.exit_status);
             job_outcome outcome =
                 failure(job, result.start_error
-                                 ? failure_reason{reason_kind::command_not_started,
+                                 ? failure_reason{*result.start_error == ENOENT &&
+                                                          job.kind == jobs::copy_kind::archive
+                                                      ? reason_kind::archiver_missing
+                                                      : reason_kind::command_not_started,
                                                   {{"program", program},
                                                    {"error", error_text(*result.start_error)}},
                                                   "the command could not be started: " +

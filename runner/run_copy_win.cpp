@@ -444,6 +444,12 @@ files_done_without(const copy_job& job, const std::wstring& staging, DWORD exit_
     return tree.unreadable;
 }
 
+// The archiver the task names is not where it says: told apart from a program that would not run.
+bool archiver_not_found(const copy_job& job, DWORD start_error) {
+    return job.kind == jobs::copy_kind::archive &&
+           (start_error == ERROR_FILE_NOT_FOUND || start_error == ERROR_PATH_NOT_FOUND);
+}
+
 // The program a command line runs: its first word, or what its leading quotes hold.
 std::string program_of(const jobs::command& command) {
     if (command.args.empty()) {
@@ -588,7 +594,9 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
             const std::string status = std::to_string(result.exit_status);
             job_outcome outcome = failure(
                 job, result.start_error
-                         ? failure_reason{reason_kind::command_not_started,
+                         ? failure_reason{archiver_not_found(job, *result.start_error)
+                                              ? reason_kind::archiver_missing
+                                              : reason_kind::command_not_started,
                                           {{"program", program},
                                            {"error", error_text(*result.start_error)}},
                                           "the command could not be started: " +

@@ -3,6 +3,7 @@
 #include "jobs/job_files.h"
 #include "jobs/job_progress.h"
 #include "jobs/remote_destination.h"
+#include "platform/file_ops.h"
 #include "runner/record_outcome.h"
 #include "runner/run_copy.h"
 #include "runner/run_deletion.h"
@@ -24,12 +25,34 @@ std::string rclone_of(const std::filesystem::path& jobs_folder) {
     return taskstore::rclone_program(taskstore::read_options(jobs_folder.parent_path()).found);
 }
 
+// A command that failed because its source is gone says so in its own words (cp's "cannot stat",
+// the archiver's exit status); the source gone is what the user is told. Its command, status and
+// line are kept for the journal.
+void tell_source_gone(jobs::job_outcome& outcome) {
+    using jobs::reason_kind;
+    const reason_kind kind = outcome.reason.kind;
+    if (kind != reason_kind::command_failed && kind != reason_kind::copy_incomplete &&
+        kind != reason_kind::archive_missing && kind != reason_kind::remote_failed) {
+        return;
+    }
+    const std::string& source = outcome.job.source;
+    std::error_code error;
+    if (std::filesystem::status(platform::to_path(source), error).type() !=
+        std::filesystem::file_type::not_found) {
+        return;
+    }
+    outcome.reason = {reason_kind::source_missing,
+                      {{"source", source}},
+                      "the source " + source + " does not exist"};
+}
+
 jobs::job_outcome run_copy_job(const jobs::copy_job& job, const std::filesystem::path& jobs_folder,
                                std::int64_t started) {
-    if (jobs::is_remote_destination(job.destination_folder)) {
-        return run_remote_copy(job, jobs_folder, rclone_of(jobs_folder));
-    }
-    return run_copy(job, jobs_folder, started);
+    jobs::job_outcome outcome = jobs::is_remote_destination(job.destination_folder)
+                                    ? run_remote_copy(job, jobs_folder, rclone_of(jobs_folder))
+                                    : run_copy(job, jobs_folder, started);
+    tell_source_gone(outcome);
+    return outcome;
 }
 
 } // namespace

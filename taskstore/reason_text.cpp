@@ -84,6 +84,12 @@ std::string path_too_long_text(const jobs::failure_reason& reason) {
     if (reason.field("which") == "source") {
         return "путь в сохраняемых данных длиной " + reason.field("length") + rest;
     }
+    // The copy's own path runs through a staging folder the user never sees: their file is told.
+    if (const std::string source = reason.field("source"); !source.empty()) {
+        return quoted(source) + " не поместится в копию: путь в копии был бы длиной " +
+               reason.field("length") + " знаков, а Windows допускает не больше " +
+               reason.field("limit");
+    }
     return "путь в копии был бы длиной " + reason.field("length") + rest;
 }
 
@@ -204,8 +210,9 @@ std::string reason_text(const jobs::failure_reason& reason) {
                " записано неверно: нужно rclone:<хранилище>:<путь>, имя хранилища не с «-» и не из "
                "одной буквы";
     case reason_kind::rclone_missing:
-        return "не найдена программа rclone " + field("program") +
-               ": установите её или укажите путь к ней";
+        return "программа rclone не найдена: " + field("program") +
+               "; установите её (в Windows достаточно положить rclone.exe рядом с Config.exe) или "
+               "укажите путь к ней строкой rclone=<путь> в options.ini";
     case reason_kind::remote_unreachable:
         return "удалённое хранилище " + field("remote") +
                " не отвечает: нет сети или сервер выключен";
@@ -222,6 +229,10 @@ std::string reason_text(const jobs::failure_reason& reason) {
                (reason.field("line").empty() ? std::string() : ": " + reason.field("line"));
     case reason_kind::remote_check_failed:
         return "копия в " + field("remote") + " не совпала с сохраняемыми данными";
+    case reason_kind::source_missing:
+        return "источник не найден: " + field("source");
+    case reason_kind::archiver_missing:
+        return "архиватор не найден: " + field("program");
     case reason_kind::unknown:
         break;
     }

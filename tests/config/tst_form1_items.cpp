@@ -349,7 +349,13 @@ void tst_form1_items::saved_task_loads_back_in_both_programs() {
     h.control<QLineEdit>("time1")->setText(QStringLiteral("10:30"));
     h.control<QCheckBox>("show1")->click();
     h.click("save_task");
-    QVERIFY(h.dialogs.messages.isEmpty());
+    // Saved all the same; the one word is that the archiver is not on this machine.
+    QCOMPARE(h.dialogs.messages,
+             QStringList{QStringLiteral("Задание сохранено, но:\nПункт 1 «C:\\Docs», хранилище №2: "
+                                        "архиватор не найден: «C:\\RAR\\winrar.exe».\nПока "
+                                        "программы нет, эта копия не будет сделана. Если она на "
+                                        "диске, который подключается позже, ничего менять не "
+                                        "нужно.")});
 
     task_item expected;
     expected.source = "C:\\Docs";

@@ -1,14 +1,17 @@
 // What Config's window tells and asks before it saves, deletes or closes.
 #include "config/qt_dialogs.h"
+#include "taskstore/options_file.h"
 #include "tests/config/form1_harness.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -48,11 +51,13 @@ private Q_SLOTS:
     void copies_on_one_path_are_saved_only_when_confirmed();
     void a_copy_into_its_own_source_is_not_saved();
     void a_character_the_code_page_cannot_hold_is_named();
+    void a_program_not_there_is_warned_of_and_the_task_saved();
     void the_title_marks_unsaved_changes();
     void closing_with_unsaved_changes_asks_data();
     void closing_with_unsaved_changes_asks();
     void closing_without_changes_asks_nothing();
     void message_boxes_carry_the_window_title();
+    void a_long_path_in_a_message_box_is_shown_whole();
 };
 
 void tst_form1_questions::a_schedule_that_cannot_run_is_not_saved_data() {
@@ -201,6 +206,47 @@ void tst_form1_questions::a_character_the_code_page_cannot_hold_is_named() {
     }
 }
 
+// An archiver or rclone that is not there now is warned of, not refused: the drive holding it
+// may be attached later. Once both are there the save says nothing.
+void tst_form1_questions::a_program_not_there_is_warned_of_and_the_task_saved() {
+    using telmaris::platform::path_text;
+    using telmaris::platform::to_path;
+    form1_harness h;
+    const telmaris::test::temp_folder disk;
+    std::filesystem::create_directories(disk / to_path("Фото"));
+    const std::string archiver = path_text(disk / to_path("Программы") / "7z.exe");
+    const std::string rclone = path_text(disk / to_path("Программы") / "rclone");
+    task_item photos = item(path_text(disk / to_path("Фото")), 2, path_text(disk / "y"));
+    photos.arc_on1 = 1;
+    photos.arc_cmd1 = archiver + " a -mx5";
+    photos.dest2 = "rclone:nas:Копии";
+    h.write_task({photos});
+    telmaris::taskstore::options options;
+    options.set("rclone", rclone);
+    QVERIFY(telmaris::taskstore::write_options(h.folder.path(), options));
+    h.start(telmaris::platform::native_profile());
+    h.control<QListWidget>("spisok")->setCurrentRow(0);
+    h.click("save_task");
+    QCOMPARE(
+        h.dialogs.messages,
+        QStringList{QStringLiteral("Задание сохранено, но:\n"
+                                   "Пункт 1 «%1», хранилище №1: архиватор не найден: «%2».\n"
+                                   "Пункт 1 «%1», хранилище №2: rclone не найден: «%3».\n"
+                                   "Пока программы нет, эта копия не будет сделана. Если она "
+                                   "на диске, который подключается позже, ничего менять не "
+                                   "нужно.")
+                        .arg(QString::fromStdString(path_text(disk / to_path("Фото"))),
+                             QString::fromStdString(archiver), QString::fromStdString(rclone))});
+    QCOMPARE(h.load_back().item(1).arc_cmd1, photos.arc_cmd1);
+
+    h.dialogs.messages.clear();
+    std::filesystem::create_directories(disk / to_path("Программы"));
+    telmaris::test::write_file(disk / to_path("Программы") / "7z.exe", "stands for the archiver");
+    telmaris::test::write_file(disk / to_path("Программы") / "rclone", "stands for rclone");
+    h.click("save_task");
+    QVERIFY2(h.dialogs.messages.isEmpty(), qPrintable(h.dialogs.messages.join(QLatin1Char('\n'))));
+}
+
 void tst_form1_questions::the_title_marks_unsaved_changes() {
     form1_harness h;
     h.write_task({item("C:\\a", 2, "D:\\")});
@@ -279,6 +325,50 @@ void tst_form1_questions::message_boxes_carry_the_window_title() {
         ask();
         QCOMPARE(title, h.window->windowTitle());
     }
+}
+
+// A deep path has no blank to wrap at: the box's label, as wide as it may be, cut its end off.
+void tst_form1_questions::a_long_path_in_a_message_box_is_shown_whole() {
+    form1_harness h;
+    h.start();
+    QString path = QStringLiteral("C:\\Пользователи\\Анна\\Документы");
+    while (path.size() < 250) {
+        path += QStringLiteral("\\Фото_и_сканы_за_две_тысячи_двадцать_шестой_год");
+    }
+    path += QStringLiteral("\\скан_паспорта_с_очень_длинным_именем_без_пробелов_вовсе.jpg");
+    const QString text =
+        QStringLiteral("Пункт 1: путь в копии был бы слишком длинным: «%1»").arg(path);
+    QStringList too_wide;
+    QString shown;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(label != nullptr);
+        shown = label->text();
+        QTextLayout layout(shown, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        const qreal width = label->contentsRect().width();
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (line.naturalTextWidth() > width) {
+                too_wide.append(shown.mid(line.textStart(), line.textLength()));
+            }
+        }
+        layout.endLayout();
+        box->reject();
+    });
+    closer.start();
+    telmaris::config::qt_dialogs().message(h.window.get(), text);
+    QVERIFY2(too_wide.isEmpty(), qPrintable(too_wide.join(QLatin1Char('\n'))));
+    QCOMPARE(shown.remove(QChar(0x200B)), text);
 }
 
 QTEST_MAIN(tst_form1_questions)

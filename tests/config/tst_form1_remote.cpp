@@ -69,6 +69,8 @@ void tst_form1_remote::a_missing_rclone_or_a_path_rclone_could_misread_is_told()
     h.click("remote2");
     QCOMPARE(h.dialogs.messages.size(), 3);
     QVERIFY(h.dialogs.messages.back().contains(QStringLiteral("rclone=<путь>")));
+    QVERIFY(h.dialogs.messages.back().contains(
+        QStringLiteral("Положите rclone.exe рядом с Config.exe")));
     QCOMPARE(h.dialogs.remotes_offered.size(), 2);
 }
 

@@ -409,10 +409,12 @@ void tst_remote_copies_window::rclone_not_found_is_told_where_the_copies_would_b
     f.open();
     QCOMPARE(f.listed_when_answered(),
              (QStringList{QStringLiteral("Хранилище №1: rclone:nas:backups"),
-                          QStringLiteral("    Список копий получить не удалось: не найдена "
-                                         "программа rclone «") +
+                          QStringLiteral("    Список копий получить не удалось: программа "
+                                         "rclone не найдена: «") +
                               QString::fromStdString(missing) +
-                              QStringLiteral("»: установите её или укажите путь к ней")}));
+                              QStringLiteral("»; установите её (в Windows достаточно положить "
+                                             "rclone.exe рядом с Config.exe) или укажите путь к "
+                                             "ней строкой rclone=<путь> в options.ini")}));
 }
 
 void tst_remote_copies_window::rclones_listing_is_read_with_its_times() {

@@ -10,6 +10,7 @@
 #include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/reason_text.h"
 #include "taskstore/single_instance.h"
 #include "tests/e2e/monitor_faults.h"
 #include "tests/support/eventually.h"
@@ -188,6 +189,56 @@ TEST_F(monitor_faults, a_copy_onto_its_own_source_is_refused_and_the_source_left
     EXPECT_EQ(names_in(disk / "d"), std::vector<std::string>{"file.txt"});
     EXPECT_EQ(file_text(disk / "d" / "file.txt"), "f");
     EXPECT_FALSE(fs::exists(program / "past_copys.ini"));
+}
+
+// A source gone and an archiver not where the task says are each told as what they are, not in
+// the copy command's own words, from the runner's outcome through the journal to the Russian.
+TEST_F(monitor_faults, a_source_or_archiver_that_is_not_there_is_told_by_its_own_reason) {
+    const fs::path archiver = disk / platform::to_path("нет такой папки") / "7z.exe";
+    fs::create_directories(disk / platform::to_path("Фото"));
+    write_file(disk / platform::to_path("Фото") / "a.jpg", "a");
+    fs::create_directories(disk / "dest");
+    struct gone_case {
+        const char* name;
+        fs::path source;
+        std::int16_t kind;
+        bool archived;
+        jobs::reason_kind told;
+        std::string russian;
+    };
+    const gone_case cases[] = {
+        {"a folder source gone", disk / platform::to_path("Сканы"), 2, false,
+         jobs::reason_kind::source_missing,
+         "источник не найден: «" + path_text(disk / platform::to_path("Сканы")) + "»"},
+        {"a file source gone", disk / platform::to_path("смета.txt"), 1, false,
+         jobs::reason_kind::source_missing,
+         "источник не найден: «" + path_text(disk / platform::to_path("смета.txt")) + "»"},
+        {"an archiver path that does not exist", disk / platform::to_path("Фото"), 2, true,
+         jobs::reason_kind::archiver_missing, "архиватор не найден: «" + path_text(archiver) + "»"},
+    };
+    for (const gone_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(program / taskstore::journal_file_name);
+        taskstore::task_item item = folder_item(c.source, disk / "dest");
+        item.kind = c.kind;
+        if (c.archived) {
+            item.arc_on1 = 1;
+            item.arc_cmd1 = path_text(archiver) + " a";
+        }
+        save({item});
+        ASSERT_EQ(run_once(), 1);
+        std::vector<std::string> told;
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            const jobs::failure_reason why = jobs::reason_of_detail(record.entry.detail);
+            if (why.kind != jobs::reason_kind::unknown) {
+                told.push_back(std::string(jobs::reason_token(why.kind)) + " " +
+                               taskstore::reason_text(why));
+            }
+        }
+        const std::string expected = std::string(jobs::reason_token(c.told)) + " " + c.russian;
+        EXPECT_EQ(told, std::vector<std::string>{expected});
+        EXPECT_TRUE(fs::is_empty(disk / "dest")) << "a staging folder was left";
+    }
 }
 
 // Monitor killed at random moments, during its jobs and during its writes: every start loads,

@@ -6,6 +6,7 @@
 #include "platform/long_path_win.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/reason_text.h"
 #include "tests/e2e/monitor_faults.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
@@ -259,6 +260,14 @@ TEST_F(monitor_faults, paths_past_windows_limit_are_refused_and_the_path_named) 
                             path_text(dest / ("deep_" + today) / too_deep),
                         "the source path " + path_text(long_source / too_long) +
                             " is 281 characters long, past the 259 that Windows allows"}));
+    // The user reads of the source's file, not of the copy's path through its staging folder.
+    bool told_the_file = false;
+    for (const jobs::failure_reason& reason : reasons) {
+        told_the_file =
+            told_the_file || taskstore::reason_text(reason).starts_with(
+                                 "«" + path_text(deep / too_deep) + "» не поместится в копию");
+    }
+    EXPECT_TRUE(told_the_file);
 }
 
 // A stand-in xcopy beside the runner, which starts the first it finds there, that prints nothing

@@ -226,7 +226,7 @@ TEST(copy_job, a_failed_copy_of_a_cyrillic_path_is_journaled_with_the_path_as_te
         const fs::path source = folder / "Мои" / name;
         const job_outcome outcome = run_plan(plan_of(item_of(source, kind, folder / "b")));
         EXPECT_EQ(outcome.state, job_state::failed);
-        EXPECT_EQ(outcome.reason.kind, reason_kind::command_failed);
+        EXPECT_EQ(outcome.reason.kind, reason_kind::source_missing);
         EXPECT_NE(outcome.error_line.find(source.string()), std::string::npos)
             << outcome.error_line;
         const std::vector<taskstore::journal_record> journal = journaled(folder / "program");
@@ -234,13 +234,11 @@ TEST(copy_job, a_failed_copy_of_a_cyrillic_path_is_journaled_with_the_path_as_te
         const std::string& detail = journal[0].entry.detail;
         EXPECT_EQ(detail.find("$'\\"), std::string::npos) << detail;
         EXPECT_NE(test::file_text(folder / "program" / taskstore::journal_file_name)
-                      .find("line=\"cp: cannot stat '" + source.string()),
+                      .find("; cp: cannot stat '" + source.string()),
                   std::string::npos)
             << detail;
-        EXPECT_NE(taskstore::reason_text(reason_of_detail(detail))
-                      .find("программа «cp» завершилась с ошибкой (код 1): cp: cannot stat '" +
-                            source.string()),
-                  std::string::npos)
+        EXPECT_EQ(taskstore::reason_text(reason_of_detail(detail)),
+                  "источник не найден: «" + source.string() + "»")
             << detail;
     }
     if (locale == nullptr) {

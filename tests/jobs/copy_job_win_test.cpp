@@ -311,6 +311,14 @@ TEST(copy_job, paths_past_windows_limit_are_refused_before_xcopy_starts) {
         EXPECT_EQ(outcome.reason.field("length"),
                   std::to_string(outcome.reason.field("path").size()));
         EXPECT_EQ(outcome.reason.field("limit"), "259");
+        if (c.source_length == 0) {
+            // The user is told the source's file, never the staging folder's name.
+            EXPECT_TRUE(outcome.reason.field("source").starts_with(path_text(source) + "\\dddd"))
+                << outcome.reason.field("source");
+            const std::string russian = taskstore::reason_text(outcome.reason);
+            EXPECT_TRUE(russian.starts_with("«" + outcome.reason.field("source") + "»")) << russian;
+            EXPECT_EQ(russian.find(plan.staging_name()), std::string::npos) << russian;
+        }
         EXPECT_TRUE(outcome.command.empty()) << "xcopy was started: " << outcome.command;
         EXPECT_TRUE(fs::is_empty(folder / "backup")) << "something was made";
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
@@ -413,7 +421,11 @@ TEST(copy_job, a_missing_archiver_is_reported_as_not_started) {
     task_item item = item_of(folder / "Docs", 2, folder / "backup");
     item.arc_on1 = 1;
     item.arc_cmd1 = path_text(folder / "no such tools" / "rar.exe") + " a -r";
-    EXPECT_EQ(run_plan(plan_of(item)).state, job_state::not_started);
+    const job_outcome outcome = run_plan(plan_of(item));
+    EXPECT_EQ(outcome.state, job_state::not_started);
+    EXPECT_EQ(outcome.reason.kind, reason_kind::archiver_missing);
+    EXPECT_EQ(taskstore::reason_text(outcome.reason),
+              "архиватор не найден: «" + path_text(folder / "no such tools" / "rar.exe") + "»");
 }
 
 // Config may end right after a run-now: its job, runner and commands, goes on whole.

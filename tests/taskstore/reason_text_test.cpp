@@ -69,6 +69,15 @@ const reason_case cases[] = {
       {{"which", "copy"}, {"path", "E:\\d\\x"}, {"length", "270"}, {"limit", "259"}},
       "English"},
      "путь в копии был бы длиной 270 знаков, а Windows допускает не больше 259: «E:\\d\\x»"},
+    {{reason_kind::path_too_long,
+      {{"which", "copy"},
+       {"path", "E:\\d\\.tu-ef7b2dc3\\Фото\\x.jpg"},
+       {"length", "270"},
+       {"limit", "259"},
+       {"source", "C:\\Фото\\x.jpg"}},
+      "English"},
+     "«C:\\Фото\\x.jpg» не поместится в копию: путь в копии был бы длиной 270 знаков, а Windows "
+     "допускает не больше 259"},
     {{reason_kind::command_not_started,
       {{"program", "/usr/bin/7zz"}, {"error", "No such file or directory"}},
       "English"},
@@ -178,7 +187,8 @@ const reason_case cases[] = {
      "удалённое хранилище «rclone:-x:b» записано неверно: нужно rclone:<хранилище>:<путь>, имя "
      "хранилища не с «-» и не из одной буквы"},
     {{reason_kind::rclone_missing, {{"program", "rclone"}}, "English"},
-     "не найдена программа rclone «rclone»: установите её или укажите путь к ней"},
+     "программа rclone не найдена: «rclone»; установите её (в Windows достаточно положить "
+     "rclone.exe рядом с Config.exe) или укажите путь к ней строкой rclone=<путь> в options.ini"},
     {{reason_kind::remote_unreachable, {{"remote", "nas:b"}}, "English"},
      "удалённое хранилище «nas:b» не отвечает: нет сети или сервер выключен"},
     {{reason_kind::remote_login_refused, {{"remote", "nas:b"}}, "English"},
@@ -191,6 +201,12 @@ const reason_case cases[] = {
      "rclone не смог сделать копию в «nas:b»: quota"},
     {{reason_kind::remote_check_failed, {{"remote", "nas:b/Docs"}}, "English"},
      "копия в «nas:b/Docs» не совпала с сохраняемыми данными"},
+    {{reason_kind::source_missing, {{"source", "/home/u/Фото"}}, "English"},
+     "источник не найден: «/home/u/Фото»"},
+    {{reason_kind::archiver_missing,
+      {{"program", "/usr/bin/7zz"}, {"error", "No such file"}},
+      "English"},
+     "архиватор не найден: «/usr/bin/7zz»"},
     // Written before reasons had kinds, or by no writer we know: its English is handed on.
     {jobs::unknown_reason("the destination folder /b does not exist"),
      "подробности (по-английски): the destination folder /b does not exist"},
