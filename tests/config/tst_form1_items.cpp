@@ -681,9 +681,18 @@ void tst_form1_items::the_status_line_tells_the_reason_in_russian() {
     QCOMPARE(status->toolTip(),
              QStringLiteral("Копия 1: 08.04.2021 09:05 — ошибка: папки хранилища «D:\\Копии\\» "
                             "не существует\nКопия 2: нет копий"));
-    QVERIFY(status->styleSheet().contains(QStringLiteral("color")));
-    QVERIFY2(status->text().startsWith(QStringLiteral("Копия 1: 08.04.2021 09:05 — ошибка: ")),
+    // Only the failed destination's part is red, in the window's own font, and the whole line
+    // shows, on a second row where it needs one.
+    QVERIFY(status->styleSheet().isEmpty());
+    QCOMPARE(status->font(), h.window->font());
+    QVERIFY2(status->text().startsWith(QStringLiteral(
+                 "<span style=\"color: #c00000;\">Копия 1: 08.04.2021 09:05 — ошибка: ")),
              qPrintable(status->text()));
+    QVERIFY2(status->text().endsWith(QStringLiteral("</span>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; "
+                                                    "Копия 2: нет копий")),
+             qPrintable(status->text()));
+    QVERIFY(status->heightForWidth(status->width()) <= status->height());
+    QVERIFY(h.window->rect().contains(status->geometry()));
 }
 
 // A copy of the selected item, whoever started it, shows how far it is; its stop is offered only
