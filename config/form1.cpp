@@ -35,8 +35,9 @@ Form1::Form1(form1_services services, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(window_title());
     setWindowIcon(program_icon());
-    setFixedSize(pixels(9105), pixels(7980));
     create_controls();
+    show_now();
+    fit_to_font();
     run_now_watch_ = new QTimer(this);
     run_now_watch_->setInterval(1000);
     connect(run_now_watch_, &QTimer::timeout, this, [this] { watch_run_now(); });

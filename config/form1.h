@@ -6,6 +6,7 @@
 #include "config/linked_folders.h"
 #include "config/task_editor.h"
 #include "jobs/job_starter.h"
+#include "resources/twips.h"
 #include "taskstore/clock.h"
 #include "taskstore/task_table.h"
 
@@ -85,6 +86,7 @@ private:
 
     void create_controls();
     void create_destination_panels();
+    void fit_to_font();
     void connect_handlers();
     QCalendarWidget* month_view();
     // The controls only scheduled mode enables, in the order the mode rule sets them.
@@ -153,6 +155,11 @@ private:
     std::exception_ptr selection_failure_;
     // While the window itself fills the editor, its changes are no edits of the user's.
     bool showing_ = false;
+    // How much more room than its twips this font needs.
+    twips_scale scale_;
+    // The window's own size in twips.
+    static constexpr int window_width = 9105;
+    static constexpr int window_height = 7980;
 
     QGroupBox* Frame3 = nullptr;
     QListWidget* spisok = nullptr;

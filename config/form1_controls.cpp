@@ -3,10 +3,12 @@
 #include "config/form1.h"
 #include "resources/twips.h"
 
+#include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -24,6 +26,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 #include <span>
 #include <type_traits>
 #include <variant>
@@ -41,9 +44,14 @@ struct twips_place {
     int height;
 };
 
-QRect pixel_rect(const twips_place& place) {
-    return {pixels(place.left), pixels(place.top), pixels(place.width), pixels(place.height)};
+QRect pixel_rect(const twips_place& place, const twips_scale& scale) {
+    return {pixels_across(place.left, scale), pixels_down(place.top, scale),
+            pixels_across(place.width, scale), pixels_down(place.height, scale)};
 }
+
+// Each control made from the tables keeps its place in twips, to be placed again under a
+// font that needs more room.
+constexpr const char* twips_property = "twips";
 
 // A control of Owner, by its member; the member's type is the control's kind.
 template <typename Owner>
@@ -83,7 +91,9 @@ void make_control(Owner& owner, const control_member<Owner>& member, QWidget* pa
                 std::remove_pointer_t<std::remove_reference_t<decltype(owner.*field)>>;
             auto* control = new control_type(parent);
             control->setObjectName(name);
-            control->setGeometry(pixel_rect(place));
+            control->setProperty(twips_property,
+                                 QRect(place.left, place.top, place.width, place.height));
+            control->setGeometry(pixel_rect(place, {}));
             if constexpr (std::is_same_v<control_type, QGroupBox>) {
                 control->setTitle(QString::fromUtf8(caption));
             } else if constexpr (requires { control->setText(QString()); }) {
@@ -130,6 +140,48 @@ void set_up_spinner(QSpinBox* spinner) {
 
 // The calendar is built when first asked for, at this place on the window.
 constexpr twips_place calendar_place{3000, 4080, 2490, 2370};
+
+// The widest texts the fields hold, each in full.
+QString widest_value(const QLineEdit* field) {
+    const QString name = field->objectName();
+    if (name == QLatin1String("date1")) {
+        return QStringLiteral("00.00.0000");
+    }
+    if (name == QLatin1String("time1")) {
+        return QStringLiteral("00:00");
+    }
+    if (name.startsWith(QLatin1String("copys"))) {
+        return QStringLiteral("30");
+    }
+    return {};
+}
+
+// The room a control's whole text asks for: its hint's width and its font's line; none for a
+// control whose text may scroll or that shows no text. A style's padding about a caption is no
+// part of the text: a box of 17 pixels shows a line of 15 whole.
+QSize whole_text_size(const QWidget* control) {
+    const int line = control->fontMetrics().height();
+    if (const auto* field = qobject_cast<const QLineEdit*>(control)) {
+        const QString value = widest_value(field);
+        if (value.isEmpty()) {
+            return {};
+        }
+        // A field's hint is 17 of its font's x wide, with its frame and margins around them.
+        const QFontMetrics metrics = field->fontMetrics();
+        const int around =
+            field->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+        return {metrics.horizontalAdvance(value) + around, line};
+    }
+    if (qobject_cast<const QToolButton*>(control) != nullptr) {
+        return {};
+    }
+    if (qobject_cast<const QLabel*>(control) != nullptr ||
+        qobject_cast<const QAbstractButton*>(control) != nullptr ||
+        qobject_cast<const QComboBox*>(control) != nullptr) {
+        return {control->sizeHint().width(), line};
+    }
+    return {};
+}
 
 } // namespace
 
@@ -196,6 +248,9 @@ void Form1::create_controls() {
                               QStringLiteral("еженедельно"), QStringLiteral("ежемесячно")});
     chastotaCombo2->setCurrentIndex(-1);
     Label15->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    copy_status->setTextFormat(Qt::RichText);
+    copy_status->setWordWrap(true);
+    copy_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label17->setFont(hint_font());
     Label16->setFont(hint_font());
     Command1->setIcon(QIcon(QPixmap(calendar_glyph_xpm)));
@@ -203,6 +258,34 @@ void Form1::create_controls() {
     for (QWidget* control : schedule_controls()) {
         control->setEnabled(false);
     }
+}
+
+// As twips followed the system's font, the arrangement follows this font: every length grows as
+// its line is taller than the 13 pixels of the 8-point font at 96 dpi the window was laid out
+// for. A control whose text still needs more room is given it, across from its aligned edge.
+void Form1::fit_to_font() {
+    const double factor = std::max(1.0, fontMetrics().height() / 13.0);
+    scale_ = {factor, factor};
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const QVariant place = control->property(twips_property);
+        if (!place.isValid()) {
+            continue;
+        }
+        const QRect twips = place.toRect();
+        QRect room = pixel_rect({twips.left(), twips.top(), twips.width(), twips.height()}, scale_);
+        const QSize whole = control == copy_status ? QSize() : whole_text_size(control);
+        if (whole.width() > room.width()) {
+            const auto* label = qobject_cast<const QLabel*>(control);
+            if (label != nullptr && label->alignment().testFlag(Qt::AlignRight)) {
+                room.setLeft(room.right() + 1 - whole.width());
+            } else {
+                room.setWidth(whole.width());
+            }
+        }
+        room.setHeight(std::max(room.height(), whole.height()));
+        control->setGeometry(room);
+    }
+    setFixedSize(pixels_across(window_width, scale_), pixels_down(window_height, scale_));
 }
 
 void Form1::create_destination_panels() {
@@ -253,7 +336,7 @@ QCalendarWidget* Form1::month_view() {
     if (MonthView1 == nullptr) {
         MonthView1 = new QCalendarWidget(this);
         MonthView1->setObjectName(QStringLiteral("MonthView1"));
-        MonthView1->setGeometry(pixel_rect(calendar_place));
+        MonthView1->setGeometry(pixel_rect(calendar_place, scale_));
         MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         MonthView1->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
         MonthView1->setFirstDayOfWeek(Qt::Monday);

@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace telmaris::config {
@@ -71,22 +72,39 @@ void Form1::show_copy_status() {
     const last_copies_view view = model_.last_copies();
     // While a copy can be stopped, the line ends before the button.
     stop_copy->setVisible(view.running);
-    const int line_end = view.running ? stop_copy->x() - pixels(60) : pixels(240 + 8775);
-    copy_status->resize(line_end - copy_status->x(), copy_status->height());
+    const int line_end = view.running ? stop_copy->x() - pixels_across(60, scale_)
+                                      : pixels_across(240 + 8775, scale_);
     QStringList lines;
+    QStringList parts;
+    const auto add = [&](const QString& line, bool alarm) {
+        lines.append(line);
+        const QString text = line.toHtmlEscaped();
+        parts.append(alarm ? QStringLiteral("<span style=\"color: #c00000;\">%1</span>").arg(text)
+                           : text);
+    };
     const bool noted = copies_note_.item != 0 && copies_note_.item == model_.selected();
     if (noted) {
-        lines.append(copies_note_.text);
+        add(copies_note_.text, copies_note_.failed);
     }
-    for (const std::string& line : view.lines) {
-        lines.append(qt_text(line));
+    for (std::size_t k = 0; k < view.lines.size(); ++k) {
+        add(qt_text(view.lines[k]),
+            std::find(view.alarming.begin(), view.alarming.end(), k) != view.alarming.end());
     }
-    const QString text = lines.join(QStringLiteral("      "));
-    copy_status->setText(
-        copy_status->fontMetrics().elidedText(text, Qt::ElideRight, copy_status->width()));
+    // Each part in its own colour, in the window's font; the line wraps between words rather
+    // than cut any, and the window grows by the rows it takes.
+    copy_status->setText(parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; ")));
     copy_status->setToolTip(lines.join(QLatin1Char('\n')));
-    const bool red = view.failed || view.late || (noted && copies_note_.failed);
-    copy_status->setStyleSheet(red ? QStringLiteral("color: #c00000;") : QString());
+    const int width = line_end - copy_status->x();
+    const int height = std::max(pixels_down(255, scale_), copy_status->heightForWidth(width));
+    copy_status->resize(width, height);
+    // Monitor's line and its button keep their place under the status line, however many rows
+    // it takes.
+    const int below = copy_status->geometry().bottom() + 1 + pixels_down(75, scale_);
+    monitor_state->move(monitor_state->x(), below);
+    end_monitor->move(end_monitor->x(), below - pixels_down(30, scale_));
+    setFixedSize(pixels_across(window_width, scale_),
+                 std::max(pixels_down(window_height, scale_),
+                          monitor_state->geometry().bottom() + 1 + pixels_down(105, scale_)));
 }
 
 void Form1::watch_run_now() {

@@ -387,11 +387,15 @@ last_copies_view task_editor::last_copies() const {
                                            now)
                           : std::nullopt;
             view.lines.push_back(late ? *late : taskstore::last_copy_text(d, last));
+            const bool failed =
+                last && last->outcome != taskstore::journal_event::job_succeeded &&
+                last->outcome != taskstore::journal_event::job_succeeded_with_errors &&
+                last->outcome != taskstore::journal_event::job_stopped;
+            if (failed || late) {
+                view.alarming.push_back(view.lines.size() - 1);
+            }
             view.late = view.late || late.has_value();
-            view.failed = view.failed ||
-                          (last && last->outcome != taskstore::journal_event::job_succeeded &&
-                           last->outcome != taskstore::journal_event::job_succeeded_with_errors &&
-                           last->outcome != taskstore::journal_event::job_stopped);
+            view.failed = view.failed || failed;
         }
     }
     if (scheduled) {

@@ -70,6 +70,8 @@ struct save_result {
 /// none when nothing is selected; failed when a last copy failed or did not start.
 struct last_copies_view {
     std::vector<std::string> lines;
+    /// The lines, by their place in lines, that tell of a failed or late copy.
+    std::vector<std::size_t> alarming;
     bool failed = false;
     bool late = false; ///< a destination's newest copy is older than the schedule allows
     /// A copy of the item runs: its destination's line tells how far it is, and it can be stopped.

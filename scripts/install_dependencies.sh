@@ -9,7 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgtest-dev libgmock-dev
   qt6-translations-l10n
-  7zip fonts-dejavu-core xvfb xauth dbus-daemon
+  7zip fonts-dejavu-core fonts-liberation fonts-noto-core xvfb xauth dbus-daemon
   faketime strace clang-format
   rsync exfatprogs exfat-fuse rclone
   librsvg2-bin desktop-file-utils libglib2.0-bin

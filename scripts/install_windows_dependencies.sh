@@ -12,7 +12,7 @@ packages=(
   cmake ninja-build perl xz-utils dpkg-dev
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgtest-dev
-  wine wine64 wine64-preloader locales xvfb xauth fonts-dejavu-core
+  wine wine64 wine64-preloader locales xvfb xauth fonts-dejavu-core fonts-liberation fonts-noto-core
   librsvg2-bin icoutils
 )
 locales=(ru_RU.UTF-8 en_US.UTF-8)

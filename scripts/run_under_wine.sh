@@ -12,7 +12,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
 # A Qt program without a console logs to the debugger, and Qt Test's results would be lost.
 export QT_FORCE_STDERR_LOGGING=1
-# Qt's offscreen platform on Windows takes its fonts from a folder: Debian's DejaVu, as on Linux.
+# Qt's offscreen platform on Windows takes its fonts from a folder: Debian's DejaVu, as on Linux,
+# unless the caller names another (the test preset names one holding each family tested).
 export QT_QPA_FONTDIR=${QT_QPA_FONTDIR:-'Z:\usr\share\fonts\truetype\dejavu'}
 # Wine keeps QT_ variables, meant for Linux's own Qt, from Windows programs; WINEQT_ ones pass.
 for name in ${!QT_@}; do

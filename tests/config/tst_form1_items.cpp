@@ -670,27 +670,38 @@ void tst_form1_items::a_run_now_copy_that_ends_failed_says_why() {
 void tst_form1_items::the_status_line_tells_the_reason_in_russian() {
     form1_harness h;
     task_item docs = item("C:\\Документы", 2, "D:\\Копии\\");
-    docs.dest2 = "E:\\";
+    docs.dest2 = "E:\\Архив\\";
     h.write_task({docs});
+    // The first destination's copy succeeded, the second's failed.
+    QVERIFY(h.append_journal({telmaris::taskstore::journal_event::job_succeeded, 1, 1, docs.source,
+                              "D:\\Копии\\Документы", "took 1 s"}));
     telmaris::jobs::job_outcome failed;
     failed.job.item = 1;
-    failed.job.destination = 1;
+    failed.job.destination = 2;
     failed.job.source = docs.source;
-    failed.job.copy_path = "D:\\Копии\\Документы";
+    failed.job.copy_path = "E:\\Архив\\Документы";
     failed.reason = {telmaris::jobs::reason_kind::destination_missing,
-                     {{"folder", docs.dest1}},
-                     "the destination folder D:\\Копии\\ does not exist"};
+                     {{"folder", docs.dest2}},
+                     "the destination folder E:\\Архив\\ does not exist"};
     telmaris::taskstore::run_journal(h.folder.path(), h.clock)
         .write_all(telmaris::taskstore::outcome_entries(failed));
     h.start();
 
     const auto* status = h.control<QLabel>("copy_status");
     QCOMPARE(status->toolTip(),
-             QStringLiteral("Копия 1: 08.04.2021 09:05 — ошибка: папки хранилища «D:\\Копии\\» "
-                            "не существует\nКопия 2: нет копий"));
-    QVERIFY(status->styleSheet().contains(QStringLiteral("color")));
-    QVERIFY2(status->text().startsWith(QStringLiteral("Копия 1: 08.04.2021 09:05 — ошибка: ")),
-             qPrintable(status->text()));
+             QStringLiteral("Копия 1: 08.04.2021 09:05 — успешно\nКопия 2: 08.04.2021 09:05 — "
+                            "ошибка: папки хранилища «E:\\Архив\\» не существует"));
+    // Only the failed destination's part is red, never the good copy's, in the window's own
+    // font; the line wraps rather than cut a word, and shows whole.
+    QVERIFY(status->styleSheet().isEmpty());
+    QCOMPARE(status->font(), h.window->font());
+    QCOMPARE(status->text(),
+             QStringLiteral("Копия 1: 08.04.2021 09:05 — успешно&nbsp;&nbsp;&nbsp;&nbsp;&nbsp; "
+                            "<span style=\"color: #c00000;\">Копия 2: 08.04.2021 09:05 — "
+                            "ошибка: папки хранилища «E:\\Архив\\» не существует</span>"));
+    QVERIFY(status->wordWrap());
+    QVERIFY(status->heightForWidth(status->width()) <= status->height());
+    QVERIFY(h.window->rect().contains(status->geometry()));
 }
 
 // A copy of the selected item, whoever started it, shows how far it is; its stop is offered only

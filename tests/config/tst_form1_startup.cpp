@@ -1,7 +1,9 @@
 // Config's start-up: what the window shows after loading the task files.
 #include "config/qt_translation.h"
 #include "tests/config/form1_harness.h"
+#include "tests/support/whole_texts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +26,8 @@ class tst_form1_startup : public QObject {
 
 private Q_SLOTS:
     void window_and_date_label();
+    void every_text_is_whole_data();
+    void every_text_is_whole();
     void loading_stops_data();
     void loading_stops();
     void mode_buttons_data();
@@ -56,6 +61,51 @@ void tst_form1_startup::window_and_date_label() {
     QCOMPARE(h.control<QComboBox>("chastotaCombo2")->itemText(6), QStringLiteral("кроме Cб и Вс"));
     const auto* calendar = h.window->findChild<QWidget*>(QStringLiteral("MonthView1"));
     QVERIFY(calendar == nullptr || !calendar->isVisibleTo(h.window.get()));
+}
+
+// Run at 96 dpi and, by further entries in CMake, at 120 and 144: under each font the window
+// grows as its texts ask, and none is cut.
+void tst_form1_startup::every_text_is_whole_data() {
+    QTest::addColumn<QString>("family");
+    for (const char* family : {"DejaVu Sans", "Liberation Sans", "Noto Sans"}) {
+        QTest::newRow(family) << QString::fromLatin1(family);
+    }
+}
+
+void tst_form1_startup::every_text_is_whole() {
+    QFETCH(QString, family);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(before);
+        QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+    });
+    QVERIFY2(telmaris::test::use_font_family(family),
+             qPrintable(family + QStringLiteral(" is not installed")));
+    form1_harness h;
+    task_item dated = item("C:\\Документы", 2, "D:\\Копии\\");
+    dated.dest2 = "E:\\";
+    dated.add_date1 = 1;
+    dated.keep_all1 = 1;
+    dated.keep1 = 30;
+    dated.frequency = 1;
+    dated.run_date = "28.03.2026";
+    dated.run_time = "00:00";
+    h.write_task({dated}, 2);
+    QVERIFY(h.append_journal({telmaris::taskstore::journal_event::job_failed, 1, 1, "C:\\Документы",
+                              "D:\\Копии\\Документы_08.04.2021",
+                              "the destination folder D:\\Копии\\ does not exist"}));
+    h.start();
+    QCOMPARE(h.control<QLineEdit>("copys1")->text(), QStringLiteral("30"));
+
+    const QString cut = telmaris::test::cut_texts(*h.window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    // Under the font it was laid out for the window keeps its width; the long status line takes
+    // a second row.
+    const auto* status = h.control<QLabel>("copy_status");
+    QVERIFY(status->height() >= 2 * status->fontMetrics().height());
+    if (family == QStringLiteral("DejaVu Sans") && h.window->logicalDpiY() == 96) {
+        QCOMPARE(h.window->width(), 607);
+    }
 }
 
 // A missing file fills today's date and minute; a count of 0 or any other failure does not.

@@ -9,12 +9,14 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/fake_job_starter.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/whole_texts.h"
 #include "tests/support/window_controls.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -341,16 +343,29 @@ private Q_SLOTS:
         QVERIFY(setup.notifier.shown.empty());
     }
 
-    // Run at 96 dpi and, by a second entry in CMake, at 120: no line may be cut.
+    // Run at 96 dpi and, by further entries in CMake, at 120 and 144, under each font: no line
+    // may be cut, nor lie over another.
     void every_line_is_whole_data() {
         QTest::addColumn<jobs::job_state>("state");
-        QTest::newRow("while copies run") << jobs::job_state::running;
-        QTest::newRow("after a success") << jobs::job_state::succeeded;
-        QTest::newRow("after failures") << jobs::job_state::failed;
+        QTest::addColumn<QString>("family");
+        for (const char* family : {"DejaVu Sans", "Liberation Sans", "Noto Sans"}) {
+            const QString name = QString::fromLatin1(family);
+            QTest::addRow("while copies run, %s", family) << jobs::job_state::running << name;
+            QTest::addRow("after a success, %s", family) << jobs::job_state::succeeded << name;
+            QTest::addRow("after failures, %s", family) << jobs::job_state::failed << name;
+        }
     }
 
     void every_line_is_whole() {
         QFETCH(jobs::job_state, state);
+        QFETCH(QString, family);
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&] {
+            QApplication::setFont(before);
+            QFont::removeSubstitutions(QStringLiteral("MS Sans Serif"));
+        });
+        QVERIFY2(test::use_font_family(family),
+                 qPrintable(family + QStringLiteral(" is not installed")));
         const int dpi = qEnvironmentVariableIsSet("TELMARIS_TEST_DPI")
                             ? qEnvironmentVariableIntValue("TELMARIS_TEST_DPI")
                             : 96;
@@ -387,6 +402,8 @@ private Q_SLOTS:
                                 : state == jobs::job_state::succeeded ? 5
                                                                       : 6;
         QCOMPARE(shown, lines_shown);
+        const QString cut = test::cut_texts(form);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         QVERIFY(form.Command1->sizeHint().width() <= form.Command1->width());
         QVERIFY(form.rect().contains(form.Command1->geometry()));
         QVERIFY(form.next_due->geometry().bottom() < form.Command1->geometry().top());
