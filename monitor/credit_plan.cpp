@@ -3,6 +3,7 @@
 #include "monitor/item_run.h"
 #include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/outcome_entry.h"
 #include "taskstore/task_files.h"
 
 #include <utility>
@@ -19,12 +20,9 @@ std::optional<taskstore::copy_ledger> records_of(const file_read& ledger) {
 
 taskstore::journal_entry deletion_entry(const jobs::copy_job& job, const old_copy& copy,
                                         platform::platform_profile profile) {
-    return {taskstore::journal_event::copy_deleted,
-            job.item,
-            job.destination,
-            job.source,
-            platform::with_trailing_separator(copy.folder, profile) + copy.name,
-            "more copies than kept"};
+    return taskstore::rotated_out_entry(job.item, job.destination, job.source,
+                                        platform::with_trailing_separator(copy.folder, profile) +
+                                            copy.name);
 }
 
 } // namespace

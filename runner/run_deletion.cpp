@@ -3,6 +3,7 @@
 #include "jobs/remote_destination.h"
 #include "runner/run_remote_copy.h"
 #include "taskstore/clock.h"
+#include "taskstore/outcome_entry.h"
 #include "taskstore/run_journal.h"
 
 #include <system_error>
@@ -26,8 +27,8 @@ int run_remote_deletion(const std::filesystem::path& jobs_folder, const jobs::de
     if (!job.source.empty()) {
         const taskstore::system_clock clock;
         taskstore::run_journal(jobs_folder.parent_path(), clock)
-            .write({taskstore::journal_event::copy_deleted, job.item, job.destination, job.source,
-                    jobs::remote_child(job.folder, job.copy), "more copies than kept"});
+            .write(taskstore::rotated_out_entry(job.item, job.destination, job.source,
+                                                jobs::remote_child(job.folder, job.copy)));
     }
     std::error_code error;
     std::filesystem::remove(jobs::deletion_path(jobs_folder, job.id), error);

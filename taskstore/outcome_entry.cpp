@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <string>
+#include <utility>
 
 namespace telmaris::taskstore {
 namespace {
@@ -87,6 +88,12 @@ std::optional<long long> new_bytes_of(std::string_view detail) {
         return std::nullopt;
     }
     return bytes;
+}
+
+journal_entry rotated_out_entry(int item, int destination, std::string source,
+                                std::string copy_path) {
+    return {journal_event::copy_deleted, item, destination, std::move(source), std::move(copy_path),
+            "more copies than kept"};
 }
 
 } // namespace telmaris::taskstore

@@ -4,6 +4,7 @@
 #include "taskstore/run_journal.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace telmaris::taskstore {
 /// A linked copy's job-succeeded line also gives its linked and copied files and the bytes of
 /// those copied: "…, 1 copied, 4096 new bytes".
 std::vector<journal_entry> outcome_entries(const jobs::job_outcome& outcome);
+
+/// copy-deleted for an old copy rotated out past the keep count: written by Monitor for a local
+/// copy set aside, and by the runner once it has purged a remote one.
+journal_entry rotated_out_entry(int item, int destination, std::string source,
+                                std::string copy_path);
 
 inline constexpr std::string_view new_bytes_words = " new bytes";
 
