@@ -454,7 +454,7 @@ void copies_window::show_chosen_copy() {
             show_tree(contents_model_);
             contents->setRootIndex(contents_model_->setRootPath(shown));
         }
-        contents_note->setText(!copy            ? QStringLiteral("Копий этого пункта пока нет.")
+        contents_note->setText(!copy ? QStringLiteral("Копий этого пункта пока нет.")
                                : !copy->archive ? QString()
                                : !seven_zip     ? not_seven_zip_text()
                                                 : archive_note_);

@@ -406,10 +406,12 @@ void tst_copies_window::an_archive_is_listed_in_the_background_the_chosen_one_sh
     for (const std::string day : {"04", "05"}) {
         const fs::path archive = f.disk / "dest" / ("src_" + day + ".12.2026.7z");
         telmaris::test::write_file(archive, "7z");
-        telmaris::test::write_file(
-            archive.string() + ".listing",
-            "Path = " + archive.string() + "\nType = 7z\n\n----------\nPath = src\nFolder = +\n\n"
-            "Path = src" + separator + "src_" + day + ".12.2026.txt\nSize = 5\nFolder = -\n\n");
+        telmaris::test::write_file(archive.string() + ".listing",
+                                   "Path = " + archive.string() +
+                                       "\nType = 7z\n\n----------\nPath = src\nFolder = +\n\n"
+                                       "Path = src" +
+                                       separator + "src_" + day +
+                                       ".12.2026.txt\nSize = 5\nFolder = -\n\n");
     }
     const fs::path release = f.disk / "release";
     qputenv("STAND_IN_SEVEN_ZIP_RELEASE", QByteArray::fromStdString(release.string()));
@@ -434,7 +436,8 @@ void tst_copies_window::an_archive_is_listed_in_the_background_the_chosen_one_sh
     QCOMPARE(note->text(), telmaris::config::archive_listing_text());
     qunsetenv("STAND_IN_SEVEN_ZIP_RELEASE");
     // The archiver is let go by the window's own event loop: it answers only if that loop runs.
-    QTimer::singleShot(std::chrono::milliseconds(20), [&] { telmaris::test::write_file(release, ""); });
+    QTimer::singleShot(std::chrono::milliseconds(20),
+                       [&] { telmaris::test::write_file(release, ""); });
     const auto shown_file = [&] {
         QString shown;
         telmaris::test::eventually([&] {

@@ -113,7 +113,8 @@ void tst_form1_remote::the_window_answers_while_rclone_is_slow_and_the_latest_re
     h.click("remote2");
     qunsetenv("STAND_IN_RCLONE_RELEASE");
     // rclone is let go by the window's own event loop: it answers only if that loop runs.
-    QTimer::singleShot(std::chrono::milliseconds(20), [&] { telmaris::test::write_file(release, ""); });
+    QTimer::singleShot(std::chrono::milliseconds(20),
+                       [&] { telmaris::test::write_file(release, ""); });
     QVERIFY(telmaris::test::eventually([&] {
         QApplication::processEvents();
         return !h.dialogs.remotes_offered.isEmpty() || !h.dialogs.messages.isEmpty();

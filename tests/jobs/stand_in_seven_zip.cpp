@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     if (command == "t") {
         return 0;
     }
-    if (const char* release = std::getenv("STAND_IN_SEVEN_ZIP_RELEASE"); command == "l" && release) {
+    if (const char* release = std::getenv("STAND_IN_SEVEN_ZIP_RELEASE");
+        command == "l" && release) {
         while (!std::filesystem::exists(release)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
