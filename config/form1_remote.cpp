@@ -28,11 +28,14 @@ void Form1::on_remote_path(QLineEdit* path) {
     const std::string rclone = rclone_for(services_.program_folder, services_.profile);
     // The latest request is the one answered: a listing still running for another is ended.
     delete remotes_call_;
+    // Busy while rclone reads its configuration: the window is usable, the answer on its way.
+    setCursor(Qt::BusyCursor);
     remotes_call_ = new program_call(
         rclone, {"listremotes", "--ask-password=false"},
         [this, path, rclone](const program_answer& answer) {
             remotes_call_->deleteLater();
             remotes_call_ = nullptr;
+            unsetCursor();
             try {
                 on_remotes_listed(path, rclone, answer);
             } catch (const std::exception&) {

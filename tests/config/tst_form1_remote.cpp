@@ -1,5 +1,6 @@
 // "Удалённое…": the remotes rclone lists offered, the choice written as the destination, and
 // what the user is told when rclone or a remote is missing; rclone asked in the background.
+#include "config/program_call.h"
 #include "tests/config/form1_harness.h"
 #include "tests/support/eventually.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 using telmaris::test::form1_harness;
 
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void a_missing_rclone_or_a_path_rclone_could_misread_is_told();
     void an_rclone_beside_the_programs_is_found_without_options();
     void the_window_answers_while_rclone_is_slow_and_the_latest_request_wins();
+    void a_program_past_its_time_limit_is_ended_and_told_so();
 };
 
 namespace {
@@ -108,6 +111,7 @@ void tst_form1_remote::the_window_answers_while_rclone_is_slow_and_the_latest_re
     h.click("remote1");
     QVERIFY(h.dialogs.remotes_offered.isEmpty());
     QVERIFY(h.dialogs.messages.isEmpty());
+    QCOMPARE(h.window->cursor().shape(), Qt::BusyCursor);
     // Asked again for the other destination while the first listing waits: only that one is
     // answered.
     h.click("remote2");
@@ -124,6 +128,24 @@ void tst_form1_remote::the_window_answers_while_rclone_is_slow_and_the_latest_re
     QCOMPARE(h.dialogs.remotes_offered.size(), 1);
     QCOMPARE(h.control<QLineEdit>("path2")->text(), QStringLiteral("rclone:nas:b"));
     QVERIFY(!h.control<QLineEdit>("path1")->text().startsWith(QStringLiteral("rclone:")));
+    QCOMPARE(h.window->cursor().shape(), Qt::ArrowCursor);
+}
+
+void tst_form1_remote::a_program_past_its_time_limit_is_ended_and_told_so() {
+    telmaris::test::temp_folder folder;
+    qputenv("STAND_IN_RCLONE_RELEASE", QByteArray::fromStdString((folder / "never").string()));
+    std::optional<telmaris::config::program_answer> answer;
+    telmaris::config::program_call call(
+        STAND_IN_RCLONE, {"listremotes"},
+        [&](const telmaris::config::program_answer& given) { answer = given; }, nullptr,
+        std::chrono::milliseconds(50));
+    qunsetenv("STAND_IN_RCLONE_RELEASE");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return answer.has_value();
+    }));
+    QVERIFY(answer->timed_out);
+    QVERIFY(answer->output.isEmpty());
 }
 
 QTEST_MAIN(tst_form1_remote)
