@@ -417,7 +417,11 @@ void copies_window::on_archive_listed(const found_copy& copy, const program_answ
         fill_tree(archive_model_->invisibleRootItem(), std::move(listed), top + QLatin1Char('/'));
         archive_note_.clear();
     }
-    show_chosen_copy();
+    // Another copy chosen meanwhile keeps its view, and what was picked in it.
+    if (const std::optional<found_copy> chosen = chosen_copy();
+        chosen && chosen->path == copy.path) {
+        show_chosen_copy();
+    }
 }
 
 void copies_window::show_tree(QAbstractItemModel* model) {
