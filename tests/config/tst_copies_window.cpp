@@ -431,6 +431,7 @@ void tst_copies_window::an_archive_is_listed_in_the_background_the_chosen_one_sh
     QCOMPARE(note->text(), telmaris::config::archive_listing_text());
     QVERIFY(contents->isHidden());
     QVERIFY(telmaris::test::control<QPushButton>(window, "restore_to")->isEnabled());
+    QVERIFY(telmaris::test::eventually([&] { return fs::exists(release.string() + ".waiting"); }));
     // Another archive chosen while the first is still being listed: only its entries come.
     list->setCurrentItem(list->findItems(QStringLiteral("src_04.12.2026.7z"), Qt::MatchExactly)[0]);
     QCOMPARE(note->text(), telmaris::config::archive_listing_text());

@@ -112,6 +112,8 @@ void tst_form1_remote::the_window_answers_while_rclone_is_slow_and_the_latest_re
     QVERIFY(h.dialogs.remotes_offered.isEmpty());
     QVERIFY(h.dialogs.messages.isEmpty());
     QCOMPARE(h.window->cursor().shape(), Qt::BusyCursor);
+    QVERIFY(telmaris::test::eventually(
+        [&] { return std::filesystem::exists(release.string() + ".waiting"); }));
     // Asked again for the other destination while the first listing waits: only that one is
     // answered.
     h.click("remote2");
@@ -133,17 +135,21 @@ void tst_form1_remote::the_window_answers_while_rclone_is_slow_and_the_latest_re
 
 void tst_form1_remote::a_program_past_its_time_limit_is_ended_and_told_so() {
     telmaris::test::temp_folder folder;
-    qputenv("STAND_IN_RCLONE_RELEASE", QByteArray::fromStdString((folder / "never").string()));
+    const std::filesystem::path never = folder / "never";
+    qputenv("STAND_IN_RCLONE_RELEASE", QByteArray::fromStdString(never.string()));
     std::optional<telmaris::config::program_answer> answer;
+    // Long enough for the stand-in to be running when it is ended: under Wine, a program ended
+    // before it is up leaves its console host holding the test's output.
     telmaris::config::program_call call(
         STAND_IN_RCLONE, {"listremotes"},
         [&](const telmaris::config::program_answer& given) { answer = given; }, nullptr,
-        std::chrono::milliseconds(50));
+        std::chrono::milliseconds(2000));
     qunsetenv("STAND_IN_RCLONE_RELEASE");
     QVERIFY(telmaris::test::eventually([&] {
         QApplication::processEvents();
         return answer.has_value();
     }));
+    QVERIFY(std::filesystem::exists(never.string() + ".waiting"));
     QVERIFY(answer->timed_out);
     QVERIFY(answer->output.isEmpty());
 }
