@@ -134,6 +134,15 @@ QString not_seven_zip_text() {
                           "отсюда нельзя, его можно только открыть в папке хранилища.");
 }
 
+QString archive_listing_text() {
+    return QStringLiteral("Содержимое архива читается…");
+}
+
+QString archive_unlisted_text() {
+    return QStringLiteral("Содержимое архива прочитать не удалось: он восстанавливается только "
+                          "целиком.");
+}
+
 QString remote_listing_text() {
     return QStringLiteral("Список копий загружается…");
 }

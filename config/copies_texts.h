@@ -27,6 +27,9 @@ QString last_check_text(const std::string& last_check);
 QString replace_question(const QString& folder, const QString& name, const QString& aside);
 QString in_place_question(const QString& source, const QString& aside, const QString& copy);
 QString not_seven_zip_text();
+/// What stands in a local archive's content while 7-Zip lists it, and when it could not.
+QString archive_listing_text();
+QString archive_unlisted_text();
 /// What stands in a remote destination's list while rclone lists it, and when it could not.
 QString remote_listing_text();
 QString remote_listing_failed_text(const jobs::failure_reason& why);

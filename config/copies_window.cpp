@@ -3,6 +3,7 @@
 #include "config/control_values.h"
 #include "config/copies_texts.h"
 #include "config/form1_texts.h"
+#include "config/rclone_listing.h"
 #include "config/rclone_program.h"
 #include "jobs/job_files.h"
 #include "jobs/remote_destination.h"
@@ -22,7 +23,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -47,7 +48,7 @@ constexpr int copy_role = Qt::UserRole;
 constexpr int inside_role = Qt::UserRole + 1;
 
 // How long the archive's program may take to list it before its content is left unshown.
-constexpr int archive_listing_ms = 15000;
+constexpr std::chrono::milliseconds archive_listing_limit{15000};
 
 // The copy's files in the window's own words: name, size and time, Russian whatever Qt's
 // translations on the system.
@@ -226,6 +227,9 @@ void copies_window::refresh() {
     delete tree_call_;
     tree_call_ = nullptr;
     tree_of_.clear();
+    delete archive_call_;
+    archive_call_ = nullptr;
+    archive_of_.clear();
     for (const int d : {1, 2}) {
         const taskstore::const_destination dest = taskstore::destination_of(item_, d);
         if (dest.is_set() && jobs::is_remote_destination(dest.path)) {
@@ -246,12 +250,12 @@ void copies_window::list_remote(int d) {
         return;
     }
     listing.note = remote_listing_text();
-    listing.call = new rclone_call(
+    listing.call = new program_call(
         rclone_, runner::entries_args(*target),
-        [this, d](const rclone_answer& answer) { on_remote_listed(d, answer); }, this);
+        [this, d](const program_answer& answer) { on_remote_listed(d, answer); }, this);
 }
 
-void copies_window::on_remote_listed(int d, const rclone_answer& answer) {
+void copies_window::on_remote_listed(int d, const program_answer& answer) {
     remote_listing& listing = remote_[d];
     if (listing.call != nullptr) {
         listing.call->deleteLater();
@@ -370,34 +374,54 @@ std::optional<restore_choice> copies_window::chosen() const {
     return choice;
 }
 
-bool copies_window::show_archive(const found_copy& copy, const std::string& seven_zip) {
-    archive_model_->clear();
-    archive_model_->setHorizontalHeaderLabels(
-        {QStringLiteral("Имя"), QStringLiteral("Размер"), QStringLiteral("Изменён")});
-    QProcess listing;
-    listing.start(qt_text(seven_zip), {QStringLiteral("l"), QStringLiteral("-slt"),
-                                       QStringLiteral("--"), qt_text(copy.path)});
-    if (!listing.waitForFinished(archive_listing_ms) || listing.exitCode() != 0) {
-        listing.kill();
-        return false;
+void copies_window::show_archive(const found_copy& copy, const std::string& seven_zip) {
+    if (archive_of_ != copy.path) {
+        // Only the chosen archive is listed: another's listing still running is ended.
+        delete archive_call_;
+        archive_of_ = copy.path;
+        archive_note_ = archive_listing_text();
+        archive_model_->clear();
+        archive_call_ = new program_call(
+            seven_zip, {"l", "-slt", "--", copy.path},
+            [this, copy](const program_answer& answer) { on_archive_listed(copy, answer); }, this,
+            archive_listing_limit);
     }
-    std::vector<runner::archive_entry> entries = runner::parse_archive_listing(
-        listing.readAllStandardOutput().toStdString(), platform::path_separator(services_.profile));
-    // The archiver was handed the source's path: every entry lies under the source's name.
-    const QString top = qt_text(restored_name(item_, {copy, {}}, services_.profile));
-    std::vector<listed_entry> listed;
-    for (const runner::archive_entry& entry : entries) {
-        const QString path = qt_text(entry.path);
-        if (path == top || path.startsWith(top + QLatin1Char('/'))) {
-            listed.push_back({path, entry.folder,
-                              entry.size && !entry.folder ? data_size_text(*entry.size) : QString(),
-                              moment_text(entry.modified)});
+    contents->setVisible(archive_note_.isEmpty());
+    if (archive_note_.isEmpty()) {
+        show_tree(archive_model_);
+        contents->expandToDepth(0);
+    }
+}
+
+void copies_window::on_archive_listed(const found_copy& copy, const program_answer& answer) {
+    archive_call_->deleteLater();
+    archive_call_ = nullptr;
+    archive_note_ = archive_unlisted_text();
+    if (!answer.start_error && !answer.timed_out && answer.status == 0) {
+        std::vector<runner::archive_entry> entries = runner::parse_archive_listing(
+            answer.output.toStdString(), platform::path_separator(services_.profile));
+        archive_model_->setHorizontalHeaderLabels(
+            {QStringLiteral("Имя"), QStringLiteral("Размер"), QStringLiteral("Изменён")});
+        // The archiver was handed the source's path: every entry lies under the source's name.
+        const QString top = qt_text(restored_name(item_, {copy, {}}, services_.profile));
+        std::vector<listed_entry> listed;
+        for (const runner::archive_entry& entry : entries) {
+            const QString path = qt_text(entry.path);
+            if (path == top || path.startsWith(top + QLatin1Char('/'))) {
+                listed.push_back(
+                    {path, entry.folder,
+                     entry.size && !entry.folder ? data_size_text(*entry.size) : QString(),
+                     moment_text(entry.modified)});
+            }
         }
+        fill_tree(archive_model_->invisibleRootItem(), std::move(listed), top + QLatin1Char('/'));
+        archive_note_.clear();
     }
-    fill_tree(archive_model_->invisibleRootItem(), std::move(listed), top + QLatin1Char('/'));
-    show_tree(archive_model_);
-    contents->expandToDepth(0);
-    return true;
+    // Another copy chosen meanwhile keeps its view, and what was picked in it.
+    if (const std::optional<found_copy> chosen = chosen_copy();
+        chosen && chosen->path == copy.path) {
+        show_chosen_copy();
+    }
 }
 
 void copies_window::show_tree(QAbstractItemModel* model) {
@@ -424,8 +448,10 @@ void copies_window::show_chosen_copy() {
             show_remote_tree(*copy);
         }
     } else {
-        const bool listed = seven_zip && show_archive(*copy, *seven_zip);
-        contents->setVisible(copy && (!copy->archive || listed));
+        contents->setVisible(copy && !copy->archive);
+        if (seven_zip) {
+            show_archive(*copy, *seven_zip);
+        }
         if (copy && !copy->archive) {
             const QString root = qt_text(content_path(item_, *copy, services_.profile));
             const QString shown = item_.is_file() ? qt_text(copy->path) : root;
@@ -435,9 +461,7 @@ void copies_window::show_chosen_copy() {
         contents_note->setText(!copy ? QStringLiteral("Копий этого пункта пока нет.")
                                : !copy->archive ? QString()
                                : !seven_zip     ? not_seven_zip_text()
-                               : listed         ? QString()
-                                        : QStringLiteral("Содержимое архива прочитать не удалось: "
-                                                         "он восстанавливается только целиком."));
+                                                : archive_note_);
     }
     contents->setCurrentIndex({});
     contents_note->setVisible(!contents_note->text().isEmpty());
@@ -458,9 +482,9 @@ void copies_window::show_remote_tree(const found_copy& copy) {
                          : remote_tree_failed_text(
                                {jobs::reason_kind::remote_not_valid, {{"folder", copy.path}}, {}});
         if (target) {
-            tree_call_ = new rclone_call(
+            tree_call_ = new program_call(
                 rclone_, runner::tree_args(*target),
-                [this, path = copy.path](const rclone_answer& answer) {
+                [this, path = copy.path](const program_answer& answer) {
                     on_remote_tree(path, answer);
                 },
                 this);
@@ -472,7 +496,7 @@ void copies_window::show_remote_tree(const found_copy& copy) {
     contents_note->setText(tree_note_);
 }
 
-void copies_window::on_remote_tree(const std::string& path, const rclone_answer& answer) {
+void copies_window::on_remote_tree(const std::string& path, const program_answer& answer) {
     if (tree_call_ != nullptr) {
         tree_call_->deleteLater();
         tree_call_ = nullptr;

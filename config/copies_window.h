@@ -2,7 +2,7 @@
 
 #include "config/copies_model.h"
 #include "config/dialogs.h"
-#include "config/rclone_call.h"
+#include "config/program_call.h"
 #include "platform/local_time.h"
 #include "platform/profile.h"
 #include "taskstore/task_item.h"
@@ -58,26 +58,26 @@ private:
     /// A remote destination's listing: its rclone run while it runs; what the list says in place
     /// of its copies while it runs or when it failed, empty once they are there.
     struct remote_listing {
-        rclone_call* call = nullptr;
+        program_call* call = nullptr;
         QString note;
     };
 
     void create_controls();
     void list_remote(int destination);
-    void on_remote_listed(int destination, const rclone_answer& answer);
+    void on_remote_listed(int destination, const program_answer& answer);
     /// The list of copies shown again from copies_, the copy at `reselect` chosen if still there.
     void show_copies(const std::string& reselect);
     /// A remote folder copy's tree in the content's view, read by rclone the first time.
     void show_remote_tree(const found_copy& copy);
-    void on_remote_tree(const std::string& path, const rclone_answer& answer);
+    void on_remote_tree(const std::string& path, const program_answer& answer);
     std::optional<found_copy> chosen_copy() const;
     std::optional<restore_choice> chosen() const;
     void show_chosen_copy();
     /// `model` as the chosen copy's tree, its columns laid out.
     void show_tree(QAbstractItemModel* model);
-    /// The archive's entries in the content's tree, listed by its 7-Zip program; false when it
-    /// could not be listed.
-    bool show_archive(const found_copy& copy, const std::string& seven_zip);
+    /// The archive's entries in the content's tree, listed by its 7-Zip program the first time.
+    void show_archive(const found_copy& copy, const std::string& seven_zip);
+    void on_archive_listed(const found_copy& copy, const program_answer& answer);
     void on_open_folder();
     void on_restore_to();
     void on_restore_in_place();
@@ -93,11 +93,15 @@ private:
     std::optional<jobs::restore_job> running_;
     std::string rclone_;
     std::map<int, remote_listing> remote_;
-    rclone_call* tree_call_ = nullptr;
+    program_call* tree_call_ = nullptr;
     /// The remote copy whose tree remote_model_ holds, or is being read into it, and what the
     /// content's view says instead while it is read or when it could not be.
     std::string tree_of_;
     QString tree_note_;
+    /// The same for the local archive whose entries archive_model_ holds.
+    program_call* archive_call_ = nullptr;
+    std::string archive_of_;
+    QString archive_note_;
     /// The copy chosen before a refresh, chosen again when its remote's listing comes.
     std::string reselect_;
 

@@ -4,6 +4,7 @@
 #include "config/editor_rules.h"
 #include "config/item_list.h"
 #include "config/linked_folders.h"
+#include "config/program_call.h"
 #include "config/task_editor.h"
 #include "jobs/job_starter.h"
 #include "resources/twips.h"
@@ -145,9 +146,14 @@ private:
     /// desktop's entry says; a click writes or removes that entry at once.
     void show_login_start();
     void on_login_start(bool on);
+    /// Asks rclone for its remotes in the background; the dialog to choose one opens on its answer.
     void on_remote_path(QLineEdit* path);
+    void on_remotes_listed(QLineEdit* path, const std::string& rclone,
+                           const program_answer& answer);
 
     form1_services services_;
+    // rclone listing its remotes for "Удалённое хранилище…", while it runs.
+    program_call* remotes_call_ = nullptr;
     task_editor model_;
     linked_folders links_;
     std::string str_probe;

@@ -1,19 +1,20 @@
 // "Удалённое хранилище…": a remote of rclone's configuration chosen for a destination.
 #include "config/control_values.h"
 #include "config/form1.h"
+#include "config/program_call.h"
 #include "config/rclone_program.h"
 #include "config/remote_choice.h"
 #include "jobs/remote_destination.h"
 #include "platform/profile.h"
 
 #include <QLineEdit>
-#include <QProcess>
+#include <chrono>
 
 namespace telmaris::config {
 namespace {
 
 // Long enough for rclone to read a large configuration, short enough not to seem hung.
-constexpr int listing_ms = 15000;
+constexpr std::chrono::milliseconds listing_limit{15000};
 
 // The path already typed after a remote's name, offered again when the dialog opens.
 QString typed_path(const QString& destination) {
@@ -35,19 +36,33 @@ QString rclone_not_found_text(const QString& rclone, platform::platform_profile 
 
 void Form1::on_remote_path(QLineEdit* path) {
     const std::string rclone = rclone_for(services_.program_folder, services_.profile);
-    QProcess listing;
-    listing.setStandardInputFile(QProcess::nullDevice());
-    listing.start(qt_text(rclone),
-                  {QStringLiteral("listremotes"), QStringLiteral("--ask-password=false")});
-    if (!listing.waitForFinished(listing_ms) || listing.exitStatus() != QProcess::NormalExit ||
-        listing.exitCode() != 0) {
-        listing.kill();
+    // The latest request is the one answered: a listing still running for another is ended.
+    delete remotes_call_;
+    // Busy while rclone reads its configuration: the window is usable, the answer on its way.
+    setCursor(Qt::BusyCursor);
+    remotes_call_ = new program_call(
+        rclone, {"listremotes", "--ask-password=false"},
+        [this, path, rclone](const program_answer& answer) {
+            remotes_call_->deleteLater();
+            remotes_call_ = nullptr;
+            unsetCursor();
+            try {
+                on_remotes_listed(path, rclone, answer);
+            } catch (const std::exception&) {
+                // A handler that fails ends where it failed; the window goes on.
+            }
+        },
+        this, listing_limit);
+}
+
+void Form1::on_remotes_listed(QLineEdit* path, const std::string& rclone,
+                              const program_answer& answer) {
+    if (answer.start_error || answer.timed_out || answer.status != 0) {
         services_.dialogs.message(this, rclone_not_found_text(qt_text(rclone), services_.profile));
         return;
     }
     QStringList remotes;
-    for (const std::string& remote :
-         listed_remotes(listing.readAllStandardOutput().toStdString())) {
+    for (const std::string& remote : listed_remotes(answer.output.toStdString())) {
         remotes.append(qt_text(remote));
     }
     if (remotes.isEmpty()) {

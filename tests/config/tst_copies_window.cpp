@@ -16,9 +16,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 using telmaris::config::copies_window;
@@ -103,6 +105,7 @@ private Q_SLOTS:
     void one_file_of_a_7_zip_archive_is_restored_alone();
     void a_7_zip_archive_is_checked_against_the_source();
     void another_archivers_archive_can_only_be_opened();
+    void an_archive_is_listed_in_the_background_the_chosen_one_shown();
     void sizes_are_told_with_russian_byte_forms();
     void planted_restores_rename_and_remove_nothing();
 };
@@ -319,6 +322,10 @@ void tst_copies_window::one_file_of_a_7_zip_archive_is_restored_alone() {
     auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
     QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_04.12.2026.7z"));
     auto* contents = telmaris::test::control<QTreeView>(*window, "contents");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return !contents->isHidden();
+    }));
     const QAbstractItemModel& entries = *contents->model();
     const QModelIndex top = entries.index(0, 0);
     QCOMPARE(top.data().toString(), QStringLiteral("src"));
@@ -388,6 +395,74 @@ void tst_copies_window::another_archivers_archive_can_only_be_opened() {
     }
     telmaris::test::click(window, "open_folder");
     QCOMPARE(opened_folders, QStringList{q(f.disk / "dest")});
+}
+
+void tst_copies_window::an_archive_is_listed_in_the_background_the_chosen_one_shown() {
+    copies_fixture f;
+    const fs::path seven_zip =
+        f.disk / "tools" / ("7zz" + fs::path(STAND_IN_SEVEN_ZIP).extension().string());
+    fs::create_directories(seven_zip.parent_path());
+    fs::copy_file(STAND_IN_SEVEN_ZIP, seven_zip);
+    task_item packed = f.source_item;
+    packed.arc_on1 = 1;
+    packed.arc_cmd1 = telmaris::platform::path_text(seven_zip) + " a";
+    // Each archive's listing holds one file named after it, to tell whose listing is shown.
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    for (const std::string day : {"04", "05"}) {
+        const fs::path archive = f.disk / "dest" / ("src_" + day + ".12.2026.7z");
+        telmaris::test::write_file(archive, "7z");
+        telmaris::test::write_file(archive.string() + ".listing",
+                                   "Path = " + archive.string() +
+                                       "\nType = 7z\n\n----------\nPath = src\nFolder = +\n\n"
+                                       "Path = src" +
+                                       separator + "src_" + day +
+                                       ".12.2026.txt\nSize = 5\nFolder = -\n\n");
+    }
+    const fs::path release = f.disk / "release";
+    qputenv("STAND_IN_SEVEN_ZIP_RELEASE", QByteArray::fromStdString(release.string()));
+    telmaris::test::fake_dialogs dialogs;
+    copies_window window({f.disk.path(),
+                          dialogs,
+                          telmaris::platform::native_profile(),
+                          telmaris::platform::job_runner_path(),
+                          [](const QString&) {},
+                          [] { return telmaris::platform::local_now(); },
+                          {}},
+                         packed, 1);
+    auto* list = telmaris::test::control<QTreeWidget>(window, "copies_list");
+    auto* contents = telmaris::test::control<QTreeView>(window, "contents");
+    auto* note = telmaris::test::control<QLabel>(window, "contents_note");
+    QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_05.12.2026.7z"));
+    QCOMPARE(note->text(), telmaris::config::archive_listing_text());
+    QVERIFY(contents->isHidden());
+    QVERIFY(telmaris::test::control<QPushButton>(window, "restore_to")->isEnabled());
+    QVERIFY(telmaris::test::eventually([&] { return fs::exists(release.string() + ".waiting"); }));
+    // Another archive chosen while the first is still being listed: only its entries come.
+    list->setCurrentItem(list->findItems(QStringLiteral("src_04.12.2026.7z"), Qt::MatchExactly)[0]);
+    QCOMPARE(note->text(), telmaris::config::archive_listing_text());
+    qunsetenv("STAND_IN_SEVEN_ZIP_RELEASE");
+    // The archiver is let go by the window's own event loop: it answers only if that loop runs.
+    QTimer::singleShot(std::chrono::milliseconds(20),
+                       [&] { telmaris::test::write_file(release, ""); });
+    const auto shown_file = [&] {
+        QString shown;
+        telmaris::test::eventually([&] {
+            QApplication::processEvents();
+            const QAbstractItemModel& entries = *contents->model();
+            const QModelIndex top = entries.index(0, 0);
+            shown = !contents->isHidden() && top.data().toString() == QStringLiteral("src")
+                        ? entries.index(0, 0, top).data().toString()
+                        : QString();
+            return !shown.isEmpty();
+        });
+        return shown;
+    };
+    QCOMPARE(shown_file(), QStringLiteral("src_04.12.2026.txt"));
+    QTest::qWait(50);
+    QCOMPARE(shown_file(), QStringLiteral("src_04.12.2026.txt"));
+    QVERIFY(note->isHidden());
+    list->setCurrentItem(list->findItems(QStringLiteral("src_05.12.2026.7z"), Qt::MatchExactly)[0]);
+    QCOMPARE(shown_file(), QStringLiteral("src_05.12.2026.txt"));
 }
 
 void tst_copies_window::sizes_are_told_with_russian_byte_forms() {

@@ -3,7 +3,7 @@
 // the real job runner.
 #include "config/copies_texts.h"
 #include "config/copies_window.h"
-#include "config/rclone_call.h"
+#include "config/rclone_listing.h"
 #include "jobs/job_files.h"
 #include "platform/file_ops.h"
 #include "platform/process.h"

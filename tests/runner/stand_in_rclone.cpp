@@ -1,12 +1,16 @@
 // Stands in for rclone: appends its arguments, one line per run and a tab between two, to the
 // file STAND_IN_RCLONE_LOG names, lists two remotes for listremotes, and succeeds. A copy to the
 // remote `down` is a copy whose remote stopped answering: it tells so twice a second, as rclone
-// does, for five minutes before it fails; so does a fetch from it.
+// does, for five minutes before it fails; so does a fetch from it. With STAND_IN_RCLONE_RELEASE
+// set, listremotes answers only once the file it names is there, as an rclone slow to read its
+// configuration; it makes that name with ".waiting" after it as it starts to wait.
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -19,6 +23,12 @@ int main(int argc, char** argv) {
         out << '\n';
     }
     if (argc > 1 && std::strcmp(argv[1], "listremotes") == 0) {
+        if (const char* release = std::getenv("STAND_IN_RCLONE_RELEASE")) {
+            std::ofstream(std::string(release) + ".waiting").put('\n');
+            while (!std::filesystem::exists(release)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
         std::cout << "nas:\nmy cloud:\n";
     }
     // A copy to `down` or a fetch from it: its remote unreachable until it is stopped.
