@@ -116,7 +116,8 @@ TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
     item.keep1 = 1;
     item.made1 = 1;
     save({item});
-    // Each run rotates out the oldest record: one crafted record per run.
+    // Each run finds one crafted record before the day's copy, which rotates it out: a copy
+    // made again under its name takes its own record, so the ledger is written for each run.
     const std::string canary_text = path_text(canary.path());
     const std::vector<std::string> crafted = {path_text(dest) + "\\..\\..\\" +
                                                   path_text(canary.path().filename()),
@@ -126,21 +127,12 @@ TEST_F(monitor_faults, crafted_ledger_records_delete_nothing_outside_a_copy) {
                                               canary_text.substr(0, 2),
                                               canary_text + "\\deep",
                                               path_text(dest) + "\\.\\..\\x"};
-    taskstore::copy_ledger records;
     for (const std::string& path : crafted) {
-        records.push_back({1, 1, path});
-    }
-    ASSERT_TRUE(taskstore::write_ledger(program.path(), records));
-    for (std::size_t run = 0; run < crafted.size(); ++run) {
-        SCOPED_TRACE(crafted[run]);
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(taskstore::write_ledger(program.path(), {{1, 1, path}}));
         ASSERT_EQ(run_once(), 0);
         EXPECT_EQ(file_text(dest / "user's own file.txt"), "mine");
-    }
-    // Every crafted record is gone; each run of the day recorded the day's one copy.
-    const taskstore::copy_ledger left = ledger();
-    EXPECT_EQ(left.size(), crafted.size());
-    for (const taskstore::ledger_record& record : left) {
-        EXPECT_EQ(record.path, path_text(dest / ("src_" + today)));
+        EXPECT_EQ(ledger(), (taskstore::copy_ledger{{1, 1, path_text(dest / ("src_" + today))}}));
     }
     EXPECT_EQ(names_in(dest), (std::vector<std::string>{"src_" + today, "user's own file.txt"}));
 }
