@@ -367,6 +367,7 @@ last_copies_view task_editor::last_copies() const {
     // A copy dated after now was made under a clock since set back: it makes no copy on time.
     const std::vector<taskstore::journal_record> upto_now = taskstore::records_until(records, now);
     const bool scheduled = !clean_.runs_once;
+    const bool monitor_runs = monitor() != taskstore::monitor_presence::none;
     for (const int d : {1, 2}) {
         const auto running =
             std::find_if(running_.begin(), running_.end(),
@@ -386,7 +387,12 @@ last_copies_view task_editor::last_copies() const {
                                                                        services_.profile),
                                            now)
                           : std::nullopt;
-            view.lines.push_back(late ? *late : taskstore::last_copy_text(d, last));
+            // The journal is all Config sees of a Monitor's wait for an absent destination.
+            const std::optional<std::string> waiting =
+                monitor_runs ? taskstore::waiting_copy_text(records, item, d) : std::nullopt;
+            view.lines.push_back(waiting ? *waiting
+                                 : late  ? *late
+                                         : taskstore::last_copy_text(d, last));
             const bool failed =
                 last && last->outcome != taskstore::journal_event::job_succeeded &&
                 last->outcome != taskstore::journal_event::job_succeeded_with_errors &&
@@ -404,7 +410,7 @@ last_copies_view task_editor::last_copies() const {
         const std::optional<std::string> once_ran =
             taskstore::once_run_time(records, item, taskstore::archive_token, services_.profile);
         if (std::optional<std::string> next = schedule_status_text(
-                item, clean_.catches_up, monitor() != taskstore::monitor_presence::none, newest,
+                item, clean_.catches_up, monitor_runs, newest,
                 once_ran, now)) {
             view.lines.push_back(std::move(*next));
         }

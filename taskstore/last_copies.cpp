@@ -131,6 +131,31 @@ std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& r
     return newest;
 }
 
+std::optional<std::string> waiting_copy_text(const std::vector<journal_record>& records,
+                                             const task_item& item, int d) {
+    const std::string& folder = destination_of(item, d).path;
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        const journal_entry& entry = record->entry;
+        // A Monitor's waits end with it; the next one tells its own.
+        if (entry.event == journal_event::monitor_started ||
+            entry.event == journal_event::monitor_ended) {
+            return std::nullopt;
+        }
+        if (entry.source != item.source || entry.destination != d) {
+            continue;
+        }
+        if (is_outcome(entry.event)) {
+            return std::nullopt;
+        }
+        if (entry.event == journal_event::destination_waiting &&
+            entry.detail.find(folder) != std::string::npos) {
+            return "Копия " + std::to_string(d) + ": ждёт «" + folder + "» с " +
+                   shown_time(record->time);
+        }
+    }
+    return std::nullopt;
+}
+
 std::string new_data_text(long long bytes) {
     return "новых данных: " + data_size_text(static_cast<std::uintmax_t>(std::max(bytes, 0LL)));
 }

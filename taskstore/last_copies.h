@@ -45,6 +45,12 @@ std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& r
                                             const task_item& item, std::string_view archive_token,
                                             platform::platform_profile profile);
 
+/// "Копия 2: ждёт «E:\Backup» с 03.01.2027 16:32": Monitor waits for destination `d` of `item`
+/// to appear or answer, as its last destination-waiting line tells with no outcome of that
+/// destination, nor a Monitor's start or end, after it; nothing when no wait is told.
+std::optional<std::string> waiting_copy_text(const std::vector<journal_record>& records,
+                                             const task_item& item, int d);
+
 /// "новых данных: 412,0 кБ", "новых данных: 48 байт": what a linked copy added.
 std::string new_data_text(long long bytes);
 

@@ -183,5 +183,53 @@ TEST_F(task_editor_catch_up_test, the_status_line_tells_the_next_minute_and_a_la
     }
 }
 
+// Monitor's wait for an absent destination, as the journal tells it, until the copy ends or the
+// Monitor that waits is gone.
+TEST_F(task_editor_catch_up_test, the_status_line_tells_a_destination_monitor_waits_for) {
+    const taskstore::journal_entry waits{journal_event::destination_waiting, 1, 1, "C:\\Docs", {},
+                                         "the destination folder D:\\Backup\\ is absent; tried "
+                                         "again each minute for 1 day"};
+    const taskstore::journal_entry failed{journal_event::job_failed, 1, 1, "C:\\Docs",
+                                          "D:\\Backup\\Docs", "exit 1"};
+    const taskstore::journal_entry other{journal_event::destination_waiting, 1, 1, "C:\\Music",
+                                         {}, "the destination folder D:\\Backup\\ is absent"};
+    const taskstore::journal_entry ended{journal_event::monitor_ended, 0, 0, {}, {}, {}};
+    struct row {
+        const char* name;
+        std::vector<taskstore::journal_entry> entries;
+        bool monitor_runs;
+        bool waits;
+    } const rows[] = {
+        {"waiting", {waits}, true, true},
+        {"waiting, another item's line after it", {waits, other}, true, true},
+        {"no Monitor runs", {waits}, false, false},
+        {"the copy was made since", {waits, failed}, true, false},
+        {"its Monitor ended since", {waits, ended}, true, false},
+        {"another item waits", {other}, true, false},
+    };
+    task.item(1).run_date = "09.04.2021";
+    ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::options_file_name, "catch_up=1\n"));
+    test::fake_clock then{{2021, 4, 8}, "10:31:00"};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::filesystem::remove(folder / taskstore::journal_file_name);
+        copied_on({2021, 4, 7});
+        ASSERT_TRUE(taskstore::run_journal(folder.path(), then).write_all(r.entries));
+        const taskstore::instance_claim monitor =
+            r.monitor_runs
+                ? taskstore::claim_instance(folder.path(), taskstore::windowed_program::monitor)
+                : taskstore::instance_claim{};
+        task_editor& e = loaded_editor();
+        e.select(1);
+        const last_copies_view view = e.last_copies();
+        ASSERT_FALSE(view.lines.empty());
+        if (r.waits) {
+            EXPECT_EQ(view.lines[0], "Копия 1: ждёт «D:\\Backup\\» с 08.04.2021 10:31");
+        } else {
+            EXPECT_EQ(view.lines[0].find("ждёт"), std::string::npos) << view.lines[0];
+        }
+    }
+}
+
 } // namespace
 } // namespace telmaris::config
