@@ -410,8 +410,7 @@ last_copies_view task_editor::last_copies() const {
         const std::optional<std::string> once_ran =
             taskstore::once_run_time(records, item, taskstore::archive_token, services_.profile);
         if (std::optional<std::string> next = schedule_status_text(
-                item, clean_.catches_up, monitor_runs, newest,
-                once_ran, now)) {
+                item, clean_.catches_up, monitor_runs, newest, once_ran, now)) {
             view.lines.push_back(std::move(*next));
         }
     }

@@ -186,13 +186,21 @@ TEST_F(task_editor_catch_up_test, the_status_line_tells_the_next_minute_and_a_la
 // Monitor's wait for an absent destination, as the journal tells it, until the copy ends or the
 // Monitor that waits is gone.
 TEST_F(task_editor_catch_up_test, the_status_line_tells_a_destination_monitor_waits_for) {
-    const taskstore::journal_entry waits{journal_event::destination_waiting, 1, 1, "C:\\Docs", {},
+    const taskstore::journal_entry waits{journal_event::destination_waiting,
+                                         1,
+                                         1,
+                                         "C:\\Docs",
+                                         {},
                                          "the destination folder D:\\Backup\\ is absent; tried "
                                          "again each minute for 1 day"};
-    const taskstore::journal_entry failed{journal_event::job_failed, 1, 1, "C:\\Docs",
-                                          "D:\\Backup\\Docs", "exit 1"};
-    const taskstore::journal_entry other{journal_event::destination_waiting, 1, 1, "C:\\Music",
-                                         {}, "the destination folder D:\\Backup\\ is absent"};
+    const taskstore::journal_entry failed{journal_event::job_failed, 1,       1, "C:\\Docs",
+                                          "D:\\Backup\\Docs",        "exit 1"};
+    const taskstore::journal_entry other{journal_event::destination_waiting,
+                                         1,
+                                         1,
+                                         "C:\\Music",
+                                         {},
+                                         "the destination folder D:\\Backup\\ is absent"};
     const taskstore::journal_entry ended{journal_event::monitor_ended, 0, 0, {}, {}, {}};
     struct row {
         const char* name;
@@ -208,7 +216,8 @@ TEST_F(task_editor_catch_up_test, the_status_line_tells_a_destination_monitor_wa
         {"another item waits", {other}, true, false},
     };
     task.item(1).run_date = "09.04.2021";
-    ASSERT_TRUE(platform::replace_file_whole(folder / taskstore::options_file_name, "catch_up=1\n"));
+    ASSERT_TRUE(
+        platform::replace_file_whole(folder / taskstore::options_file_name, "catch_up=1\n"));
     test::fake_clock then{{2021, 4, 8}, "10:31:00"};
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
