@@ -334,7 +334,7 @@ std::vector<int> engine::destinations_to_run(int index, const tick_minute& minut
         const int days = taskstore::period_days(item.frequency).value_or(1);
         const std::int64_t until =
             taskstore::minute_number(as_due_time(minute)) + std::int64_t{days} * 24 * 60;
-        waiting_.push_back({item.source, d, dest.path, until});
+        waiting_.push_back({item.source, d, dest.path, until, false, minute});
         journal_.write({taskstore::journal_event::destination_waiting,
                         index,
                         d,
@@ -345,6 +345,24 @@ std::vector<int> engine::destinations_to_run(int index, const tick_minute& minut
                             (days == 1 ? " day" : " days")});
     }
     return now;
+}
+
+std::vector<destination_wait> engine::waiting_destinations() const {
+    std::vector<destination_wait> waits;
+    for (const waiting_copy& waiting : waiting_) {
+        for (int k = 1; k <= table_.item_count(); ++k) {
+            const taskstore::task_item& item = table_.item(k);
+            if (item.source == waiting.source &&
+                taskstore::destination_of(item, waiting.destination).path == waiting.folder) {
+                waits.push_back({k, waiting.destination, waiting.folder, waiting.since});
+                break;
+            }
+        }
+    }
+    std::sort(waits.begin(), waits.end(), [](const auto& a, const auto& b) {
+        return std::pair{a.item, a.destination} < std::pair{b.item, b.destination};
+    });
+    return waits;
 }
 
 void engine::run_waiting_copies(const tick_minute& minute, const taskstore::copy_ledger* recorded,
@@ -538,15 +556,15 @@ bool engine::wait_for_remote(const jobs::job_outcome& outcome) {
         return false;
     }
     const std::int64_t now = taskstore::minute_number(as_due_time(minute_now(clock_)));
-    if (earlier != remote_waits_.end() && now >= earlier->second) {
+    if (earlier != remote_waits_.end() && now >= earlier->second.until) {
         remote_waits_.erase(earlier);
         return false;
     }
-    std::int64_t until = 0;
+    remote_wait wait;
     if (earlier == remote_waits_.end()) {
         const int days = taskstore::period_days(table_.item(index).frequency).value_or(1);
-        until = now + std::int64_t{days} * 24 * 60;
-        remote_waits_.emplace(key, until);
+        wait = {now + std::int64_t{days} * 24 * 60, minute_now(clock_)};
+        remote_waits_.emplace(key, wait);
         journal_.write({taskstore::journal_event::destination_waiting,
                         index,
                         outcome.job.destination,
@@ -556,10 +574,10 @@ bool engine::wait_for_remote(const jobs::job_outcome& outcome) {
                             " is unreachable; tried again each minute for " + std::to_string(days) +
                             (days == 1 ? " day" : " days")});
     } else {
-        until = earlier->second;
+        wait = earlier->second;
     }
-    waiting_.push_back(
-        {outcome.job.source, outcome.job.destination, outcome.job.destination_folder, until, true});
+    waiting_.push_back({outcome.job.source, outcome.job.destination, outcome.job.destination_folder,
+                        wait.until, true, wait.since});
     return earlier != remote_waits_.end();
 }
 

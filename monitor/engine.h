@@ -5,6 +5,7 @@
 #include "monitor/credit_plan.h"
 #include "monitor/late_copies.h"
 #include "monitor/rotation.h"
+#include "monitor/run_status.h"
 #include "monitor/schedule.h"
 #include "platform/file_ops.h"
 #include "taskstore/clock.h"
@@ -97,6 +98,9 @@ public:
     /// The items run "один раз" that have run, as the journal told at that look.
     const std::set<int>& once_done() const { return once_done_; }
 
+    /// The copies waiting for their destinations now, by item; one tried again now is running.
+    std::vector<destination_wait> waiting_destinations() const;
+
     /// Whether jobs this engine started have outcomes not yet collected.
     bool jobs_pending() const { return !started_.empty(); }
     /// How many jobs this engine started have outcomes not yet collected.
@@ -122,6 +126,12 @@ private:
         std::int64_t until = 0; ///< the last minute it is waited for, as minute_number counts
         /// A remote that did not answer: no folder to look for, so it is tried each minute.
         bool remote = false;
+        tick_minute since;
+    };
+    /// An unreachable remote's wait: its last minute, as minute_number counts, and its start.
+    struct remote_wait {
+        std::int64_t until = 0;
+        tick_minute since;
     };
 
     void run_due_items(tick_result& result);
@@ -211,7 +221,7 @@ private:
     std::optional<std::int64_t> last_tick_minute_;
     std::vector<waiting_copy> waiting_;
     /// The last minute each unreachable remote is tried again, by source and destination.
-    std::map<std::pair<std::string, int>, std::int64_t> remote_waits_;
+    std::map<std::pair<std::string, int>, remote_wait> remote_waits_;
     std::vector<overdue_copy> overdue_;
     std::vector<overdue_copy> newly_overdue_;
     std::set<int> once_done_;

@@ -168,6 +168,7 @@ void monitor_session::update_status() {
     report_.set_next(engine_.table(), minute, engine_.once_done());
     report_.set_late(engine_.overdue_copies(), engine_.take_newly_overdue());
     report_.set_running(engine_.running_copies());
+    report_.set_waiting(engine_.waiting_destinations());
     read_progress();
     if (const std::optional<run_report::time_point> due = report_.next_notice()) {
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - now);

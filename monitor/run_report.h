@@ -43,6 +43,9 @@ public:
     /// The late copies now, and those newly found, which are notified.
     void set_late(const std::vector<overdue_copy>& now, const std::vector<overdue_copy>& found);
 
+    /// The copies waiting for their destinations now.
+    void set_waiting(std::vector<destination_wait> waits) { status_.set_waiting(std::move(waits)); }
+
     /// How many copies are running now.
     void set_running(std::size_t copies) { status_.set_running(copies); }
 

@@ -33,6 +33,12 @@ std::size_t characters(const std::string& text) {
     }));
 }
 
+// "«E:\Backup» с 03.01.2027 16:32"
+std::string waiting_words(const destination_wait& wait) {
+    return "«" + wait.folder + "» с " + taskstore::date_text(wait.since.today) + ' ' +
+           wait.since.hhmm;
+}
+
 } // namespace
 
 void run_status::copy_ended(const copy_target& target, copy_outcome outcome,
@@ -49,10 +55,15 @@ void run_status::copy_ended(const copy_target& target, copy_outcome outcome,
 }
 
 std::string run_status::activity_text() const {
-    if (running_ == 0) {
-        return "Программа находится в режиме ожидания";
+    std::string text = running_ > 0 ? "Выполняется копий: " + std::to_string(running_)
+                       : waits_.empty() ? "Программа находится в режиме ожидания"
+                                        : std::string();
+    for (const destination_wait& wait : waits_) {
+        text += (text.empty() ? "" : "\n") +
+                ("Пункт " + std::to_string(wait.item) + ", место назначения " +
+                 std::to_string(wait.destination) + " ждёт: " + waiting_words(wait));
     }
-    return "Выполняется копий: " + std::to_string(running_);
+    return text;
 }
 
 std::string run_status::last_copy_text() const {
@@ -115,24 +126,47 @@ run_state run_status::state() const {
 
 std::string run_status::tooltip_text(const std::vector<std::string>& progress,
                                      std::size_t limit) const {
-    std::vector<std::string> lines{activity_text(), next_item_text()};
-    lines.insert(lines.end(), progress.begin(), progress.end());
-    if (last_) {
-        lines.push_back("Последнее: " + taskstore::date_text(last_->minute.today) + ' ' +
-                        last_->minute.hhmm + ", пункт " + std::to_string(last_->target.item) +
-                        " — " + outcome_words(last_->outcome));
-    } else {
-        lines.push_back(last_copy_text());
-    }
-    std::string text;
-    std::size_t length = 0;
-    for (const std::string& line : lines) {
-        const std::size_t more = characters(line) + (text.empty() ? 0 : 1);
-        if (length + more > limit) {
-            continue;
+    // A waiting copy names its folder only when that leaves every other line in.
+    const auto compose = [&](bool with_folders) {
+        std::vector<std::string> lines;
+        if (running_ > 0 || waits_.empty()) {
+            lines.push_back(running_ > 0 ? "Выполняется копий: " + std::to_string(running_)
+                                         : "Программа находится в режиме ожидания");
         }
-        text += (text.empty() ? "" : "\n") + line;
-        length += more;
+        for (const destination_wait& wait : waits_) {
+            lines.push_back(
+                with_folders
+                    ? "Пункт " + std::to_string(wait.item) + " ждёт: " + waiting_words(wait)
+                    : "Пункт " + std::to_string(wait.item) + ", место " +
+                          std::to_string(wait.destination) + ": ждёт с " +
+                          taskstore::date_text(wait.since.today) + ' ' + wait.since.hhmm);
+        }
+        lines.push_back(next_item_text());
+        lines.insert(lines.end(), progress.begin(), progress.end());
+        if (last_) {
+            lines.push_back("Последнее: " + taskstore::date_text(last_->minute.today) + ' ' +
+                            last_->minute.hhmm + ", пункт " + std::to_string(last_->target.item) +
+                            " — " + outcome_words(last_->outcome));
+        } else {
+            lines.push_back(last_copy_text());
+        }
+        std::string text;
+        std::size_t length = 0;
+        bool whole = true;
+        for (const std::string& line : lines) {
+            const std::size_t more = characters(line) + (text.empty() ? 0 : 1);
+            if (length + more > limit) {
+                whole = false;
+                continue;
+            }
+            text += (text.empty() ? "" : "\n") + line;
+            length += more;
+        }
+        return std::pair{text, whole};
+    };
+    auto [text, whole] = compose(true);
+    if (!whole && !waits_.empty()) {
+        text = compose(false).first;
     }
     return text;
 }

@@ -29,6 +29,14 @@ struct copy_target {
     int destination = 0;
 };
 
+/// A copy put to wait for its destination folder to appear or its remote to answer.
+struct destination_wait {
+    int item = 0;
+    int destination = 0; ///< 1 or 2
+    std::string folder;
+    tick_minute since; ///< when the wait began
+};
+
 /// How things stand for the runner's window: the copies running, the last copy and its outcome,
 /// the failures since start, and the item due next. Texts in the window's own words.
 class run_status {
@@ -46,7 +54,12 @@ public:
     /// The late copies, told in red until a copy is made.
     void set_late(std::vector<std::string> texts) { late_ = std::move(texts); }
 
-    /// "Программа находится в режиме ожидания", or "Выполняется копий: 2" while copies run.
+    /// The copies waiting for their destinations, by item.
+    void set_waiting(std::vector<destination_wait> waits) { waits_ = std::move(waits); }
+
+    /// "Программа находится в режиме ожидания", or "Выполняется копий: 2" while copies run; then
+    /// a line for each waiting copy: "Пункт 1, место назначения 2 ждёт: «E:\Backup» с 03.01.2027
+    /// 16:32".
     std::string activity_text() const;
     /// "Последнее копирование: 22.12.2026 09:00 — успешно", with ", новых данных: 0,4 МБ" for a
     /// linked copy; "Копий ещё не было" before any.
@@ -94,6 +107,7 @@ private:
     /// The reason of each copy whose last try failed.
     std::map<copy_key, std::string> failing_;
     std::vector<std::string> late_;
+    std::vector<destination_wait> waits_;
 };
 
 } // namespace telmaris::monitor

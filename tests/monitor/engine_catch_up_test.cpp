@@ -261,11 +261,18 @@ TEST_F(catch_up_test, an_absent_destination_is_waited_for_and_copied_when_it_app
         runner.tick();
     }
     EXPECT_EQ(starter.jobs.size(), 1U);
+    const std::vector<destination_wait> waiting = runner.waiting_destinations();
+    ASSERT_EQ(waiting.size(), 1U);
+    EXPECT_EQ(std::tuple(waiting[0].item, waiting[0].destination, waiting[0].folder),
+              std::tuple(1, 1, on_disk("b1")));
+    EXPECT_EQ(waiting[0].since.today, (taskstore::calendar_date{2021, 4, 12}));
+    EXPECT_EQ(waiting[0].since.hhmm, "09:00") << "since the wait began, not the last look";
     fs::create_directories(disk / "b1");
     clock.set({2021, 4, 12}, "09:03:00");
     runner.tick();
     ASSERT_EQ(starter.jobs.size(), 2U);
     EXPECT_EQ(starter.jobs[1].job.destination, 1);
+    EXPECT_TRUE(runner.waiting_destinations().empty());
     clock.set({2021, 4, 12}, "09:04:00");
     runner.tick();
     EXPECT_EQ(starter.jobs.size(), 2U);
@@ -293,6 +300,12 @@ TEST_F(catch_up_test, an_unreachable_remote_is_tried_each_minute_and_its_failure
         runner.tick();
     }
     EXPECT_EQ(starter.jobs.size(), 3U) << "tried again each minute";
+    runner.poll_jobs();
+    const std::vector<destination_wait> waiting = runner.waiting_destinations();
+    ASSERT_EQ(waiting.size(), 1U);
+    EXPECT_EQ(std::tuple(waiting[0].item, waiting[0].destination, waiting[0].folder,
+                         waiting[0].since.hhmm),
+              std::tuple(1, 1, std::string("rclone:nas:backups"), std::string("10:30")));
     EXPECT_TRUE(runner.take_ended_copies().empty()) << "the same failure told again";
     EXPECT_EQ(journaled(journal_event::destination_waiting).size(), 1U);
     EXPECT_EQ(journaled(journal_event::job_failed).size(), 1U)
@@ -302,6 +315,7 @@ TEST_F(catch_up_test, an_unreachable_remote_is_tried_each_minute_and_its_failure
     runner.tick();
     EXPECT_EQ(starter.jobs.size(), 4U);
     EXPECT_EQ(saved_settings().item(1).made1, 1);
+    EXPECT_TRUE(runner.waiting_destinations().empty());
     clock.set({2021, 4, 8}, "10:34:00");
     runner.tick();
     EXPECT_EQ(starter.jobs.size(), 4U) << "a copy made is not tried again";

@@ -107,6 +107,34 @@ TEST(run_status, state_and_summary_follow_the_copies) {
     EXPECT_EQ(status.next_item_text(), "Следующее: 23.12.2026 09:00");
 }
 
+// A copy waiting for its destination is no idle program: the window and the tray name the
+// destination and since when, the tray a shorter line when the folder's would not fit.
+TEST(run_status, a_waiting_copy_is_told_with_its_destination_and_since_when) {
+    run_status status;
+    status.set_next(due_time{{2027, 1, 4}, "16:32"}, 1);
+    status.set_waiting({{1, 1, "E:\\Backup", {{2027, 1, 3}, "16:32"}},
+                        {2, 2, "rclone:nas:backups", {{2027, 1, 3}, "16:40"}}});
+    EXPECT_EQ(status.activity_text(),
+              "Пункт 1, место назначения 1 ждёт: «E:\\Backup» с 03.01.2027 16:32\n"
+              "Пункт 2, место назначения 2 ждёт: «rclone:nas:backups» с 03.01.2027 16:40");
+    EXPECT_EQ(status.tooltip_text({}, 200), "Пункт 1 ждёт: «E:\\Backup» с 03.01.2027 16:32\n"
+                                            "Пункт 2 ждёт: «rclone:nas:backups» с 03.01.2027 "
+                                            "16:40\n"
+                                            "Следующее: пункт 1, 04.01.2027 16:32\n"
+                                            "Копий ещё не было");
+    EXPECT_EQ(status.tooltip_text({}), "Пункт 1, место 1: ждёт с 03.01.2027 16:32\n"
+                                       "Пункт 2, место 2: ждёт с 03.01.2027 16:40\n"
+                                       "Следующее: пункт 1, 04.01.2027 16:32");
+    status.set_running(1);
+    EXPECT_EQ(status.activity_text(),
+              "Выполняется копий: 1\n"
+              "Пункт 1, место назначения 1 ждёт: «E:\\Backup» с 03.01.2027 16:32\n"
+              "Пункт 2, место назначения 2 ждёт: «rclone:nas:backups» с 03.01.2027 16:40");
+    status.set_running(0);
+    status.set_waiting({});
+    EXPECT_EQ(status.activity_text(), "Программа находится в режиме ожидания");
+}
+
 TEST(failure_notices, one_notification_a_minute_the_rest_summed_up) {
     using std::chrono::seconds;
     failure_notices notices;
