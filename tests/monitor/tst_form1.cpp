@@ -2,6 +2,7 @@
 #include "monitor/form1.h"
 #include "platform/file_ops.h"
 #include "taskstore/copy_ledger.h"
+#include "taskstore/options_file.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
@@ -241,6 +242,28 @@ private Q_SLOTS:
         QTest::mouseClick(form.Command1, Qt::LeftButton);
         QVERIFY(form.late->isHidden());
         QVERIFY(form.late->styleSheet().isEmpty());
+    }
+
+    void a_copy_waiting_for_its_destination_is_shown_until_it_runs() {
+        runner_setup setup(2);
+        setup.table.item(1).run_date = "01.04.2021";
+        setup.save();
+        QVERIFY(platform::replace_file_whole(setup.folder / taskstore::options_file_name,
+                                             "catch_up=1\n"));
+        QCOMPARE(setup.session().start_up(), start_outcome::shown);
+        Form1& form = setup.window();
+        const QString waiting =
+            QStringLiteral("Пункт 1, место назначения 1 ждёт: «%1» с 08.04.2021 10:30")
+                .arg(QString::fromStdString(setup.table.item(1).dest1));
+        QCOMPARE(form.dejur->text(), waiting);
+        QVERIFY(form.dejur->width() >= form.dejur->sizeHint().width());
+        QVERIFY(setup.starter.jobs.jobs.empty());
+
+        std::filesystem::create_directories(setup.disk / "b1");
+        setup.clock.set({2021, 4, 8}, "10:31:00");
+        QTest::mouseClick(form.Command1, Qt::LeftButton);
+        QCOMPARE(setup.starter.jobs.jobs.size(), std::size_t{1});
+        QVERIFY(!form.dejur->text().contains(QStringLiteral("ждёт")));
     }
 
     void missing_task_file_tells_and_ends() {
