@@ -256,7 +256,7 @@ void engine::run_due_items(tick_result& result) {
             if (!answer.due && catching_up) {
                 answer =
                     take_if_missed(candidate, minute,
-                                   taskstore::newest_kept_copy(
+                                   taskstore::newest_kept_or_stopped(
                                        taskstore::records_until(journal(), as_due_time(minute)),
                                        candidate, taskstore::archive_token, profile_));
                 why = "catch-up";
