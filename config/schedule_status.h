@@ -9,10 +9,10 @@
 namespace telmaris::config {
 
 /// The status line's words for the schedule of a scheduled item at `now`: "Следующее: 13.04.2021
-/// 10:30"; when its last minute passed with no copy since (`newest`, a journal time), whether
-/// Monitor makes that copy at once (or, with no Monitor running, when one starts) or waits for the
-/// item's next minute; for an item run "один раз" that has run (`once_ran`, a journal time), that
-/// it has and when. Nothing when it can never be due.
+/// 10:30"; when its last minute passed with no copy since (`newest`, a journal time; a copy the
+/// user stopped counts as one), whether Monitor makes that copy at once (or, with no Monitor
+/// running, when one starts) or waits for the item's next minute; for an item run "один раз" that
+/// has run (`once_ran`, a journal time), that it has and when. Nothing when it can never be due.
 std::optional<std::string> schedule_status_text(const taskstore::task_item& item, bool catches_up,
                                                 bool monitor_runs,
                                                 const std::optional<std::string>& newest,

@@ -405,7 +405,7 @@ last_copies_view task_editor::last_copies() const {
         }
     }
     if (scheduled) {
-        const std::optional<std::string> newest = taskstore::newest_kept_copy(
+        const std::optional<std::string> newest = taskstore::newest_kept_or_stopped(
             upto_now, item, taskstore::archive_token, services_.profile);
         const std::optional<std::string> once_ran =
             taskstore::once_run_time(records, item, taskstore::archive_token, services_.profile);

@@ -256,7 +256,7 @@ void engine::run_due_items(tick_result& result) {
             if (!answer.due && catching_up) {
                 answer =
                     take_if_missed(candidate, minute,
-                                   taskstore::newest_kept_copy(
+                                   taskstore::newest_kept_or_stopped(
                                        taskstore::records_until(journal(), as_due_time(minute)),
                                        candidate, taskstore::archive_token, profile_));
                 why = "catch-up";
@@ -496,6 +496,15 @@ void engine::look_for_late_copies(const tick_minute& minute) {
                    record.time.starts_with(today);
         });
     };
+    // A copy running (this tick's due and caught-up ones among them) may end the lateness: it is
+    // told only once that copy has ended without a kept copy.
+    const std::vector<jobs::copy_job> running = jobs::running_jobs(jobs_folder());
+    const auto being_copied = [&](const taskstore::task_item& item, int d) {
+        return std::any_of(running.begin(), running.end(), [&](const jobs::copy_job& job) {
+            return job.source == item.source && job.destination == d &&
+                   taskstore::destination_of(item, d).path == job.destination_folder;
+        });
+    };
     overdue_.clear();
     once_done_.clear();
     for (int j = 1; j <= table_.item_count(); ++j) {
@@ -504,7 +513,7 @@ void engine::look_for_late_copies(const tick_minute& minute) {
             once_done_.insert(j);
         }
         for (const int d : {1, 2}) {
-            if (!taskstore::destination_of(item, d).is_set()) {
+            if (!taskstore::destination_of(item, d).is_set() || being_copied(item, d)) {
                 continue;
             }
             std::optional<std::string> newest =

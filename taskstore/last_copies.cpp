@@ -154,6 +154,22 @@ std::optional<std::string> waiting_copy_text(const std::vector<journal_record>& 
         }
     }
     return std::nullopt;
+
+std::optional<std::string> newest_kept_or_stopped(const std::vector<journal_record>& records,
+                                                  const task_item& item,
+                                                  std::string_view archive_token,
+                                                  platform::platform_profile profile) {
+    std::optional<std::string> newest = newest_kept_copy(records, item, archive_token, profile);
+    for (auto record = records.rbegin(); record != records.rend(); ++record) {
+        const journal_entry& entry = record->entry;
+        if (entry.event == journal_event::job_stopped && entry.source == item.source &&
+            (entry.destination == 1 || entry.destination == 2) &&
+            destination_of(item, entry.destination).is_set() &&
+            is_copy_path_of(item, entry.destination, entry.copy_path, archive_token, profile)) {
+            return !newest || *newest < record->time ? record->time : newest;
+        }
+    }
+    return newest;
 }
 
 std::string new_data_text(long long bytes) {

@@ -51,6 +51,14 @@ std::optional<std::string> newest_kept_copy(const std::vector<journal_record>& r
 std::optional<std::string> waiting_copy_text(const std::vector<journal_record>& records,
                                              const task_item& item, int d);
 
+/// The time of the newest copy job of `item` that either kept its copy or was stopped on request,
+/// over its set destinations: what answered a due minute, a copy the user stopped being no missed
+/// one. Nothing when the journal tells of neither.
+std::optional<std::string> newest_kept_or_stopped(const std::vector<journal_record>& records,
+                                                  const task_item& item,
+                                                  std::string_view archive_token,
+                                                  platform::platform_profile profile);
+
 /// "новых данных: 412,0 кБ", "новых данных: 48 байт": what a linked copy added.
 std::string new_data_text(long long bytes);
 

@@ -91,6 +91,8 @@ struct status_case {
     /// A copy made under a clock since set back, a year ahead.
     std::optional<taskstore::calendar_date> copied_ahead = std::nullopt;
     bool monitor_runs = true;
+    /// A copy of it to destination 1 stopped on request at 08.04.2021 10:31.
+    bool stopped = false;
 };
 
 // 8 April 2021 at 12:00.
@@ -140,6 +142,26 @@ const status_case status_cases[] = {
      true,
      1,
      taskstore::calendar_date{2022, 4, 8}},
+    {"stopped by the user, not caught up",
+     "05.04.2021",
+     taskstore::calendar_date{2021, 4, 7},
+     false,
+     {"Копия 1: 08.04.2021 10:31 — остановлена", "Следующее: 09.04.2021 10:30"},
+     false,
+     1,
+     std::nullopt,
+     true,
+     true},
+    {"stopped by the user, caught up",
+     "05.04.2021",
+     taskstore::calendar_date{2021, 4, 7},
+     true,
+     {"Копия 1: 08.04.2021 10:31 — остановлена", "Следующее: 09.04.2021 10:30"},
+     false,
+     1,
+     std::nullopt,
+     true,
+     true},
     {"once, run",
      "05.04.2021",
      taskstore::calendar_date{2021, 4, 5},
@@ -166,6 +188,12 @@ TEST_F(task_editor_catch_up_test, the_status_line_tells_the_next_minute_and_a_la
         }
         if (row.copied_ahead) {
             copied_on(*row.copied_ahead);
+        }
+        if (row.stopped) {
+            test::fake_clock then{{2021, 4, 8}, "10:31:00"};
+            taskstore::run_journal(folder.path(), then)
+                .write({journal_event::job_stopped, 1, 1, "C:\\Docs", "D:\\Backup\\Docs",
+                        "stopped on request after 60 s"});
         }
         task.item(1).run_date = row.run_date;
         task.item(1).frequency = row.frequency;

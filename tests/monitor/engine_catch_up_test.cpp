@@ -158,6 +158,29 @@ TEST_F(catch_up_test, a_caught_up_item_is_journaled_as_such) {
     EXPECT_EQ(started[0].detail, "catch-up");
 }
 
+// A copy started by hand after the due minute Monitor was not there for, and stopped by the
+// user, answered that minute: a Monitor started later does not catch it up as missed.
+TEST_F(catch_up_test, a_copy_the_user_stopped_is_not_caught_up) {
+    add_daily_item(2).run_date = "07.04.2021";
+    set_option("catch_up=1\n");
+    {
+        engine first = loaded_engine();
+        run_day(first, -1);
+        first.poll_jobs();
+    }
+    ASSERT_EQ(starter.jobs.size(), 1U);
+    clock.set({2021, 4, 8}, "10:31:00");
+    journal.write({journal_event::job_stopped, 1, 1, on_disk("docs"), copy_path_of(0),
+                   "stopped on request after 60 s"});
+
+    clock.set({2021, 4, 8}, "12:00:00");
+    engine again(folder.path(), clock, starter, platform::native_profile());
+    again.load();
+    again.tick();
+    EXPECT_EQ(starter.jobs.size(), 1U);
+    EXPECT_EQ(saved_settings().item(1).run_date, "08.04.2021");
+}
+
 // Off, or no options.ini at all: the task's own rule, to the byte. A monthly item missed for
 // months runs at its minute and moves on one month only.
 TEST_F(catch_up_test, without_the_option_settings_are_what_the_task_rule_makes_them) {

@@ -1,6 +1,8 @@
 // Late copies told in the journal, once a day for each item and destination, whatever the
 // catch-up option says.
+#include "platform/file_ops.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/options_file.h"
 #include "tests/monitor/engine_fixture.h"
 
 namespace telmaris::monitor {
@@ -81,6 +83,34 @@ TEST_F(overdue_test, a_new_copy_ends_the_lateness) {
     clock.set({2021, 4, 8}, "10:31:00");
     runner.tick();
     EXPECT_TRUE(runner.overdue_copies().empty());
+}
+
+// While catch-up copies an item whose last copy is a week old it is not told as late, in the
+// window, the notification or the journal; a copy that then fails leaves it late, told then.
+TEST_F(overdue_test, an_item_being_copied_is_not_late_until_its_copy_fails) {
+    std::filesystem::create_directories(disk / "b1");
+    ASSERT_TRUE(
+        platform::replace_file_whole(folder / taskstore::options_file_name, "catch_up=1\n"));
+    add_daily_item(2).run_date = "01.04.2021";
+    engine first = loaded_engine();
+    run_day(first, -7);
+    first.poll_jobs();
+    starter.next_state = jobs::job_state::running;
+    clock.set({2021, 4, 8}, "09:00:00");
+    engine runner(folder.path(), clock, starter, platform::native_profile());
+    runner.load();
+    runner.tick();
+    ASSERT_EQ(starter.jobs.size(), 2U);
+    EXPECT_TRUE(runner.overdue_copies().empty());
+    EXPECT_TRUE(runner.take_newly_overdue().empty());
+    EXPECT_TRUE(overdue_lines().empty());
+
+    starter.finish(1, jobs::job_state::failed);
+    clock.set({2021, 4, 8}, "09:01:00");
+    runner.tick();
+    EXPECT_EQ(runner.overdue_copies().size(), 1U);
+    EXPECT_EQ(runner.take_newly_overdue().size(), 1U);
+    EXPECT_EQ(overdue_lines().size(), 1U);
 }
 
 } // namespace
