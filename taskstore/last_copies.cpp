@@ -154,6 +154,7 @@ std::optional<std::string> waiting_copy_text(const std::vector<journal_record>& 
         }
     }
     return std::nullopt;
+}
 
 std::optional<std::string> newest_kept_or_stopped(const std::vector<journal_record>& records,
                                                   const task_item& item,
