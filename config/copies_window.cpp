@@ -315,7 +315,7 @@ void copies_window::show_copies(const std::string& reselect) {
             row->setText(date_column, copy_date_text(copy));
             row->setText(size_column, copy_size_text(copy));
             row->setText(files_column, copy_files_text(copy));
-            row->setText(check_column, last_check_text(copy.last_check));
+            row->setText(check_column, last_check_text(copy.last_check, services_.profile));
             row->setData(name_column, copy_role, static_cast<int>(k));
             if (copy.path == reselect) {
                 reselected = row;
@@ -640,13 +640,13 @@ void copies_window::look_in_on_job() {
     std::filesystem::remove(jobs::restore_result_path(jobs_folder, running_->id), error);
     running_.reset();
     job_watch_->stop();
-    result->setText(result_text(*ended));
+    result->setText(result_text(*ended, services_.profile));
     if (services_.tell) {
-        services_.tell(result_text(*ended), !ended->succeeded);
+        services_.tell(result_text(*ended, services_.profile), !ended->succeeded);
     }
     refresh();
     if (!ended->succeeded) {
-        services_.dialogs.message(this, result_text(*ended));
+        services_.dialogs.message(this, result_text(*ended, services_.profile));
     }
 }
 
