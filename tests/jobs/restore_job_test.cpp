@@ -223,6 +223,25 @@ TEST_F(restore_run, in_place_the_source_is_set_aside_and_put_back_when_the_resto
     EXPECT_EQ(names_in(disk.path()), (std::vector<std::string>{"chosen", "dest", "src"}));
 }
 
+// A folder to restore into on a drive letter that is not there is told as the drive.
+TEST_F(restore_run, a_target_on_a_drive_that_is_not_there_is_told_as_the_drive) {
+    if (platform::native_profile() != platform::platform_profile::windows) {
+        GTEST_SKIP() << "only Windows names drives by letter";
+    }
+    char letter = 'Y';
+    std::error_code error;
+    while (letter > 'D' && fs::exists(fs::path(std::string{letter, ':', '\\'}), error)) {
+        --letter;
+    }
+    restore_job job = job_of(restore_action::restore_to);
+    job.target_folder = std::string{letter, ':', '\\'} + "Восстановленное";
+    const restore_result failed = run(job);
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_EQ(failed.failure.kind, reason_kind::drive_missing) << failed.reason;
+    EXPECT_EQ(failed.failure.field("drive"), (std::string{letter, ':'}));
+    EXPECT_EQ(failed.failure.field("folder"), job.target_folder);
+}
+
 TEST_F(restore_run, a_check_names_what_differs_between_the_copy_and_its_source) {
     restore_job same = job_of(restore_action::check);
     same.source = text_of(source);
