@@ -219,9 +219,10 @@ TEST(copy_job, failures_and_leftovers_leave_no_partial_copy) {
         EXPECT_EQ(outcome.state, job_state::failed);
         EXPECT_EQ(outcome.reason.kind, reason_kind::drive_missing) << outcome.reason.english;
         EXPECT_EQ(outcome.reason.field("drive"), (std::string{letter, ':'}));
+        const std::string drive{letter, ':'};
         EXPECT_EQ(taskstore::reason_text(outcome.reason),
-                  "диск " + std::string{letter, ':'} + " не подключён: папка «" +
-                      job->destination_folder + "» недоступна");
+                  "диск " + drive + " не подключён: папка «" + job->destination_folder +
+                      "» недоступна");
     }
     {
         SCOPED_TRACE("a source that vanished fails, and the old copy stays whole");
