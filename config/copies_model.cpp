@@ -308,11 +308,15 @@ std::string restored_name(const taskstore::task_item& item, const restore_choice
                                  : last_step(choice.inside, platform_profile::posix);
 }
 
-std::string aside_name(std::string_view name, const platform::local_time& now) {
+std::string aside_name(std::string_view name, bool folder, const platform::local_time& now) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d-%02d", now.day, now.month, now.year,
                   now.hour, now.minute);
-    return std::string(name) + std::string(jobs::aside_infix) + stamp;
+    return jobs::aside_name_of(name, folder, stamp);
+}
+
+bool restores_folder(const taskstore::task_item& item, const restore_choice& choice) {
+    return choice.inside.empty() ? !item.is_file() : choice.folder;
 }
 
 std::string original_folder(const taskstore::task_item& item, const restore_choice& choice,
@@ -338,7 +342,7 @@ restore_to_job(const taskstore::task_item& item, int item_number, const restore_
     job.name = restored_name(item, choice, profile);
     if (replaced_at) {
         job.replace = true;
-        job.aside_name = aside_name(job.name, *replaced_at);
+        job.aside_name = aside_name(job.name, restores_folder(item, choice), *replaced_at);
     }
     job.seven_zip = *seven_zip;
     return job;
@@ -352,7 +356,7 @@ std::optional<jobs::restore_job> restore_in_place_job(const taskstore::task_item
         item, item_number, choice, original_folder(item, choice, profile), std::nullopt, profile);
     if (job) {
         job->action = jobs::restore_action::restore_in_place;
-        job->aside_name = aside_name(job->name, now);
+        job->aside_name = aside_name(job->name, restores_folder(item, choice), now);
     }
     return job;
 }

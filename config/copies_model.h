@@ -79,6 +79,7 @@ std::optional<std::string> seven_zip_of(std::string_view archive_command);
 struct restore_choice {
     found_copy copy;
     std::string inside;
+    bool folder = false; ///< the entry inside is a folder
 };
 
 /// The name the entry put back takes: the source's own name for the whole copy, the entry's
@@ -86,8 +87,11 @@ struct restore_choice {
 std::string restored_name(const taskstore::task_item& item, const restore_choice& choice,
                           platform::platform_profile profile);
 
-/// The source's name while it is set aside before a restore in place.
-std::string aside_name(std::string_view name, const platform::local_time& now);
+/// The name of what stands under `name` while it is set aside before a restore over it.
+std::string aside_name(std::string_view name, bool folder, const platform::local_time& now);
+
+/// Whether what `choice` puts back is a folder.
+bool restores_folder(const taskstore::task_item& item, const restore_choice& choice);
 
 /// Where a restore in place puts the choice back: the source's own folder for the whole copy,
 /// the folder inside the source the entry came from for a part.

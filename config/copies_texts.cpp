@@ -15,8 +15,10 @@ QString two(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// A check's words on what differs, from the runner's: "2 files: a.txt (size), b (content)".
-QString differences_text(QString words) {
+// A check's words on what differs, from the runner's: "2 files: a.txt (size), b (content)";
+// the runner writes '/' between steps, a person reads the system's own separator.
+QString differences_text(QString words, platform::platform_profile profile) {
+    words.replace(QLatin1Char('/'), QLatin1Char(platform::path_separator(profile)));
     static const std::pair<const char*, const char*> reasons[] = {
         {" (missing in the copy)", " (нет в копии)"},
         {" (only in the copy)", " (только в копии)"},
@@ -87,7 +89,7 @@ QString copy_files_text(const found_copy& copy) {
                            : QString();
 }
 
-QString last_check_text(const std::string& last_check) {
+QString last_check_text(const std::string& last_check, platform::platform_profile profile) {
     if (last_check.empty()) {
         return QStringLiteral("не проверялась");
     }
@@ -108,7 +110,7 @@ QString last_check_text(const std::string& last_check) {
             return when + QStringLiteral(" — повреждена: ") + qt_text(taskstore::reason_text(why));
         }
         return when + QStringLiteral(" — отличается: ") +
-               differences_text(qt_text(std::string(detail.substr(differs.size()))));
+               differences_text(qt_text(std::string(detail.substr(differs.size()))), profile);
     }
     const std::string_view told =
         detail.starts_with(could_not) ? detail.substr(could_not.size()) : detail;
@@ -167,7 +169,7 @@ QString remote_archive_text() {
                           "восстанавливается и проверяется только целиком.");
 }
 
-QString result_text(const jobs::restore_result& result) {
+QString result_text(const jobs::restore_result& result, platform::platform_profile profile) {
     const bool check = result.action == jobs::restore_action::check;
     if (!check) {
         return result.succeeded
@@ -186,7 +188,7 @@ QString result_text(const jobs::restore_result& result) {
     }
     QStringList named;
     for (const std::string& path : result.first_differing) {
-        named.append(differences_text(qt_text(path)));
+        named.append(differences_text(qt_text(path), profile));
     }
     return QStringLiteral("Копия отличается от источника: файлов — %1: %2%3")
         .arg(result.differing)

@@ -2,6 +2,7 @@
 
 #include "config/copies_model.h"
 #include "jobs/restore_job.h"
+#include "platform/profile.h"
 
 #include <QString>
 #include <cstdint>
@@ -21,8 +22,8 @@ QString entry_time_text(std::int64_t seconds);
 /// A moment written yyyy-mm-dd hh:mm:ss (the journal's, 7-Zip's) as the window shows it.
 QString moment_text(const std::string& time);
 /// The journal's word on a check ("same", "differs: …", "could not check: …") as the window
-/// tells it, with the time it was made.
-QString last_check_text(const std::string& last_check);
+/// tells it, with the time it was made; the files named with `profile`'s separator.
+QString last_check_text(const std::string& last_check, platform::platform_profile profile);
 
 QString replace_question(const QString& folder, const QString& name, const QString& aside);
 QString in_place_question(const QString& source, const QString& aside, const QString& copy);
@@ -37,7 +38,7 @@ QString remote_listing_failed_text(const jobs::failure_reason& why);
 QString remote_tree_text();
 QString remote_tree_failed_text(const jobs::failure_reason& why);
 QString remote_archive_text();
-/// How a restore or a check ended.
-QString result_text(const jobs::restore_result& result);
+/// How a restore or a check ended; the files a check names with `profile`'s separator.
+QString result_text(const jobs::restore_result& result, platform::platform_profile profile);
 
 } // namespace telmaris::config

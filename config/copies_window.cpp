@@ -46,6 +46,7 @@ constexpr int job_watch_ms = 200;
 constexpr int copy_role = Qt::UserRole;
 // An archive's entry keeps its path below the source's name.
 constexpr int inside_role = Qt::UserRole + 1;
+constexpr int folder_role = Qt::UserRole + 2;
 
 // How long the archive's program may take to list it before its content is left unshown.
 constexpr std::chrono::milliseconds archive_listing_limit{15000};
@@ -105,6 +106,7 @@ void fill_tree(QStandardItem* root, std::vector<listed_entry> entries, const QSt
         }
         auto* row = new QStandardItem(entry.path.section(QLatin1Char('/'), -1));
         row->setData(entry.path.mid(prefix.size()), inside_role);
+        row->setData(entry.folder, folder_role);
         QList<QStandardItem*> cells{row, new QStandardItem(entry.size),
                                     new QStandardItem(entry.modified)};
         for (QStandardItem* cell : cells) {
@@ -313,7 +315,7 @@ void copies_window::show_copies(const std::string& reselect) {
             row->setText(date_column, copy_date_text(copy));
             row->setText(size_column, copy_size_text(copy));
             row->setText(files_column, copy_files_text(copy));
-            row->setText(check_column, last_check_text(copy.last_check));
+            row->setText(check_column, last_check_text(copy.last_check, services_.profile));
             row->setData(name_column, copy_role, static_cast<int>(k));
             if (copy.path == reselect) {
                 reselected = row;
@@ -364,10 +366,12 @@ std::optional<restore_choice> copies_window::chosen() const {
     }
     if (copy->archive || copy->remote) {
         choice.inside = task_text(picked.siblingAtColumn(0).data(inside_role).toString());
+        choice.folder = picked.siblingAtColumn(0).data(folder_role).toBool();
         return choice;
     }
     const QDir root(contents_model_->rootPath());
     choice.inside = task_text(root.relativeFilePath(contents_model_->filePath(picked)));
+    choice.folder = contents_model_->isDir(picked);
     if (choice.inside == "." || choice.inside.starts_with("..")) {
         choice.inside.clear();
     }
@@ -565,7 +569,9 @@ void copies_window::on_restore_to() {
     const platform::local_time now = services_.now();
     if (present &&
         !services_.dialogs.confirm(
-            this, replace_question(folder, qt_text(name), qt_text(aside_name(name, now))))) {
+            this,
+            replace_question(folder, qt_text(name),
+                             qt_text(aside_name(name, restores_folder(item_, *choice), now))))) {
         return;
     }
     if (const std::optional<jobs::restore_job> job =
@@ -634,13 +640,13 @@ void copies_window::look_in_on_job() {
     std::filesystem::remove(jobs::restore_result_path(jobs_folder, running_->id), error);
     running_.reset();
     job_watch_->stop();
-    result->setText(result_text(*ended));
+    result->setText(result_text(*ended, services_.profile));
     if (services_.tell) {
-        services_.tell(result_text(*ended), !ended->succeeded);
+        services_.tell(result_text(*ended, services_.profile), !ended->succeeded);
     }
     refresh();
     if (!ended->succeeded) {
-        services_.dialogs.message(this, result_text(*ended));
+        services_.dialogs.message(this, result_text(*ended, services_.profile));
     }
 }
 

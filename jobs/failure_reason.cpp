@@ -6,7 +6,7 @@
 namespace telmaris::jobs {
 namespace {
 
-constexpr std::array<std::pair<reason_kind, std::string_view>, 50> tokens{{
+constexpr std::array<std::pair<reason_kind, std::string_view>, 51> tokens{{
     {reason_kind::copy_overlaps_source, "copy-overlaps-source"},
     {reason_kind::destination_missing, "destination-missing"},
     {reason_kind::destination_not_folder, "destination-not-folder"},
@@ -57,6 +57,7 @@ constexpr std::array<std::pair<reason_kind, std::string_view>, 50> tokens{{
     {reason_kind::remote_check_failed, "remote-check-failed"},
     {reason_kind::source_missing, "source-missing"},
     {reason_kind::archiver_missing, "archiver-missing"},
+    {reason_kind::drive_missing, "drive-missing"},
 }};
 
 bool is_key_char(char c) {
@@ -203,6 +204,12 @@ taken_field take_reason_field(failure_reason& reason, const field& f) {
     }
     reason.fields.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     return taken_field::taken;
+}
+
+failure_reason drive_missing(const std::string& drive, const std::string& folder) {
+    return {reason_kind::drive_missing,
+            {{"drive", drive}, {"folder", folder}},
+            "the drive " + drive + " of the folder " + folder + " is not there"};
 }
 
 } // namespace telmaris::jobs

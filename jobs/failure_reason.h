@@ -64,6 +64,7 @@ enum class reason_kind {
     remote_check_failed,   ///< the copy on the remote differs from its source
     source_missing,        ///< the item's source file or folder is not there
     archiver_missing,      ///< the archive command's program is not there
+    drive_missing,         ///< the drive letter a destination or restore folder names is not there
 };
 
 /// Every kind but unknown, in the order above.
@@ -115,5 +116,8 @@ enum class taken_field {
 };
 /// Takes a line written by add_reason_fields into `reason`.
 taken_field take_reason_field(failure_reason& reason, const field& f);
+
+/// The drive `folder` names is not there: told as such, not as a missing folder.
+failure_reason drive_missing(const std::string& drive, const std::string& folder);
 
 } // namespace telmaris::jobs

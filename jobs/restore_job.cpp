@@ -51,6 +51,12 @@ std::optional<int> small_number(std::string_view text) {
     return text.empty() ? std::nullopt : std::optional<int>(value);
 }
 
+// Where a name's extension starts; a leading dot (".profile") or a trailing one starts none.
+std::size_t extension_start(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 || dot + 1 == name.size() ? name.size() : dot;
+}
+
 // The interim staging of job X is the staging of "X-r": no job may take that id.
 constexpr std::string_view interim_suffix = "-r";
 
@@ -64,7 +70,7 @@ bool whole(const restore_job& job) {
         return true;
     case restore_action::restore_in_place:
         if (!is_plain_name(job.aside_name, platform::native_profile()) ||
-            !job.aside_name.starts_with(job.name + std::string(aside_infix))) {
+            !is_aside_of(job.aside_name, job.name)) {
             return false;
         }
         break;
@@ -84,6 +90,22 @@ bool restored_here(const std::filesystem::path& jobs_folder, const restore_job& 
 }
 
 } // namespace
+
+std::string aside_name_of(std::string_view name, bool folder, std::string_view stamp) {
+    const std::size_t cut = folder ? name.size() : extension_start(name);
+    return std::string(name.substr(0, cut)) + std::string(aside_infix) + std::string(stamp) +
+           std::string(name.substr(cut));
+}
+
+bool is_aside_of(std::string_view aside, std::string_view name) {
+    const auto marked = [aside](std::string_view head, std::string_view tail) {
+        const std::string start = std::string(head) + std::string(aside_infix);
+        return aside.size() > start.size() + tail.size() && aside.starts_with(start) &&
+               aside.ends_with(tail);
+    };
+    const std::size_t cut = extension_start(name);
+    return marked(name, {}) || (cut < name.size() && marked(name.substr(0, cut), name.substr(cut)));
+}
 
 std::filesystem::path restore_path(const std::filesystem::path& jobs_folder, std::string_view id) {
     return jobs_folder / (std::string(id) + std::string(restore_extension));

@@ -23,6 +23,14 @@ inline constexpr std::string_view restore_note_extension = ".restoring";
 /// under: only an entry of that form is ever renamed back when a restore is settled.
 inline constexpr std::string_view aside_infix = ".перед-восстановлением-";
 
+/// The name `name` is set aside under at `stamp`: a file's mark goes before its extension, so the
+/// file keeps its type; a folder, or a name with no extension, takes the mark at its end.
+std::string aside_name_of(std::string_view name, bool folder, std::string_view stamp);
+
+/// Whether `aside` is a name `name` may have been set aside under, in either form (descriptions
+/// written before the mark moved ahead of the extension have it at the end of every name).
+bool is_aside_of(std::string_view aside, std::string_view name);
+
 enum class restore_action {
     restore_to,       ///< into a folder the user chose, under the entry's own name
     restore_in_place, ///< the source set aside in its own folder, the copy put in its place

@@ -79,6 +79,10 @@ std::optional<std::string> entry_identity(const std::filesystem::path& path);
 /// beside `path` when the program writing them dies, recognised by their own name pattern only.
 void remove_temporaries_of(const std::filesystem::path& path);
 
+/// The drive ("E:") a path like "E:\\Копии" names when that drive is not there; nothing when the
+/// path names no drive letter (always so on POSIX) or its drive is present.
+std::optional<std::string> absent_drive(std::string_view path);
+
 /// The folder of the running program, where the task files live.
 std::filesystem::path program_folder();
 

@@ -213,4 +213,8 @@ std::filesystem::path program_folder() {
     return exe.parent_path();
 }
 
+std::optional<std::string> absent_drive(std::string_view) {
+    return std::nullopt;
+}
+
 } // namespace telmaris::platform

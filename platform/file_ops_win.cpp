@@ -304,4 +304,18 @@ std::filesystem::path program_folder() {
     }
 }
 
+std::optional<std::string> absent_drive(std::string_view path) {
+    const bool lettered =
+        path.size() >= 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    if (!lettered) {
+        return std::nullopt;
+    }
+    const std::wstring root{static_cast<wchar_t>(path[0]), L':', L'\\'};
+    if (::GetDriveTypeW(root.c_str()) != DRIVE_NO_ROOT_DIR) {
+        return std::nullopt;
+    }
+    return std::string(path.substr(0, 2));
+}
+
 } // namespace telmaris::platform

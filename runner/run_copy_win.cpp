@@ -518,6 +518,10 @@ job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_fold
     const DWORD attributes = ::GetFileAttributesW((dest + L"\\").c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
+        if (const std::optional<std::string> drive = platform::absent_drive(job.destination_folder);
+            missing && drive) {
+            return failure(job, jobs::drive_missing(*drive, job.destination_folder));
+        }
         return failure(
             job, {missing ? reason_kind::destination_missing : reason_kind::destination_not_folder,
                   {{"folder", job.destination_folder}},

@@ -189,6 +189,9 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     const std::filesystem::path target = folder / platform::to_path(job.name);
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) {
+        if (const std::optional<std::string> drive = platform::absent_drive(job.target_folder)) {
+            return jobs::restore_failure(job, jobs::drive_missing(*drive, job.target_folder));
+        }
         return jobs::restore_failure(
             job, {reason_kind::target_folder_missing,
                   {{"folder", job.target_folder}},

@@ -233,6 +233,9 @@ std::string reason_text(const jobs::failure_reason& reason) {
         return "источник не найден: " + field("source");
     case reason_kind::archiver_missing:
         return "архиватор не найден: " + field("program");
+    case reason_kind::drive_missing:
+        return "диск " + reason.field("drive") + " не подключён: папка " + field("folder") +
+               " недоступна";
     case reason_kind::unknown:
         break;
     }

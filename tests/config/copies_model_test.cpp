@@ -175,34 +175,51 @@ TEST(restore_jobs, each_choice_names_what_is_put_back_where_and_under_which_name
         const taskstore::task_item& item;
         restore_choice choice;
         std::string entry, landed, original;
+        std::string aside; ///< what stood under `landed` is set aside as
     };
     const choice_case cases[] = {
-        {"whole folder copy", folder, {folder_copy, ""}, "/b/src_01.12.2026", "src", "/home/u"},
+        {"whole folder copy",
+         folder,
+         {folder_copy, ""},
+         "/b/src_01.12.2026",
+         "src",
+         "/home/u",
+         "src.перед-восстановлением-24.12.2026 09-05"},
         {"a folder in it",
          folder,
-         {folder_copy, "docs/old"},
+         {folder_copy, "docs/old", true},
          "/b/src_01.12.2026/docs/old",
          "old",
-         "/home/u/src/docs"},
+         "/home/u/src/docs",
+         "old.перед-восстановлением-24.12.2026 09-05"},
         {"a file at its top",
          folder,
          {folder_copy, "a.txt"},
          "/b/src_01.12.2026/a.txt",
          "a.txt",
-         "/home/u/src"},
+         "/home/u/src",
+         "a.перед-восстановлением-24.12.2026 09-05.txt"},
         {"a file item's copy",
          file,
          {file_copy, ""},
          "/b/notes.txt_01.12.2026/notes.txt",
          "notes.txt",
-         "/home/u"},
-        {"a whole archive", packed, {archive, ""}, "", "src", "/home/u"},
+         "/home/u",
+         "notes.перед-восстановлением-24.12.2026 09-05.txt"},
+        {"a whole archive",
+         packed,
+         {archive, ""},
+         "",
+         "src",
+         "/home/u",
+         "src.перед-восстановлением-24.12.2026 09-05"},
         {"a file in an archive",
          packed,
          {archive, "docs/b.txt"},
          "src/docs/b.txt",
          "b.txt",
-         "/home/u/src/docs"},
+         "/home/u/src/docs",
+         "b.перед-восстановлением-24.12.2026 09-05.txt"},
     };
     const platform::local_time now{2026, 12, 24, 9, 5, 0};
     for (const choice_case& c : cases) {
@@ -219,7 +236,7 @@ TEST(restore_jobs, each_choice_names_what_is_put_back_where_and_under_which_name
         ASSERT_TRUE(back);
         EXPECT_EQ(back->target_folder, c.original);
         EXPECT_EQ(back->name, c.landed);
-        EXPECT_EQ(back->aside_name, c.landed + ".перед-восстановлением-24.12.2026 09-05");
+        EXPECT_EQ(back->aside_name, c.aside);
         // Each a whole description the runner takes as it was written.
         EXPECT_EQ(jobs::parse_restore(jobs::restore_text(*back)), back);
     }

@@ -242,15 +242,19 @@ void tst_copies_window::a_check_tells_what_differs_in_the_window_and_the_list() 
     h.write_task({f.source_item});
     h.start(telmaris::platform::native_profile());
     fs::remove(f.newest() / "a.txt");
+    fs::remove(f.newest() / "docs" / "b.txt");
     copies_window* window = opened(h);
     telmaris::test::control<QCheckBox>(*window, "compare_all")->setChecked(true);
     telmaris::test::click(*window, "check");
-    QCOMPARE(result_of(*window),
-             QStringLiteral("Копия отличается от источника: файлов — 1: a.txt (нет в копии)"));
+    // A file below a folder is named with the system's own separator.
+    const QString differ =
+        telmaris::platform::native_profile() == telmaris::platform::platform_profile::windows
+            ? QStringLiteral("файлов — 2: a.txt (нет в копии), docs\\b.txt (нет в копии)")
+            : QStringLiteral("файлов — 2: a.txt (нет в копии), docs/b.txt (нет в копии)");
+    QCOMPARE(result_of(*window), QStringLiteral("Копия отличается от источника: ") + differ);
     auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
     QCOMPARE(list->currentItem()->text(0), QStringLiteral("src_03.12.2026"));
-    QVERIFY2(list->currentItem()->text(4).endsWith(
-                 QStringLiteral(" — отличается: файлов — 1: a.txt (нет в копии)")),
+    QVERIFY2(list->currentItem()->text(4).endsWith(QStringLiteral(" — отличается: ") + differ),
              qPrintable(list->currentItem()->text(4)));
     QCOMPARE(h.dialogs.messages.size(), 1);
 }
@@ -279,8 +283,17 @@ void tst_copies_window::a_journaled_check_is_told_in_russian() {
     const struct {
         const char* detail;
         QString told;
+        telmaris::platform::platform_profile profile = telmaris::platform::platform_profile::posix;
     } cases[] = {
         {"same", QStringLiteral("24.12.2026 10:05 — совпадает")},
+        // The runner's '/' between steps is shown as the system's own separator.
+        {"differs: 1 files: Фото и сканы/скан паспорта.jpg (content)",
+         QStringLiteral("24.12.2026 10:05 — отличается: файлов — 1: Фото и сканы\\скан "
+                        "паспорта.jpg (содержимое)"),
+         telmaris::platform::platform_profile::windows},
+        {"differs: 1 files: Фото и сканы/скан паспорта.jpg (content)",
+         QStringLiteral("24.12.2026 10:05 — отличается: файлов — 1: Фото и сканы/скан "
+                        "паспорта.jpg (содержимое)")},
         {"differs: 2 files: a.txt (content), b (only in the copy)",
          QStringLiteral("24.12.2026 10:05 — отличается: файлов — 2: a.txt (содержимое), b (только "
                         "в копии)")},
@@ -297,7 +310,8 @@ void tst_copies_window::a_journaled_check_is_told_in_russian() {
                         "could not be compared: x")},
     };
     for (const auto& c : cases) {
-        QCOMPARE(telmaris::config::last_check_text(std::string("2026-12-24 10:05:31\t") + c.detail),
+        QCOMPARE(telmaris::config::last_check_text(std::string("2026-12-24 10:05:31\t") + c.detail,
+                                                   c.profile),
                  c.told);
     }
 }

@@ -204,6 +204,27 @@ TEST(copy_job, failures_and_leftovers_leave_no_partial_copy) {
         EXPECT_FALSE(fs::exists(folder / "unmounted"));
     }
     {
+        SCOPED_TRACE("a destination on a drive that is not there is told as the drive");
+        const DWORD present = ::GetLogicalDrives();
+        char letter = 'Y';
+        while (letter > 'D' && (present & (1U << (letter - 'A'))) != 0) {
+            --letter;
+        }
+        ASSERT_EQ(present & (1U << (letter - 'A')), 0U) << "every drive letter is taken";
+        const std::string absent = std::string{letter, ':', '\\'} + "Копии";
+        const task_item item = item_of(source, 2, to_path(absent));
+        const auto job =
+            build_copy_commands(item, 1, "rar", today, platform_profile::windows, new_job_id());
+        const job_outcome outcome = test::run_job(*job, folder / "program");
+        EXPECT_EQ(outcome.state, job_state::failed);
+        EXPECT_EQ(outcome.reason.kind, reason_kind::drive_missing) << outcome.reason.english;
+        EXPECT_EQ(outcome.reason.field("drive"), (std::string{letter, ':'}));
+        const std::string drive{letter, ':'};
+        EXPECT_EQ(taskstore::reason_text(outcome.reason),
+                  "диск " + drive + " не подключён: папка «" + job->destination_folder +
+                      "» недоступна");
+    }
+    {
         SCOPED_TRACE("a source that vanished fails, and the old copy stays whole");
         const copy_job plan = plan_of(item_of(folder / "vanished", 2, folder / "b1"));
         fs::create_directories(to_path(plan.copy_path));

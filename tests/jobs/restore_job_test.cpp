@@ -24,6 +24,61 @@ using test::temp_folder;
 using test::text_of;
 using test::write_file;
 
+// A file set aside keeps its extension last, so it keeps its type; only a name of either form is
+// taken for what is renamed back, descriptions written with the mark at the end included.
+TEST(restore_aside, the_mark_goes_before_a_files_extension_and_both_forms_are_read) {
+    constexpr std::string_view stamp = "03.01.2027 16-32";
+    struct aside_case {
+        std::string_view name;
+        bool folder;
+        std::string_view aside;
+    };
+    const aside_case cases[] = {
+        {"Смета (черновик).txt", false,
+         "Смета (черновик).перед-восстановлением-03.01.2027 16-32.txt"},
+        {"a.tar.gz", false, "a.tar.перед-восстановлением-03.01.2027 16-32.gz"},
+        {"README", false, "README.перед-восстановлением-03.01.2027 16-32"},
+        {".profile", false, ".profile.перед-восстановлением-03.01.2027 16-32"},
+        {"name.", false, "name..перед-восстановлением-03.01.2027 16-32"},
+        {"Фото.2026", true, "Фото.2026.перед-восстановлением-03.01.2027 16-32"},
+    };
+    for (const aside_case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(aside_name_of(c.name, c.folder, stamp), c.aside);
+        EXPECT_TRUE(is_aside_of(c.aside, c.name));
+    }
+    const std::string_view file = "Смета (черновик).txt";
+    struct read_case {
+        std::string_view aside;
+        bool taken;
+    };
+    const read_case reads[] = {
+        {"Смета (черновик).txt.перед-восстановлением-03.01.2027 16-32", true},
+        {"Смета (черновик).перед-восстановлением-03.01.2027 16-32.doc", false},
+        {"Смета.перед-восстановлением-03.01.2027 16-32.txt", false},
+        {"Смета (черновик).перед-восстановлением-.txt", false},
+        {"Смета (черновик).txt", false},
+    };
+    for (const read_case& r : reads) {
+        SCOPED_TRACE(std::string(r.aside));
+        EXPECT_EQ(is_aside_of(r.aside, file), r.taken);
+    }
+    // The runner takes a description in either form and refuses one that sets another name aside.
+    restore_job job;
+    job.id = new_job_id();
+    job.action = restore_action::restore_in_place;
+    job.copy_path = "/b/notes.txt_01.12.2026";
+    job.target_folder = "/home/u";
+    job.name = std::string(file);
+    for (const read_case& r : reads) {
+        SCOPED_TRACE(std::string(r.aside));
+        job.aside_name = std::string(r.aside);
+        EXPECT_EQ(parse_restore(restore_text(job)).has_value(), r.taken);
+    }
+    job.aside_name = aside_name_of(file, false, stamp);
+    EXPECT_EQ(parse_restore(restore_text(job)), job);
+}
+
 class restore_run : public ::testing::Test {
 protected:
     restore_run() {
@@ -166,6 +221,25 @@ TEST_F(restore_run, in_place_the_source_is_set_aside_and_put_back_when_the_resto
     EXPECT_EQ(failed.failure.english, failed.reason);
     EXPECT_EQ(file_text(source / "a.txt"), "alpha");
     EXPECT_EQ(names_in(disk.path()), (std::vector<std::string>{"chosen", "dest", "src"}));
+}
+
+// A folder to restore into on a drive letter that is not there is told as the drive.
+TEST_F(restore_run, a_target_on_a_drive_that_is_not_there_is_told_as_the_drive) {
+    if (platform::native_profile() != platform::platform_profile::windows) {
+        GTEST_SKIP() << "only Windows names drives by letter";
+    }
+    char letter = 'Y';
+    std::error_code error;
+    while (letter > 'D' && fs::exists(fs::path(std::string{letter, ':', '\\'}), error)) {
+        --letter;
+    }
+    restore_job job = job_of(restore_action::restore_to);
+    job.target_folder = std::string{letter, ':', '\\'} + "Восстановленное";
+    const restore_result failed = run(job);
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_EQ(failed.failure.kind, reason_kind::drive_missing) << failed.reason;
+    EXPECT_EQ(failed.failure.field("drive"), (std::string{letter, ':'}));
+    EXPECT_EQ(failed.failure.field("folder"), job.target_folder);
 }
 
 TEST_F(restore_run, a_check_names_what_differs_between_the_copy_and_its_source) {

@@ -207,6 +207,8 @@ const reason_case cases[] = {
       {{"program", "/usr/bin/7zz"}, {"error", "No such file"}},
       "English"},
      "архиватор не найден: «/usr/bin/7zz»"},
+    {{reason_kind::drive_missing, {{"drive", "E:"}, {"folder", "E:\\Копии"}}, "English"},
+     "диск E: не подключён: папка «E:\\Копии» недоступна"},
     // Written before reasons had kinds, or by no writer we know: its English is handed on.
     {jobs::unknown_reason("the destination folder /b does not exist"),
      "подробности (по-английски): the destination folder /b does not exist"},
