@@ -47,12 +47,13 @@ QString copies_window_title(const std::string& source) {
 }
 
 QString copy_date_text(const found_copy& copy) {
-    // A dated copy's day is in its name; its folder keeps the source's own time.
+    // A dated copy's day is in its name; its folder keeps the source's own time, so an undated
+    // one is told by when it was made.
     if (copy.day) {
         return QStringLiteral("%1.%2.%3")
             .arg(two(copy.day->day), two(copy.day->month), QString::number(copy.day->year));
     }
-    return entry_time_text(copy.modified);
+    return copy.made.empty() ? entry_time_text(copy.placed) : moment_text(copy.made);
 }
 
 QString copy_size_text(const found_copy& copy) {

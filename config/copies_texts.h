@@ -10,7 +10,7 @@
 namespace telmaris::config {
 
 QString copies_window_title(const std::string& source);
-/// A copy's line: its date (the day in its name, else its own time), size, file count.
+/// A copy's line: its date (the day in its name, else when it was made), size, file count.
 QString copy_date_text(const found_copy& copy);
 QString copy_size_text(const found_copy& copy);
 QString copy_files_text(const found_copy& copy);

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void another_archivers_archive_can_only_be_opened();
     void an_archive_is_listed_in_the_background_the_chosen_one_shown();
     void sizes_are_told_with_russian_byte_forms();
+    void an_undated_copy_is_dated_when_it_was_made();
     void planted_restores_rename_and_remove_nothing();
 };
 
@@ -473,6 +474,49 @@ void tst_copies_window::sizes_are_told_with_russian_byte_forms() {
     };
     for (const auto& [bytes, text] : cases) {
         QCOMPARE(telmaris::config::data_size_text(bytes), QString::fromUtf8(text));
+    }
+}
+
+// An undated folder copy keeps its source's times, as cp -p leaves them: the list tells when the
+// journal says the copy was made, else when the entry was put there, never the source's time.
+void tst_copies_window::an_undated_copy_is_dated_when_it_was_made() {
+    for (const bool journaled : {true, false}) {
+        const auto before = std::chrono::system_clock::now();
+        const telmaris::test::temp_folder disk;
+        fs::create_directories(disk / "src");
+        const task_item undated = item(telmaris::platform::path_text(disk / "src"), 2,
+                                       telmaris::platform::path_text(disk / "dest"));
+        const fs::path copy = disk / "dest" / "src";
+        fs::create_directories(copy);
+        const auto source_time = fs::last_write_time(copy) - std::chrono::hours(24 * 400);
+        fs::last_write_time(copy, source_time);
+        form1_harness h;
+        h.write_task({undated});
+        h.start(telmaris::platform::native_profile());
+        if (journaled) {
+            QVERIFY(h.append_journal({telmaris::taskstore::journal_event::job_succeeded, 1, 1,
+                                      undated.source, telmaris::platform::path_text(copy), ""}));
+        }
+        copies_window* window = opened(h);
+        auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
+        const QString shown = list->currentItem()->text(1);
+        const auto seconds = [](auto time) {
+            return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch())
+                .count();
+        };
+        QVERIFY2(shown != telmaris::config::entry_time_text(
+                              seconds(std::chrono::file_clock::to_sys(source_time))),
+                 qPrintable(shown));
+        if (journaled) {
+            QCOMPARE(shown, QStringLiteral("08.04.2021 09:05"));
+        } else {
+            // Put there a moment ago: this minute or, across its turn, the one before.
+            const std::int64_t now = seconds(before);
+            QVERIFY2(shown == telmaris::config::entry_time_text(now) ||
+                         shown == telmaris::config::entry_time_text(now + 60),
+                     qPrintable(shown));
+        }
+        window->close();
     }
 }
 
