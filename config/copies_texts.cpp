@@ -130,6 +130,12 @@ QString in_place_question(const QString& source, const QString& aside, const QSt
         .arg(source, aside, copy);
 }
 
+QString open_folder_failed_text(const QString& folder) {
+    return QStringLiteral("Не удалось открыть папку «%1»: в системе не нашлось программы, "
+                          "которая показывает папки.")
+        .arg(folder);
+}
+
 QString not_seven_zip_text() {
     return QStringLiteral("Этот архив сделан не программой 7-Zip: восстановить или проверить его "
                           "отсюда нельзя, его можно только открыть в папке хранилища.");

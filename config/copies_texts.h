@@ -27,6 +27,8 @@ QString last_check_text(const std::string& last_check);
 QString replace_question(const QString& folder, const QString& name, const QString& aside);
 QString in_place_question(const QString& source, const QString& aside, const QString& copy);
 QString not_seven_zip_text();
+/// When no file manager could show a destination folder.
+QString open_folder_failed_text(const QString& folder);
 /// What stands in a local archive's content while 7-Zip lists it, and when it could not.
 QString archive_listing_text();
 QString archive_unlisted_text();

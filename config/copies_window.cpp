@@ -545,7 +545,10 @@ void copies_window::show_busy(bool busy) {
 
 void copies_window::on_open_folder() {
     if (const std::optional<found_copy> copy = chosen_copy(); copy && !copy->remote) {
-        services_.open_folder(qt_text(taskstore::destination_of(item_, copy->destination).path));
+        const QString folder = qt_text(taskstore::destination_of(item_, copy->destination).path);
+        if (!services_.open_folder(folder)) {
+            services_.dialogs.message(this, open_folder_failed_text(folder));
+        }
     }
 }
 

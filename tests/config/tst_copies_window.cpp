@@ -120,6 +120,7 @@ void tst_copies_window::keep_all_copies_are_listed_newest_first() {
     QVERIFY(telmaris::taskstore::write_ledger(
         h.folder.path(),
         {{1, 1, telmaris::platform::path_text(f.disk / "dest" / "src_01.12.2026")}}));
+    h.window->move(300, 200);
     copies_window* window = opened(h);
     QCOMPARE(listed(*window),
              (QStringList{QStringLiteral("Хранилище №1: ") + q(f.disk / "dest"),
@@ -131,6 +132,10 @@ void tst_copies_window::keep_all_copies_are_listed_newest_first() {
     QCOMPARE(list->currentItem()->text(4), QStringLiteral("не проверялась"));
     QCOMPARE(window->windowTitle(),
              QStringLiteral("Копии «") + q(f.disk / "src") + QStringLiteral("»"));
+    // Opened over the editor, whatever corner of the screen the editor stands in.
+    const QPoint off = window->frameGeometry().center() - h.window->frameGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 40,
+             qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
 }
 
 void tst_copies_window::a_name_that_exists_is_asked_about_and_kept_on_no() {
@@ -379,11 +384,15 @@ void tst_copies_window::another_archivers_archive_can_only_be_opened() {
     telmaris::test::write_file(f.disk / "dest" / "src_04.12.2026.rar", "rar");
     telmaris::test::fake_dialogs dialogs;
     QStringList opened_folders;
+    bool shown = true;
     copies_window window({f.disk.path(),
                           dialogs,
                           telmaris::platform::native_profile(),
                           telmaris::platform::job_runner_path(),
-                          [&](const QString& folder) { opened_folders.append(folder); },
+                          [&](const QString& folder) {
+                              opened_folders.append(folder);
+                              return shown;
+                          },
                           [] { return telmaris::platform::local_now(); },
                           {}},
                          packed, 1);
@@ -396,6 +405,13 @@ void tst_copies_window::another_archivers_archive_can_only_be_opened() {
     }
     telmaris::test::click(window, "open_folder");
     QCOMPARE(opened_folders, QStringList{q(f.disk / "dest")});
+    QVERIFY(dialogs.messages.isEmpty());
+    // No file manager to show it: told, not left silent.
+    shown = false;
+    telmaris::test::click(window, "open_folder");
+    QCOMPARE(dialogs.messages,
+             QStringList{telmaris::config::open_folder_failed_text(q(f.disk / "dest"))});
+    QVERIFY(dialogs.messages.front().contains(q(f.disk / "dest")));
 }
 
 void tst_copies_window::an_archive_is_listed_in_the_background_the_chosen_one_shown() {
@@ -426,7 +442,7 @@ void tst_copies_window::an_archive_is_listed_in_the_background_the_chosen_one_sh
                           dialogs,
                           telmaris::platform::native_profile(),
                           telmaris::platform::job_runner_path(),
-                          [](const QString&) {},
+                          [](const QString&) { return true; },
                           [] { return telmaris::platform::local_now(); },
                           {}},
                          packed, 1);
