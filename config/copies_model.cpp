@@ -204,6 +204,10 @@ std::vector<found_copy> copies_of(const taskstore::task_item& item, int item_num
             copy.day = day_in(item, name, profile);
             std::error_code untimed;
             copy.modified = seconds_of(fs::last_write_time(it->path(), untimed));
+            // A copy that keeps its source's times (cp -p) was still put there when it was made.
+            copy.placed = platform::entry_made_time(it->path()).value_or(copy.modified);
+            const auto told = made.find(copy.path);
+            copy.made = told == made.end() ? std::string() : told->second;
             measure(it->path(), copy);
             if (copy.archive) {
                 copy.files = 0;
@@ -244,6 +248,7 @@ std::vector<found_copy> remote_copies_of(const taskstore::task_item& item, int i
         });
         copy.day = day_in(item, entry.path, profile);
         copy.modified = entry.modified;
+        copy.placed = entry.modified;
         copy.size = entry.folder ? 0 : entry.size;
         copy.files = entry.folder || copy.archive ? 0 : 1;
         copy.measured = !entry.folder;
@@ -251,6 +256,10 @@ std::vector<found_copy> remote_copies_of(const taskstore::task_item& item, int i
         found.push_back(std::move(copy));
     }
     const std::map<std::string, std::string> made = made_times(journal);
+    for (found_copy& copy : found) {
+        const auto told = made.find(copy.path);
+        copy.made = told == made.end() ? std::string() : told->second;
+    }
     std::sort(found.begin(), found.end(),
               [&](const found_copy& a, const found_copy& b) { return newer(a, b, ledger, made); });
     return found;

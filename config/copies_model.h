@@ -27,10 +27,13 @@ struct found_copy {
     bool recorded = false;                       ///< in the copy ledger
     std::optional<taskstore::calendar_date> day; ///< the date in its name
     std::int64_t modified = 0;                   ///< the entry's own time, seconds since 1970
-    std::uintmax_t size = 0;                     ///< bytes, all files below it together
-    std::uintmax_t files = 0;                    ///< 0 for an archive: not looked into
-    std::string last_check;                      ///< "yyyy-mm-dd hh:mm:ss\tdetail"; "" if none
-    bool remote = false;  ///< at an `rclone:` destination: its path as the ledger records it
+    std::string made;         ///< "yyyy-mm-dd hh:mm:ss" of the journal's line of the job that made
+                              ///< it; "" when the journal does not tell
+    std::int64_t placed = 0;  ///< when the entry itself was put there, seconds since 1970
+    std::uintmax_t size = 0;  ///< bytes, all files below it together
+    std::uintmax_t files = 0; ///< 0 for an archive: not looked into
+    std::string last_check;   ///< "yyyy-mm-dd hh:mm:ss\tdetail"; "" if none
+    bool remote = false;      ///< at an `rclone:` destination: its path as the ledger records it
     bool measured = true; ///< size and files known; a remote folder copy's once its tree is read
 };
 

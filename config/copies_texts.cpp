@@ -49,12 +49,13 @@ QString copies_window_title(const std::string& source) {
 }
 
 QString copy_date_text(const found_copy& copy) {
-    // A dated copy's day is in its name; its folder keeps the source's own time.
+    // A dated copy's day is in its name; its folder keeps the source's own time, so an undated
+    // one is told by when it was made.
     if (copy.day) {
         return QStringLiteral("%1.%2.%3")
             .arg(two(copy.day->day), two(copy.day->month), QString::number(copy.day->year));
     }
-    return entry_time_text(copy.modified);
+    return copy.made.empty() ? entry_time_text(copy.placed) : moment_text(copy.made);
 }
 
 QString copy_size_text(const found_copy& copy) {
@@ -129,6 +130,12 @@ QString in_place_question(const QString& source, const QString& aside, const QSt
                           "папке, и на его место будет восстановлено содержимое копии «%3».\n"
                           "Продолжить?")
         .arg(source, aside, copy);
+}
+
+QString open_folder_failed_text(const QString& folder) {
+    return QStringLiteral("Не удалось открыть папку «%1»: в системе не нашлось программы, "
+                          "которая показывает папки.")
+        .arg(folder);
 }
 
 QString not_seven_zip_text() {

@@ -11,7 +11,7 @@
 namespace telmaris::config {
 
 QString copies_window_title(const std::string& source);
-/// A copy's line: its date (the day in its name, else its own time), size, file count.
+/// A copy's line: its date (the day in its name, else when it was made), size, file count.
 QString copy_date_text(const found_copy& copy);
 QString copy_size_text(const found_copy& copy);
 QString copy_files_text(const found_copy& copy);
@@ -28,6 +28,8 @@ QString last_check_text(const std::string& last_check, platform::platform_profil
 QString replace_question(const QString& folder, const QString& name, const QString& aside);
 QString in_place_question(const QString& source, const QString& aside, const QString& copy);
 QString not_seven_zip_text();
+/// When no file manager could show a destination folder.
+QString open_folder_failed_text(const QString& folder);
 /// What stands in a local archive's content while 7-Zip lists it, and when it could not.
 QString archive_listing_text();
 QString archive_unlisted_text();

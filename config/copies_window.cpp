@@ -549,7 +549,10 @@ void copies_window::show_busy(bool busy) {
 
 void copies_window::on_open_folder() {
     if (const std::optional<found_copy> copy = chosen_copy(); copy && !copy->remote) {
-        services_.open_folder(qt_text(taskstore::destination_of(item_, copy->destination).path));
+        const QString folder = qt_text(taskstore::destination_of(item_, copy->destination).path);
+        if (!services_.open_folder(folder)) {
+            services_.dialogs.warn(this, open_folder_failed_text(folder));
+        }
     }
 }
 
@@ -646,7 +649,7 @@ void copies_window::look_in_on_job() {
     }
     refresh();
     if (!ended->succeeded) {
-        services_.dialogs.message(this, result_text(*ended, services_.profile));
+        services_.dialogs.warn(this, result_text(*ended, services_.profile));
     }
 }
 

@@ -25,6 +25,8 @@ public:
                                       const QString& path) = 0;
     /// Shows `text` with only an OK button and returns once it is closed.
     virtual void message(QWidget* owner, const QString& text) = 0;
+    /// As message, for a failure or a refusal: marked as a warning.
+    virtual void warn(QWidget* owner, const QString& text) = 0;
     /// Asks `text` with "Да" and "Нет"; true for "Да". "Нет" is the default.
     virtual bool confirm(QWidget* owner, const QString& text) = 0;
     /// Asks `text` with "Сохранить", "Не сохранять" and "Отмена".

@@ -16,20 +16,24 @@ void Form1::on_copies() {
         return;
     }
     // Over the item as the task holds it: the copies on the disk were made of that.
-    copies_services services{
-        services_.program_folder,
-        services_.dialogs,
-        services_.profile,
-        platform::job_runner_path(),
-        [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); },
-        [] { return platform::local_now(); },
-        [this, selected](const QString& text, bool failed) {
-            copies_note_ = {selected, text, failed};
-            show_copy_status();
-        }};
+    copies_services services{services_.program_folder,
+                             services_.dialogs,
+                             services_.profile,
+                             platform::job_runner_path(),
+                             [](const QString& folder) {
+                                 return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+                             },
+                             [] { return platform::local_now(); },
+                             [this, selected](const QString& text, bool failed) {
+                                 copies_note_ = {selected, text, failed};
+                                 show_copy_status();
+                             }};
     auto* window =
         new copies_window(std::move(services), model_.table().item(selected), selected, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // Over the editor, not where the window system puts a new window.
+    window->adjustSize();
+    window->move(frameGeometry().center() - window->rect().center());
     window->show();
 }
 

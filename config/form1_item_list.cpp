@@ -113,7 +113,7 @@ void Form1::watch_run_now() {
     }
     show_copy_status();
     if (const std::vector<failed_copy> failed = model_.take_run_now_failures(); !failed.empty()) {
-        services_.dialogs.message(this, copy_failed_text(failed));
+        services_.dialogs.warn(this, copy_failed_text(failed));
     }
 }
 
@@ -182,7 +182,7 @@ void Form1::lock_mode(bool locked) {
 
 void Form1::on_add(std::int16_t kind) {
     if (!model_.can_add()) {
-        services_.dialogs.message(this, full_task_text());
+        services_.dialogs.warn(this, full_task_text());
         return;
     }
     const QString chosen = kind == 1 ? services_.dialogs.open_file(this, {})
@@ -229,16 +229,16 @@ void Form1::on_del() {
 bool Form1::on_save_task() {
     if (const std::vector<schedule_problem> problems = model_.schedule_problems();
         !problems.empty()) {
-        services_.dialogs.message(this, schedule_problems_text(problems, model_.entries()));
+        services_.dialogs.warn(this, schedule_problems_text(problems, model_.entries()));
         point_at(problems.front());
         return false;
     }
     if (const std::vector<copy_into_source> found = model_.copies_into_sources(); !found.empty()) {
-        services_.dialogs.message(this, copies_into_sources_text(found, model_.entries()));
+        services_.dialogs.warn(this, copies_into_sources_text(found, model_.entries()));
         return false;
     }
     if (const std::vector<unwritable_text> found = model_.unwritable_texts(); !found.empty()) {
-        services_.dialogs.message(this, unwritable_texts_text(found, model_.entries()));
+        services_.dialogs.warn(this, unwritable_texts_text(found, model_.entries()));
         return false;
     }
     if (const std::vector<copy_path_clash> clashes = model_.copy_path_clashes();
@@ -256,10 +256,10 @@ bool Form1::on_save_task() {
     }
     show_modified();
     if (!result.failed_files.empty()) {
-        services_.dialogs.message(this, save_failed_text(result.failed_files));
+        services_.dialogs.warn(this, save_failed_text(result.failed_files));
     } else if (!result.missing_programs.empty()) {
-        services_.dialogs.message(this,
-                                  missing_programs_text(result.missing_programs, model_.entries()));
+        services_.dialogs.warn(this,
+                               missing_programs_text(result.missing_programs, model_.entries()));
     }
     return result.saved();
 }
@@ -286,7 +286,7 @@ void Form1::on_Copy_now() {
     if (result.outcome == run_outcome::no_items) {
         services_.dialogs.message(this, no_items_text());
     } else if (!told.empty()) {
-        services_.dialogs.message(this, told.join(QLatin1Char('\n')));
+        services_.dialogs.warn(this, told.join(QLatin1Char('\n')));
     }
     show_copy_status();
     if (model_.run_now_running()) {

@@ -20,8 +20,8 @@ void Form1::on_login_start(bool on) {
     if (!platform::set_monitor_start_at_login(services_.login_start_folder,
                                               services_.program_folder, on)) {
         const std::filesystem::path entry = platform::login_entry(services_.login_start_folder);
-        services_.dialogs.message(this,
-                                  login_start_failed_text(on, qt_text(platform::path_text(entry))));
+        services_.dialogs.warn(this,
+                               login_start_failed_text(on, qt_text(platform::path_text(entry))));
     }
     show_login_start();
 }

@@ -58,7 +58,7 @@ void Form1::on_remote_path(QLineEdit* path) {
 void Form1::on_remotes_listed(QLineEdit* path, const std::string& rclone,
                               const program_answer& answer) {
     if (answer.start_error || answer.timed_out || answer.status != 0) {
-        services_.dialogs.message(this, rclone_not_found_text(qt_text(rclone), services_.profile));
+        services_.dialogs.warn(this, rclone_not_found_text(qt_text(rclone), services_.profile));
         return;
     }
     QStringList remotes;
@@ -66,9 +66,9 @@ void Form1::on_remotes_listed(QLineEdit* path, const std::string& rclone,
         remotes.append(qt_text(remote));
     }
     if (remotes.isEmpty()) {
-        services_.dialogs.message(this, QStringLiteral("В настройке rclone ещё нет ни одного "
-                                                       "хранилища. Создайте его командой "
-                                                       "rclone config и выберите снова."));
+        services_.dialogs.warn(this, QStringLiteral("В настройке rclone ещё нет ни одного "
+                                                    "хранилища. Создайте его командой "
+                                                    "rclone config и выберите снова."));
         return;
     }
     const QStringList chosen =
@@ -79,16 +79,16 @@ void Form1::on_remotes_listed(QLineEdit* path, const std::string& rclone,
     const std::optional<std::string> remote =
         remote_destination(task_text(chosen[0]), task_text(chosen[1]));
     if (!remote && jobs::is_drive_letter(task_text(chosen[0]))) {
-        services_.dialogs.message(this, QStringLiteral("Хранилище «%1» нельзя выбрать: имя из "
-                                                       "одной буквы rclone в Windows читает как "
-                                                       "диск. Переименуйте его в rclone config.")
-                                            .arg(chosen[0]));
+        services_.dialogs.warn(this, QStringLiteral("Хранилище «%1» нельзя выбрать: имя из "
+                                                    "одной буквы rclone в Windows читает как "
+                                                    "диск. Переименуйте его в rclone config.")
+                                         .arg(chosen[0]));
         return;
     }
     if (!remote) {
-        services_.dialogs.message(this, QStringLiteral("Папку «%1» в хранилище нельзя указать: "
-                                                       "в ней не должно быть «.» и «..».")
-                                            .arg(chosen[1]));
+        services_.dialogs.warn(this, QStringLiteral("Папку «%1» в хранилище нельзя указать: "
+                                                    "в ней не должно быть «.» и «..».")
+                                         .arg(chosen[1]));
         return;
     }
     path->setText(qt_text(*remote));

@@ -99,7 +99,13 @@ QStringList qt_dialogs::choose_remote(QWidget* owner, const QStringList& remotes
 }
 
 void qt_dialogs::message(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, window_title(), wrappable(text), QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Information, window_title(), wrappable(text), QMessageBox::Ok,
+                    owner);
+    box.exec();
+}
+
+void qt_dialogs::warn(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, window_title(), wrappable(text), QMessageBox::Ok, owner);
     box.exec();
 }
 

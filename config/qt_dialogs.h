@@ -16,6 +16,7 @@ public:
     QStringList choose_remote(QWidget* owner, const QStringList& remotes,
                               const QString& path) override;
     void message(QWidget* owner, const QString& text) override;
+    void warn(QWidget* owner, const QString& text) override;
     bool confirm(QWidget* owner, const QString& text) override;
     unsaved_answer ask_unsaved(QWidget* owner, const QString& text) override;
 };

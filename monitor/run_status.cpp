@@ -68,7 +68,8 @@ std::string run_status::activity_text() const {
 
 std::string run_status::last_copy_text() const {
     if (!last_) {
-        return "Копий ещё не было";
+        // The late lines below say it better, and "none yet" above them reads as all well.
+        return shows_late() ? std::string() : "Копий ещё не было";
     }
     std::string text = "Последнее копирование: " + taskstore::date_text(last_->minute.today) + ' ' +
                        last_->minute.hhmm + " — " + outcome_words(last_->outcome);
@@ -147,7 +148,7 @@ std::string run_status::tooltip_text(const std::vector<std::string>& progress,
             lines.push_back("Последнее: " + taskstore::date_text(last_->minute.today) + ' ' +
                             last_->minute.hhmm + ", пункт " + std::to_string(last_->target.item) +
                             " — " + outcome_words(last_->outcome));
-        } else {
+        } else if (!shows_late()) {
             lines.push_back(last_copy_text());
         }
         std::string text;

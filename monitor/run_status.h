@@ -62,7 +62,7 @@ public:
     /// 16:32".
     std::string activity_text() const;
     /// "Последнее копирование: 22.12.2026 09:00 — успешно", with ", новых данных: 0,4 МБ" for a
-    /// linked copy; "Копий ещё не было" before any.
+    /// linked copy; "Копий ещё не было" before any, nothing while late lines show.
     std::string last_copy_text() const;
     /// "Пункт 1 (/docs), место назначения 2": what the last copy copied; empty before any.
     std::string last_target_text() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -74,6 +75,11 @@ bool rename_child(const std::filesystem::path& folder, std::string_view from, st
 /// Who the entry at `path` is, its link not followed: a text that stays the same when the entry
 /// is renamed within its file system and differs for any other entry; nothing when there is none.
 std::optional<std::string> entry_identity(const std::filesystem::path& path);
+
+/// When the entry at `path` itself was put there, seconds since 1970, its link not followed: its
+/// status-change time (its creation time on Windows), which a copy that keeps the source's
+/// modification time does not carry over; nothing when there is none.
+std::optional<std::int64_t> entry_made_time(const std::filesystem::path& path);
 
 /// Removes the temporary files replace_file_whole, replace_file_unflushed and write_beside leave
 /// beside `path` when the program writing them dies, recognised by their own name pattern only.

@@ -189,6 +189,14 @@ std::optional<std::string> entry_identity(const std::filesystem::path& path) {
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
+std::optional<std::int64_t> entry_made_time(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(st.st_ctime);
+}
+
 void remove_temporaries_of(const std::filesystem::path& path) {
     // mkostemp's pattern: the name, a dot and six letters or digits.
     const std::string prefix = path.filename().string() + ".";

@@ -272,6 +272,20 @@ std::optional<std::string> entry_identity(const std::filesystem::path& path) {
     return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(index);
 }
 
+std::optional<std::int64_t> entry_made_time(const std::filesystem::path& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) == 0) {
+        return std::nullopt;
+    }
+    // 100 ns steps since 1601.
+    constexpr long long steps_per_second = 10000000;
+    constexpr long long seconds_1601_to_1970 = 11644473600;
+    const unsigned long long steps =
+        (static_cast<unsigned long long>(data.ftCreationTime.dwHighDateTime) << 32) |
+        data.ftCreationTime.dwLowDateTime;
+    return static_cast<std::int64_t>(steps / steps_per_second) - seconds_1601_to_1970;
+}
+
 void remove_temporaries_of(const std::filesystem::path& path) {
     // write_beside's pattern: the name, a dot, the writer's process id and ".tmp".
     const std::wstring prefix = path.filename().wstring() + L".";

@@ -76,7 +76,7 @@ bool grab_copies(const QString& file) {
                                             h.dialogs,
                                             telmaris::platform::native_profile(),
                                             telmaris::platform::job_runner_path(),
-                                            [](const QString&) {},
+                                            [](const QString&) { return true; },
                                             [] { return telmaris::platform::local_now(); },
                                             {}},
                                            docs, 1);

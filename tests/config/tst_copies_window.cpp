@@ -107,6 +107,7 @@ private Q_SLOTS:
     void another_archivers_archive_can_only_be_opened();
     void an_archive_is_listed_in_the_background_the_chosen_one_shown();
     void sizes_are_told_with_russian_byte_forms();
+    void an_undated_copy_is_dated_when_it_was_made();
     void planted_restores_rename_and_remove_nothing();
 };
 
@@ -119,6 +120,7 @@ void tst_copies_window::keep_all_copies_are_listed_newest_first() {
     QVERIFY(telmaris::taskstore::write_ledger(
         h.folder.path(),
         {{1, 1, telmaris::platform::path_text(f.disk / "dest" / "src_01.12.2026")}}));
+    h.window->move(300, 200);
     copies_window* window = opened(h);
     QCOMPARE(listed(*window),
              (QStringList{QStringLiteral("Хранилище №1: ") + q(f.disk / "dest"),
@@ -130,6 +132,10 @@ void tst_copies_window::keep_all_copies_are_listed_newest_first() {
     QCOMPARE(list->currentItem()->text(4), QStringLiteral("не проверялась"));
     QCOMPARE(window->windowTitle(),
              QStringLiteral("Копии «") + q(f.disk / "src") + QStringLiteral("»"));
+    // Opened over the editor, whatever corner of the screen the editor stands in.
+    const QPoint off = window->frameGeometry().center() - h.window->frameGeometry().center();
+    QVERIFY2(off.manhattanLength() <= 40,
+             qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
 }
 
 void tst_copies_window::a_name_that_exists_is_asked_about_and_kept_on_no() {
@@ -392,11 +398,15 @@ void tst_copies_window::another_archivers_archive_can_only_be_opened() {
     telmaris::test::write_file(f.disk / "dest" / "src_04.12.2026.rar", "rar");
     telmaris::test::fake_dialogs dialogs;
     QStringList opened_folders;
+    bool shown = true;
     copies_window window({f.disk.path(),
                           dialogs,
                           telmaris::platform::native_profile(),
                           telmaris::platform::job_runner_path(),
-                          [&](const QString& folder) { opened_folders.append(folder); },
+                          [&](const QString& folder) {
+                              opened_folders.append(folder);
+                              return shown;
+                          },
                           [] { return telmaris::platform::local_now(); },
                           {}},
                          packed, 1);
@@ -409,6 +419,13 @@ void tst_copies_window::another_archivers_archive_can_only_be_opened() {
     }
     telmaris::test::click(window, "open_folder");
     QCOMPARE(opened_folders, QStringList{q(f.disk / "dest")});
+    QVERIFY(dialogs.messages.isEmpty());
+    // No file manager to show it: told, not left silent.
+    shown = false;
+    telmaris::test::click(window, "open_folder");
+    QCOMPARE(dialogs.messages,
+             QStringList{telmaris::config::open_folder_failed_text(q(f.disk / "dest"))});
+    QVERIFY(dialogs.messages.front().contains(q(f.disk / "dest")));
 }
 
 void tst_copies_window::an_archive_is_listed_in_the_background_the_chosen_one_shown() {
@@ -439,7 +456,7 @@ void tst_copies_window::an_archive_is_listed_in_the_background_the_chosen_one_sh
                           dialogs,
                           telmaris::platform::native_profile(),
                           telmaris::platform::job_runner_path(),
-                          [](const QString&) {},
+                          [](const QString&) { return true; },
                           [] { return telmaris::platform::local_now(); },
                           {}},
                          packed, 1);
@@ -487,6 +504,55 @@ void tst_copies_window::sizes_are_told_with_russian_byte_forms() {
     };
     for (const auto& [bytes, text] : cases) {
         QCOMPARE(telmaris::config::data_size_text(bytes), QString::fromUtf8(text));
+    }
+}
+
+// An undated folder copy keeps its source's times, as cp -p leaves them: the list tells when the
+// journal says the copy was made, else when the entry was put there, never the source's time.
+void tst_copies_window::an_undated_copy_is_dated_when_it_was_made() {
+    for (const bool journaled : {true, false}) {
+        const auto before = std::chrono::system_clock::now();
+        const telmaris::test::temp_folder disk;
+        fs::create_directories(disk / "src");
+        const task_item undated = item(telmaris::platform::path_text(disk / "src"), 2,
+                                       telmaris::platform::path_text(disk / "dest"));
+        const fs::path copy = disk / "dest" / "src";
+        fs::create_directories(copy);
+        std::error_code error;
+        const auto source_time = fs::last_write_time(copy, error) - std::chrono::hours(24 * 400);
+        fs::last_write_time(copy, source_time, error);
+        // The standard library cannot set a folder's time on Windows; the rest still holds.
+        const bool aged = !error;
+        QVERIFY2(aged || telmaris::platform::native_profile() ==
+                             telmaris::platform::platform_profile::windows,
+                 error.message().c_str());
+        form1_harness h;
+        h.write_task({undated});
+        h.start(telmaris::platform::native_profile());
+        if (journaled) {
+            QVERIFY(h.append_journal({telmaris::taskstore::journal_event::job_succeeded, 1, 1,
+                                      undated.source, telmaris::platform::path_text(copy), ""}));
+        }
+        copies_window* window = opened(h);
+        auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
+        const QString shown = list->currentItem()->text(1);
+        const auto seconds = [](auto time) {
+            return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch())
+                .count();
+        };
+        QVERIFY2(!aged || shown != telmaris::config::entry_time_text(
+                                       seconds(std::chrono::file_clock::to_sys(source_time))),
+                 qPrintable(shown));
+        if (journaled) {
+            QCOMPARE(shown, QStringLiteral("08.04.2021 09:05"));
+        } else {
+            // Put there a moment ago: this minute or, across its turn, the one before.
+            const std::int64_t now = seconds(before);
+            QVERIFY2(shown == telmaris::config::entry_time_text(now) ||
+                         shown == telmaris::config::entry_time_text(now + 60),
+                     qPrintable(shown));
+        }
+        window->close();
     }
 }
 

@@ -103,6 +103,7 @@ void tst_form1_questions::a_schedule_that_cannot_run_is_not_saved() {
 
     QCOMPARE(h.dialogs.messages.size(), 1);
     QTEST(h.dialogs.messages.front(), "message");
+    QCOMPARE(h.dialogs.warnings, h.dialogs.messages); // a refusal, marked as one
     QCOMPARE(telmaris::test::file_text(h.folder / "settings.ini"), before);
     // The user is taken to the field to mend.
     QCOMPARE(h.control<QListWidget>("spisok")->currentRow(), 1);
@@ -306,24 +307,29 @@ void tst_form1_questions::message_boxes_carry_the_window_title() {
     h.start();
     telmaris::config::qt_dialogs boxes;
     QWidget* owner = h.window.get();
-    const std::function<void()> asks[] = {
-        [&] { boxes.message(owner, QStringLiteral("Нет заданий")); },
-        [&] { boxes.confirm(owner, QStringLiteral("Удалить?")); },
-        [&] { boxes.ask_unsaved(owner, QStringLiteral("Сохранить?")); },
+    // Each marked as what it is: a refusal as a warning, a question as a question.
+    const std::pair<std::function<void()>, QMessageBox::Icon> asks[] = {
+        {[&] { boxes.message(owner, QStringLiteral("Нет заданий")); }, QMessageBox::Information},
+        {[&] { boxes.warn(owner, QStringLiteral("Не сохранено")); }, QMessageBox::Warning},
+        {[&] { boxes.confirm(owner, QStringLiteral("Удалить?")); }, QMessageBox::Question},
+        {[&] { boxes.ask_unsaved(owner, QStringLiteral("Сохранить?")); }, QMessageBox::Question},
     };
-    for (const auto& ask : asks) {
+    for (const auto& [ask, icon] : asks) {
         QString title;
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
         QTimer closer;
         closer.setInterval(10);
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 title = box->windowTitle();
+                shown = box->icon();
                 box->reject();
             }
         });
         closer.start();
         ask();
         QCOMPARE(title, h.window->windowTitle());
+        QCOMPARE(shown, icon);
     }
 }
 

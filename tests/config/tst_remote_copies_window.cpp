@@ -86,7 +86,7 @@ struct remote_fixture {
                                               dialogs,
                                               telmaris::platform::native_profile(),
                                               telmaris::platform::job_runner_path(),
-                                              [](const QString&) {},
+                                              [](const QString&) { return true; },
                                               [] { return telmaris::platform::local_now(); },
                                               {}},
             source_item, 1);

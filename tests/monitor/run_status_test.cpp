@@ -63,6 +63,12 @@ TEST(run_status, state_and_summary_follow_the_copies) {
     EXPECT_EQ(status.tooltip_text({}), "Программа находится в режиме ожидания\n"
                                        "Следующее: нет\n"
                                        "Копий ещё не было");
+    // Late lines say it: "none yet" is not told above them.
+    status.set_late({"Пункт 1 (/docs), место назначения 1 — копий не было 6 дней"});
+    EXPECT_EQ(status.last_copy_text(), "");
+    EXPECT_EQ(status.tooltip_text({}), "Программа находится в режиме ожидания\n"
+                                       "Следующее: нет");
+    status.set_late({});
 
     // The state after each step: a warning is no failure, and copying outweighs a failure.
     const struct {

@@ -231,6 +231,8 @@ private Q_SLOTS:
             form.late->text(),
             QStringLiteral("Пункт 1 (%1), место назначения 1 — копий не было 6 дней").arg(source));
         QVERIFY(form.late->styleSheet().contains(QStringLiteral("color")));
+        // No "no copies yet" above the red lines, as if all were well.
+        QVERIFY2(form.last_copy->isHidden(), qPrintable(form.last_copy->text()));
         QCOMPARE(setup.notifier.shown.size(), std::size_t{1});
         QCOMPARE(setup.notifier.shown[0].title, std::string("Telmaris: давно не было копии"));
 

@@ -42,6 +42,12 @@ public:
         return remote_choices.isEmpty() ? QStringList() : remote_choices.takeFirst();
     }
     void message(QWidget*, const QString& text) override { messages.append(text); }
+    /// A warning is a message too, also kept apart to tell it from the rest.
+    QStringList warnings;
+    void warn(QWidget*, const QString& text) override {
+        messages.append(text);
+        warnings.append(text);
+    }
     bool confirm(QWidget*, const QString& text) override {
         questions.append(text);
         return confirmations.isEmpty() || confirmations.takeFirst();
