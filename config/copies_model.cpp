@@ -347,6 +347,7 @@ restore_to_job(const taskstore::task_item& item, int item_number, const restore_
     }
     jobs::restore_job job = job_base(item_number, choice.copy, jobs::restore_action::restore_to);
     job.entry = entry_of(item, choice, profile);
+    job.folder = restores_folder(item, choice);
     job.target_folder = target_folder;
     job.name = restored_name(item, choice, profile);
     if (replaced_at) {

@@ -86,6 +86,10 @@ void field_writer::add(std::string_view key, long long value) {
     add(key, std::to_string(value));
 }
 
+bool is_of_kind(std::string_view text, std::string_view kind) {
+    return text.starts_with(kind) && text.substr(kind.size()).starts_with('\n');
+}
+
 std::optional<std::vector<field>> read_fields(std::string_view text, std::string_view kind) {
     std::vector<field> fields;
     bool first = true;

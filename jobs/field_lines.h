@@ -24,6 +24,9 @@ private:
     std::string text_;
 };
 
+/// Whether `text` begins with the line `kind`: a file meant as that kind, whole or not.
+bool is_of_kind(std::string_view text, std::string_view kind);
+
 /// The fields of `text` when its first line is `kind` and every line is whole; nothing else.
 std::optional<std::vector<field>> read_fields(std::string_view text, std::string_view kind);
 

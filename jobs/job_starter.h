@@ -5,6 +5,7 @@
 #include "jobs/failure_reason.h"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,25 @@ public:
 private:
     failure_reason reason_;
 };
+
+/// A job as the one starter of every kind hands it to the job runner: its description, and for
+/// a job that ends in a file of its own (an outcome, a restore's result) that file and the
+/// failure written there should the runner not load.
+struct runner_start {
+    std::string id;
+    std::filesystem::path described;
+    std::string text;
+    std::filesystem::path result_path; ///< empty for a deletion, which has no result
+    std::string failure_text;
+};
+
+/// Writes the description whole and held, and starts `runner` on it detached, returning at
+/// once; why it could not, nothing once it started. A job with a result is refused before it is
+/// described when the runner cannot be run; a deletion keeps its description, held by nobody,
+/// for the next start to take up.
+std::optional<failure_reason> start_job_runner(const std::filesystem::path& runner,
+                                               const std::filesystem::path& jobs_folder,
+                                               const runner_start& job);
 
 class job_starter {
 public:

@@ -4,9 +4,9 @@
 #include "jobs/field_lines.h"
 #include "jobs/job_files.h"
 #include "jobs/job_progress.h"
+#include "jobs/job_starter.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
-#include "platform/process.h"
 
 #include <chrono>
 #include <memory>
@@ -147,6 +147,7 @@ std::string restore_text(const restore_job& job) {
     out.add("destination", job.destination);
     out.add("copy_path", job.copy_path);
     out.add("entry", job.entry);
+    out.add("folder", job.folder ? 1 : 0);
     out.add("target_folder", job.target_folder);
     out.add("name", job.name);
     out.add("replace", job.replace ? 1 : 0);
@@ -155,6 +156,10 @@ std::string restore_text(const restore_job& job) {
     out.add("source", job.source);
     out.add("compare_all", job.compare_all ? 1 : 0);
     return out.text();
+}
+
+bool names_restore(std::string_view text) {
+    return is_of_kind(text, restore_kind);
 }
 
 std::optional<restore_job> parse_restore(std::string_view text) {
@@ -182,6 +187,8 @@ std::optional<restore_job> parse_restore(std::string_view text) {
             job.copy_path = value;
         } else if (key == "entry") {
             job.entry = value;
+        } else if (key == "folder") {
+            job.folder = value == "1";
         } else if (key == "target_folder") {
             job.target_folder = value;
         } else if (key == "name") {
@@ -307,45 +314,20 @@ restore_result restore_success(const restore_job& job, bool set_aside) {
 std::optional<std::string> start_restore(const std::filesystem::path& jobs_folder,
                                          const std::filesystem::path& runner,
                                          const restore_job& job) {
-    std::error_code error;
-    std::filesystem::create_directories(jobs_folder, error);
-    const auto refused = [&](failure_reason why) {
-        std::string words = why.english;
-        write_restore_result(jobs_folder, restore_failure(job, std::move(why)));
-        return words;
-    };
-    const std::string program = platform::path_text(runner);
-    const std::string named = "the job runner " + program;
-    if (const std::optional<std::string> why = platform::unrunnable(runner)) {
-        return refused({*why == platform::program_missing ? reason_kind::runner_missing
-                                                          : reason_kind::runner_not_executable,
-                        {{"program", program}},
-                        named + " " + *why});
-    }
-    const std::filesystem::path described = restore_path(jobs_folder, job.id);
-    const std::unique_ptr<platform::held_description> description =
-        platform::held_description::create(described, restore_text(job));
-    if (!description) {
-        const std::string folder = platform::path_text(jobs_folder);
-        return refused({reason_kind::description_unwritable,
-                        {{"folder", folder}},
-                        "the job description cannot be written in " + folder});
-    }
-    const platform::detached_start start{
-        runner,
-        jobs_folder,
-        job.id,
-        described,
-        restore_result_path(jobs_folder, job.id),
+    const std::string failure_text =
         restore_result_text(restore_failure(job, {reason_kind::runner_not_started,
-                                                  {{"program", program}},
-                                                  "the job runner could not be started"}))};
-    if (const std::optional<std::string> why = platform::start_detached(start, *description)) {
-        return refused({reason_kind::runner_not_started,
-                        {{"program", program}, {"error", *why}},
-                        named + " " + *why});
+                                                  {{"program", platform::path_text(runner)}},
+                                                  "the job runner could not be started"}));
+    std::optional<failure_reason> why =
+        start_job_runner(runner, jobs_folder,
+                         {job.id, restore_path(jobs_folder, job.id), restore_text(job),
+                          restore_result_path(jobs_folder, job.id), failure_text});
+    if (!why) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::string words = why->english;
+    write_restore_result(jobs_folder, restore_failure(job, std::move(*why)));
+    return words;
 }
 
 std::vector<refused_restore> settle_stopped_restores(const std::filesystem::path& jobs_folder) {

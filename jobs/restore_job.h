@@ -47,6 +47,9 @@ struct restore_job {
     /// entry), or one file or folder inside it; a path for a folder copy, a path inside the
     /// archive for an archive, empty for the archive's whole content.
     std::string entry;
+    /// What is put back is a folder: a remote entry is fetched with its empty folders then, a
+    /// file by itself. Config knows it from the listing; the runner cannot ask a remote cheaply.
+    bool folder = false;
     std::string target_folder; ///< where it lands
     std::string name;          ///< the name it lands under, directly in target_folder
     /// restore_to: the user agreed to replace what stood under `name` when the job was started;
@@ -88,6 +91,9 @@ std::filesystem::path restore_note_path(const std::filesystem::path& jobs_folder
                                         std::string_view id);
 
 std::string restore_text(const restore_job& job);
+/// Whether `text` is meant as a restore's description, whole or not: its runner answers one it
+/// cannot read with a restore's result, never with a copy's outcome.
+bool names_restore(std::string_view text);
 /// Nothing when the text is not a whole description of a restore or check with a safe id that is
 /// not an interim's, a source set aside only under its aside form.
 std::optional<restore_job> parse_restore(std::string_view text);

@@ -69,7 +69,11 @@ int run_job(const std::filesystem::path& jobs_folder, const std::string& id,
                    : run_deletion(jobs_folder, *deletion);
     }
     // A restore or a check of a copy: its own result, never credited.
-    if (const std::optional<jobs::restore_job> restore = jobs::parse_restore(text)) {
+    if (jobs::names_restore(text)) {
+        const std::optional<jobs::restore_job> restore = jobs::parse_restore(text);
+        if (!restore) {
+            return refuse_restore(jobs_folder, id);
+        }
         return restore->id == id
                    ? run_restore(jobs_folder, *restore, started, rclone_of(jobs_folder))
                    : 2;

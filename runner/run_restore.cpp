@@ -13,6 +13,7 @@
 #include "runner/remote_reading.h"
 #include "runner/run_copy.h"
 #include "taskstore/clock.h"
+#include "taskstore/copy_commands.h"
 #include "taskstore/run_journal.h"
 
 #include <system_error>
@@ -30,41 +31,21 @@ using platform::platform_profile;
 // Past this many, a check's result names no more of the files that differ.
 constexpr std::size_t named_differences = 5;
 
-std::string quoted(const std::string& text) {
-    return '"' + text + '"';
-}
-
 std::string joined(const std::string& folder, const std::string& name) {
     return platform::with_trailing_separator(folder, platform::native_profile()) + name;
 }
 
 // What fills the staging folder: the entry copied under its own name, or the archive extracted
-// whole or in part. Windows takes one command line; posix the arguments as they are.
+// whole or in part.
 jobs::command fill_command(const restore_job& job, const std::string& staging) {
-    const bool windows = platform::native_profile() == platform_profile::windows;
+    const platform_profile profile = platform::native_profile();
     if (!job.seven_zip.empty()) {
-        if (windows) {
-            return {{quoted(job.seven_zip) + " x -y -o" + quoted(staging) + " -- " +
-                     quoted(job.copy_path) + (job.entry.empty() ? "" : ' ' + quoted(job.entry))},
-                    jobs::window_style::hidden};
-        }
-        jobs::command extract{{job.seven_zip, "x", "-y", "-o" + staging, "--", job.copy_path},
-                              jobs::window_style::hidden};
-        if (!job.entry.empty()) {
-            extract.args.push_back(job.entry);
-        }
-        return extract;
+        return taskstore::extract_command(job.seven_zip, job.copy_path, job.entry, staging,
+                                          profile);
     }
-    if (windows) {
-        std::error_code error;
-        const bool folder = std::filesystem::is_directory(platform::to_path(job.entry), error);
-        return {{"xcopy " + quoted(job.entry) + ' ' +
-                 quoted(staging + '\\' + (folder ? job.name + '\\' : std::string())) +
-                 (folder ? " /e/i/y/k/r/h" : " /y/k/r/h")},
-                jobs::window_style::hidden};
-    }
-    // "./" keeps a name that begins with '-' from reading as a switch.
-    return {{"cp", "-pRf", "--", job.entry, "./" + job.name}, jobs::window_style::hidden};
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(platform::to_path(job.entry), error);
+    return taskstore::restore_copy_command(job.entry, folder, staging, job.name, profile);
 }
 
 // Where the restored entry lies inside what run_copy made: under its own name, or under its
@@ -238,9 +219,10 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
     if (!remote) {
         copy.commands = {fill_command(job, staging)};
     } else if (job.seven_zip.empty()) {
-        // A folder copy's whole content is a folder for certain; an entry inside may be a file.
+        // A folder copy's whole content is a folder for certain; an entry inside is one when the
+        // listing it was picked from said so.
         copy.commands = {fetch_command(*fetched, fetched->entry, joined(staging, job.name),
-                                       fetched->entry == fetched->copy)};
+                                       job.folder || fetched->entry == fetched->copy)};
     } else {
         restore_job extracted = job;
         extracted.copy_path = joined(staging, fetched->name);
@@ -340,7 +322,6 @@ restore_result compare_archive(const restore_job& job, const std::string& archiv
 // folder first.
 restore_result test_archive(const std::filesystem::path& jobs_folder, const restore_job& job,
                             std::int64_t started, const std::string& rclone) {
-    const bool windows = platform::native_profile() == platform_profile::windows;
     const bool remote = jobs::is_remote_destination(job.copy_path);
     const std::optional<remote_copy> fetched = remote ? remote_copy_of(job, rclone) : std::nullopt;
     if (remote && !fetched) {
@@ -361,9 +342,7 @@ restore_result test_archive(const std::filesystem::path& jobs_folder, const rest
         test.commands.push_back(fetch_command(*fetched, fetched->copy, archive));
     }
     test.commands.push_back(
-        windows ? jobs::command{{quoted(job.seven_zip) + " t -- " + quoted(archive)},
-                                jobs::window_style::hidden}
-                : jobs::command{{job.seven_zip, "t", "--", archive}, jobs::window_style::hidden});
+        taskstore::archive_test_command(job.seven_zip, archive, platform::native_profile()));
     watched_fetch fetch;
     const jobs::job_outcome tested = run_copy(test, jobs_folder, started, fetch.of(remote));
     std::error_code error;
@@ -526,4 +505,21 @@ int run_restore(const std::filesystem::path& jobs_folder, const restore_job& job
     return 0;
 }
 
+int refuse_restore(const std::filesystem::path& jobs_folder, const std::string& id) {
+    if (!jobs::is_safe_job_id(id)) {
+        return 2;
+    }
+    restore_job job;
+    job.id = id;
+    const restore_result result = jobs::restore_failure(
+        job, {reason_kind::description_unreadable, {}, "the job description cannot be read"});
+    const taskstore::system_clock clock;
+    taskstore::run_journal(jobs_folder.parent_path(), clock).write(journal_entry_of(job, result));
+    if (!jobs::write_restore_result(jobs_folder, result)) {
+        return 1;
+    }
+    std::error_code error;
+    std::filesystem::remove(jobs::restore_path(jobs_folder, id), error);
+    return 0;
+}
 } // namespace telmaris::runner

@@ -14,4 +14,9 @@ namespace telmaris::runner {
 int run_restore(const std::filesystem::path& jobs_folder, const jobs::restore_job& job,
                 std::int64_t started, const std::string& rclone);
 
+/// Answers a restore's description that is not whole (jobs::parse_restore) with a failed result
+/// of job `id`, journaled, and removes the description: nothing is restored or checked. Returns
+/// the runner's exit status as run_restore does, 2 for an id no job may have.
+int refuse_restore(const std::filesystem::path& jobs_folder, const std::string& id);
+
 } // namespace telmaris::runner

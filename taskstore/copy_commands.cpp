@@ -35,13 +35,17 @@ std::string quoted(std::string_view text) {
     return result;
 }
 
-// The runner has made the staging folder already; xcopy fills it, started without cmd, which
-// would expand %NAME% even inside quotes. A blank before the switches: glued to the closing
-// quote, some xcopy takes them as part of the path.
+// Started without cmd, which would expand %NAME% even inside quotes. A blank before the
+// switches: glued to the closing quote, some xcopy takes them as part of the path. A folder's
+// tree goes whole (/e), into `to` made first when `make_to` (/i).
+command xcopy(std::string_view from, std::string_view to, bool folder, bool make_to) {
+    const char* switches = !folder ? " /y/k/r/h" : make_to ? " /e/i/y/k/r/h" : " /e/y/k/r/h";
+    return {{"xcopy " + quoted(from) + ' ' + quoted(to) + switches}, window_style::hidden};
+}
+
+// The runner has made the staging folder already; xcopy fills it.
 command windows_copy(const task_item& item, const std::string& staging_path) {
-    const char* switches = item.is_file() ? " /y/k/r/h" : " /e/y/k/r/h";
-    return {{"xcopy " + quoted(item.source) + ' ' + quoted(staging_path) + switches},
-            window_style::hidden};
+    return xcopy(item.source, staging_path, !item.is_file(), false);
 }
 
 // With q the place of the first ".exe" counted from 1 (0 when there is none), the archiver is
@@ -57,19 +61,18 @@ command windows_archive(const task_item& item, const std::string& archive_comman
         window_style::minimized_focus};
 }
 
-// Run inside the staging folder: "./" is that folder, and "S/." the source folder's contents,
-// hidden entries included.
+// Run inside the staging folder, where "./" is that folder.
+command cp(const char* switches, std::string_view from, std::string_view to) {
+    return {{"cp", switches, "--", std::string(from), std::string(to)}, window_style::hidden};
+}
+
+// "S/." is the source folder's contents, hidden entries included.
 command posix_copy(const task_item& item) {
-    command copy{{"cp"}, window_style::hidden};
     if (item.is_file()) {
-        copy.args.insert(copy.args.end(), {"-pf", "--", item.source, "./"});
-    } else {
-        copy.args.insert(
-            copy.args.end(),
-            {"-pRf", "--",
-             platform::with_trailing_separator(item.source, platform_profile::posix) + ".", "./"});
+        return cp("-pf", item.source, "./");
     }
-    return copy;
+    return cp("-pRf", platform::with_trailing_separator(item.source, platform_profile::posix) + ".",
+              "./");
 }
 
 std::vector<std::string> split_on_blanks(std::string_view text) {
@@ -155,6 +158,44 @@ std::optional<jobs::copy_job> build_copy_commands(const task_item& item, int d,
     }
     job.copy_path = base + job.final_name;
     return job;
+}
+
+jobs::command restore_copy_command(std::string_view entry, bool folder, std::string_view staging,
+                                   std::string_view name, platform::platform_profile profile) {
+    if (profile == platform_profile::windows) {
+        return xcopy(entry,
+                     std::string(staging) + '\\' +
+                         (folder ? std::string(name) + '\\' : std::string()),
+                     folder, folder);
+    }
+    // The entry as it lies in the copy, a link as a link; "./" keeps a name that begins with '-'
+    // from reading as a switch.
+    return cp("-pRf", entry, "./" + std::string(name));
+}
+
+jobs::command extract_command(std::string_view seven_zip, std::string_view archive,
+                              std::string_view inside, std::string_view into,
+                              platform::platform_profile profile) {
+    if (profile == platform_profile::windows) {
+        return {{quoted(seven_zip) + " x -y -o" + quoted(into) + " -- " + quoted(archive) +
+                 (inside.empty() ? std::string() : ' ' + quoted(inside))},
+                window_style::hidden};
+    }
+    command extract{
+        {std::string(seven_zip), "x", "-y", "-o" + std::string(into), "--", std::string(archive)},
+        window_style::hidden};
+    if (!inside.empty()) {
+        extract.args.emplace_back(inside);
+    }
+    return extract;
+}
+
+jobs::command archive_test_command(std::string_view seven_zip, std::string_view archive,
+                                   platform::platform_profile profile) {
+    if (profile == platform_profile::windows) {
+        return {{quoted(seven_zip) + " t -- " + quoted(archive)}, window_style::hidden};
+    }
+    return {{std::string(seven_zip), "t", "--", std::string(archive)}, window_style::hidden};
 }
 
 } // namespace telmaris::taskstore

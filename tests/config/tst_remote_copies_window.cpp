@@ -154,6 +154,7 @@ private Q_SLOTS:
     void init();
     void the_copies_are_listed_newest_first_once_rclone_answers();
     void a_whole_copy_and_one_entry_are_restored_byte_for_byte();
+    void a_folder_picked_inside_the_copy_keeps_its_empty_folders();
     void a_name_that_exists_is_asked_about_and_refused_by_the_runner_unless_agreed();
     void the_server_down_is_told_in_russian_and_leaves_nothing_in_the_chosen_folder();
     void a_server_gone_during_a_restore_is_told_a_minute_on_and_leaves_nothing();
@@ -229,6 +230,36 @@ void tst_remote_copies_window::a_whole_copy_and_one_entry_are_restored_byte_for_
     QCOMPARE(journal.size(), std::size_t{2});
     QCOMPARE(journal.back().entry.event, telmaris::taskstore::journal_event::copy_restored);
     QCOMPARE(journal.back().entry.copy_path, std::string("rclone:nas:backups/src_03.12.2026"));
+}
+
+// rclone's copyto, right for a file, drops a folder's empty folders: the folder the listing
+// showed is fetched as a folder.
+void tst_remote_copies_window::a_folder_picked_inside_the_copy_keeps_its_empty_folders() {
+    remote_fixture f;
+    fs::create_directories(f.backups() / "src_03.12.2026" / "docs" / "empty" / "deeper");
+    f.open();
+    f.listed_when_answered();
+    const QModelIndex docs = f.top_entry(QStringLiteral("docs"));
+    QVERIFY(docs.isValid());
+    test::control<QTreeView>(*f.window, "contents")->setCurrentIndex(docs);
+    f.dialogs.folders = {q(f.disk / "chosen")};
+    test::click(*f.window, "restore_to");
+    QCOMPARE(f.result(), QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "docs"));
+    QCOMPARE(test::names_in(f.disk / "chosen" / "docs"),
+             (std::vector<std::string>{"b.txt", "empty"}));
+    QVERIFY(fs::is_directory(f.disk / "chosen" / "docs" / "empty" / "deeper"));
+    QCOMPARE(test::file_text(f.disk / "chosen" / "docs" / "b.txt"), std::string("beta"));
+
+    // A file picked inside is fetched by itself, under its own name.
+    f.listed_when_answered();
+    const QModelIndex file = f.top_entry(QStringLiteral("a.bin"));
+    QVERIFY(file.isValid());
+    test::control<QTreeView>(*f.window, "contents")->setCurrentIndex(file);
+    f.dialogs.folders = {q(f.disk / "chosen")};
+    test::click(*f.window, "restore_to");
+    QCOMPARE(f.result(), QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "a.bin"));
+    QCOMPARE(test::file_text(f.disk / "chosen" / "a.bin"), all_bytes());
+    QCOMPARE(test::names_in(f.disk / "chosen"), (std::vector<std::string>{"a.bin", "docs"}));
 }
 
 void tst_remote_copies_window::

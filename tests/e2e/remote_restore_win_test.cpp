@@ -83,6 +83,35 @@ TEST_F(remote_restore, rclone_fetches_the_copy_into_the_staging_folder_under_its
     EXPECT_EQ(test::names_in(disk / "chosen"), std::vector<std::string>{});
 }
 
+// An entry picked inside the copy is fetched as the listing showed it: a folder with its empty
+// folders, a file by itself.
+TEST_F(remote_restore, an_entry_inside_is_fetched_as_the_folder_or_file_it_was_listed_as) {
+    const struct {
+        const char* name;
+        bool folder;
+        std::string verb;
+    } cases[] = {
+        {"docs", true,
+         "copy\t--stats\t10s\t--stats-one-line\t--stats-log-level\tNOTICE\t"
+         "--create-empty-src-dirs"},
+        {"a.txt", false, "copyto\t--stats\t10s\t--stats-one-line\t--stats-log-level\tNOTICE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobs::restore_job job = job_of(jobs::restore_action::restore_to);
+        job.entry = job.copy_path + "/" + c.name;
+        job.folder = c.folder;
+        job.name = c.name;
+        EXPECT_EQ(run(job).failure.kind, jobs::reason_kind::nothing_restored);
+        EXPECT_EQ(
+            test::file_text(log),
+            c.verb + "\t--ask-password=false\t--\tnas:backups/My docs_01.12.2026/" + c.name + "\t" +
+                path_text(disk / "chosen" / to_path(jobs::restore_staging_name(job)) / c.name) +
+                "\n");
+        fs::remove(log);
+    }
+}
+
 TEST_F(remote_restore, a_fetch_from_a_remote_that_stops_answering_is_given_up_a_minute_on) {
     jobs::restore_job job = job_of(jobs::restore_action::restore_to);
     job.copy_path = "rclone:down:backups/My docs_01.12.2026";

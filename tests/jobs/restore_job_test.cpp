@@ -362,6 +362,27 @@ TEST_F(restore_run, a_restore_whose_runner_died_is_settled_and_a_held_one_left_a
     EXPECT_FALSE(read_restore_result(jobs_folder, running.id));
 }
 
+// A restore's description its runner refuses gets a restore's result, which the window waits
+// for, and no copy's outcome, which Monitor would take up; nothing is made in the folder.
+TEST_F(restore_run, a_description_the_runner_refuses_is_answered_as_a_restore) {
+    restore_job beyond = job_of(restore_action::restore_to);
+    beyond.name = "../src";
+    restore_job other_aside = job_of(restore_action::restore_in_place);
+    other_aside.aside_name = "docs.перед-восстановлением-24.12.2026 10-00";
+    for (const restore_job& job : {beyond, other_aside}) {
+        SCOPED_TRACE(job.name + " " + job.aside_name);
+        ASSERT_FALSE(parse_restore(restore_text(job)));
+        const restore_result refused = run(job);
+        EXPECT_FALSE(refused.succeeded);
+        EXPECT_EQ(refused.failure.kind, reason_kind::description_unreadable) << refused.reason;
+        expect_journaled(refused);
+        EXPECT_EQ(names_in(jobs_folder), std::vector<std::string>{job.id + ".restored"});
+        fs::remove(restore_result_path(jobs_folder, job.id));
+    }
+    EXPECT_EQ(names_in(target), std::vector<std::string>{});
+    EXPECT_EQ(names_in(disk.path()), (std::vector<std::string>{"chosen", "dest", "src"}));
+}
+
 // A window closed while its job ran never reads the result: a day on it goes, unless its job is
 // still described.
 TEST_F(restore_run, an_unread_result_a_day_old_is_removed_when_restores_are_settled) {

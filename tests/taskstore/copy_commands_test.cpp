@@ -451,6 +451,44 @@ TEST(copy_commands, staging_names_are_told_from_look_alikes) {
     }
 }
 
+// A restore's commands on both systems: the entry lands under its own name in the staging folder
+// (a name that begins with '-' taken for no switch), an archive is extracted whole or in part.
+TEST(copy_commands, a_restore_fills_its_staging_with_the_entry_under_its_name) {
+    const struct {
+        command made;
+        command expected;
+    } cases[] = {
+        {restore_copy_command("/b/Docs_08.04.2021", true, "/t/.telmaris-unfinished-1", "Docs",
+                              platform_profile::posix),
+         {{"cp", "-pRf", "--", "/b/Docs_08.04.2021", "./Docs"}, hidden}},
+        {restore_copy_command("/b/d/-n.txt", false, "/t/.telmaris-unfinished-1", "-n.txt",
+                              platform_profile::posix),
+         {{"cp", "-pRf", "--", "/b/d/-n.txt", "./-n.txt"}, hidden}},
+        {restore_copy_command("D:\\b\\Docs_08.04.2021", true, "C:\\t\\.tu-0123abcd", "Docs",
+                              platform_profile::windows),
+         {{"xcopy \"D:\\b\\Docs_08.04.2021\" \"C:\\t\\.tu-0123abcd\\Docs\\\" /e/i/y/k/r/h"},
+          hidden}},
+        {restore_copy_command("D:\\b\\d\\a b.txt", false, "C:\\t\\.tu-0123abcd", "a b.txt",
+                              platform_profile::windows),
+         {{"xcopy \"D:\\b\\d\\a b.txt\" \"C:\\t\\.tu-0123abcd\\\" /y/k/r/h"}, hidden}},
+        {extract_command("7zz", "/b/Docs.7z", "", "/t/s", platform_profile::posix),
+         {{"7zz", "x", "-y", "-o/t/s", "--", "/b/Docs.7z"}, hidden}},
+        {extract_command("7zz", "/b/Docs.7z", "Docs/a.txt", "/t/s", platform_profile::posix),
+         {{"7zz", "x", "-y", "-o/t/s", "--", "/b/Docs.7z", "Docs/a.txt"}, hidden}},
+        {extract_command("C:\\7-Zip\\7z.exe", "D:\\b\\Docs.7z", "Docs/a b.txt", "C:\\t\\s",
+                         platform_profile::windows),
+         {{"\"C:\\7-Zip\\7z.exe\" x -y -o\"C:\\t\\s\" -- \"D:\\b\\Docs.7z\" \"Docs/a b.txt\""},
+          hidden}},
+        {archive_test_command("7zz", "/b/Docs.7z", platform_profile::posix),
+         {{"7zz", "t", "--", "/b/Docs.7z"}, hidden}},
+        {archive_test_command("C:\\7-Zip\\7z.exe", "D:\\b\\Docs.7z", platform_profile::windows),
+         {{"\"C:\\7-Zip\\7z.exe\" t -- \"D:\\b\\Docs.7z\""}, hidden}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.made, c.expected);
+    }
+}
+
 // A copy's name may only name an entry directly in its folder; a backslash is a Linux name's own.
 TEST(copy_commands, a_copy_name_is_one_plain_name_of_its_system) {
     struct name_case {
