@@ -4,11 +4,11 @@
 #include "jobs/job_files.h"
 #include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
-#include "runner/rclone_steps.h"
-#include "runner/remote_reading.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_names.h"
 #include "taskstore/destination.h"
+#include "tools/rclone_steps.h"
+#include "tools/remote_reading.h"
 
 #include <algorithm>
 #include <array>
@@ -286,10 +286,10 @@ remote_read_failure(const std::optional<std::string>& start_error, int status,
                                     {{"program", rclone}, {"error", *start_error}},
                                     "rclone " + rclone + " could not be started: " + *start_error};
     }
-    if (status == 0 || (missing_is_empty && status == runner::remote_folder_missing)) {
+    if (status == 0 || (missing_is_empty && status == tools::remote_folder_missing)) {
         return std::nullopt;
     }
-    return runner::rclone_failure(status, errors, remote);
+    return tools::rclone_failure(status, errors, remote);
 }
 
 std::optional<std::string> seven_zip_of(std::string_view archive_command) {

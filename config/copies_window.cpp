@@ -8,12 +8,12 @@
 #include "jobs/job_files.h"
 #include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
-#include "runner/archive_listing.h"
-#include "runner/remote_reading.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/destination.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/reason_text.h"
+#include "tools/archive_listing.h"
+#include "tools/remote_reading.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -253,7 +253,7 @@ void copies_window::list_remote(int d) {
     }
     listing.note = remote_listing_text();
     listing.call = new program_call(
-        rclone_, runner::entries_args(*target),
+        rclone_, tools::entries_args(*target),
         [this, d](const program_answer& answer) { on_remote_listed(d, answer); }, this);
 }
 
@@ -402,14 +402,14 @@ void copies_window::on_archive_listed(const found_copy& copy, const program_answ
     archive_call_ = nullptr;
     archive_note_ = archive_unlisted_text();
     if (!answer.start_error && !answer.timed_out && answer.status == 0) {
-        std::vector<runner::archive_entry> entries = runner::parse_archive_listing(
+        std::vector<tools::archive_entry> entries = tools::parse_archive_listing(
             answer.output.toStdString(), platform::path_separator(services_.profile));
         archive_model_->setHorizontalHeaderLabels(
             {QStringLiteral("Имя"), QStringLiteral("Размер"), QStringLiteral("Изменён")});
         // The archiver was handed the source's path: every entry lies under the source's name.
         const QString top = qt_text(restored_name(item_, {copy, {}}, services_.profile));
         std::vector<listed_entry> listed;
-        for (const runner::archive_entry& entry : entries) {
+        for (const tools::archive_entry& entry : entries) {
             const QString path = qt_text(entry.path);
             if (path == top || path.startsWith(top + QLatin1Char('/'))) {
                 listed.push_back(
@@ -487,7 +487,7 @@ void copies_window::show_remote_tree(const found_copy& copy) {
                                {jobs::reason_kind::remote_not_valid, {{"folder", copy.path}}, {}});
         if (target) {
             tree_call_ = new program_call(
-                rclone_, runner::tree_args(*target),
+                rclone_, tools::tree_args(*target),
                 [this, path = copy.path](const program_answer& answer) {
                     on_remote_tree(path, answer);
                 },

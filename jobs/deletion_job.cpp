@@ -3,7 +3,6 @@
 #include "jobs/copy_job.h"
 #include "jobs/field_lines.h"
 #include "jobs/job_files.h"
-#include "jobs/job_starter.h"
 #include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
@@ -107,23 +106,6 @@ std::optional<deletion_job> set_aside_for_deletion(const std::string& folder,
 bool delete_set_aside(const deletion_job& job) {
     return is_deleting_name(job.name) &&
            platform::delete_child(platform::to_path(job.folder), job.name);
-}
-
-void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter,
-                               const std::function<bool(const deletion_job&)>& allowed) {
-    for (const std::filesystem::path& file : job_files(jobs_folder, deletion_extension)) {
-        if (platform::description_is_held(file)) {
-            continue;
-        }
-        const platform::text_file text = platform::read_text_file(file);
-        const std::optional<deletion_job> job =
-            text.outcome == platform::read_outcome::ok ? parse_deletion(text.text) : std::nullopt;
-        std::error_code error;
-        std::filesystem::remove(file, error);
-        if (job && allowed(*job)) {
-            starter.start_deletion(*job);
-        }
-    }
 }
 
 } // namespace telmaris::jobs

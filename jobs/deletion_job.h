@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +10,6 @@
 // it. Its description in the jobs folder is held by that runner while it works and removed once
 // nothing is left; a description nobody holds belongs to a deletion that was stopped.
 namespace telmaris::jobs {
-
-class job_starter;
 
 inline constexpr std::string_view deletion_extension = ".deletion";
 
@@ -48,11 +45,5 @@ std::optional<deletion_job> set_aside_for_deletion(const std::string& folder,
 /// Removes the job's entry whole, resolved under its opened folder without following a link.
 /// A name not of the deleting pattern is refused. True when nothing of that name is left.
 bool delete_set_aside(const deletion_job& job);
-
-/// Starts again, through `starter`, every deletion in `jobs_folder` that nobody holds and
-/// `allowed` lets through, so that a deletion that was stopped is finished; the description of
-/// one it refuses is removed and nothing deleted for it.
-void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter,
-                               const std::function<bool(const deletion_job&)>& allowed);
 
 } // namespace telmaris::jobs

@@ -2,7 +2,7 @@
 
 #include "jobs/copy_job.h"
 #include "jobs/failure_reason.h"
-#include "jobs/job_starter.h"
+#include "jobs/job_state.h"
 #include "platform/job_description.h"
 
 #include <cstdint>

@@ -14,14 +14,6 @@
 // Starting the job runner that makes one destination's copy.
 namespace telmaris::jobs {
 
-enum class job_state {
-    running,
-    succeeded,   ///< the command succeeded and the copy stands under its final name
-    failed,      ///< a step or the command failed; nothing stands under the final name
-    not_started, ///< the command could not be started, or the copy was refused
-    stopped,     ///< ended on request before it was done; staging removed, old copies untouched
-};
-
 /// A copy whose runner could not be started (missing, not a program, no process to be had).
 class job_not_started : public std::runtime_error {
 public:

@@ -2,6 +2,7 @@
 
 #include "jobs/job_files.h"
 #include "jobs/job_progress.h"
+#include "jobs/job_starter.h"
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 
@@ -123,6 +124,23 @@ std::vector<copy_job> running_jobs(const std::filesystem::path& jobs_folder) {
         }
     }
     return running;
+}
+
+void restart_stopped_deletions(const std::filesystem::path& jobs_folder, job_starter& starter,
+                               const std::function<bool(const deletion_job&)>& allowed) {
+    for (const std::filesystem::path& file : job_files(jobs_folder, deletion_extension)) {
+        if (platform::description_is_held(file)) {
+            continue;
+        }
+        const platform::text_file text = platform::read_text_file(file);
+        const std::optional<deletion_job> job =
+            text.outcome == platform::read_outcome::ok ? parse_deletion(text.text) : std::nullopt;
+        std::error_code error;
+        std::filesystem::remove(file, error);
+        if (job && allowed(*job)) {
+            starter.start_deletion(*job);
+        }
+    }
 }
 
 } // namespace telmaris::jobs

@@ -1,17 +1,18 @@
 #include "monitor/catch_up.h"
 
 #include "taskstore/due_slots.h"
+#include "taskstore/schedule_code.h"
 
 namespace telmaris::monitor {
 
 bool advance_monthly_past_today(taskstore::task_item& item, taskstore::calendar_date today) {
-    constexpr std::int16_t monthly = 9;
     std::optional<taskstore::calendar_date> date = taskstore::parse_date_text(item.run_date);
-    if (item.frequency != monthly || !date) {
+    if (taskstore::decode_schedule(item.frequency).kind != taskstore::schedule_kind::monthly ||
+        !date) {
         return true;
     }
     while (date && *date <= today) {
-        date = next_run_date(monthly, *date, today);
+        date = next_run_date(item.frequency, *date, today);
     }
     if (!date) {
         return false;

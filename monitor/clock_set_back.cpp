@@ -5,6 +5,7 @@
 #include "taskstore/journal_clock.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/overdue.h"
+#include "taskstore/schedule_code.h"
 
 namespace telmaris::monitor {
 

@@ -22,6 +22,7 @@
 #include "taskstore/options_file.h"
 #include "taskstore/outcome_entry.h"
 #include "taskstore/overdue.h"
+#include "taskstore/schedule_code.h"
 #include "taskstore/task_file_error.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"

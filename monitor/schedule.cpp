@@ -1,6 +1,7 @@
 #include "monitor/schedule.h"
 
 #include "taskstore/run_time.h"
+#include "taskstore/schedule_code.h"
 
 #include <optional>
 
@@ -9,6 +10,7 @@ namespace {
 
 using taskstore::add_days;
 using taskstore::calendar_date;
+using taskstore::schedule_kind;
 using taskstore::weekday;
 
 constexpr int saturday = 7;
@@ -35,24 +37,20 @@ std::optional<calendar_date> days_on(calendar_date today, int days) {
 
 std::optional<calendar_date> next_run_date(std::int16_t frequency, calendar_date run_date,
                                            calendar_date today) {
-    switch (frequency) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return days_on(today, frequency);
-    case 6:
+    const taskstore::schedule_rule rule = taskstore::decode_schedule(frequency);
+    switch (rule.kind) {
+    case schedule_kind::every_days:
+        return days_on(today, rule.days);
+    case schedule_kind::except_weekend:
         return days_on(today, weekday(add_days(today, 1)) == saturday ? 3 : 1);
-    case 7:
+    case schedule_kind::except_sunday:
         return days_on(today, weekday(add_days(today, 1)) == sunday ? 2 : 1);
-    case 8:
-        return days_on(today, 7);
-    case 9:
+    case schedule_kind::monthly:
         return one_month_on(run_date);
-    default:
-        return run_date;
+    case schedule_kind::once:
+        break;
     }
+    return run_date;
 }
 
 tick_minute minute_now(const taskstore::clock& clock) {

@@ -10,6 +10,7 @@ namespace telmaris::runner {
 namespace {
 
 namespace fs = std::filesystem;
+using tools::archive_entry;
 
 struct entry_facts {
     fs::file_type type = fs::file_type::none;

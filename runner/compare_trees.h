@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runner/archive_listing.h"
+#include "tools/archive_listing.h"
 
 #include <filesystem>
 #include <string>
@@ -33,7 +33,7 @@ std::vector<tree_difference> compare_trees(const std::filesystem::path& source,
 /// the source is held only to be there: the archiver may have packed what it points to. Throws
 /// std::filesystem::filesystem_error when the source cannot be read.
 std::vector<tree_difference> compare_with_archive(const std::filesystem::path& source,
-                                                  const std::vector<archive_entry>& entries,
+                                                  const std::vector<tools::archive_entry>& entries,
                                                   const std::string& top, bool all_bytes);
 
 } // namespace telmaris::runner

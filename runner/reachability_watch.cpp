@@ -1,6 +1,6 @@
 #include "runner/reachability_watch.h"
 
-#include "runner/rclone_steps.h"
+#include "tools/rclone_steps.h"
 
 namespace telmaris::runner {
 
@@ -11,12 +11,12 @@ bool reachability_watch::feed(std::string_view gained, clock::time_point now) {
          end = unended_.find('\n', start)) {
         const std::string_view line = std::string_view(unended_).substr(start, end - start);
         start = end + 1;
-        if (tells_unreachable(line)) {
+        if (tools::tells_unreachable(line)) {
             if (!unreachable_since_) {
                 unreachable_since_ = now;
                 progress_then_.reset();
             }
-        } else if (const std::optional<std::string> progress = transfer_progress(line);
+        } else if (const std::optional<std::string> progress = tools::transfer_progress(line);
                    progress && unreachable_since_) {
             if (!progress_then_) {
                 progress_then_ = progress;

@@ -5,8 +5,8 @@
 #include "platform/job_description.h"
 #include "runner/copy_outcomes.h"
 #include "runner/program_run.h"
-#include "runner/rclone_steps.h"
 #include "runner/reachability_watch.h"
+#include "tools/rclone_steps.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +17,19 @@ namespace {
 
 using jobs::failure_reason;
 using jobs::reason_kind;
+using tools::check_args;
+using tools::copy_args;
+using tools::list_args;
+using tools::listed_names;
+using tools::move_args;
+using tools::purge_args;
+using tools::purge_once_args;
+using tools::rclone_args;
+using tools::rclone_failure;
+using tools::rclone_given_up;
+using tools::remote_staging_name;
+using tools::replaced_id;
+using tools::staging_id;
 
 // One rclone step: nothing when it succeeded, else why it failed in the user's words. Each is
 // watched as it runs, as rclone goes on for hours against a remote that stopped answering.

@@ -8,13 +8,13 @@
 #include "platform/file_ops.h"
 #include "runner/compare_trees.h"
 #include "runner/program_run.h"
-#include "runner/rclone_steps.h"
 #include "runner/reachability_watch.h"
-#include "runner/remote_reading.h"
 #include "runner/run_copy.h"
 #include "taskstore/clock.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/run_journal.h"
+#include "tools/rclone_steps.h"
+#include "tools/remote_reading.h"
 
 #include <system_error>
 
@@ -27,6 +27,16 @@ using jobs::restore_action;
 using jobs::restore_job;
 using jobs::restore_result;
 using platform::platform_profile;
+using tools::archive_entry;
+using tools::compare_args;
+using tools::compared_differences;
+using tools::fetch_args;
+using tools::fetch_folder_args;
+using tools::parse_archive_listing;
+using tools::rclone_args;
+using tools::rclone_failure;
+using tools::rclone_given_up;
+using tools::remote_difference;
 
 // Past this many, a check's result names no more of the files that differ.
 constexpr std::size_t named_differences = 5;

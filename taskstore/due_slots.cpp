@@ -70,25 +70,4 @@ bool missed(const task_item& item, const due_time& now,
     return !next || minute_number(*next) - minute_number(now) > catch_up_margin_minutes;
 }
 
-std::optional<int> period_days(std::int16_t frequency) {
-    switch (frequency) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return frequency;
-    case 6:
-        return 3;
-    case 7:
-        return 2;
-    case 8:
-        return 7;
-    case 9:
-        return 31;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace telmaris::taskstore

@@ -45,8 +45,4 @@ inline constexpr int catch_up_margin_minutes = 30;
 bool missed(const task_item& item, const due_time& now,
             const std::optional<std::string>& newest_copy);
 
-/// The days between two copies its schedule code means (for 6, over a weekend; for 9, the longest
-/// month); nothing for "один раз" and a code never chosen.
-std::optional<int> period_days(std::int16_t frequency);
-
 } // namespace telmaris::taskstore

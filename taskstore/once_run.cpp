@@ -3,6 +3,7 @@
 #include "taskstore/destination.h"
 #include "taskstore/due_slots.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/schedule_code.h"
 
 namespace telmaris::taskstore {
 

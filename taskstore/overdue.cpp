@@ -2,6 +2,7 @@
 
 #include "taskstore/run_time.h"
 #include "taskstore/russian_count.h"
+#include "taskstore/schedule_code.h"
 
 #include <cstdint>
 

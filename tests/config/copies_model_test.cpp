@@ -1,9 +1,9 @@
 #include "config/copies_model.h"
 #include "platform/file_ops.h"
-#include "runner/archive_listing.h"
 #include "tests/support/files.h"
 #include "tests/support/task_items.h"
 #include "tests/support/temp_folder.h"
+#include "tools/archive_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -357,8 +357,8 @@ TEST(restore_jobs, a_remote_copy_is_named_with_slashes_whatever_the_system) {
 }
 
 TEST(parse_archive_listing, the_entries_after_the_archive_block_with_their_kind_size_and_time) {
-    using runner::archive_entry;
-    using runner::parse_archive_listing;
+    using tools::archive_entry;
+    using tools::parse_archive_listing;
     const std::string listing =
         "7-Zip 26.02\r\n\r\nListing archive: x.7z\r\n\r\n--\r\n"
         "Path = x.7z\r\nType = 7z\r\nSize = 999\r\n\r\n----------\r\n"

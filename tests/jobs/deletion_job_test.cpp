@@ -2,6 +2,7 @@
 #include "jobs/deletion_job.h"
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
+#include "jobs/running_jobs.h"
 #include "platform/job_description.h"
 #include "tests/jobs/real_run_support.h"
 #include "tests/support/temp_folder.h"

@@ -12,7 +12,7 @@
 // rclone's argument lists for a copy to a remote, formed apart from running them. Every list
 // ends its switches with "--", so a source or a target is never read as one, and forbids rclone
 // to wait for a password typed in: the runner has no one to type it.
-namespace telmaris::runner {
+namespace telmaris::tools {
 
 using rclone_args = std::vector<std::string>;
 
@@ -70,4 +70,4 @@ rclone_args with_transfer_counts(rclone_args args);
 rclone_args rclone_command(std::initializer_list<std::string_view> head,
                            std::initializer_list<std::string_view> operands);
 
-} // namespace telmaris::runner
+} // namespace telmaris::tools

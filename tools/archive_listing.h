@@ -9,7 +9,7 @@
 // What a 7-Zip archive holds, read from the technical listing its program prints (`l -slt`), so
 // that one file or folder of an archived copy can be picked to restore and a check can hold the
 // archive against its source.
-namespace telmaris::runner {
+namespace telmaris::tools {
 
 struct archive_entry {
     std::string path; ///< inside the archive, '/' between steps
@@ -25,4 +25,4 @@ struct archive_entry {
 /// is not an entry.
 std::vector<archive_entry> parse_archive_listing(std::string_view listing, char separator);
 
-} // namespace telmaris::runner
+} // namespace telmaris::tools

@@ -1,9 +1,9 @@
-#include "runner/archive_listing.h"
+#include "tools/archive_listing.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace telmaris::runner {
+namespace telmaris::tools {
 
 std::vector<archive_entry> parse_archive_listing(std::string_view listing, char separator) {
     std::vector<archive_entry> entries;
@@ -54,4 +54,4 @@ std::vector<archive_entry> parse_archive_listing(std::string_view listing, char 
     return entries;
 }
 
-} // namespace telmaris::runner
+} // namespace telmaris::tools

@@ -1,9 +1,9 @@
 // What is read back from a remote: the argument lists and rclone check's verdicts.
-#include "runner/remote_reading.h"
+#include "tools/remote_reading.h"
 
 #include <gtest/gtest.h>
 
-namespace telmaris::runner {
+namespace telmaris::tools {
 namespace {
 
 TEST(remote_reading, every_list_ends_its_switches_and_never_waits_for_a_password) {
@@ -43,4 +43,4 @@ TEST(remote_reading, checks_verdicts_are_the_files_missing_or_differing_by_their
 }
 
 } // namespace
-} // namespace telmaris::runner
+} // namespace telmaris::tools

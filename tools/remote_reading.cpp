@@ -1,8 +1,8 @@
-#include "runner/remote_reading.h"
+#include "tools/remote_reading.h"
 
 #include <algorithm>
 
-namespace telmaris::runner {
+namespace telmaris::tools {
 
 rclone_args entries_args(std::string_view target) {
     return rclone_command({"lsjson", "--no-mimetype"}, {target});
@@ -53,4 +53,4 @@ std::vector<remote_difference> compared_differences(std::string_view output) {
     return differences;
 }
 
-} // namespace telmaris::runner
+} // namespace telmaris::tools

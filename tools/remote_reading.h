@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runner/rclone_steps.h"
+#include "tools/rclone_steps.h"
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 // What is read back from a remote destination: its entries and a copy's tree as rclone lists
 // them, a copy or one entry of it fetched to this machine, a copy compared with its source.
 // Formed apart from running them, as the copy's own steps are.
-namespace telmaris::runner {
+namespace telmaris::tools {
 
 /// rclone's exit status for a folder that is not there: a destination no copy was made in yet.
 inline constexpr int remote_folder_missing = 3;
@@ -35,4 +35,4 @@ struct remote_difference {
 /// read is no difference: the comparison failed.
 std::vector<remote_difference> compared_differences(std::string_view output);
 
-} // namespace telmaris::runner
+} // namespace telmaris::tools

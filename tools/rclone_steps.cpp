@@ -1,10 +1,10 @@
-#include "runner/rclone_steps.h"
+#include "tools/rclone_steps.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
 
-namespace telmaris::runner {
+namespace telmaris::tools {
 namespace {
 
 rclone_args with_operands(std::initializer_list<std::string_view> head,
@@ -224,4 +224,4 @@ rclone_args rclone_command(std::initializer_list<std::string_view> head,
     return with_operands(head, operands);
 }
 
-} // namespace telmaris::runner
+} // namespace telmaris::tools
