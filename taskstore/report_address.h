@@ -12,7 +12,6 @@
 // give, so that a failure, or a silence, is noticed off this machine. Pure.
 namespace telmaris::taskstore {
 
-inline constexpr const char* report_url_key = "report_url";
 inline constexpr const char* report_start_key = "report_start";
 /// What a report's body holds at most: the service keeps the start of a long one anyway.
 inline constexpr std::size_t report_body_limit = 10 * 1024;
