@@ -1,4 +1,4 @@
-// Writes the README's pictures of the Config window: on a first start, with two items, with
+// Writes the user's guide's pictures of the Config window: on a first start, with two items, with
 // the calendar open, and its copies window.
 // Usage: form1_screenshots <output folder>
 #include "config/copies_window.h"

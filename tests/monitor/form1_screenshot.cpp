@@ -1,4 +1,4 @@
-// Writes the README's picture of the Monitor window waiting in scheduled mode after one copy
+// Writes the user's guide's picture of the Monitor window waiting in scheduled mode after one copy
 // that succeeded and one refused for a missing destination.
 // Usage: form1_screenshot <output folder>
 #include "monitor/engine.h"
