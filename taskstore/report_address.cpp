@@ -121,6 +121,33 @@ std::optional<std::string> overdue_line(std::string_view text, std::string_view 
     return found;
 }
 
+std::string report_answer_text(const platform::http_answer& answer, std::string_view url) {
+    const std::string host = "«" + report_host(url) + "»";
+    switch (answer.failure) {
+    case platform::http_failure::none: {
+        std::string text = "адрес ответил: " + std::to_string(answer.status);
+        if (!answer.status_text.empty()) {
+            text += ' ' + answer.status_text;
+        }
+        return answer.succeeded() ? text : text + " — это не подтверждение приёма: проверьте адрес";
+    }
+    case platform::http_failure::bad_address:
+        return "адрес нельзя использовать: он должен начинаться с http:// или https://";
+    case platform::http_failure::host_not_found:
+        return "сервер " + host + " не найден: проверьте адрес и подключение к сети";
+    case platform::http_failure::refused:
+        return "сервер " + host + " не принимает соединение";
+    case platform::http_failure::timed_out:
+        return "сервер " + host + " не ответил вовремя";
+    case platform::http_failure::secure_channel:
+        return "не удалось установить защищённое соединение с " + host + " (" + answer.detail + ")";
+    case platform::http_failure::cancelled:
+    case platform::http_failure::other:
+        break;
+    }
+    return "не удалось отправить отчёт: " + answer.detail;
+}
+
 std::optional<report_settings> report_settings_of(const options& options) {
     const std::optional<std::string> url = options.value(report_url_key);
     if (!url || !valid_report_url(*url)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http_post.h"
 #include "taskstore/options_file.h"
 
 #include <cstddef>
@@ -40,6 +41,10 @@ std::vector<std::string> run_lines(std::string_view text, std::string_view sourc
 /// The last copy-overdue line of `source` at destination `destination`, when there is one.
 std::optional<std::string> overdue_line(std::string_view text, std::string_view source,
                                         int destination);
+
+/// What came back from a test report to `url`, in Russian: "адрес ответил: 200 OK", or why
+/// nothing did.
+std::string report_answer_text(const platform::http_answer& answer, std::string_view url);
 
 /// What options.ini asks for reports: the address, when it is set and can be reported to.
 struct report_settings {

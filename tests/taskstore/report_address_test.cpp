@@ -79,6 +79,30 @@ TEST(report_address, a_run_is_told_by_its_own_lines_from_its_last_start) {
     EXPECT_TRUE(run_lines(journal, "/music").empty());
 }
 
+TEST(report_address, what_came_back_is_told_in_russian) {
+    using platform::http_answer;
+    using platform::http_failure;
+    const std::string url = "https://hc.example/uuid";
+    struct row {
+        http_answer answer;
+        const char* text;
+    };
+    for (const row& r : std::initializer_list<row>{
+             {{http_failure::none, 200, "OK", {}}, "адрес ответил: 200 OK"},
+             {{http_failure::none, 200, "", {}}, "адрес ответил: 200"},
+             {{http_failure::none, 404, "Not Found", {}},
+              "адрес ответил: 404 Not Found — это не подтверждение приёма: проверьте адрес"},
+             {{http_failure::host_not_found, 0, {}, "x"},
+              "сервер «hc.example» не найден: проверьте адрес и подключение к сети"},
+             {{http_failure::refused, 0, {}, "x"}, "сервер «hc.example» не принимает соединение"},
+             {{http_failure::timed_out, 0, {}, "x"}, "сервер «hc.example» не ответил вовремя"},
+             {{http_failure::other, 0, {}, "SSL engine gone"},
+              "не удалось отправить отчёт: SSL engine gone"},
+         }) {
+        EXPECT_EQ(report_answer_text(r.answer, url), r.text);
+    }
+}
+
 TEST(report_address, options_give_the_address_only_when_it_can_be_reported_to) {
     EXPECT_FALSE(report_settings_of(options::parse("report_url=ftp://x/y\n")));
     EXPECT_FALSE(report_settings_of(options::parse("report_start=1\n")));
