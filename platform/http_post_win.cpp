@@ -24,6 +24,7 @@ http_failure failure_of(DWORD error) {
     case ERROR_WINHTTP_CONNECTION_ERROR:
         return http_failure::refused;
     case ERROR_WINHTTP_TIMEOUT:
+    case WSAETIMEDOUT: // Wine's, for the same
         return http_failure::timed_out;
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
@@ -100,6 +101,11 @@ http_answer post_text(const std::string& url, std::string_view body, std::chrono
     if (!request) {
         return failed(::GetLastError());
     }
+    // Set on the request too: the session's own are not always handed down to it.
+    ::WinHttpSetTimeouts(request.get(), ms, ms, ms, ms);
+    DWORD response_wait = static_cast<DWORD>(ms);
+    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response_wait,
+                       sizeof(response_wait));
     DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
     ::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects,
                        sizeof(no_redirects));

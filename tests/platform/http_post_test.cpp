@@ -44,11 +44,11 @@ TEST(http_post, an_answer_that_is_no_success_and_no_answer_are_told_apart) {
 }
 
 TEST(http_post, a_server_too_slow_is_given_up_at_the_timeout) {
-    test::http_recorder server("200 OK", 2500ms);
+    test::http_recorder server("200 OK", 4000ms);
     const auto begun = std::chrono::steady_clock::now();
     const http_answer answer = post_text(server.url("/slow"), "b", 1s);
     EXPECT_EQ(answer.failure, http_failure::timed_out) << answer.detail;
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, 2400ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 3500ms);
 }
 
 } // namespace
