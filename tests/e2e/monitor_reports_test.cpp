@@ -107,5 +107,19 @@ TEST_F(monitor_reports, a_service_that_is_down_costs_no_copy_and_is_journaled_on
     EXPECT_EQ(lines.find("secret"), std::string::npos);
 }
 
+// A server that takes a minute to answer: run-once waits for it no longer than the report's
+// timeout, and tells it.
+TEST_F(monitor_reports, a_slow_service_holds_the_end_no_longer_than_the_timeout) {
+    test::http_recorder server("200 OK", 60s);
+    save_task(disk / "docs");
+    test::write_file(program / "options.ini", "report_url=" + server.url("/slow/uuid") + "\n");
+    const auto begun = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_monitor(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, 20s);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_NE(journal().find("\tcopy-recorded\t1\t1\t"), std::string::npos);
+    EXPECT_NE(journal().find("\treport-failed\t1\t\t"), std::string::npos) << journal();
+}
+
 } // namespace
 } // namespace telmaris

@@ -160,7 +160,11 @@ private:
             requests_.push_back(std::move(request));
         }
         arrived_.notify_all();
-        std::this_thread::sleep_for(delay_);
+        // In steps, so that a test ending early does not wait out the delay.
+        const auto until = std::chrono::steady_clock::now() + delay_;
+        while (!stopping_ && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         const std::string reply =
             "HTTP/1.1 " + status_line_ + "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK";
 #ifdef _WIN32
