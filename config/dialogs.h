@@ -2,10 +2,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
 namespace telmaris::config {
+
+/// Where Monitor reports its runs, as the "Сообщать о копиях по адресу" dialog edits it: an
+/// empty address for none.
+struct report_choice {
+    QString url;
+    bool start = false;
+    bool operator==(const report_choice&) const = default;
+};
 
 /// How the user answers the question about unsaved changes.
 enum class unsaved_answer { save, discard, cancel };
@@ -23,6 +32,10 @@ public:
     /// {remote, path}; an empty list when the user cancels. `path` is offered at first.
     virtual QStringList choose_remote(QWidget* owner, const QStringList& remotes,
                                       const QString& path) = 0;
+    /// "Сообщать о копиях по адресу…": the address and whether starts are reported too, with a
+    /// test report on request; nothing when the user cancels.
+    virtual std::optional<report_choice> choose_report(QWidget* owner,
+                                                       const report_choice& current) = 0;
     /// Shows `text` with only an OK button and returns once it is closed.
     virtual void message(QWidget* owner, const QString& text) = 0;
     /// As message, for a failure or a refusal: marked as a warning.

@@ -155,6 +155,7 @@ void Form1::connect_handlers() {
     connect(save_task, &QPushButton::clicked, this, quietly([this] { on_save_task(); }));
     connect(Copy_now, &QPushButton::clicked, this, quietly([this] { on_Copy_now(); }));
     connect(copies, &QPushButton::clicked, this, quietly([this] { on_copies(); }));
+    connect(reports, &QPushButton::clicked, this, quietly([this] { on_reports(); }));
     connect(stop_copy, &QPushButton::clicked, this, [this] {
         model_.stop_running_copies();
         show_copy_status();

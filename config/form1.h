@@ -113,6 +113,8 @@ private:
     void on_Copy_now();
     /// The selected item's copies in a window of their own.
     void on_copies();
+    /// "Отчёты…": where Monitor reports its runs, saved with the task.
+    void on_reports();
     /// The selected item's last copies, under the window's controls.
     void show_copy_status();
     void watch_run_now();
@@ -192,6 +194,7 @@ private:
     QCheckBox* login_start = nullptr;
     QPushButton* Copy_now = nullptr;
     QPushButton* copies = nullptr;
+    QPushButton* reports = nullptr;
     QLabel* copy_status = nullptr;
     QPushButton* stop_copy = nullptr;
     QLabel* monitor_state = nullptr;

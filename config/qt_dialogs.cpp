@@ -1,6 +1,7 @@
 #include "config/qt_dialogs.h"
 
 #include "config/form1_texts.h"
+#include "config/report_dialog.h"
 #include "platform/profile.h"
 
 #include <QDialog>
@@ -96,6 +97,15 @@ QStringList qt_dialogs::choose_remote(QWidget* owner, const QStringList& remotes
         return {};
     }
     return {list->currentItem()->text(), folder->text()};
+}
+
+std::optional<report_choice> qt_dialogs::choose_report(QWidget* owner,
+                                                       const report_choice& current) {
+    report_dialog dialog(current, owner);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.choice();
 }
 
 void qt_dialogs::message(QWidget* owner, const QString& text) {

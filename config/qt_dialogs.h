@@ -15,6 +15,8 @@ public:
     QString browse_folder(QWidget* owner, const QString& near) override;
     QStringList choose_remote(QWidget* owner, const QStringList& remotes,
                               const QString& path) override;
+    std::optional<report_choice> choose_report(QWidget* owner,
+                                               const report_choice& current) override;
     void message(QWidget* owner, const QString& text) override;
     void warn(QWidget* owner, const QString& text) override;
     bool confirm(QWidget* owner, const QString& text) override;

@@ -52,7 +52,11 @@ task_editor::~task_editor() = default;
 
 load_outcome task_editor::load() {
     load_outcome outcome = load_outcome::items;
-    catches_up_ = taskstore::catch_up_on(taskstore::read_options(services_.program_folder).found);
+    const taskstore::options options = taskstore::read_options(services_.program_folder).found;
+    catches_up_ = taskstore::catch_up_on(options);
+    // As the file holds it, a mistyped address too, so that the user sees it and mends it.
+    report_ = {options.value(taskstore::report_url_key).value_or(std::string()),
+               options.flag(taskstore::report_start_key, false)};
     try {
         // Read under the lock, so that a save or a write-back in progress is seen whole.
         const auto lock = taskstore::lock_task_files(services_.program_folder);
@@ -149,7 +153,7 @@ taskstore::task_table task_editor::with_edits() const {
 
 task_editor::state task_editor::current() const {
     const taskstore::task_table edited = with_edits();
-    state now{{}, runs_once_, hides_window_, catches_up_};
+    state now{{}, runs_once_, hides_window_, catches_up_, report_.url, report_.report_start};
     for (int k = 1; k <= edited.item_count(); ++k) {
         taskstore::task_item item = edited.item(k);
         // Showing an item makes its counts 1; that is no change of the user's.
@@ -229,11 +233,25 @@ bool task_editor::save_options() const {
     if (read.unreadable) {
         return false;
     }
-    if (taskstore::catch_up_on(read.found) == catches_up_) {
+    taskstore::options& options = read.found;
+    const bool same_report =
+        options.value(taskstore::report_url_key).value_or(std::string()) == report_.url &&
+        options.flag(taskstore::report_start_key, false) == report_.report_start;
+    if (taskstore::catch_up_on(options) == catches_up_ && same_report) {
         return true;
     }
-    taskstore::set_catch_up(read.found, catches_up_);
-    return taskstore::write_options(services_.program_folder, read.found);
+    if (taskstore::catch_up_on(options) != catches_up_) {
+        taskstore::set_catch_up(options, catches_up_);
+    }
+    if (!same_report) {
+        options.set_all(taskstore::report_url_key, report_.url.empty()
+                                                       ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{report_.url});
+        options.set_all(taskstore::report_start_key, report_.report_start && !report_.url.empty()
+                                                         ? std::vector<std::string>{"1"}
+                                                         : std::vector<std::string>{});
+    }
+    return taskstore::write_options(services_.program_folder, options);
 }
 
 std::optional<std::vector<int>> task_editor::follow_written_dates() {

@@ -10,6 +10,7 @@
 #include "taskstore/clock.h"
 #include "taskstore/item_origins.h"
 #include "taskstore/progress_text.h"
+#include "taskstore/report_address.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/single_instance.h"
 #include "taskstore/task_table.h"
@@ -130,6 +131,10 @@ public:
     void set_catches_up(bool on) { catches_up_ = on; }
     bool hides_window() const { return hides_window_; }
     void set_hides_window(bool hides) { hides_window_ = hides; }
+    /// Where Monitor reports its runs (report_url and report_start in options.ini); an empty
+    /// address for none. Saved with the task.
+    const taskstore::report_settings& report() const { return report_; }
+    void set_report(taskstore::report_settings report) { report_ = std::move(report); }
 
     /// Whether a Monitor runs on the program folder now, with its window or without.
     taskstore::monitor_presence monitor() const;
@@ -199,11 +204,14 @@ private:
         bool runs_once = true;
         bool hides_window = false;
         bool catches_up = false;
+        std::string report_url;
+        bool report_start = false;
         bool operator==(const state&) const = default;
     };
     state current() const;
     taskstore::task_table with_edits() const;
-    /// Writes catch_up to options.ini when it differs from what the file holds, other lines kept.
+    /// Writes catch_up and the report's address to options.ini when they differ from what the
+    /// file holds, other lines kept.
     bool save_options() const;
 
     editor_services services_;
@@ -218,6 +226,7 @@ private:
     bool runs_once_ = true;
     bool hides_window_ = false;
     bool catches_up_ = false;
+    taskstore::report_settings report_;
     state clean_;
     // settings.ini as last followed, so that only a change of it is read under the lock.
     std::optional<std::string> settings_seen_;

@@ -268,6 +268,7 @@ void engine::run_due_items(tick_result& result) {
         }
         taskstore::task_item& item = table_.item(j);
         journal_.write({taskstore::journal_event::item_started, j, 0, item.source, {}, why});
+        result.started.push_back({j, item.source});
         if (answer.date_kept) {
             journal_.write(
                 {taskstore::journal_event::item_never_runs,
@@ -413,7 +414,7 @@ void engine::run_item(int index, const taskstore::copy_ledger* recorded,
                               {}});
             continue;
         }
-        started_.insert(copy.job.id);
+        started_.emplace(copy.job.id, copy.job.source);
         running.push_back(std::move(copy.job));
     }
     // Each item's write is whole at once; their new names reach the disk together at the
@@ -544,9 +545,14 @@ void engine::look_for_late_copies(const tick_minute& minute) {
 
 bool engine::a_runner_let_go() const {
     const std::filesystem::path jobs = jobs_folder();
-    return std::any_of(started_.begin(), started_.end(), [&](const std::string& id) {
-        return !platform::description_is_held(jobs::description_path(jobs, id));
+    return std::any_of(started_.begin(), started_.end(), [&](const auto& started) {
+        return !platform::description_is_held(jobs::description_path(jobs, started.first));
     });
+}
+
+bool engine::copies_running_of(const std::string& source) const {
+    return std::any_of(started_.begin(), started_.end(),
+                       [&](const auto& started) { return started.second == source; });
 }
 
 bool engine::wait_for_remote(const jobs::job_outcome& outcome) {

@@ -28,8 +28,15 @@
 
 namespace telmaris::monitor {
 
+/// An item whose run a tick began.
+struct started_item {
+    int item = 0;
+    std::string source;
+};
+
 struct tick_result {
     int items_run = 0;
+    std::vector<started_item> started;
     /// Run-once mode, and the task was read: the program ends once its jobs have ended.
     bool end_program = false;
 };
@@ -108,6 +115,8 @@ public:
     /// Whether the runner of a job this engine waits for has let go of its description: it
     /// ended, or it died without a word.
     bool a_runner_let_go() const;
+    /// Whether a copy of `source` this engine started has yet to be collected.
+    bool copies_running_of(const std::string& source) const;
     const taskstore::task_table& table() const { return table_; }
     /// Whether options.ini asked, when last read, that missed items be caught up.
     bool catches_up() const { return catch_up_; }
@@ -193,8 +202,9 @@ private:
     jobs::job_starter& starter_;
     platform::platform_profile profile_;
     taskstore::task_table table_;
-    /// The ids of the jobs this engine started whose outcomes it has not collected.
-    std::set<std::string> started_;
+    /// The jobs this engine started whose outcomes it has not collected: their ids, with the
+    /// source each copies.
+    std::map<std::string, std::string> started_;
     /// The ids of this engine's copies told already, whose outcomes it has not collected: refused
     /// before they started, or failed in a credit that could not be written.
     std::set<std::string> told_;

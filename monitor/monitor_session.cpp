@@ -24,7 +24,8 @@ monitor_session::monitor_session(engine& engine, no_tasks_notice& notice,
                                  desktop_notifier& notifier, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), engine_(engine), notice_(notice),
       jobs_watch_(new QFileSystemWatcher(this)), jobs_backstop_(new QTimer(this)),
-      runner_watch_(new QTimer(this)), held_back_notice_(new QTimer(this)), report_(notifier) {
+      runner_watch_(new QTimer(this)), held_back_notice_(new QTimer(this)), report_(notifier),
+      sender_(engine.program_folder(), engine.clock()), reports_(engine.program_folder(), sender_) {
     // One shot per minute, re-armed after every tick to fire just after the next hh:mm:00.
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
@@ -85,6 +86,7 @@ int monitor_session::exit_code() const {
 
 void monitor_session::tick() {
     const tick_result result = engine_.tick();
+    reports_.items_started(result.started);
     update_status();
     if (result.end_program) {
         end_after_jobs();
@@ -122,7 +124,7 @@ void monitor_session::watch_jobs() {
         jobs_watch_->removePaths(jobs_watch_->directories());
     }
     if (ending_) {
-        Q_EMIT program_ended();
+        end_program();
     }
 }
 
@@ -157,16 +159,21 @@ void monitor_session::end_after_jobs() {
     if (engine_.jobs_pending()) {
         start_watching_jobs();
     } else {
-        Q_EMIT program_ended();
+        end_program();
     }
 }
 
 void monitor_session::update_status() {
     const tick_minute minute = minute_now(engine_.clock());
     const auto now = std::chrono::steady_clock::now();
-    report_.copies_ended(engine_.take_ended_copies(), minute, now);
+    const std::vector<ended_copy> ended = engine_.take_ended_copies();
+    reports_.copies_ended(
+        ended, [&](const std::string& source) { return engine_.copies_running_of(source); });
+    report_.copies_ended(ended, minute, now);
     report_.set_next(engine_.table(), minute, engine_.once_done());
-    report_.set_late(engine_.overdue_copies(), engine_.take_newly_overdue());
+    const std::vector<overdue_copy> late = engine_.take_newly_overdue();
+    reports_.copies_late(late);
+    report_.set_late(engine_.overdue_copies(), late);
     report_.set_running(engine_.running_copies());
     report_.set_waiting(engine_.waiting_destinations());
     read_progress();
@@ -175,6 +182,11 @@ void monitor_session::update_status() {
         held_back_notice_->start(static_cast<int>(std::max<std::int64_t>(wait.count(), 0)));
     }
     Q_EMIT status_changed();
+}
+
+void monitor_session::end_program() {
+    sender_.finish(std::chrono::steady_clock::now() + report_timing{}.timeout);
+    Q_EMIT program_ended();
 }
 
 void monitor_session::show_held_back_failures() {

@@ -3,7 +3,9 @@
 #include "monitor/desktop_notifier.h"
 #include "monitor/engine.h"
 #include "monitor/no_tasks_notice.h"
+#include "monitor/report_sender.h"
 #include "monitor/run_report.h"
+#include "monitor/run_reports.h"
 #include "monitor/running_copies.h"
 
 #include <QObject>
@@ -71,6 +73,8 @@ private:
     void show_held_back_failures();
     /// Reads the running copies' progress again; true when a line changed.
     bool read_progress();
+    /// Run-once's end: the reports still to send are sent, for at most their timeout.
+    void end_program();
 
     engine& engine_;
     no_tasks_notice& notice_;
@@ -84,6 +88,8 @@ private:
     QTimer* held_back_notice_;
     run_report report_;
     progress_lines progress_;
+    report_sender sender_;
+    run_reports reports_;
     bool ending_ = false;
     bool unreadable_at_start_ = false;
 };

@@ -42,6 +42,10 @@ bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8
 /// never written through an entry somebody planted beside `path`.
 bool replace_file_unflushed(const std::filesystem::path& path, std::string_view utf8_text);
 
+/// Leaves `path` readable and writable by its owner alone, for a file that holds a secret; done
+/// to a temporary before it takes its name, so that the secret is never open to others.
+bool keep_to_owner(const std::filesystem::path& path);
+
 /// The first half of replace_file_whole, for files that must change together: the text written
 /// and flushed to a temporary file beside `path`, whose name is returned; nothing on failure.
 std::optional<std::filesystem::path> write_beside(const std::filesystem::path& path,

@@ -130,6 +130,10 @@ void flush_folder(const std::filesystem::path& folder) {
     }
 }
 
+bool keep_to_owner(const std::filesystem::path& path) {
+    return ::chmod(path.c_str(), 0600) == 0;
+}
+
 bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
     const std::optional<std::filesystem::path> temporary = write_beside(path, utf8_text);
     return temporary && move_into_place(*temporary, path);

@@ -3,6 +3,7 @@
 #include "long_path_win.h"
 #include "wide_text_win.h"
 
+#include <aclapi.h>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -202,6 +203,40 @@ bool move_into_place(const std::filesystem::path& temporary, const std::filesyst
 }
 
 void flush_folder(const std::filesystem::path&) {}
+
+// A protected access list naming the user alone: nothing inherited from the folder stays.
+bool keep_to_owner(const std::filesystem::path& path) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return false;
+    }
+    const handle_guard token_guard(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    if (size == 0 || !::GetTokenInformation(token, TokenUser, user.data(), size, &size)) {
+        return false;
+    }
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions = GENERIC_ALL;
+    access.grfAccessMode = SET_ACCESS;
+    access.grfInheritance = NO_INHERITANCE;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.TrusteeType = TRUSTEE_IS_USER;
+    access.Trustee.ptstrName =
+        static_cast<LPWSTR>(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+    PACL list = nullptr;
+    if (::SetEntriesInAclW(1, &access, nullptr, &list) != ERROR_SUCCESS) {
+        return false;
+    }
+    std::wstring name = path.wstring();
+    const DWORD set =
+        ::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, list, nullptr);
+    ::LocalFree(list);
+    return set == ERROR_SUCCESS;
+}
 
 bool replace_file_whole(const std::filesystem::path& path, std::string_view utf8_text) {
     const std::optional<std::filesystem::path> temporary = write_beside(path, utf8_text);

@@ -127,8 +127,21 @@ options_read read_options(const std::filesystem::path& program_folder) {
 bool write_options(const std::filesystem::path& program_folder, const options& options) {
     // In the system's own line ends, as Notepad and the other task files have them on Windows.
     const bool windows = platform::native_profile() == platform::platform_profile::windows;
-    return platform::replace_file_whole(program_folder / options_file_name,
-                                        options.text(windows ? "\r\n" : "\n"));
+    const std::filesystem::path path = program_folder / options_file_name;
+    const std::string text = options.text(windows ? "\r\n" : "\n");
+    if (!options.value(report_url_key)) {
+        return platform::replace_file_whole(path, text);
+    }
+    const std::optional<std::filesystem::path> temporary = platform::write_beside(path, text);
+    if (!temporary) {
+        return false;
+    }
+    if (!platform::keep_to_owner(*temporary)) {
+        std::error_code ignored;
+        std::filesystem::remove(*temporary, ignored);
+        return false;
+    }
+    return platform::move_into_place(*temporary, path);
 }
 
 } // namespace telmaris::taskstore

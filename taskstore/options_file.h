@@ -13,6 +13,9 @@
 namespace telmaris::taskstore {
 
 inline constexpr const char* options_file_name = "options.ini";
+/// The address runs are reported to; its path is a secret, so a file holding it is its owner's
+/// alone.
+inline constexpr const char* report_url_key = "report_url";
 
 /// A line that is not `key=value`, by its number (from 1) and its text; it is ignored.
 struct damaged_option_line {
@@ -64,7 +67,7 @@ struct options_read {
 };
 
 options_read read_options(const std::filesystem::path& program_folder);
-/// Written whole or not at all.
+/// Written whole or not at all; readable by its owner alone while it holds a report address.
 bool write_options(const std::filesystem::path& program_folder, const options& options);
 
 } // namespace telmaris::taskstore

@@ -14,7 +14,7 @@
 namespace telmaris::taskstore {
 namespace {
 
-constexpr std::array<std::pair<journal_event, std::string_view>, 23> event_names{{
+constexpr std::array<std::pair<journal_event, std::string_view>, 24> event_names{{
     {journal_event::item_started, "item-started"},
     {journal_event::job_succeeded, "job-succeeded"},
     {journal_event::job_succeeded_with_errors, "job-succeeded-with-errors"},
@@ -36,6 +36,7 @@ constexpr std::array<std::pair<journal_event, std::string_view>, 23> event_names
     {journal_event::destination_waiting, "destination-waiting"},
     {journal_event::copy_overdue, "copy-overdue"},
     {journal_event::links_unsupported, "links-unsupported"},
+    {journal_event::report_failed, "report-failed"},
     {journal_event::monitor_started, "monitor-started"},
     {journal_event::monitor_ended, "monitor-ended"},
 }};

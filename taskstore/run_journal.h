@@ -41,6 +41,7 @@ enum class journal_event {
     destination_waiting, ///< a destination folder is absent: tried again each minute; detail: until
     copy_overdue,        ///< the newest good copy is older than the schedule allows; detail: since
     links_unsupported,   ///< a linked copy's destination takes no hard links: copies are made whole
+    report_failed,       ///< a run's report did not reach its address; detail: the host and why
     monitor_started,
     monitor_ended,
 };

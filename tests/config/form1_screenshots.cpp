@@ -1,7 +1,8 @@
 // Writes the user's guide's pictures of the Config window: on a first start, with two items, with
-// the calendar open, and its copies window.
+// the calendar open, its copies window and its reports dialog.
 // Usage: form1_screenshots <output folder>
 #include "config/copies_window.h"
+#include "config/report_dialog.h"
 #include "platform/file_ops.h"
 #include "platform/process.h"
 #include "taskstore/run_journal.h"
@@ -10,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTest>
@@ -92,6 +94,24 @@ bool grab_copies(const QString& file) {
     return true;
 }
 
+// The reports dialog with an address typed and its check answered.
+bool grab_reports(const QString& file) {
+    telmaris::config::report_dialog dialog(
+        {QStringLiteral("https://hc-ping.example/6f1d0c1e-94b7-4c5e-a0a1-2b3c4d5e6f70"), false});
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog)) {
+        return false;
+    }
+    dialog.findChild<QLabel*>(QStringLiteral("answer"))
+        ->setText(QStringLiteral("адрес ответил: 200 OK"));
+    QApplication::processEvents();
+    if (!dialog.grab().save(file)) {
+        std::cerr << "cannot write " << file.toStdString() << '\n';
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -122,5 +142,8 @@ int main(int argc, char* argv[]) {
     if (!grab(h, folder + QStringLiteral("/config-calendar.png"))) {
         return 1;
     }
-    return grab_copies(folder + QStringLiteral("/config-copies.png")) ? 0 : 1;
+    return grab_copies(folder + QStringLiteral("/config-copies.png")) &&
+                   grab_reports(folder + QStringLiteral("/config-reports.png"))
+               ? 0
+               : 1;
 }

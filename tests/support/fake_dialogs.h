@@ -41,6 +41,15 @@ public:
         remotes_offered.append(remotes);
         return remote_choices.isEmpty() ? QStringList() : remote_choices.takeFirst();
     }
+    /// The answers to "Сообщать о копиях по адресу…", in turn; none cancels. What it was
+    /// shown is kept.
+    QList<std::optional<config::report_choice>> report_choices;
+    QList<config::report_choice> reports_offered;
+    std::optional<config::report_choice>
+    choose_report(QWidget*, const config::report_choice& current) override {
+        reports_offered.append(current);
+        return report_choices.isEmpty() ? std::nullopt : report_choices.takeFirst();
+    }
     void message(QWidget*, const QString& text) override { messages.append(text); }
     /// A warning is a message too, also kept apart to tell it from the rest.
     QStringList warnings;

@@ -69,5 +69,26 @@ TEST(options_file, round_trips_through_the_program_folder) {
     EXPECT_TRUE(read_options(folder.path()).found.flag("catch_up", false));
 }
 
+// The report address's path is a secret: while the file holds it, only its owner may read it.
+TEST(options_file, a_file_holding_a_report_address_is_its_owners_alone) {
+    const test::temp_folder folder;
+    const auto others = [&] {
+        const auto perms = std::filesystem::status(folder / options_file_name).permissions();
+        return perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all);
+    };
+    options written = options::parse("catch_up=1\n");
+    ASSERT_TRUE(write_options(folder.path(), written));
+    const bool posix = platform::native_profile() == platform::platform_profile::posix;
+    if (posix) {
+        EXPECT_NE(others(), std::filesystem::perms::none);
+    }
+    written.set(report_url_key, "https://hc.example/secret");
+    ASSERT_TRUE(write_options(folder.path(), written));
+    EXPECT_EQ(read_options(folder.path()).found.value(report_url_key), "https://hc.example/secret");
+    if (posix) {
+        EXPECT_EQ(others(), std::filesystem::perms::none);
+    }
+}
+
 } // namespace
 } // namespace telmaris::taskstore
