@@ -106,11 +106,13 @@ QString copies_into_sources_text(const std::vector<copy_into_source>& found,
                                  const std::vector<std::string>& sources) {
     QStringList lines;
     for (const copy_into_source& copy : found) {
-        lines.append(QStringLiteral("Пункт %1: копия в хранилище №%2 (%3) совпадает с самим путём, "
-                                    "лежит внутри него или содержит его.")
+        const QString way = copy.way == "same" ? QStringLiteral("совпадает с самим путём")
+                            : copy.way == "around" ? QStringLiteral("содержит сам путь")
+                                                   : QStringLiteral("лежит внутри самого пути");
+        lines.append(QStringLiteral("Пункт %1: копия в хранилище №%2 (%3) %4.")
                          .arg(item_name(copy.item, sources))
                          .arg(copy.destination)
-                         .arg(qt_text(copy.copy_path)));
+                         .arg(qt_text(copy.copy_path), way));
     }
     lines.append(QStringLiteral("Такая копия заменила бы сами сохраняемые данные. "
                                 "Задание не сохранено."));

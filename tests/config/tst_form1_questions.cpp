@@ -49,6 +49,7 @@ private Q_SLOTS:
     void run_once_saves_whatever_the_schedule_says();
     void wrong_text_shows_as_it_is_typed();
     void copies_on_one_path_are_saved_only_when_confirmed();
+    void a_copy_into_its_own_source_is_not_saved_data();
     void a_copy_into_its_own_source_is_not_saved();
     void a_character_the_code_page_cannot_hold_is_named();
     void a_program_not_there_is_warned_of_and_the_task_saved();
@@ -161,28 +162,51 @@ void tst_form1_questions::copies_on_one_path_are_saved_only_when_confirmed() {
     QCOMPARE(h.load_back().item(2).dest1, "D:\\Backup\\");
 }
 
-// Typed as the destination of x/docs with the date off, x would have the copy swapped in for
-// the source itself.
+// A destination whose copy would be the source, lie in it or hold it is refused, the message
+// naming the one way it meets the source.
+void tst_form1_questions::a_copy_into_its_own_source_is_not_saved_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("way");
+    QTest::newRow("the source itself") << "x/docs"
+                                       << "x"
+                                       << "x/docs" << QStringLiteral("совпадает с самим путём");
+    QTest::newRow("inside the source") << "x"
+                                       << "x/sub"
+                                       << "x/sub/x" << QStringLiteral("лежит внутри самого пути");
+    QTest::newRow("around the source") << "x/a/a"
+                                       << "x"
+                                       << "x/a" << QStringLiteral("содержит сам путь");
+}
+
 void tst_form1_questions::a_copy_into_its_own_source_is_not_saved() {
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(QString, copy);
+    QFETCH(QString, way);
     form1_harness h;
     const telmaris::test::temp_folder disk;
-    std::filesystem::create_directories(disk / "x" / "docs");
+    const auto on_disk = [&](const QString& path) {
+        return telmaris::platform::path_text(disk /
+                                             telmaris::platform::to_path(path.toStdString()));
+    };
+    std::filesystem::create_directories(disk / telmaris::platform::to_path(source.toStdString()));
+    std::filesystem::create_directories(disk / "x" / "sub");
     std::filesystem::create_directories(disk / "y");
-    const std::string source = telmaris::platform::path_text(disk / "x" / "docs");
-    const std::string folder = telmaris::platform::path_text(disk / "x");
-    h.write_task({item(source, 2, telmaris::platform::path_text(disk / "y"))});
+    h.write_task({item(on_disk(source), 2, on_disk(QStringLiteral("y")))});
     h.start(telmaris::platform::native_profile());
     h.control<QListWidget>("spisok")->setCurrentRow(0);
-    h.control<QLineEdit>("path1")->setText(QString::fromStdString(folder));
+    h.control<QLineEdit>("path1")->setText(QString::fromStdString(on_disk(destination)));
     h.click("save_task");
 
     QCOMPARE(h.dialogs.messages,
-             QStringList{QStringLiteral("Пункт 1 «%1»: копия в хранилище №1 (%1) совпадает с "
-                                        "самим путём, лежит внутри него или содержит его.\n"
+             QStringList{QStringLiteral("Пункт 1 «%1»: копия в хранилище №1 (%2) %3.\n"
                                         "Такая копия заменила бы сами сохраняемые данные. "
                                         "Задание не сохранено.")
-                             .arg(QString::fromStdString(source))});
-    QCOMPARE(h.load_back().item(1).dest1, telmaris::platform::path_text(disk / "y"));
+                             .arg(QString::fromStdString(on_disk(source)),
+                                  QString::fromStdString(on_disk(copy)), way)});
+    QCOMPARE(h.load_back().item(1).dest1, on_disk(QStringLiteral("y")));
     QVERIFY(h.window->windowTitle().startsWith(QLatin1Char('*')));
 }
 
