@@ -2,17 +2,24 @@
 #include "config/qt_dialogs.h"
 #include "taskstore/options_file.h"
 #include "tests/config/form1_harness.h"
+#include "tests/support/files.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -44,6 +51,11 @@ class tst_form1_questions : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Qt's file dialog keeps its columns' widths in the user's settings: these tests have their
+    // own, empty.
+    void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(settings_.path().string()));
+    }
     void a_schedule_that_cannot_run_is_not_saved_data();
     void a_schedule_that_cannot_run_is_not_saved();
     void run_once_saves_whatever_the_schedule_says();
@@ -58,7 +70,11 @@ private Q_SLOTS:
     void closing_with_unsaved_changes_asks();
     void closing_without_changes_asks_nothing();
     void message_boxes_carry_the_window_title();
+    void the_pickers_columns_fit_their_texts();
     void a_long_path_in_a_message_box_is_shown_whole();
+
+private:
+    telmaris::test::temp_folder settings_;
 };
 
 void tst_form1_questions::a_schedule_that_cannot_run_is_not_saved_data() {
@@ -323,6 +339,64 @@ void tst_form1_questions::closing_without_changes_asks_nothing() {
     h.control<QListWidget>("spisok")->setCurrentRow(0);
     QVERIFY(close_window(h));
     QVERIFY(h.dialogs.questions.isEmpty());
+}
+
+// Qt's own file and folder pickers (Linux has no other): each column as wide as its widest
+// text, so that neither a long name nor the date is cut.
+void tst_form1_questions::the_pickers_columns_fit_their_texts() {
+    if (telmaris::platform::native_profile() == telmaris::platform::platform_profile::windows) {
+        QSKIP("Windows shows its own pickers");
+    }
+    const telmaris::test::temp_folder disk;
+    std::filesystem::create_directories(disk / "Документы за 2026 год");
+    telmaris::test::write_file(disk / "Сводный отчёт о расходах за первый квартал 2026 года.txt",
+                               "x");
+    const QString near = QString::fromStdString(disk.path().string());
+    telmaris::config::qt_dialogs pickers;
+    for (const bool folders : {false, true}) {
+        QStringList cut;
+        bool seen = false;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer looker;
+        looker.setInterval(50);
+        QObject::connect(&looker, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = dialog == nullptr ? nullptr : dialog->findChild<QTreeView*>();
+            // The folder is read in the background: looked at once its entries are listed.
+            if (view == nullptr || !view->isVisible() ||
+                view->model()->rowCount(view->rootIndex()) < (folders ? 1 : 2)) {
+                return;
+            }
+            QHeaderView* header = view->header();
+            cut.clear();
+            for (int column = 0; column < header->count(); ++column) {
+                const int needed = std::max(
+                    header->sectionSizeHint(column),
+                    static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column));
+                if (!header->isSectionHidden(column) && header->sectionSize(column) < needed) {
+                    cut.append(view->model()->headerData(column, Qt::Horizontal).toString());
+                }
+            }
+            // Within the screen: a narrow one may leave the widest columns past the edge.
+            if (header->length() > view->viewport()->width() &&
+                dialog->width() < dialog->screen()->availableGeometry().width()) {
+                cut.append(QStringLiteral("past the view's edge"));
+            }
+            // The dialog widens as its columns do: given a moment to settle.
+            if (cut.isEmpty() || waited.elapsed() > 5000) {
+                looker.stop();
+                seen = true;
+                dialog->reject();
+            }
+        });
+        looker.start();
+        const QString chosen =
+            folders ? pickers.browse_folder(nullptr, near) : pickers.open_file(nullptr, near);
+        QVERIFY(seen);
+        QVERIFY(chosen.isEmpty());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    }
 }
 
 // The platform's own boxes, each closed as soon as it shows, by the title it showed.
