@@ -19,7 +19,8 @@ constexpr launcher launchers[] = {{"telmaris-config.desktop", "Config"},
 
 bool same_folder(const std::filesystem::path& one, const std::filesystem::path& other) {
     std::error_code error;
-    return one.lexically_normal() == other.lexically_normal() ||
+    // Spelt with a separator at the end or without, a folder is the same.
+    return (one / "").lexically_normal() == (other / "").lexically_normal() ||
            std::filesystem::equivalent(one, other, error);
 }
 
