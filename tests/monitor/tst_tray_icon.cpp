@@ -473,6 +473,29 @@ private Q_SLOTS:
         stop_watcher();
     }
 
+    // Run alone too: an X desktop's tray (a panel's, as tint2's) that comes after Monitor is
+    // asked to dock its icon, and the next one after it went is asked again.
+    void an_x_tray_that_comes_later_docks_the_icon() {
+        const test::temp_folder disk;
+        taskstore::task_table table = task_due_at(disk, "10:30");
+        table.item(1).run_date = "01.01.2099";
+        monitor_program monitor(table);
+        QVERIFY(monitor.process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.journal_events().empty(), 10000);
+        QTest::qWait(500);
+        for (const char* name : {"first.txt", "second.txt"}) {
+            const std::filesystem::path docked = disk / name;
+            QProcess tray;
+            tray.start(QStringLiteral(XEMBED_TRAY_STAND_IN),
+                       {QString::fromStdString(docked.string())});
+            QVERIFY(tray.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(test::file_text(docked).starts_with("dock "), 10000);
+            tray.kill();
+            tray.waitForFinished();
+            QCOMPARE(monitor.process.state(), QProcess::Running);
+        }
+    }
+
     // A window minimised into a tray that then goes is shown again: nothing else reaches it.
     void a_tray_that_goes_gives_the_window_back() {
         tray_setup setup;
