@@ -204,8 +204,8 @@ void tst_form1_questions::a_copy_into_its_own_source_is_not_saved() {
     form1_harness h;
     const telmaris::test::temp_folder disk;
     const auto on_disk = [&](const QString& path) {
-        return telmaris::platform::path_text(disk /
-                                             telmaris::platform::to_path(path.toStdString()));
+        return telmaris::platform::path_text(
+            (disk / telmaris::platform::to_path(path.toStdString())).make_preferred());
     };
     std::filesystem::create_directories(disk / telmaris::platform::to_path(source.toStdString()));
     std::filesystem::create_directories(disk / "x" / "sub");
