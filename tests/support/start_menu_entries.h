@@ -12,6 +12,7 @@
 
 #ifdef _WIN32
 #include "platform/shell_link_win.h"
+#include "platform/start_menu.h"
 #include "platform/start_menu_win.h"
 
 namespace telmaris::test {
@@ -33,10 +34,22 @@ programs_of(const std::filesystem::path& program_folder) {
     return {program_folder / L"Config.exe", program_folder / L"Monitor.exe"};
 }
 
+/// While it lives, a Config started in `program_folder` finds no menu entries of another folder
+/// to ask about: on Windows the shortcuts a first start made (the test's own Wine user's) are
+/// pointed at it.
+class start_menu_of {
+public:
+    explicit start_menu_of(const std::filesystem::path& program_folder) {
+        platform::point_start_menu_at(platform::start_menu_folder(), program_folder);
+    }
+};
+
 } // namespace telmaris::test
 #else
 #include "platform/desktop_entry.h"
+#include "tests/support/environment_variable.h"
 #include "tests/support/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace telmaris::test {
 
@@ -72,6 +85,18 @@ inline std::vector<std::optional<std::filesystem::path>>
 programs_of(const std::filesystem::path& program_folder) {
     return {program_folder / "Config", program_folder / "Monitor"};
 }
+
+/// While it lives, a Config started in `program_folder` finds no menu entries of another folder
+/// to ask about: on Linux the menu's folder is an empty one of its own, so that the launchers a
+/// developer installed are neither seen nor touched.
+class start_menu_of {
+public:
+    explicit start_menu_of(const std::filesystem::path& /*program_folder*/) {}
+
+private:
+    temp_folder data_;
+    environment_variable data_home_{"XDG_DATA_HOME", platform::path_text(data_.path())};
+};
 
 } // namespace telmaris::test
 #endif
