@@ -26,14 +26,14 @@ bool copy_task(const std::filesystem::path& from, const std::filesystem::path& t
         if (!std::filesystem::is_regular_file(from / name, error)) {
             continue;
         }
-        // Never over a file of the new folder's own: copy_file fails when one is there.
+        // Never over a file of the new folder's own: copy_file fails when one is there, and
+        // that one is kept.
         if (!std::filesystem::copy_file(from / name, to / name, std::filesystem::copy_options::none,
-                                        error)) {
+                                        error) &&
+            error != std::errc::file_exists) {
             // Any other failure left at most a part of our own copy, which is not a task file.
-            if (error != std::errc::file_exists) {
-                std::error_code ignored;
-                std::filesystem::remove(to / name, ignored);
-            }
+            std::error_code ignored;
+            std::filesystem::remove(to / name, ignored);
             all = false;
         }
     }

@@ -11,8 +11,8 @@ bool has_task(const std::filesystem::path& program_folder);
 
 /// Copies the task's files (task.ini, arc.ini, settings.ini, past_copys.ini, options.ini) that
 /// `from` has and `to` has not, each under both folders' locks; a file already in `to` is never
-/// written. The paths in the task are the user's own and are copied as they stand. True when
-/// every file that was to be copied was.
+/// written and is kept as it is. The paths in the task are the user's own and are copied as they
+/// stand. True when every file that was to be copied was.
 bool copy_task(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace telmaris::taskstore

@@ -147,6 +147,8 @@ void tst_form1_login_start::entries_of_an_older_folder_are_offered_here() {
     QVERIFY(telmaris::taskstore::save_task_files(old_folder, table).ok());
     const std::string old_task = telmaris::test::file_text(old_folder / "task.ini");
     telmaris::test::write_file(old_folder / "options.ini", "catch_up=1\n");
+    // This folder's own options (Config wrote one) are kept, never replaced by the old ones.
+    telmaris::test::write_file(program_folder / "options.ini", "catch_up=0\n");
     if (task_here) {
         telmaris::test::write_file(program_folder / "task.ini", "[Main]\r\nKolvo=0\r\n");
     }
@@ -162,12 +164,11 @@ void tst_form1_login_start::entries_of_an_older_folder_are_offered_here() {
              telmaris::test::programs_of(pointed_here ? program_folder : old_folder));
     // Copied, never moved, and nothing of this folder's own written over.
     QCOMPARE(telmaris::test::file_text(old_folder / "task.ini"), old_task);
-    QCOMPARE(fs::exists(program_folder / "options.ini"), task_copied || !pointed_here);
+    QVERIFY(telmaris::test::options_lines(program_folder).starts_with("catch_up=0"));
     if (task_copied) {
         QCOMPARE(telmaris::test::file_text(program_folder / "task.ini"), old_task);
         QCOMPARE(h.control<QListWidget>("spisok")->count(), 1);
         QCOMPARE(h.control<QListWidget>("spisok")->item(0)->text(), QStringLiteral("C:\\Фото"));
-        QVERIFY(telmaris::test::options_lines(program_folder).starts_with("catch_up=1"));
     } else if (task_here) {
         QCOMPARE(telmaris::test::file_text(program_folder / "task.ini"),
                  std::string("[Main]\r\nKolvo=0\r\n"));
