@@ -16,8 +16,12 @@ std::vector<copy_into_source> find_copies_into_sources(const taskstore::task_tab
         for (const int d : {1, 2}) {
             const std::optional<jobs::copy_job> job = taskstore::build_copy_commands(
                 table.item(k), d, taskstore::archive_token, today, profile, {});
-            if (job && jobs::copy_overlap_refusal(*job)) {
-                found.push_back({k, d, job->copy_path});
+            if (!job) {
+                continue;
+            }
+            if (const std::optional<jobs::failure_reason> refusal =
+                    jobs::copy_overlap_refusal(*job)) {
+                found.push_back({k, d, job->copy_path, refusal->field("way")});
             }
         }
     }

@@ -15,6 +15,8 @@ struct copy_into_source {
     int item = 0;
     int destination = 0; ///< 1 or 2
     std::string copy_path;
+    /// How the copy meets the source: "same", "inside" it or "around" it.
+    std::string way;
     bool operator==(const copy_into_source&) const = default;
 };
 

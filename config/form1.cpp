@@ -69,6 +69,8 @@ void Form1::show_now() {
 }
 
 void Form1::start_up() {
+    // Before the task is read, so that a task copied in is the one shown.
+    offer_start_menu();
     str_probe = taskstore::now_hhmm(services_.clock);
     show_now();
     show_monitor();

@@ -48,6 +48,8 @@ struct form1_services {
     platform::platform_profile profile;
     /// Where the desktop looks for programs to start at login (platform::login_start_folder).
     std::filesystem::path login_start_folder;
+    /// Where the programs' entries in the menu of programs are (platform::start_menu_folder).
+    std::filesystem::path start_menu_folder;
 };
 
 /// The task editor's window over its task_editor: the item list, the item editor, the task's
@@ -146,6 +148,9 @@ private:
     void on_add_path(QLineEdit* path);
     /// The start-at-login box shows whether this folder's Monitor starts at login, as the
     /// desktop's entry says; a click writes or removes that entry at once.
+    /// Entries in the menu of programs that start an older program folder: offers to point them
+    /// here, and to copy that folder's task into this one when it has none.
+    void offer_start_menu();
     void show_login_start();
     void on_login_start(bool on);
     /// Asks rclone for its remotes in the background; the dialog to choose one opens on its answer.

@@ -79,6 +79,31 @@ QString login_start_failed_text(bool on, const QString& entry) {
                     .arg(entry);
 }
 
+QString start_menu_elsewhere_text(bool windows, const QString& old_folder, const QString& folder) {
+    return (windows ? QStringLiteral("Ярлыки Telmaris в меню «Пуск»")
+                    : QStringLiteral("Значки Telmaris в меню программ")) +
+           QStringLiteral(" запускают программы из другой папки:\n«%1»\n"
+                          "Указать в них эту папку?\n«%2»")
+               .arg(old_folder, folder);
+}
+
+QString start_menu_failed_text(bool windows, const QString& menu_folder) {
+    return (windows ? QStringLiteral("Не удалось изменить ярлыки в папке «%1».")
+                    : QStringLiteral("Не удалось изменить значки в папке «%1»."))
+        .arg(menu_folder);
+}
+
+QString bring_task_text(const QString& old_folder) {
+    return QStringLiteral("В этой папке нет задания, а в папке «%1» оно есть.\n"
+                          "Скопировать задание сюда? В той папке оно останется как было.")
+        .arg(old_folder);
+}
+
+QString bring_task_failed_text(const QString& old_folder) {
+    return QStringLiteral("Не удалось скопировать все файлы задания из папки «%1».")
+        .arg(old_folder);
+}
+
 QString run_date_hint() {
     return QStringLiteral("Дата первого запуска: дд.мм.гггг, существующий день");
 }
@@ -106,11 +131,13 @@ QString copies_into_sources_text(const std::vector<copy_into_source>& found,
                                  const std::vector<std::string>& sources) {
     QStringList lines;
     for (const copy_into_source& copy : found) {
-        lines.append(QStringLiteral("Пункт %1: копия в хранилище №%2 (%3) совпадает с самим путём, "
-                                    "лежит внутри него или содержит его.")
+        const QString way = copy.way == "same" ? QStringLiteral("совпадает с самим путём")
+                            : copy.way == "around" ? QStringLiteral("содержит сам путь")
+                                                   : QStringLiteral("лежит внутри самого пути");
+        lines.append(QStringLiteral("Пункт %1: копия в хранилище №%2 (%3) %4.")
                          .arg(item_name(copy.item, sources))
                          .arg(copy.destination)
-                         .arg(qt_text(copy.copy_path)));
+                         .arg(qt_text(copy.copy_path), way));
     }
     lines.append(QStringLiteral("Такая копия заменила бы сами сохраняемые данные. "
                                 "Задание не сохранено."));

@@ -40,6 +40,12 @@ QString copy_failed_text(const std::vector<failed_copy>& copies);
 
 /// Why the start-at-login box could not do as clicked: `entry` is the desktop's entry file.
 QString login_start_failed_text(bool on, const QString& entry);
+/// The menu of programs' entries start the programs of `old_folder`, not this `folder`'s.
+QString start_menu_elsewhere_text(bool windows, const QString& old_folder, const QString& folder);
+QString start_menu_failed_text(bool windows, const QString& menu_folder);
+/// This folder has no task and `old_folder` has one.
+QString bring_task_text(const QString& old_folder);
+QString bring_task_failed_text(const QString& old_folder);
 
 /// The hint a date or time box shows while its text is not a valid one.
 QString run_date_hint();

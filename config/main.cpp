@@ -33,9 +33,9 @@ int main(int argc, char* argv[]) {
     telmaris::config::qt_dialogs dialogs;
     telmaris::jobs::system_job_starter starter(folder);
     telmaris::platform::add_start_menu_once(folder);
-    telmaris::config::Form1 window({folder, clock, dialogs, starter,
-                                    telmaris::platform::native_profile(),
-                                    telmaris::platform::login_start_folder()});
+    telmaris::config::Form1 window(
+        {folder, clock, dialogs, starter, telmaris::platform::native_profile(),
+         telmaris::platform::login_start_folder(), telmaris::platform::start_menu_folder()});
     window.start_up();
     window.show();
     const telmaris::front_request_watch front_requests(folder, windowed_program::config, &window);

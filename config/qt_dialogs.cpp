@@ -9,12 +9,19 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace telmaris::config {
 namespace {
@@ -45,6 +52,35 @@ QString wrappable(const QString& text) {
     return wrapped;
 }
 
+// Qt's own dialog (where the system offers none) cuts its columns to fixed widths, or to those
+// it kept from the last one: each column follows its widest text, and the dialog opens wide
+// enough for them. Set once it shows, when its views are made and their widths restored.
+QString picked(QFileDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        const QFontMetrics metrics = dialog.fontMetrics();
+        dialog.resize(std::max(dialog.width(), metrics.averageCharWidth() * 120),
+                      std::max(dialog.height(), metrics.height() * 28));
+        for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+            QHeaderView* header = view->header();
+            header->setStretchLastSection(false);
+            header->setSectionResizeMode(QHeaderView::ResizeToContents);
+            // The folder is read in the background: the dialog widens as its columns do,
+            // within the screen, rather than scroll.
+            QObject::connect(view->horizontalScrollBar(), &QScrollBar::rangeChanged, &dialog,
+                             [&dialog](int /*minimum*/, int maximum) {
+                                 const int screen = dialog.screen()->availableGeometry().width();
+                                 if (maximum > 0 && dialog.width() < screen) {
+                                     dialog.resize(std::min(dialog.width() + maximum, screen),
+                                                   dialog.height());
+                                 }
+                             });
+        }
+    });
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? QDir::toNativeSeparators(dialog.selectedFiles().first())
+               : QString();
+}
+
 } // namespace
 
 QString start_folder(const QString& near) {
@@ -62,15 +98,17 @@ QString start_folder(const QString& near) {
 }
 
 QString qt_dialogs::open_file(QWidget* owner, const QString& near) {
-    return QDir::toNativeSeparators(
-        QFileDialog::getOpenFileName(owner, QString(), start_folder(near)));
+    QFileDialog dialog(owner, QString(), start_folder(near));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return picked(dialog);
 }
 
 QString qt_dialogs::browse_folder(QWidget* owner, const QString& near) {
     // Only folders of the file system can be chosen.
-    const QString folder = QFileDialog::getExistingDirectory(
-        owner, folder_picker_title(), start_folder(near), QFileDialog::ShowDirsOnly);
-    return QDir::toNativeSeparators(folder);
+    QFileDialog dialog(owner, folder_picker_title(), start_folder(near));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return picked(dialog);
 }
 
 QStringList qt_dialogs::choose_remote(QWidget* owner, const QStringList& remotes,

@@ -5,8 +5,32 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QtGlobal>
 
 namespace telmaris::config {
+namespace {
+
+// Qt 6 asks for a file's type ("Folder", "File", "Drive") in a context its Russian catalogue
+// does not have yet; the catalogue holds the same words under the file dialog's context.
+class file_type_words final : public QTranslator {
+public:
+    file_type_words(const QTranslator& catalogue, QObject* parent)
+        : QTranslator(parent), catalogue_(catalogue) {}
+
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) {
+            return {};
+        }
+        return catalogue_.translate("QFileDialog", source, disambiguation, n);
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator& catalogue_;
+};
+
+} // namespace
 
 QStringList qt_translation_folders(const QString& program_folder) {
     return {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
@@ -20,6 +44,7 @@ bool load_qt_translation(QCoreApplication& application, const QStringList& folde
         auto* translator = new QTranslator(&application);
         if (translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
             QCoreApplication::installTranslator(translator);
+            QCoreApplication::installTranslator(new file_type_words(*translator, translator));
             return true;
         }
         delete translator;

@@ -60,10 +60,10 @@ int main(int argc, char* argv[]) {
         window = std::make_unique<telmaris::monitor::Form1>(session);
         QObject::connect(window.get(), &telmaris::monitor::Form1::closed, &app,
                          &QCoreApplication::quit, Qt::QueuedConnection);
-        tray = telmaris::monitor::tray_icon::make_if_available(session, *window);
-        if (tray) {
-            notifier->use_tray_icon(tray->system_icon());
-        }
+        tray = std::make_unique<telmaris::monitor::tray_icon>(session, *window);
+        notifier->use_tray_icon(tray->system_icon());
+        QObject::connect(tray.get(), &telmaris::monitor::tray_icon::icon_changed, &app,
+                         [&notifier](QSystemTrayIcon* icon) { notifier->use_tray_icon(icon); });
         window->show();
     }
     if (started != monitor_session::start_outcome::ends) {

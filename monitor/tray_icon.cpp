@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace telmaris::monitor {
 namespace {
@@ -59,20 +60,11 @@ QIcon badged_icon(run_state state) {
 
 } // namespace
 
-std::unique_ptr<tray_icon> tray_icon::make_if_available(monitor_session& session, QWidget& window) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        return nullptr;
-    }
-    auto tray = std::make_unique<tray_icon>(session, window);
-    tray->icon_->show();
-    return tray;
-}
-
-tray_icon::tray_icon(monitor_session& session, QWidget& window)
+tray_icon::tray_icon(monitor_session& session, QWidget& window, std::unique_ptr<tray_watch> watch)
     : session_(session), window_(window), menu_(std::make_unique<QMenu>()),
-      icon_(new QSystemTrayIcon(this)), state_icons_{badged_icon(run_state::idle),
-                                                     badged_icon(run_state::copying),
-                                                     badged_icon(run_state::last_failed)} {
+      watch_(std::move(watch)), state_icons_{badged_icon(run_state::idle),
+                                             badged_icon(run_state::copying),
+                                             badged_icon(run_state::last_failed)} {
     open_action = menu_->addAction(QStringLiteral("Открыть окно"));
     reread_action = menu_->addAction(QStringLiteral("Перечитать задание"));
     stop_action = menu_->addAction(QStringLiteral("Остановить копирование"));
@@ -83,6 +75,29 @@ tray_icon::tray_icon(monitor_session& session, QWidget& window)
     connect(stop_action, &QAction::triggered, &session_, &monitor_session::stop_copies);
     // Ending from the tray is closing the window, so that both end the program alike.
     connect(end_action, &QAction::triggered, &window_, &QWidget::close);
+    connect(&session_, &monitor_session::status_changed, this, &tray_icon::show_status);
+    window_.installEventFilter(this);
+    connect(watch_.get(), &tray_watch::presence_changed, this, &tray_icon::follow_tray);
+    follow_tray(watch_->present());
+}
+
+tray_icon::~tray_icon() = default;
+
+void tray_icon::follow_tray(bool present) {
+    if (present == (icon_ != nullptr)) {
+        return;
+    }
+    if (!present) {
+        delete icon_;
+        icon_ = nullptr;
+        // A window minimised into the tray that went would be out of reach.
+        if (!window_.isVisible()) {
+            window_.showMinimized();
+        }
+        Q_EMIT icon_changed(nullptr);
+        return;
+    }
+    icon_ = new QSystemTrayIcon(this);
     icon_->setContextMenu(menu_.get());
     connect(icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
@@ -90,19 +105,17 @@ tray_icon::tray_icon(monitor_session& session, QWidget& window)
                     open_window();
                 }
             });
-    connect(&session_, &monitor_session::status_changed, this, &tray_icon::show_status);
-    window_.installEventFilter(this);
     show_status();
+    icon_->show();
+    Q_EMIT icon_changed(icon_);
 }
-
-tray_icon::~tray_icon() = default;
 
 bool tray_icon::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_ && event->type() == QEvent::WindowStateChange &&
-        window_.isMinimized()) {
+        window_.isMinimized() && icon_ != nullptr) {
         // Hidden once Qt has finished the state change, not in the middle of it.
         QTimer::singleShot(0, &window_, [this] {
-            if (window_.isMinimized()) {
+            if (window_.isMinimized() && icon_ != nullptr) {
                 window_.hide();
             }
         });
@@ -111,10 +124,13 @@ bool tray_icon::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void tray_icon::show_status() {
+    stop_action->setEnabled(!session_.progress_texts().empty());
+    if (icon_ == nullptr) {
+        return;
+    }
     const run_status& status = session_.status();
     icon_->setIcon(state_icons_[static_cast<std::size_t>(status.state())]);
     icon_->setToolTip(QString::fromStdString(status.tooltip_text(session_.short_progress_texts())));
-    stop_action->setEnabled(!session_.progress_texts().empty());
 }
 
 void tray_icon::open_window() {

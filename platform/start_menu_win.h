@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/start_menu.h"
+
 #include <filesystem>
 
 namespace telmaris::platform {
-
-/// The Start menu's folder of our shortcuts: `Telmaris` in the user's Programs folder.
-std::filesystem::path start_menu_folder();
 
 /// When `menu_folder` does not exist, makes it with `Telmaris Config.lnk` and
 /// `Telmaris Monitor.lnk` for the programs of `program_folder`; a folder already there is left as

@@ -21,9 +21,14 @@ int main(int argc, char* argv[]) {
     const telmaris::taskstore::system_clock clock;
     telmaris::config::qt_dialogs dialogs;
     telmaris::jobs::system_job_starter starter(telmaris::platform::to_path(argv[1]));
-    telmaris::config::Form1 window({telmaris::platform::to_path(argv[1]), clock, dialogs, starter,
+    telmaris::config::Form1 window({telmaris::platform::to_path(argv[1]),
+                                    clock,
+                                    dialogs,
+                                    starter,
                                     telmaris::platform::native_profile(),
-                                    telmaris::platform::login_start_folder()});
+                                    telmaris::platform::login_start_folder(),
+                                    // No menu entries: a question about them would stop the run.
+                                    {}});
     window.start_up();
     window.show();
     return QApplication::exec();

@@ -32,8 +32,9 @@ public:
     std::unique_ptr<config::Form1> window;
 
     void start(platform::platform_profile profile = platform::platform_profile::windows) {
-        window = std::make_unique<config::Form1>(config::form1_services{
-            folder.path(), clock, dialogs, starter, profile, login_start_folder()});
+        window = std::make_unique<config::Form1>(
+            config::form1_services{folder.path(), clock, dialogs, starter, profile,
+                                   login_start_folder(), start_menu_folder()});
         window->start_up();
     }
 
@@ -52,6 +53,8 @@ public:
     void click(const char* button) const { test::click(*window, button); }
 
     std::filesystem::path login_start_folder() const { return config_home / "autostart"; }
+    /// Stands for the menu of programs' folder of entries.
+    std::filesystem::path start_menu_folder() const { return config_home / "applications"; }
 
     const taskstore::task_table& table() const { return window->table(); }
 

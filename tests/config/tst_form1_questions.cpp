@@ -2,17 +2,24 @@
 #include "config/qt_dialogs.h"
 #include "taskstore/options_file.h"
 #include "tests/config/form1_harness.h"
+#include "tests/support/files.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -44,11 +51,17 @@ class tst_form1_questions : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Qt's file dialog keeps its columns' widths in the user's settings: these tests have their
+    // own, empty.
+    void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(settings_.path().string()));
+    }
     void a_schedule_that_cannot_run_is_not_saved_data();
     void a_schedule_that_cannot_run_is_not_saved();
     void run_once_saves_whatever_the_schedule_says();
     void wrong_text_shows_as_it_is_typed();
     void copies_on_one_path_are_saved_only_when_confirmed();
+    void a_copy_into_its_own_source_is_not_saved_data();
     void a_copy_into_its_own_source_is_not_saved();
     void a_character_the_code_page_cannot_hold_is_named();
     void a_program_not_there_is_warned_of_and_the_task_saved();
@@ -57,7 +70,11 @@ private Q_SLOTS:
     void closing_with_unsaved_changes_asks();
     void closing_without_changes_asks_nothing();
     void message_boxes_carry_the_window_title();
+    void the_pickers_columns_fit_their_texts();
     void a_long_path_in_a_message_box_is_shown_whole();
+
+private:
+    telmaris::test::temp_folder settings_;
 };
 
 void tst_form1_questions::a_schedule_that_cannot_run_is_not_saved_data() {
@@ -161,28 +178,51 @@ void tst_form1_questions::copies_on_one_path_are_saved_only_when_confirmed() {
     QCOMPARE(h.load_back().item(2).dest1, "D:\\Backup\\");
 }
 
-// Typed as the destination of x/docs with the date off, x would have the copy swapped in for
-// the source itself.
+// A destination whose copy would be the source, lie in it or hold it is refused, the message
+// naming the one way it meets the source.
+void tst_form1_questions::a_copy_into_its_own_source_is_not_saved_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("way");
+    QTest::newRow("the source itself") << "x/docs"
+                                       << "x"
+                                       << "x/docs" << QStringLiteral("совпадает с самим путём");
+    QTest::newRow("inside the source") << "x"
+                                       << "x/sub"
+                                       << "x/sub/x" << QStringLiteral("лежит внутри самого пути");
+    QTest::newRow("around the source") << "x/a/a"
+                                       << "x"
+                                       << "x/a" << QStringLiteral("содержит сам путь");
+}
+
 void tst_form1_questions::a_copy_into_its_own_source_is_not_saved() {
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(QString, copy);
+    QFETCH(QString, way);
     form1_harness h;
     const telmaris::test::temp_folder disk;
-    std::filesystem::create_directories(disk / "x" / "docs");
+    const auto on_disk = [&](const QString& path) {
+        return telmaris::platform::path_text(
+            (disk / telmaris::platform::to_path(path.toStdString())).make_preferred());
+    };
+    std::filesystem::create_directories(disk / telmaris::platform::to_path(source.toStdString()));
+    std::filesystem::create_directories(disk / "x" / "sub");
     std::filesystem::create_directories(disk / "y");
-    const std::string source = telmaris::platform::path_text(disk / "x" / "docs");
-    const std::string folder = telmaris::platform::path_text(disk / "x");
-    h.write_task({item(source, 2, telmaris::platform::path_text(disk / "y"))});
+    h.write_task({item(on_disk(source), 2, on_disk(QStringLiteral("y")))});
     h.start(telmaris::platform::native_profile());
     h.control<QListWidget>("spisok")->setCurrentRow(0);
-    h.control<QLineEdit>("path1")->setText(QString::fromStdString(folder));
+    h.control<QLineEdit>("path1")->setText(QString::fromStdString(on_disk(destination)));
     h.click("save_task");
 
     QCOMPARE(h.dialogs.messages,
-             QStringList{QStringLiteral("Пункт 1 «%1»: копия в хранилище №1 (%1) совпадает с "
-                                        "самим путём, лежит внутри него или содержит его.\n"
+             QStringList{QStringLiteral("Пункт 1 «%1»: копия в хранилище №1 (%2) %3.\n"
                                         "Такая копия заменила бы сами сохраняемые данные. "
                                         "Задание не сохранено.")
-                             .arg(QString::fromStdString(source))});
-    QCOMPARE(h.load_back().item(1).dest1, telmaris::platform::path_text(disk / "y"));
+                             .arg(QString::fromStdString(on_disk(source)),
+                                  QString::fromStdString(on_disk(copy)), way)});
+    QCOMPARE(h.load_back().item(1).dest1, on_disk(QStringLiteral("y")));
     QVERIFY(h.window->windowTitle().startsWith(QLatin1Char('*')));
 }
 
@@ -299,6 +339,64 @@ void tst_form1_questions::closing_without_changes_asks_nothing() {
     h.control<QListWidget>("spisok")->setCurrentRow(0);
     QVERIFY(close_window(h));
     QVERIFY(h.dialogs.questions.isEmpty());
+}
+
+// Qt's own file and folder pickers (Linux has no other): each column as wide as its widest
+// text, so that neither a long name nor the date is cut.
+void tst_form1_questions::the_pickers_columns_fit_their_texts() {
+    if (telmaris::platform::native_profile() == telmaris::platform::platform_profile::windows) {
+        QSKIP("Windows shows its own pickers");
+    }
+    const telmaris::test::temp_folder disk;
+    std::filesystem::create_directories(disk / "Документы за 2026 год");
+    telmaris::test::write_file(disk / "Сводный отчёт о расходах за первый квартал 2026 года.txt",
+                               "x");
+    const QString near = QString::fromStdString(disk.path().string());
+    telmaris::config::qt_dialogs pickers;
+    for (const bool folders : {false, true}) {
+        QStringList cut;
+        bool seen = false;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer looker;
+        looker.setInterval(50);
+        QObject::connect(&looker, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = dialog == nullptr ? nullptr : dialog->findChild<QTreeView*>();
+            // The folder is read in the background: looked at once its entries are listed.
+            if (view == nullptr || !view->isVisible() ||
+                view->model()->rowCount(view->rootIndex()) < (folders ? 1 : 2)) {
+                return;
+            }
+            QHeaderView* header = view->header();
+            cut.clear();
+            for (int column = 0; column < header->count(); ++column) {
+                const int needed = std::max(
+                    header->sectionSizeHint(column),
+                    static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(column));
+                if (!header->isSectionHidden(column) && header->sectionSize(column) < needed) {
+                    cut.append(view->model()->headerData(column, Qt::Horizontal).toString());
+                }
+            }
+            // Within the screen: a narrow one may leave the widest columns past the edge.
+            if (header->length() > view->viewport()->width() &&
+                dialog->width() < dialog->screen()->availableGeometry().width()) {
+                cut.append(QStringLiteral("past the view's edge"));
+            }
+            // The dialog widens as its columns do: given a moment to settle.
+            if (cut.isEmpty() || waited.elapsed() > 5000) {
+                looker.stop();
+                seen = true;
+                dialog->reject();
+            }
+        });
+        looker.start();
+        const QString chosen =
+            folders ? pickers.browse_folder(nullptr, near) : pickers.open_file(nullptr, near);
+        QVERIFY(seen);
+        QVERIFY(chosen.isEmpty());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    }
 }
 
 // The platform's own boxes, each closed as soon as it shows, by the title it showed.

@@ -1,5 +1,6 @@
 // Config's start-up: what the window shows after loading the task files.
 #include "config/qt_translation.h"
+#include "platform/profile.h"
 #include "tests/config/form1_harness.h"
 #include "tests/support/whole_texts.h"
 
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -290,6 +293,11 @@ void tst_form1_startup::qt_speaks_russian() {
         {QString::fromStdString(nowhere.path().string()),
          QString::fromStdString((program / "translations").string())}));
     QCOMPARE(translated(), QStringLiteral("Отмена"));
+    // The file dialog's type column, which Qt fills from its icon provider.
+    QCOMPARE(QFileIconProvider().type(QFileInfo(QString::fromStdString(program.path().string()))),
+             telmaris::platform::native_profile() == telmaris::platform::platform_profile::windows
+                 ? QStringLiteral("Папка с файлами")
+                 : QStringLiteral("Папка"));
 }
 
 QTEST_MAIN(tst_form1_startup)

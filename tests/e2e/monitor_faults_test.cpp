@@ -16,6 +16,7 @@
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/start_menu_entries.h"
 
 #include <algorithm>
 #include <chrono>
@@ -347,6 +348,8 @@ TEST_F(monitor_faults, a_second_start_calls_the_running_one_to_the_front_and_end
     ASSERT_TRUE(taskstore::save_task_files(program.path(), scheduled).ok());
     const fs::path config = program / platform::to_path(CONFIG_BINARY).filename();
     fs::copy_file(platform::to_path(CONFIG_BINARY), config);
+    // Its start would stop at a question about menu entries left by another test's folder.
+    const test::start_menu_of menu(program.path());
     const auto task_files = [&] {
         std::vector<std::string> texts;
         for (const char* name : {"task.ini", "settings.ini", "arc.ini", "runs.log"}) {

@@ -44,7 +44,7 @@ struct tray_setup {
         session = std::make_unique<monitor_session>(*runner, notice, notifier);
         QCOMPARE(session->start_up(), monitor_session::start_outcome::shown);
         window = std::make_unique<Form1>(*session);
-        tray = tray_icon::make_if_available(*session, *window);
+        tray = std::make_unique<tray_icon>(*session, *window);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }

@@ -1,6 +1,7 @@
 // Monitor's tray icon as the desktop sees it: on an X display with a private session bus and a
 // stand-in watcher, the test reads the icon's item and its menu over D-Bus as a tray would.
-// Qt looks for a tray once per process, so the case without one runs in a process of its own.
+// Qt looks for a tray once per process, so the cases without one at first run in a process of
+// their own.
 #include "jobs/job_progress.h"
 #include "monitor/form1.h"
 #include "monitor/tray_icon.h"
@@ -267,6 +268,13 @@ taskstore::task_table task_due_at(const test::temp_folder& disk, const std::stri
     return table;
 }
 
+/// A tray that comes and goes when the test says.
+class told_tray final : public tray_watch {
+public:
+    explicit told_tray(bool present) { set_present(present); }
+    using tray_watch::set_present;
+};
+
 } // namespace
 
 class tst_tray_icon : public QObject {
@@ -279,13 +287,19 @@ private Q_SLOTS:
                 QStringLiteral("without_a_tray_the_window_is_all"))) {
             return;
         }
+        start_watcher();
+    }
+
+    void start_watcher() {
         watcher_.start(QStringLiteral(STATUS_NOTIFIER_WATCHER_STAND_IN), {});
         QVERIFY(watcher_.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(
             QDBusConnection::sessionBus().interface()->isServiceRegistered(watcher_service), 10000);
     }
 
-    void cleanupTestCase() {
+    void cleanupTestCase() { stop_watcher(); }
+
+    void stop_watcher() {
         if (watcher_.state() != QProcess::NotRunning) {
             watcher_.kill();
             watcher_.waitForFinished();
@@ -423,7 +437,83 @@ private Q_SLOTS:
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         tray_setup setup;
         setup.start();
-        QVERIFY(setup.tray == nullptr);
+        QVERIFY(setup.tray->system_icon() == nullptr);
+        setup.window->showMinimized();
+        QTest::qWait(200);
+        QVERIFY(setup.window->isVisible());
+    }
+
+    // Run alone too. At login Monitor often starts before the panel: its icon comes with the
+    // tray, goes with it, and comes back with the next one.
+    void a_tray_that_comes_later_gets_the_icon() {
+        const test::temp_folder disk;
+        taskstore::task_table table = task_due_at(disk, "10:30");
+        table.item(1).run_date = "01.01.2099";
+        monitor_program monitor(table);
+        QVERIFY(monitor.process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.journal_events().empty(), 10000);
+        // Its window and tray made, with no tray on the desktop.
+        QTest::qWait(500);
+        QVERIFY(items_of(monitor.process.processId()).isEmpty());
+
+        start_watcher();
+        const QString first = item_of(monitor.process.processId());
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(item_property(first, "Status").toString(), QStringLiteral("Active"));
+
+        stop_watcher();
+        QTRY_VERIFY_WITH_TIMEOUT(!item_property(first, "Status").isValid(), 10000);
+        QCOMPARE(monitor.process.state(), QProcess::Running);
+
+        start_watcher();
+        const QString again = item_of(monitor.process.processId());
+        QVERIFY(!again.isEmpty());
+        QVERIFY(tooltip_of(again).startsWith(QStringLiteral("Программа находится")));
+        QCOMPARE(monitor.process.state(), QProcess::Running);
+        stop_watcher();
+    }
+
+    // Run alone too: an X desktop's tray (a panel's, as tint2's) that comes after Monitor is
+    // asked to dock its icon, and the next one after it went is asked again.
+    void an_x_tray_that_comes_later_docks_the_icon() {
+        const test::temp_folder disk;
+        taskstore::task_table table = task_due_at(disk, "10:30");
+        table.item(1).run_date = "01.01.2099";
+        monitor_program monitor(table);
+        QVERIFY(monitor.process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.journal_events().empty(), 10000);
+        QTest::qWait(500);
+        for (const char* name : {"first.txt", "second.txt"}) {
+            const std::filesystem::path docked = disk / name;
+            QProcess tray;
+            tray.start(QStringLiteral(XEMBED_TRAY_STAND_IN),
+                       {QString::fromStdString(docked.string())});
+            QVERIFY(tray.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(test::file_text(docked).starts_with("dock "), 10000);
+            tray.kill();
+            tray.waitForFinished();
+            QCOMPARE(monitor.process.state(), QProcess::Running);
+        }
+    }
+
+    // A window minimised into a tray that then goes is shown again: nothing else reaches it.
+    void a_tray_that_goes_gives_the_window_back() {
+        tray_setup setup;
+        setup.start();
+        setup.tray.reset();
+        auto watch = std::make_unique<told_tray>(true);
+        told_tray& tray = *watch;
+        setup.tray = std::make_unique<tray_icon>(*setup.session, *setup.window, std::move(watch));
+        QVERIFY(setup.tray->system_icon() != nullptr);
+        setup.window->showMinimized();
+        QTRY_VERIFY_WITH_TIMEOUT(!setup.window->isVisible(), 5000);
+
+        QSignalSpy changed(setup.tray.get(), &tray_icon::icon_changed);
+        tray.set_present(false);
+        QVERIFY(setup.tray->system_icon() == nullptr);
+        QCOMPARE(changed.size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(setup.window->isVisible(), 5000);
+        // With no tray a minimised window stays where it can be found.
         setup.window->showMinimized();
         QTest::qWait(200);
         QVERIFY(setup.window->isVisible());

@@ -2,6 +2,7 @@
 #include "platform/autostart.h"
 #include "platform/desktop_entry.h"
 #include "platform/file_ops.h"
+#include "platform/start_menu.h"
 #include "tests/support/environment_variable.h"
 #include "tests/support/eventually.h"
 #include "tests/support/files.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace telmaris::platform {
 namespace {
@@ -101,6 +103,43 @@ TEST(autostart_posix, an_entry_switched_off_or_unreadable_is_not_on) {
         test::write_file(home / "telmaris-monitor.desktop", c.text);
         EXPECT_EQ(monitor_starts_at_login(home.path(), program_folder), c.on) << c.text;
     }
+}
+
+TEST(start_menu_posix, the_entries_folder_follows_the_base_directory_rules) {
+    const std::pair<std::optional<std::string>, fs::path> cases[] = {
+        {"/tmp/anna data", "/tmp/anna data/applications"},
+        {std::nullopt, "/home/anna/.local/share/applications"},
+        {"relative/data", "/home/anna/.local/share/applications"},
+    };
+    const test::environment_variable home("HOME", "/home/anna");
+    for (const auto& [data_home, expected] : cases) {
+        const test::environment_variable data("XDG_DATA_HOME", data_home);
+        EXPECT_EQ(start_menu_folder(), expected) << data_home.value_or("(unset)");
+    }
+}
+
+// Only the Exec key of the entry's own group changes: the user's or the desktop's other lines,
+// an action's Exec among them, stay as they were.
+TEST(start_menu_posix, pointing_an_entry_here_changes_its_exec_alone) {
+    const test::temp_folder menu;
+    const test::temp_folder home;
+    const fs::path old_folder = home / "Telmaris 1.0";
+    const fs::path new_folder = home / "Telmaris 1.1";
+    const std::string rest = "Type=Application\n# the user's note\nName[ru]=Конфигуратор\n";
+    test::write_file(menu / "telmaris-config.desktop",
+                     "[Desktop Entry]\n" + rest + "Exec=\"" + path_text(old_folder / "Config") +
+                         "\"\n[Desktop Action new]\nExec=/usr/bin/true\n");
+
+    EXPECT_EQ(start_menu_elsewhere(menu.path(), old_folder / "."), std::nullopt);
+    EXPECT_EQ(start_menu_elsewhere(menu.path(), new_folder), old_folder);
+    // Monitor's entry was removed by the user: it stays so.
+    ASSERT_TRUE(point_start_menu_at(menu.path(), new_folder));
+    EXPECT_EQ(test::file_text(menu / "telmaris-config.desktop"),
+              "[Desktop Entry]\n" + rest + "Exec=\"" + path_text(new_folder / "Config") +
+                  "\"\n[Desktop Action new]\nExec=/usr/bin/true\n");
+    EXPECT_FALSE(fs::exists(menu / "telmaris-monitor.desktop"));
+    EXPECT_EQ(start_menu_elsewhere(menu.path(), new_folder), std::nullopt);
+    EXPECT_EQ(start_menu_elsewhere(menu / "none", new_folder), std::nullopt);
 }
 
 } // namespace

@@ -49,5 +49,24 @@ TEST(start_menu_win, the_shortcuts_are_made_once) {
     EXPECT_EQ(start_menu_folder().filename(), L"Telmaris");
 }
 
+// A moved program folder: the shortcuts there are pointed at the new one, a removed one stays
+// removed.
+TEST(start_menu_win, pointing_the_shortcuts_here) {
+    const test::temp_folder home;
+    const fs::path menu = home / "Programs" / "Telmaris";
+    const fs::path old_folder = home / L"Telmaris 1.0";
+    const fs::path new_folder = home / L"Программы Telmaris 1.1";
+    fs::create_directories(menu.parent_path());
+    ASSERT_TRUE(add_start_menu_shortcuts(menu, old_folder));
+    fs::remove(menu / L"Telmaris Monitor.lnk");
+
+    EXPECT_EQ(start_menu_elsewhere(menu, old_folder), std::nullopt);
+    EXPECT_EQ(start_menu_elsewhere(menu, new_folder), old_folder);
+    ASSERT_TRUE(point_start_menu_at(menu, new_folder));
+    EXPECT_EQ(shell_link_target(menu / L"Telmaris Config.lnk"), new_folder / L"Config.exe");
+    EXPECT_EQ(test::names_in(menu), std::vector<std::string>{"Telmaris Config.lnk"});
+    EXPECT_EQ(start_menu_elsewhere(menu, new_folder), std::nullopt);
+}
+
 } // namespace
 } // namespace telmaris::platform

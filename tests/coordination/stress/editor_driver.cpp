@@ -23,9 +23,9 @@ editor_driver::~editor_driver() = default;
 
 void editor_driver::open_fresh_window() {
     window_.reset();
-    window_ = std::make_unique<config::Form1>(
-        config::form1_services{folder_, clock_, dialogs_, starter_,
-                               platform::platform_profile::posix, folder_ / "autostart"});
+    window_ = std::make_unique<config::Form1>(config::form1_services{
+        folder_, clock_, dialogs_, starter_, platform::platform_profile::posix,
+        folder_ / "autostart", folder_ / "applications"});
     window_->start_up();
 }
 
