@@ -51,7 +51,7 @@ std::optional<old_copy> deletable_remote_copy(const std::string& path,
     const std::string name = path.substr(prefix.size());
     const auto same = [&](const std::string& other) { return other == path; };
     if (!jobs::is_plain_name(name, platform::platform_profile::posix) ||
-        jobs::is_staging_name(name) || name.starts_with(jobs::replaced_prefix) ||
+        jobs::is_working_name(name) ||
         std::any_of(paths_in_use.begin(), paths_in_use.end(), same) ||
         std::any_of(ledger.begin(), ledger.end(),
                     [&](const auto& record) { return same(record.path); })) {
