@@ -41,6 +41,10 @@ bool is_staging_name(std::string_view name) {
     return name.size() > staging_prefix.size() && name.starts_with(staging_prefix);
 }
 
+std::string deleting_name(std::string_view id) {
+    return std::string(deleting_prefix) + std::string(id);
+}
+
 bool is_deleting_name(std::string_view name) {
     return name.size() > deleting_prefix.size() && name.starts_with(deleting_prefix);
 }

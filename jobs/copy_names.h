@@ -22,6 +22,9 @@ inline constexpr std::string_view deleting_prefix = ".telmaris-deleting-";
 /// Whether `name` is a staging name of ours: the long form, or Windows' short one.
 bool is_staging_name(std::string_view name);
 
+/// The name an old copy is set aside under while deletion job `id` removes it.
+std::string deleting_name(std::string_view id);
+
 /// Whether `name` is of the deleting pattern: the prefix, then something.
 bool is_deleting_name(std::string_view name);
 

@@ -92,7 +92,7 @@ std::optional<deletion_job> parse_deletion(std::string_view text) {
 std::optional<deletion_job> set_aside_for_deletion(const std::string& folder,
                                                    std::string_view name) {
     deletion_job job{new_job_id(), folder, {}};
-    job.name = std::string(deleting_prefix) + job.id;
+    job.name = deleting_name(job.id);
     if (!platform::rename_child(platform::to_path(folder), name, job.name)) {
         return std::nullopt;
     }

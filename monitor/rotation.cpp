@@ -139,7 +139,7 @@ bool delete_copy(const old_copy& copy, jobs::job_starter& starter,
                  const taskstore::journal_entry& told) {
     if (jobs::is_remote_destination(copy.folder)) {
         jobs::deletion_job deletion{jobs::new_job_id(), copy.folder, {}, copy.name};
-        deletion.name = std::string(jobs::deleting_prefix) + deletion.id;
+        deletion.name = jobs::deleting_name(deletion.id);
         if (!told.source.empty()) {
             deletion.item = told.item;
             deletion.destination = told.destination;

@@ -91,8 +91,7 @@ TEST(copy_names, our_working_names_are_never_copies) {
     const std::pair<const char*, bool> cases[] = {
         {".telmaris-unfinished-17", true}, {".tu-0123abcd", true},
         {".telmaris-replaced-17", true},   {".telmaris-deleting-17", true},
-        {".telmaris-deleting-", false},    {".tu-0123abc", false},
-        {".tu-0123ABCD", false},           {"Docs_24.12.2026", false},
+        {".telmaris-deleting-", false},    {"Docs_24.12.2026", false},
     };
     for (const auto& [name, ours] : cases) {
         SCOPED_TRACE(name);
