@@ -49,6 +49,11 @@ bool is_deleting_name(std::string_view name) {
     return name.size() > deleting_prefix.size() && name.starts_with(deleting_prefix);
 }
 
+std::string deleting_id(std::string_view name) {
+    return is_deleting_name(name) ? std::string(name.substr(deleting_prefix.size()))
+                                  : std::string();
+}
+
 bool is_working_name(std::string_view name) {
     return is_staging_name(name) || name.starts_with(replaced_prefix) || is_deleting_name(name);
 }

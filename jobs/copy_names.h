@@ -28,6 +28,9 @@ std::string deleting_name(std::string_view id);
 /// Whether `name` is of the deleting pattern: the prefix, then something.
 bool is_deleting_name(std::string_view name);
 
+/// The id after the deleting prefix of `name`; empty when it is not of the pattern.
+std::string deleting_id(std::string_view name);
+
 /// Whether `name` is one of our working names (staging, replaced or deleting), never a copy.
 bool is_working_name(std::string_view name);
 

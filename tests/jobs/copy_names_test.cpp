@@ -87,16 +87,18 @@ TEST(copy_names, the_archive_ending_is_rar_only_when_the_command_holds_the_token
     EXPECT_FALSE(is_archive_ending(""));
 }
 
-TEST(copy_names, our_working_names_are_never_copies) {
-    const std::pair<const char*, bool> cases[] = {
-        {".telmaris-unfinished-17", true}, {".tu-0123abcd", true},
-        {".telmaris-replaced-17", true},   {".telmaris-deleting-17", true},
-        {".telmaris-deleting-", false},    {"Docs_24.12.2026", false},
+TEST(copy_names, our_working_names_are_never_copies_and_a_deleting_one_names_its_job) {
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {".telmaris-unfinished-17", true, ""}, {".tu-0123abcd", true, ""},
+        {".telmaris-replaced-17", true, ""},   {".telmaris-deleting-17", true, "17"},
+        {".telmaris-deleting-", false, ""},    {"Docs_24.12.2026", false, ""},
     };
-    for (const auto& [name, ours] : cases) {
+    for (const auto& [name, ours, id] : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(is_working_name(name), ours);
+        EXPECT_EQ(deleting_id(name), id);
     }
+    EXPECT_EQ(deleting_id(deleting_name("17")), "17");
 }
 
 TEST(copy_names, a_copy_path_is_its_destination_then_its_name) {
