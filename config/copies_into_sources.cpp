@@ -1,7 +1,7 @@
 #include "config/copies_into_sources.h"
 
+#include "jobs/copy_names.h"
 #include "jobs/copy_overlap.h"
-#include "taskstore/archive_token.h"
 #include "taskstore/copy_commands.h"
 
 #include <optional>
@@ -15,7 +15,7 @@ std::vector<copy_into_source> find_copies_into_sources(const taskstore::task_tab
     for (int k = 1; k <= table.item_count(); ++k) {
         for (const int d : {1, 2}) {
             const std::optional<jobs::copy_job> job = taskstore::build_copy_commands(
-                table.item(k), d, taskstore::archive_token, today, profile, {});
+                table.item(k), d, jobs::archive_token, today, profile, {});
             if (!job) {
                 continue;
             }

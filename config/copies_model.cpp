@@ -1,6 +1,7 @@
 #include "config/copies_model.h"
 
 #include "jobs/copy_job.h"
+#include "jobs/copy_names.h"
 #include "jobs/job_files.h"
 #include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
@@ -49,16 +50,9 @@ std::string native_steps(std::string inside, platform_profile profile) {
     return inside;
 }
 
-// The date a copy name carries after the source's name, when it carries one.
-std::optional<taskstore::calendar_date> day_in(const taskstore::task_item& item,
-                                               std::string_view name, platform_profile profile) {
-    constexpr std::size_t date_length = 10;
-    const std::string_view rest =
-        name.substr(std::min(last_step(item.source, profile).size(), name.size()));
-    if (rest.size() < date_length + 1 || rest.front() != '_') {
-        return std::nullopt;
-    }
-    return taskstore::parse_date_text(rest.substr(1, date_length));
+// The date a copy name carries, when it carries one.
+std::optional<taskstore::calendar_date> day_in(const jobs::read_copy_name& name) {
+    return name.day ? std::optional(taskstore::calendar_date_of(*name.day)) : std::nullopt;
 }
 
 std::int64_t seconds_of(fs::file_time_type time) {
@@ -188,20 +182,21 @@ std::vector<found_copy> copies_of(const taskstore::task_item& item, int item_num
         for (auto it = fs::directory_iterator(platform::to_path(dest.path), error);
              !error && it != fs::directory_iterator(); it.increment(error)) {
             const std::string name = platform::path_text(it->path().filename());
-            if (!taskstore::is_copy_name(item, d, name, profile)) {
+            const std::optional<jobs::read_copy_name> read =
+                taskstore::read_copy_name_of(item, d, name, profile);
+            if (!read) {
                 continue;
             }
             found_copy copy;
             copy.destination = d;
-            copy.path = joined(dest.path, name, profile);
+            copy.path = jobs::copy_path_in(dest.path, name, profile);
             copy.name = name;
-            copy.archive = dest.archives() && (name.ends_with(".7z") || name.ends_with(".rar")) &&
-                           it->is_regular_file(error);
+            copy.archive = !read->ending.empty() && it->is_regular_file(error);
             copy.recorded = std::any_of(ledger.begin(), ledger.end(), [&](const auto& record) {
                 return record.item == item_number && record.destination == d &&
                        record.path == copy.path;
             });
-            copy.day = day_in(item, name, profile);
+            copy.day = day_in(*read);
             std::error_code untimed;
             copy.modified = seconds_of(fs::last_write_time(it->path(), untimed));
             // A copy that keeps its source's times (cp -p) was still put there when it was made.
@@ -231,22 +226,24 @@ std::vector<found_copy> remote_copies_of(const taskstore::task_item& item, int i
     const taskstore::const_destination dest = taskstore::destination_of(item, d);
     std::vector<found_copy> found;
     for (const remote_entry& entry : entries) {
-        if (entry.path.find('/') != std::string::npos ||
-            !taskstore::is_copy_name(item, d, entry.path, profile)) {
+        const std::optional<jobs::read_copy_name> read =
+            entry.path.find('/') == std::string::npos
+                ? taskstore::read_copy_name_of(item, d, entry.path, profile)
+                : std::nullopt;
+        if (!read) {
             continue;
         }
         found_copy copy;
         copy.destination = d;
         copy.remote = true;
-        copy.path = jobs::remote_child(dest.path, entry.path);
+        copy.path = jobs::copy_path_in(dest.path, entry.path, profile);
         copy.name = entry.path;
-        copy.archive = dest.archives() && !entry.folder &&
-                       (entry.path.ends_with(".7z") || entry.path.ends_with(".rar"));
+        copy.archive = !read->ending.empty() && !entry.folder;
         copy.recorded = std::any_of(ledger.begin(), ledger.end(), [&](const auto& record) {
             return record.item == item_number && record.destination == d &&
                    record.path == copy.path;
         });
-        copy.day = day_in(item, entry.path, profile);
+        copy.day = day_in(*read);
         copy.modified = entry.modified;
         copy.placed = entry.modified;
         copy.size = entry.folder ? 0 : entry.size;
@@ -318,10 +315,9 @@ std::string restored_name(const taskstore::task_item& item, const restore_choice
 }
 
 std::string aside_name(std::string_view name, bool folder, const platform::local_time& now) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%02d.%02d.%04d %02d-%02d", now.day, now.month, now.year,
-                  now.hour, now.minute);
-    return jobs::aside_name_of(name, folder, stamp);
+    char time[16];
+    std::snprintf(time, sizeof time, " %02d-%02d", now.hour, now.minute);
+    return jobs::aside_name_of(name, folder, jobs::day_text({now.year, now.month, now.day}) + time);
 }
 
 bool restores_folder(const taskstore::task_item& item, const restore_choice& choice) {

@@ -1,6 +1,6 @@
 #include "config/copy_path_clashes.h"
 
-#include "taskstore/archive_token.h"
+#include "jobs/copy_names.h"
 #include "taskstore/copy_commands.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ std::vector<copy_path_clash> find_copy_path_clashes(const taskstore::task_table&
     for (int k = 1; k <= table.item_count(); ++k) {
         for (const int d : {1, 2}) {
             if (const std::optional<jobs::copy_job> job = taskstore::build_copy_commands(
-                    table.item(k), d, taskstore::archive_token, today, profile, {})) {
+                    table.item(k), d, jobs::archive_token, today, profile, {})) {
                 planned.push_back({k, job->copy_path});
             }
         }

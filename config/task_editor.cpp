@@ -331,7 +331,7 @@ run_result task_editor::run_selected() {
         return std::nullopt;
     };
     for (taskstore::started_copy& copy : taskstore::start_item_copies(
-             item, {jobs::job_origin::run_now, selected_}, taskstore::archive_token,
+             item, {jobs::job_origin::run_now, selected_}, jobs::archive_token,
              services_.clock.today(), services_.profile, services_.starter, journal_,
              already_copying, 0, link)) {
         failed_copy where{copy.job.destination,
@@ -396,15 +396,15 @@ last_copies_view task_editor::last_copies() const {
                 taskstore::running_copy_words(running->estimate, running->stopping));
             view.running = true;
         } else if (taskstore::destination_of(item, d).is_set()) {
-            const std::optional<taskstore::last_copy> last = taskstore::last_copy_of(
-                records, item, d, taskstore::archive_token, services_.profile);
+            const std::optional<taskstore::last_copy> last =
+                taskstore::last_copy_of(records, item, d, jobs::archive_token, services_.profile);
             const std::optional<std::string> late =
-                scheduled ? late_copy_line(item, d,
-                                           taskstore::newest_kept_copy(upto_now, item, d,
-                                                                       taskstore::archive_token,
-                                                                       services_.profile),
-                                           now)
-                          : std::nullopt;
+                scheduled
+                    ? late_copy_line(item, d,
+                                     taskstore::newest_kept_copy(
+                                         upto_now, item, d, jobs::archive_token, services_.profile),
+                                     now)
+                    : std::nullopt;
             // The journal is all Config sees of a Monitor's wait for an absent destination.
             const std::optional<std::string> waiting =
                 monitor_runs ? taskstore::waiting_copy_text(records, item, d) : std::nullopt;
@@ -424,9 +424,9 @@ last_copies_view task_editor::last_copies() const {
     }
     if (scheduled) {
         const std::optional<std::string> newest = taskstore::newest_kept_or_stopped(
-            upto_now, item, taskstore::archive_token, services_.profile);
+            upto_now, item, jobs::archive_token, services_.profile);
         const std::optional<std::string> once_ran =
-            taskstore::once_run_time(records, item, taskstore::archive_token, services_.profile);
+            taskstore::once_run_time(records, item, jobs::archive_token, services_.profile);
         if (std::optional<std::string> next = schedule_status_text(
                 item, clean_.catches_up, monitor_runs, newest, once_ran, now)) {
             view.lines.push_back(std::move(*next));

@@ -1,7 +1,5 @@
 #include "jobs/copy_job.h"
 
-#include "jobs/remote_destination.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -24,16 +22,6 @@ std::string copy_job::staging_name(platform::platform_profile profile) const {
     return std::string(short_staging_prefix) + digits;
 }
 
-bool is_staging_name(std::string_view name) {
-    if (name.starts_with(short_staging_prefix)) {
-        const std::string_view digits = name.substr(short_staging_prefix.size());
-        return digits.size() == 8 && std::all_of(digits.begin(), digits.end(), [](char c) {
-                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-               });
-    }
-    return name.size() > staging_prefix.size() && name.starts_with(staging_prefix);
-}
-
 bool is_plain_name(std::string_view name, platform::platform_profile profile) {
     const bool windows = profile == platform::platform_profile::windows;
     return !name.empty() && name != "." && name != ".." &&
@@ -50,11 +38,8 @@ std::optional<failure_reason> placement_refusal(const copy_job& job) {
                               {{"name", job.final_name}},
                               "the copy's name " + job.final_name + " is not one plain name"};
     }
-    const std::string placed = is_remote_destination(job.destination_folder)
-                                   ? remote_child(job.destination_folder, job.final_name)
-                                   : platform::with_trailing_separator(job.destination_folder,
-                                                                       platform::native_profile()) +
-                                         job.final_name;
+    const std::string placed =
+        copy_path_in(job.destination_folder, job.final_name, platform::native_profile());
     if (job.copy_path != placed) {
         return failure_reason{reason_kind::path_not_in_destination,
                               {{"path", job.copy_path}, {"folder", job.destination_folder}},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/command.h"
+#include "jobs/copy_names.h"
 #include "jobs/failure_reason.h"
 #include "platform/profile.h"
 
@@ -21,15 +22,6 @@ enum class copy_kind {
     file,    ///< the source file lands inside a copy folder of its name
     archive, ///< the archiver's one file becomes the copy
 };
-
-/// Our own names inside a destination folder; nothing else there is ever cleared by a job.
-inline constexpr std::string_view staging_prefix = ".telmaris-unfinished-";
-/// The staging name on Windows, followed by 8 hex digits: every character it takes is one less
-/// for the copy's paths under the 260 of Windows' limit. Leftovers of the long name still go.
-inline constexpr std::string_view short_staging_prefix = ".tu-";
-inline constexpr std::string_view replaced_prefix = ".telmaris-replaced-";
-/// An old copy renamed so while a job runner deletes it in the background (deletion_job.h).
-inline constexpr std::string_view deleting_prefix = ".telmaris-deleting-";
 
 struct copy_job {
     std::string id; ///< unique; names the job's files and its staging folder
@@ -59,9 +51,6 @@ struct copy_job {
     std::string replaced_name() const { return std::string(replaced_prefix) + id; }
     bool operator==(const copy_job&) const = default;
 };
-
-/// Whether `name` is a staging name of ours: the long form, or Windows' short one.
-bool is_staging_name(std::string_view name);
 
 /// Whether `name` is one plain name on `profile`: not empty, not "." or "..", without '/', a
 /// control byte or NUL, nor on Windows '\\' or ':', so that it can only name an entry directly in

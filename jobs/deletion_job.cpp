@@ -27,8 +27,7 @@ std::optional<int> small_number(std::string_view text) {
 
 // The name a remote copy has until its runner sets it aside: one plain name, none of ours.
 bool is_copy_name(std::string_view name) {
-    return is_plain_name(name, platform::platform_profile::posix) && !is_staging_name(name) &&
-           !name.starts_with(replaced_prefix) && !is_deleting_name(name);
+    return is_plain_name(name, platform::platform_profile::posix) && !is_working_name(name);
 }
 
 } // namespace
@@ -89,14 +88,10 @@ std::optional<deletion_job> parse_deletion(std::string_view text) {
     return job;
 }
 
-bool is_deleting_name(std::string_view name) {
-    return name.size() > deleting_prefix.size() && name.starts_with(deleting_prefix);
-}
-
 std::optional<deletion_job> set_aside_for_deletion(const std::string& folder,
                                                    std::string_view name) {
     deletion_job job{new_job_id(), folder, {}};
-    job.name = std::string(deleting_prefix) + job.id;
+    job.name = deleting_name(job.id);
     if (!platform::rename_child(platform::to_path(folder), name, job.name)) {
         return std::nullopt;
     }

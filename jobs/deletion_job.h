@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/copy_names.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,9 +34,6 @@ std::filesystem::path deletion_path(const std::filesystem::path& jobs_folder, st
 std::string deletion_text(const deletion_job& job);
 /// Nothing when the text is not a whole description of a deletion with a safe id.
 std::optional<deletion_job> parse_deletion(std::string_view text);
-
-/// Whether `name` is of the deleting pattern: the prefix, then something.
-bool is_deleting_name(std::string_view name);
 
 /// Renames the entry `name` lying directly in `folder` to a fresh deleting name, in one rename
 /// under the opened folder that follows no link; the deletion to start, or nothing when it could

@@ -1,22 +1,8 @@
 #include "jobs/link_source.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace telmaris::jobs {
-namespace {
-
-bool digits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "_dd.mm.yyyy", as copy names carry their date.
-bool date_suffix(std::string_view text) {
-    return text.size() == 11 && text[0] == '_' && text[3] == '.' && text[6] == '.' &&
-           digits(text.substr(1, 2)) && digits(text.substr(4, 2)) && digits(text.substr(7));
-}
-
-} // namespace
 
 std::optional<std::string> link_source_name(const copy_job& job) {
     if (job.kind != copy_kind::folder || job.link_from.empty()) {
@@ -28,13 +14,9 @@ std::optional<std::string> link_source_name(const copy_job& job) {
         return std::nullopt;
     }
     const std::string name = job.link_from.substr(base.size());
-    const std::size_t last = job.source.rfind(platform::path_separator(profile));
-    const std::string_view source_name = last == std::string::npos
-                                             ? std::string_view(job.source)
-                                             : std::string_view(job.source).substr(last + 1);
-    if (!is_plain_name(name, profile) || source_name.empty() || !name.starts_with(source_name) ||
-        (name.size() != source_name.size() &&
-         !date_suffix(std::string_view(name).substr(source_name.size())))) {
+    const std::string_view source = source_name(job.source, profile);
+    const std::optional<read_copy_name> read = read_copy_name_of(name, source);
+    if (!is_plain_name(name, profile) || source.empty() || !read || !read->ending.empty()) {
         return std::nullopt;
     }
     return name;

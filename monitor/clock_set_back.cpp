@@ -1,7 +1,7 @@
 #include "monitor/clock_set_back.h"
 
+#include "jobs/copy_names.h"
 #include "monitor/schedule.h"
-#include "taskstore/archive_token.h"
 #include "taskstore/journal_clock.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/overdue.h"
@@ -21,12 +21,12 @@ run_date_brought_back(const taskstore::task_item& item,
     // was ahead, told by its copy's line from the future, is brought back.
     const taskstore::calendar_date run_date = *taskstore::parse_date_text(item.run_date);
     if (!(taskstore::add_days(now.day, *period) < run_date) ||
-        !taskstore::copied_after(records, item, now, taskstore::archive_token, profile)) {
+        !taskstore::copied_after(records, item, now, jobs::archive_token, profile)) {
         return std::nullopt;
     }
     taskstore::calendar_date back = now.day;
     const std::optional<std::string> newest = taskstore::newest_kept_copy(
-        taskstore::records_until(records, now), item, taskstore::archive_token, profile);
+        taskstore::records_until(records, now), item, jobs::archive_token, profile);
     if (const std::optional<taskstore::due_time> made =
             newest ? taskstore::journal_minute(*newest) : std::nullopt) {
         const std::optional<taskstore::calendar_date> next =

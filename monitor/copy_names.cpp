@@ -1,27 +1,16 @@
 #include "monitor/copy_names.h"
 
 #include "jobs/copy_job.h"
-#include "jobs/remote_destination.h"
 #include "taskstore/destination.h"
 
 namespace telmaris::monitor {
-
-namespace {
-
-// The destination as its copies' paths begin: at a remote, rclone's '/' on every system.
-std::string copy_path_prefix(const std::string& folder, platform::platform_profile profile) {
-    return jobs::is_remote_destination(folder) ? jobs::remote_child(folder, "")
-                                               : platform::with_trailing_separator(folder, profile);
-}
-
-} // namespace
 
 std::optional<std::string> not_a_copy_of(const taskstore::task_item& item, int d,
                                          const std::string& path,
                                          platform::platform_profile profile) {
     const taskstore::const_destination dest = taskstore::destination_of(item, d);
     // Written as the copy's job writes it: the destination folder, one separator, the name.
-    const std::string folder = copy_path_prefix(dest.path, profile);
+    const std::string folder = jobs::copy_path_in(dest.path, "", profile);
     const std::string_view name =
         path.starts_with(folder) ? std::string_view(path).substr(folder.size()) : "";
     if (dest.path.empty() || !jobs::is_plain_name(name, profile)) {
@@ -35,7 +24,7 @@ std::optional<std::string> not_a_copy_of(const taskstore::task_item& item, int d
 
 bool is_copy_in(const taskstore::task_table& table, const old_copy& copy,
                 platform::platform_profile profile) {
-    const std::string path = copy_path_prefix(copy.folder, profile) + copy.name;
+    const std::string path = jobs::copy_path_in(copy.folder, copy.name, profile);
     for (int j = 1; j <= table.item_count(); ++j) {
         for (const int d : {1, 2}) {
             const taskstore::const_destination dest = taskstore::destination_of(table.item(j), d);
@@ -53,7 +42,7 @@ std::optional<std::string> kept_from_deletion(const taskstore::task_table& table
                                               const taskstore::copy_ledger& ledger,
                                               const std::vector<std::string>& paths_in_use,
                                               platform::platform_profile profile) {
-    const std::string path = copy_path_prefix(copy.folder, profile) + copy.name;
+    const std::string path = jobs::copy_path_in(copy.folder, copy.name, profile);
     if (!is_copy_in(table, copy, profile)) {
         return path + " is no copy of an item of the task";
     }

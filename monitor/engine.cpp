@@ -1,5 +1,6 @@
 #include "monitor/engine.h"
 
+#include "jobs/copy_names.h"
 #include "jobs/remote_destination.h"
 #include "jobs/running_jobs.h"
 #include "monitor/catch_up.h"
@@ -11,7 +12,6 @@
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "platform/local_time.h"
-#include "taskstore/archive_token.h"
 #include "taskstore/catch_up_option.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/destination.h"
@@ -234,8 +234,7 @@ void engine::run_due_items(tick_result& result) {
             return job.source == item.source && (job.destination == 1 || job.destination == 2) &&
                    taskstore::destination_of(item, job.destination).path == job.destination_folder;
         });
-        return copying ||
-               taskstore::once_run_time(journal(), item, taskstore::archive_token, profile_);
+        return copying || taskstore::once_run_time(journal(), item, jobs::archive_token, profile_);
     };
     if (run_dates_unchecked_ && !run_once) {
         bring_back_run_dates(minute, journal());
@@ -259,7 +258,7 @@ void engine::run_due_items(tick_result& result) {
                     take_if_missed(candidate, minute,
                                    taskstore::newest_kept_or_stopped(
                                        taskstore::records_until(journal(), as_due_time(minute)),
-                                       candidate, taskstore::archive_token, profile_));
+                                       candidate, jobs::archive_token, profile_));
                 why = "catch-up";
             }
             if (!answer.due || ran_once(candidate)) {
@@ -511,7 +510,7 @@ void engine::look_for_late_copies(const tick_minute& minute) {
     once_done_.clear();
     for (int j = 1; j <= table_.item_count(); ++j) {
         const taskstore::task_item& item = table_.item(j);
-        if (taskstore::once_run_time(records, item, taskstore::archive_token, profile_)) {
+        if (taskstore::once_run_time(records, item, jobs::archive_token, profile_)) {
             once_done_.insert(j);
         }
         for (const int d : {1, 2}) {
@@ -519,7 +518,7 @@ void engine::look_for_late_copies(const tick_minute& minute) {
                 continue;
             }
             std::optional<std::string> newest =
-                taskstore::newest_kept_copy(upto_now, item, d, taskstore::archive_token, profile_);
+                taskstore::newest_kept_copy(upto_now, item, d, jobs::archive_token, profile_);
             const std::optional<int> days = taskstore::overdue_days(item, newest, now);
             if (!days) {
                 continue;

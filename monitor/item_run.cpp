@@ -1,7 +1,7 @@
 #include "monitor/item_run.h"
 
+#include "jobs/copy_names.h"
 #include "monitor/copy_names.h"
-#include "taskstore/archive_token.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
 #include "taskstore/previous_copy.h"
@@ -102,7 +102,7 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
         }
     };
     return taskstore::start_item_copies(item, {jobs::job_origin::monitor, index},
-                                        taskstore::archive_token, today, profile, starter, journal,
+                                        jobs::archive_token, today, profile, starter, journal,
                                         refuse, only, link);
 }
 

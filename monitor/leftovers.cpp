@@ -115,7 +115,7 @@ void delete_leftovers_set_aside(const taskstore::task_table& table,
             if (!jobs::is_deleting_name(name)) {
                 continue;
             }
-            const std::string id = name.substr(jobs::deleting_prefix.size());
+            const std::string id = jobs::deleting_id(name);
             if (jobs::is_safe_job_id(id) &&
                 std::filesystem::exists(jobs::deletion_path(jobs_folder, id), error)) {
                 continue;

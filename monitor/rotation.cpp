@@ -51,7 +51,7 @@ std::optional<old_copy> deletable_remote_copy(const std::string& path,
     const std::string name = path.substr(prefix.size());
     const auto same = [&](const std::string& other) { return other == path; };
     if (!jobs::is_plain_name(name, platform::platform_profile::posix) ||
-        jobs::is_staging_name(name) || name.starts_with(jobs::replaced_prefix) ||
+        jobs::is_working_name(name) ||
         std::any_of(paths_in_use.begin(), paths_in_use.end(), same) ||
         std::any_of(ledger.begin(), ledger.end(),
                     [&](const auto& record) { return same(record.path); })) {
@@ -139,7 +139,7 @@ bool delete_copy(const old_copy& copy, jobs::job_starter& starter,
                  const taskstore::journal_entry& told) {
     if (jobs::is_remote_destination(copy.folder)) {
         jobs::deletion_job deletion{jobs::new_job_id(), copy.folder, {}, copy.name};
-        deletion.name = std::string(jobs::deleting_prefix) + deletion.id;
+        deletion.name = jobs::deleting_name(deletion.id);
         if (!told.source.empty()) {
             deletion.item = told.item;
             deletion.destination = told.destination;

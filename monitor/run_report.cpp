@@ -1,6 +1,6 @@
 #include "monitor/run_report.h"
 
-#include "taskstore/archive_token.h"
+#include "jobs/copy_names.h"
 #include "taskstore/calendar_date.h"
 #include "taskstore/destination.h"
 #include "taskstore/last_copies.h"
@@ -66,7 +66,7 @@ void run_report::recall(const taskstore::task_table& table,
                 continue;
             }
             if (std::optional<taskstore::last_copy> last =
-                    taskstore::last_copy_of(journal, item, d, taskstore::archive_token, profile)) {
+                    taskstore::last_copy_of(journal, item, d, jobs::archive_token, profile)) {
                 copies.push_back({std::move(*last), {index, item.source, d}});
             }
         }

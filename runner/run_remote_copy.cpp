@@ -96,9 +96,7 @@ std::vector<std::string> dead_deletions(const std::vector<std::string>& names,
                                         const std::filesystem::path& jobs_folder) {
     std::vector<std::string> dead;
     for (const std::string& name : names) {
-        const std::string id = jobs::is_deleting_name(name)
-                                   ? name.substr(jobs::deleting_prefix.size())
-                                   : std::string();
+        const std::string id = jobs::deleting_id(name);
         if (jobs::is_safe_job_id(id) &&
             !platform::description_is_held(jobs::deletion_path(jobs_folder, id))) {
             dead.push_back(name);

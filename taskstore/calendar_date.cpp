@@ -1,6 +1,6 @@
 #include "taskstore/calendar_date.h"
 
-#include <cstdio>
+#include "jobs/copy_names.h"
 
 namespace telmaris::taskstore {
 namespace {
@@ -85,9 +85,7 @@ int weekday(calendar_date date) {
 }
 
 std::string date_text(calendar_date date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.day, date.month, date.year);
-    return text;
+    return jobs::day_text({date.year, date.month, date.day});
 }
 
 std::optional<calendar_date> parse_date_text(std::string_view text) {
@@ -104,11 +102,11 @@ std::optional<calendar_date> parse_date_text(std::string_view text) {
 }
 
 std::optional<calendar_date> parse_real_date(std::string_view text) {
-    const std::optional<calendar_date> date = parse_date_text(text);
-    if (!date || date_text(*date) != text) {
+    const std::optional<jobs::copy_day> day = jobs::read_day_text(text);
+    if (!day) {
         return std::nullopt;
     }
-    return date;
+    return calendar_date{day->year, day->month, day->day};
 }
 
 } // namespace telmaris::taskstore

@@ -1,6 +1,7 @@
 #include "copy_commands.h"
 
 #include "jobs/remote_destination.h"
+#include "taskstore/copy_names.h"
 #include "taskstore/destination.h"
 
 #include <algorithm>
@@ -14,17 +15,6 @@ namespace {
 using jobs::command;
 using jobs::window_style;
 using platform::platform_profile;
-
-std::string copy_name_of(const task_item& item, const const_destination& dest, calendar_date today,
-                         platform_profile profile) {
-    const auto last = item.source.rfind(platform::path_separator(profile));
-    std::string name = last == std::string::npos ? item.source : item.source.substr(last + 1);
-    if (dest.adds_date()) {
-        name += '_';
-        name += date_text(today);
-    }
-    return name;
-}
 
 std::string quoted(std::string_view text) {
     std::string result;
@@ -107,17 +97,14 @@ command posix_archive(const task_item& item, const std::string& archive_command,
 // rclone's steps are the runner's own; only an archive's command is formed here, to be run in a
 // local staging folder, its working folder on both systems, before that folder is copied.
 jobs::copy_job remote_job(jobs::copy_job job, const task_item& item, const const_destination& dest,
-                          std::string_view archive_token, bool windows) {
+                          bool windows) {
     if (dest.archives()) {
-        const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;
-        job.final_name += rar ? ".rar" : ".7z";
         job.kind = jobs::copy_kind::archive;
         job.commands = {windows ? windows_archive(item, dest.arc_cmd, job.final_name)
                                 : posix_archive(item, dest.arc_cmd, job.final_name)};
     } else {
         job.kind = item.is_file() ? jobs::copy_kind::file : jobs::copy_kind::folder;
     }
-    job.copy_path = jobs::remote_child(dest.path, job.final_name);
     return job;
 }
 
@@ -137,16 +124,16 @@ std::optional<jobs::copy_job> build_copy_commands(const task_item& item, int d,
     job.destination = d;
     job.source = item.source;
     job.destination_folder = dest.path;
-    job.final_name = copy_name_of(item, dest, today, profile);
+    job.final_name =
+        jobs::copy_name(copy_name_form_of(item, d, archive_token, profile), copy_day_of(today));
+    job.copy_path = jobs::copy_path_in(dest.path, job.final_name, profile);
     const bool windows = profile == platform_profile::windows;
     if (jobs::is_remote_destination(dest.path)) {
-        return remote_job(std::move(job), item, dest, archive_token, windows);
+        return remote_job(std::move(job), item, dest, windows);
     }
     const std::string base = platform::with_trailing_separator(dest.path, profile);
     const std::string staging_path = base + job.staging_name(profile);
     if (dest.archives()) {
-        const bool rar = dest.arc_cmd.find(archive_token) != std::string::npos;
-        job.final_name += rar ? ".rar" : ".7z";
         job.kind = jobs::copy_kind::archive;
         job.commands = {windows ? windows_archive(item, dest.arc_cmd,
                                                   staging_path + platform::path_separator(profile) +
@@ -156,7 +143,6 @@ std::optional<jobs::copy_job> build_copy_commands(const task_item& item, int d,
         job.kind = item.is_file() ? jobs::copy_kind::file : jobs::copy_kind::folder;
         job.commands = {windows ? windows_copy(item, staging_path) : posix_copy(item)};
     }
-    job.copy_path = base + job.final_name;
     return job;
 }
 

@@ -11,7 +11,7 @@ namespace telmaris::taskstore {
 
 /// The copy job of `item` to destination `d` (1 or 2) made `today`, under the id `job_id`: where
 /// the copy goes, its final name and the command that fills its staging folder. The archive
-/// gets ".rar" when the archive command holds `archive_token` (case-sensitive), else ".7z".
+/// gets the ending `archive_token` gives its command (jobs::archive_ending).
 /// Nothing when the destination path is empty: that destination is not set. Who started the
 /// job and for which item is left to the caller.
 std::optional<jobs::copy_job> build_copy_commands(const task_item& item, int d,

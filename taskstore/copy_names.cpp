@@ -1,50 +1,41 @@
 #include "taskstore/copy_names.h"
 
-#include "taskstore/calendar_date.h"
 #include "taskstore/destination.h"
 
-#include <optional>
+#include <string>
 
 namespace telmaris::taskstore {
-namespace {
 
-// Cuts `prefix` off the front of `text`; false when it is not there.
-bool take_prefix(std::string_view& text, std::string_view prefix) {
-    if (!text.starts_with(prefix)) {
-        return false;
-    }
-    text.remove_prefix(prefix.size());
-    return true;
+jobs::copy_name_form copy_name_form_of(const task_item& item, int d, std::string_view archive_token,
+                                       platform::platform_profile profile) {
+    const const_destination dest = destination_of(item, d);
+    return {std::string(jobs::source_name(item.source, profile)), dest.adds_date(),
+            dest.archives() ? std::string(jobs::archive_ending(dest.arc_cmd, archive_token))
+                            : std::string()};
 }
 
-// "_dd.mm.yyyy" of a date that exists, cut off the front of `text`.
-bool take_date(std::string_view& text) {
-    constexpr std::size_t date_length = 10;
-    if (text.size() < date_length + 1 || text.front() != '_') {
-        return false;
+std::optional<jobs::read_copy_name> read_copy_name_of(const task_item& item, int d,
+                                                      std::string_view name,
+                                                      platform::platform_profile profile) {
+    std::optional<jobs::read_copy_name> read =
+        jobs::read_copy_name_of(name, jobs::source_name(item.source, profile));
+    if (read && !read->ending.empty() && !destination_of(item, d).archives()) {
+        return std::nullopt;
     }
-    const std::string_view date = text.substr(1, date_length);
-    const std::optional<calendar_date> day = parse_date_text(date);
-    if (!day || date_text(*day) != date) {
-        return false;
-    }
-    text.remove_prefix(date_length + 1);
-    return true;
+    return read;
 }
-
-} // namespace
 
 bool is_copy_name(const task_item& item, int d, std::string_view name,
                   platform::platform_profile profile) {
-    const std::string_view source = item.source;
-    const auto last = source.rfind(platform::path_separator(profile));
-    std::string_view rest = name;
-    if (!take_prefix(rest, last == std::string_view::npos ? source : source.substr(last + 1))) {
-        return false;
-    }
-    take_date(rest);
-    const bool packs = destination_of(item, d).archives();
-    return rest.empty() || (packs && (rest == ".7z" || rest == ".rar"));
+    return read_copy_name_of(item, d, name, profile).has_value();
+}
+
+jobs::copy_day copy_day_of(calendar_date date) {
+    return {date.year, date.month, date.day};
+}
+
+calendar_date calendar_date_of(jobs::copy_day day) {
+    return {day.year, day.month, day.day};
 }
 
 } // namespace telmaris::taskstore

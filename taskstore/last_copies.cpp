@@ -2,7 +2,7 @@
 
 #include "platform/file_ops.h"
 #include "taskstore/absolute_paths.h"
-#include "taskstore/copy_commands.h"
+#include "taskstore/copy_names.h"
 #include "taskstore/destination.h"
 #include "taskstore/outcome_entry.h"
 #include "taskstore/reason_text.h"
@@ -43,26 +43,14 @@ std::string shown_time(const std::string& time) {
            time.substr(11, 5);
 }
 
-// Whether `path` is where the copy of `item` to destination `d` lands on some day: the path
-// made on one day, with any date in the place of that day's.
+// Whether `path` is where the copy of `item` to destination `d` lands on some day.
 bool is_copy_path_of(const task_item& item, int d, std::string_view path,
                      std::string_view archive_token, platform::platform_profile profile) {
-    constexpr calendar_date some_day{2000, 1, 1};
-    const std::optional<jobs::copy_job> job =
-        build_copy_commands(item, d, archive_token, some_day, profile, {});
-    if (!job) {
-        return false;
-    }
-    if (!destination_of(item, d).adds_date()) {
-        return path == job->copy_path;
-    }
-    const std::string day = '_' + date_text(some_day);
-    const std::size_t at = job->copy_path.rfind(day);
-    const std::string_view made = job->copy_path;
-    return at != std::string::npos && path.size() == made.size() &&
-           path.starts_with(made.substr(0, at + 1)) &&
-           path.ends_with(made.substr(at + day.size())) &&
-           parse_real_date(path.substr(at + 1, day.size() - 1));
+    const const_destination dest = destination_of(item, d);
+    const std::string folder = jobs::copy_path_in(dest.path, "", profile);
+    return dest.is_set() && path.starts_with(folder) &&
+           jobs::is_copy_name(path.substr(folder.size()),
+                              copy_name_form_of(item, d, archive_token, profile));
 }
 
 std::string new_data(const std::string& detail) {

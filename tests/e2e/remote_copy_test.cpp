@@ -1,9 +1,9 @@
 // Copies to a remote through the built Monitor and job runner, against rclone serving a folder
 // over SFTP on the loopback, with an rclone configuration of the test's own.
+#include "jobs/copy_names.h"
 #include "jobs/failure_reason.h"
 #include "jobs/job_files.h"
 #include "platform/job_description.h"
-#include "taskstore/archive_token.h"
 #include "taskstore/copy_commands.h"
 #include "tests/e2e/monitor_program.h"
 #include "tests/jobs/real_run_support.h"
@@ -327,7 +327,7 @@ TEST_F(remote_copy, failures_are_told_and_leave_nothing_partial_nor_lose_a_good_
 TEST_F(remote_copy, a_copy_tried_again_while_its_remote_is_unreachable_is_not_journaled_again) {
     stop_serving();
     std::optional<jobs::copy_job> job = taskstore::build_copy_commands(
-        remote_item("nas", 1), 1, taskstore::archive_token, taskstore::system_clock().today(),
+        remote_item("nas", 1), 1, jobs::archive_token, taskstore::system_clock().today(),
         platform::native_profile(), jobs::new_job_id());
     ASSERT_TRUE(job);
     job->unreachable_told = true;

@@ -35,6 +35,7 @@ TEST(link_source_name, only_a_copy_name_of_the_item_directly_in_the_destination_
         {"", std::nullopt},
         {native("/b/Other_23.12.2026"), std::nullopt},
         {native("/b/Docs_23.12.26"), std::nullopt},
+        {native("/b/Docs_31.02.2026"), std::nullopt},
         {native("/b/Docs_23.12.2026.7z"), std::nullopt},
         {native("/b/sub/Docs_23.12.2026"), std::nullopt},
         {native("/b/../Docs_23.12.2026"), std::nullopt},

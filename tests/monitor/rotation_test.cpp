@@ -152,6 +152,7 @@ TEST(deletable_copy, at_a_remote_only_one_plain_name_of_its_own_directly_below_i
         {"rclone:other:b/docs", "rclone:nas:b", std::nullopt},
         {"rclone:nas:b/.telmaris-unfinished-1", "rclone:nas:b", std::nullopt},
         {"rclone:nas:b/.telmaris-replaced-1", "rclone:nas:b", std::nullopt},
+        {"rclone:nas:b/.telmaris-deleting-1", "rclone:nas:b", std::nullopt},
         {"rclone:-x:b/docs", "rclone:-x:b", std::nullopt},
         {"/b/docs", "rclone:nas:b", std::nullopt},
     };
