@@ -730,6 +730,11 @@ void engine::ledger_unwritable(const std::vector<collected_outcome>& outcomes,
 
 void engine::write_settings(platform::folder_flush flush) {
     std::string text = taskstore::settings_file_text(table_);
+    // A run-once tick, or a credit that counted nothing, leaves the file as it stands.
+    if (seen_ && seen_->settings == text) {
+        settings_due_ = false;
+        return;
+    }
     if (!taskstore::write_settings_text(folder_, text, flush).ok()) {
         return; // tried again at the next tick that runs an item, or the next credit
     }
