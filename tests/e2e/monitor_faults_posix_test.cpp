@@ -700,6 +700,33 @@ TEST_F(monitor_faults, killed_just_after_the_ledger_write_its_credit_is_finished
     EXPECT_TRUE(jobs::job_files(jobs, jobs::outcome_extension).empty());
 }
 
+// A run-once Monitor, which never makes a window, ends without reading the system's font
+// configuration, and writes settings.ini once, for the copy it counted.
+TEST_F(monitor_faults, a_run_once_monitor_reads_no_fonts_and_writes_settings_once) {
+    if (!test::strace_works()) {
+        GTEST_SKIP() << "strace is missing or may not trace here; the run's calls are untested";
+    }
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    save({folder_item(disk / "src", disk / "dest")});
+    const fs::path log = disk / "monitor.log";
+    ASSERT_EQ(test::run_program(test::strace_program,
+                                {"-q", "-E", test::untraceable_checks_off, "-o", log, "-e",
+                                 "trace=openat,rename", monitor()},
+                                program.path()),
+              0);
+    ASSERT_EQ(loaded().item(1).made1, 1);
+    const std::string calls = file_text(log);
+    EXPECT_EQ(calls.find("fonts"), std::string::npos) << calls;
+    const std::string settings_written =
+        ", \"" + platform::path_text(program / taskstore::settings_file_name) + "\")";
+    std::size_t writes = 0;
+    for (std::size_t at = 0; (at = calls.find(settings_written, at)) != std::string::npos; ++at) {
+        ++writes;
+    }
+    EXPECT_EQ(writes, 1U) << calls;
+}
+
 // The order of the runner's writes, read from its system calls: the copy on the disk before it
 // takes the old copy's place, its new name on the disk before the old copy goes, and every file
 // of ours flushed before its rename.
