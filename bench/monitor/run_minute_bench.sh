@@ -35,9 +35,11 @@ peer_minute() { # milliseconds for one minute of the peer
 declare -A results
 for ((round = 1; round <= rounds; ++round)); do
   for k in "${!benches[@]}"; do
+    # A run in which a copy failed (its reason on the error output) counts for nothing.
     m=$("${benches[$k]}" "$ticks" 0 0 runner 1 |
-      awk -F'median ' '/from the tick to the last copy credited/ { split($2, a, " "); print a[1] }')
-    results[$k]+=" $m"
+      awk -F'median ' '/from the tick to the last copy credited/ { split($2, a, " "); print a[1] }' ||
+      true)
+    [[ -n $m ]] && results[$k]+=" $m"
   done
   times=()
   rm -rf "$work/dest" && mkdir -p "$work/dest"

@@ -206,6 +206,11 @@ int main(int argc, char* argv[]) {
                 return copy.state != jobs::job_state::succeeded;
             })) {
             std::fprintf(stderr, "tick %d: not every copy was made and credited\n", t);
+            for (const monitor::ended_copy& copy : ended) {
+                if (copy.state != jobs::job_state::succeeded) {
+                    std::fprintf(stderr, "item %d: %s\n", copy.item, copy.reason.english.c_str());
+                }
+            }
             return 1;
         }
         credited_ms.add({std::chrono::duration<double, std::milli>(
@@ -230,8 +235,8 @@ int main(int argc, char* argv[]) {
             ms_while_deleting.size(), deleted_files,
             ms_while_deleting[ms_while_deleting.size() / 2], ms_while_deleting.back());
     }
-    tick_ms.print("tick (60 jobs started)");
-    credit_ms.print("credit (60 outcomes)");
+    tick_ms.print(copies == 60 ? "tick (60 jobs started)" : "tick (30 jobs started)");
+    credit_ms.print(copies == 60 ? "credit (60 outcomes)" : "credit (30 outcomes)");
     minute_ms.print("tick and credit");
     credited_ms.print("from the tick to the last copy credited");
     return 0;
