@@ -939,14 +939,15 @@ TEST_F(monitor_faults_clock, killed_between_the_ticks_ledger_and_settings_runs_n
     ASSERT_TRUE(jobs::write_outcome(jobs, planted));
 
     // Both starts in the item's minute: the second runs it again unless its run date moved.
+    // The sanitizer's options strace sets keep the clock's library preloaded ahead of it.
     const test::clock_set_to clock("2027-03-10 10:30:00");
     const fs::path log = disk / "monitor.log";
-    const std::optional<test::process> traced =
-        test::start_program(test::strace_program,
-                            {"-f", "-q", "-E", test::untraceable_checks_off, "-o", log, "-P",
-                             program / taskstore::new_ledger_file_name, "-e", "trace=rename", "-e",
-                             "inject=rename:delay_exit=10s", monitor()},
-                            program.path());
+    const std::optional<test::process> traced = test::start_program(
+        test::strace_program,
+        {"-f", "-q", "-E", test::untraceable_checks_off + ":verify_asan_link_order=0", "-o", log,
+         "-P", program / taskstore::new_ledger_file_name, "-e", "trace=rename", "-e",
+         "inject=rename:delay_exit=10s", monitor()},
+        program.path());
     ASSERT_TRUE(traced);
     std::optional<pid_t> held;
     const bool renamed = test::eventually([&] {
