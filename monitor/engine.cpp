@@ -428,8 +428,9 @@ void engine::run_item(int index, const taskstore::copy_ledger* recorded,
         started_.insert(copy.job.id);
         running.push_back(std::move(copy.job));
     }
-    // Its run date reaches settings.ini once for the whole tick. A kill before then runs the
-    // item again at the next start, its copy taking the same name and record, counted once.
+    // Its run date reaches settings.ini once for the whole tick. A kill before then leaves the
+    // date as it was: an item due again at the next start runs again, its copy taking the same
+    // name and record, counted once.
     settings_due_ = true;
 }
 
