@@ -180,9 +180,25 @@ bool engine::with_current_task_files(const std::function<void()>& work) {
 
 tick_result engine::tick() {
     tick_result result;
-    const bool current = with_current_task_files([&] { run_due_items(result); });
-    // Copies that ended at once are credited together, with one ledger rewrite.
-    poll_jobs();
+    std::vector<collected_outcome> outcomes;
+    std::optional<credit_plan> done;
+    const bool current = with_current_task_files([&] {
+        run_due_items(result);
+        // Copies ended by now are credited under the same lock, so that the tick's run dates
+        // reach settings.ini in the credit's write, covered by its intent log: one write a tick.
+        outcomes = collect_outcomes();
+        if (!outcomes.empty()) {
+            done = credit_outcomes(outcomes, jobs::job_id_of(outcomes.front().file));
+        }
+        if (settings_due_) {
+            write_settings(platform::folder_flush::at_once);
+        }
+    });
+    if (current) {
+        finish_credit(outcomes, done);
+    } else {
+        poll_jobs();
+    }
     if (current && !table_.runs_once()) {
         look_for_late_copies(minute_now(clock_));
     }
@@ -284,14 +300,11 @@ void engine::run_due_items(tick_result& result) {
         } else if (!now.empty()) {
             run_item(j, recorded ? &*recorded : nullptr, *running);
         } else {
-            write_settings(platform::folder_flush::deferred);
+            settings_due_ = true;
         }
         ++result.items_run;
     }
     catch_up_pending_ = catch_up_pending_ && !catching_up;
-    if (result.items_run > 0) {
-        platform::flush_folder(folder_);
-    }
 }
 
 void engine::bring_back_run_dates(const tick_minute& minute,
@@ -416,12 +429,24 @@ void engine::run_item(int index, const taskstore::copy_ledger* recorded,
         started_.emplace(copy.job.id, copy.job.source);
         running.push_back(std::move(copy.job));
     }
-    // Each item's write is whole at once; their new names reach the disk together at the
-    // tick's end, a folder flush for the tick rather than for every item.
-    write_settings(platform::folder_flush::deferred);
+    // Its run date reaches settings.ini once for the whole tick. A kill before then leaves the
+    // date as it was: an item due again at the next start runs again, its copy taking the same
+    // name and record, counted once.
+    settings_due_ = true;
 }
 
 void engine::poll_jobs() {
+    const std::vector<collected_outcome> outcomes = collect_outcomes();
+    if (outcomes.empty()) {
+        return;
+    }
+    std::optional<credit_plan> done;
+    with_current_task_files(
+        [&] { done = credit_outcomes(outcomes, jobs::job_id_of(outcomes.front().file)); });
+    finish_credit(outcomes, done);
+}
+
+std::vector<collected_outcome> engine::collect_outcomes() {
     const std::filesystem::path jobs = jobs::jobs_folder_of(folder_);
     for (const jobs::job_outcome& settled : jobs::settle_abandoned_jobs(jobs)) {
         for (const taskstore::journal_entry& entry : taskstore::outcome_entries(settled)) {
@@ -446,12 +471,11 @@ void engine::poll_jobs() {
                             "not a whole outcome of a job"});
         }
     }
-    if (outcomes.empty()) {
-        return;
-    }
-    std::optional<credit_plan> done;
-    const std::string log_name = jobs::job_id_of(outcomes.front().file);
-    with_current_task_files([&] { done = credit_outcomes(outcomes, log_name); });
+    return outcomes;
+}
+
+void engine::finish_credit(const std::vector<collected_outcome>& outcomes,
+                           std::optional<credit_plan>& done) {
     if (!done) {
         return; // the outcomes stay on the disk for the next look
     }
@@ -475,7 +499,7 @@ void engine::poll_jobs() {
         }
     }
     journal_.write_all(deleted);
-    remove_intent_log(jobs, log_name);
+    remove_intent_log(jobs_folder(), jobs::job_id_of(outcomes.front().file));
 }
 
 void engine::look_for_late_copies(const tick_minute& minute) {
@@ -713,7 +737,16 @@ void engine::ledger_unwritable(const std::vector<collected_outcome>& outcomes,
 
 void engine::write_settings(platform::folder_flush flush) {
     std::string text = taskstore::settings_file_text(table_);
-    if (taskstore::write_settings_text(folder_, text, flush).ok() && seen_) {
+    // A run-once tick, or a credit that counted nothing, leaves the file as it stands.
+    if (seen_ && seen_->settings == text) {
+        settings_due_ = false;
+        return;
+    }
+    if (!taskstore::write_settings_text(folder_, text, flush).ok()) {
+        return; // tried again at the next tick that runs an item, or the next credit
+    }
+    settings_due_ = false;
+    if (seen_) {
         seen_->settings = std::move(text);
     }
 }

@@ -172,6 +172,13 @@ private:
     /// Runs `work` with the lock held and the table holding what the task files hold; false, and
     /// `work` not run, when the lock cannot be had or the files cannot be read whole.
     bool with_current_task_files(const std::function<void()>& work);
+    /// Settles the jobs whose runners died and gathers every whole outcome in the jobs folder,
+    /// journaling once each one no job of ours wrote.
+    std::vector<collected_outcome> collect_outcomes();
+    /// After a credit committed (`done`): tells the ended copies, hands its old copies to be
+    /// deleted and removes its intent log. Nothing when it was not committed.
+    void finish_credit(const std::vector<collected_outcome>& outcomes,
+                       std::optional<credit_plan>& done);
     /// Plans the credit of `outcomes` from the task files as they are now and commits it; the
     /// plan, whose old copies are to be deleted now, or nothing when it could not be committed.
     std::optional<credit_plan> credit_outcomes(const std::vector<collected_outcome>& outcomes,
@@ -214,6 +221,8 @@ private:
     /// The task files as this program last read whole or wrote them; nothing while the table
     /// holds a part of them only (a load that failed), which is never written back.
     std::optional<taskstore::task_snapshot> seen_;
+    /// Run dates advanced in the table that settings.ini does not hold yet.
+    bool settings_due_ = false;
     taskstore::run_journal journal_;
     std::optional<std::string> unreadable_;
     /// Why the ledger could not be rewritten at the last credit, until a rewrite succeeds.

@@ -1,6 +1,7 @@
 #include "jobs/job_starter.h"
 #include "monitor/end_requests.h"
 #include "monitor/engine.h"
+#include "monitor/font_teardown.h"
 #include "monitor/form1.h"
 #include "monitor/monitor_session.h"
 #include "monitor/no_tasks_notice.h"
@@ -75,5 +76,8 @@ int main(int argc, char* argv[]) {
         telmaris::taskstore::mark_monitor_windowless(folder, false);
     }
     engine.note_program_end();
+    if (!window) {
+        telmaris::monitor::skip_font_teardown();
+    }
     return session.exit_code();
 }

@@ -7,7 +7,7 @@ source "$(dirname "$0")/apt_install.sh"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libxcb1-dev libgtest-dev libgmock-dev libcurl4-openssl-dev
+  qt6-base-dev libxcb1-dev libfontconfig-dev libgtest-dev libgmock-dev libcurl4-openssl-dev
   qt6-translations-l10n
   7zip fonts-dejavu-core fonts-liberation fonts-noto-core xvfb xauth dbus-daemon
   faketime strace clang-format

@@ -1,15 +1,17 @@
 // Times the engine over 30 due items, each copied to two destinations, with a fake job starter:
-// the tick (the due tests, the run-date advances, 60 jobs started, settings.ini written after
-// every item), then, once the fake has written every job's outcome as its runner would (not
+// the tick (the due tests, the run-date advances, 60 jobs started, settings.ini written once
+// for the tick), then, once the fake has written every job's outcome as its runner would (not
 // timed), the credit of those 60 outcomes (one ledger rewrite, the rotations, settings.ini).
 // Prints the median and worst of each and of their sum, a minute's work.
-// Usage: monitor_tick_bench [ticks] [ledger records] [files being deleted] [runner]: with
+// Usage: monitor_tick_bench [ticks] [ledger records] [files being deleted] [runner]
+// [destinations]: with
 // records, the ledger starts with that many old copies spread over the items' destinations, and
 // each credit rotates 60 of them out as it records 60, so that the ledger keeps its length. With
 // files, an old copy of that many files is first handed to the real job runner to delete, and the
 // ticks are timed while it works on the same disk. With "runner", the tick starts the real job
 // runner for each copy, as Monitor does, and each source is an empty folder that it copies; the
-// credit waits (untimed) for the 60 outcomes the runners write.
+// credit waits (untimed) for the 60 outcomes the runners write, and the minute from the tick to
+// the last copy credited is timed whole as well. With destinations 1, each item has one: 30 copies.
 #include "jobs/deletion_job.h"
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
@@ -91,6 +93,7 @@ int main(int argc, char* argv[]) {
     const int records = argc > 2 ? std::atoi(argv[2]) : 0;
     const int deleted_files = argc > 3 ? std::atoi(argv[3]) : 0;
     const bool real_runner = argc > 4 && std::string(argv[4]) == "runner";
+    const bool two_destinations = argc <= 5 || std::atoi(argv[5]) != 1;
     const test::temp_folder folder;
     std::filesystem::create_directories(folder / "b1");
     std::filesystem::create_directories(folder / "b2");
@@ -105,8 +108,10 @@ int main(int argc, char* argv[]) {
         item.kind = 2;
         item.dest1 = (folder / "b1").string();
         item.add_date1 = 1;
-        item.dest2 = (folder / "b2").string();
-        item.add_date2 = 1;
+        if (two_destinations) {
+            item.dest2 = (folder / "b2").string();
+            item.add_date2 = 1;
+        }
         item.keep1 = 3;
         item.keep2 = 3;
         item.frequency = 1;
@@ -114,13 +119,13 @@ int main(int argc, char* argv[]) {
         item.run_time = "10:30";
         if (records > 0) {
             item.made1 = 3;
-            item.made2 = 3;
+            item.made2 = two_destinations ? 3 : 0;
         }
     }
     taskstore::copy_ledger ledger;
     for (int n = 0; n < records; ++n) {
         const int item = n % taskstore::max_items + 1;
-        const int destination = n / taskstore::max_items % 2 + 1;
+        const int destination = two_destinations ? n / taskstore::max_items % 2 + 1 : 1;
         ledger.push_back(
             {item, destination,
              (folder / ("b" + std::to_string(destination)) / ("old-" + std::to_string(n)))
@@ -161,12 +166,14 @@ int main(int argc, char* argv[]) {
     // Every tick is on the next day, so that each item is due and its dated copy is new; from
     // the fourth credit on, every destination also rotates out its oldest copy.
     fake.next_state = jobs::job_state::running;
-    const std::size_t copies = 2 * taskstore::max_items;
+    const std::size_t copies = (two_destinations ? 2 : 1) * taskstore::max_items;
     timings tick_ms;
     timings credit_ms;
     timings minute_ms;
+    timings credited_ms;
     for (int t = 0; t < ticks; ++t) {
         clock.set(taskstore::add_days({2021, 4, 8}, t), "10:30:00");
+        const auto minute_start = std::chrono::steady_clock::now();
         const timing tick = timed([&] {
             const monitor::tick_result result = runner.tick();
             if (result.items_run != taskstore::max_items) {
@@ -199,8 +206,17 @@ int main(int argc, char* argv[]) {
                 return copy.state != jobs::job_state::succeeded;
             })) {
             std::fprintf(stderr, "tick %d: not every copy was made and credited\n", t);
+            for (const monitor::ended_copy& copy : ended) {
+                if (copy.state != jobs::job_state::succeeded) {
+                    std::fprintf(stderr, "item %d: %s\n", copy.item, copy.reason.english.c_str());
+                }
+            }
             return 1;
         }
+        credited_ms.add({std::chrono::duration<double, std::milli>(
+                             std::chrono::steady_clock::now() - minute_start)
+                             .count(),
+                         0});
         tick_ms.add(tick);
         credit_ms.add(credit);
         minute_ms.add({tick.wall + credit.wall, tick.cpu + credit.cpu});
@@ -208,8 +224,9 @@ int main(int argc, char* argv[]) {
             ms_while_deleting.push_back(tick.wall + credit.wall);
         }
     }
-    std::printf("ticks: %d, 30 due items, 2 destinations each, ledger of %d records, jobs %s\n",
-                ticks, records, real_runner ? "run by the job runner" : "faked");
+    std::printf("ticks: %d, 30 due items, %d destinations each, ledger of %d records, jobs %s\n",
+                ticks, two_destinations ? 2 : 1, records,
+                real_runner ? "run by the job runner" : "faked");
     if (deleted_files > 0 && !ms_while_deleting.empty()) {
         std::sort(ms_while_deleting.begin(), ms_while_deleting.end());
         std::printf(
@@ -218,8 +235,9 @@ int main(int argc, char* argv[]) {
             ms_while_deleting.size(), deleted_files,
             ms_while_deleting[ms_while_deleting.size() / 2], ms_while_deleting.back());
     }
-    tick_ms.print("tick (60 jobs started)");
-    credit_ms.print("credit (60 outcomes)");
+    tick_ms.print(copies == 60 ? "tick (60 jobs started)" : "tick (30 jobs started)");
+    credit_ms.print(copies == 60 ? "credit (60 outcomes)" : "credit (30 outcomes)");
     minute_ms.print("tick and credit");
+    credited_ms.print("from the tick to the last copy credited");
     return 0;
 }

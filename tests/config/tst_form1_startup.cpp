@@ -51,6 +51,12 @@ void tst_form1_startup::window_and_date_label() {
     QVERIFY(h.window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!h.window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!h.window->windowIcon().isNull());
+    // Its pictures, decoded only when first drawn, come at every size it lists.
+    const QList<QSize> sides = h.window->windowIcon().availableSizes();
+    QCOMPARE(sides.size(), 7);
+    for (const QSize& side : sides) {
+        QCOMPARE(h.window->windowIcon().pixmap(side).size(), side);
+    }
     QVERIFY(!h.control<QToolButton>("Command1")->icon().isNull());
     QCOMPARE(h.control<QLabel>("DateLabel")->text(), QStringLiteral("  Сейчас:  08.04.2021") +
                                                          QString(14, QLatin1Char(' ')) +

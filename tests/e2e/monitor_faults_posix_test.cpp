@@ -700,6 +700,33 @@ TEST_F(monitor_faults, killed_just_after_the_ledger_write_its_credit_is_finished
     EXPECT_TRUE(jobs::job_files(jobs, jobs::outcome_extension).empty());
 }
 
+// A run-once Monitor, which never makes a window, ends without reading the system's font
+// configuration, and writes settings.ini once, for the copy it counted.
+TEST_F(monitor_faults, a_run_once_monitor_reads_no_fonts_and_writes_settings_once) {
+    if (!test::strace_works()) {
+        GTEST_SKIP() << "strace is missing or may not trace here; the run's calls are untested";
+    }
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    save({folder_item(disk / "src", disk / "dest")});
+    const fs::path log = disk / "monitor.log";
+    ASSERT_EQ(test::run_program(test::strace_program,
+                                {"-q", "-E", test::untraceable_checks_off, "-o", log, "-e",
+                                 "trace=openat,rename", monitor()},
+                                program.path()),
+              0);
+    ASSERT_EQ(loaded().item(1).made1, 1);
+    const std::string calls = file_text(log);
+    EXPECT_EQ(calls.find("fonts"), std::string::npos) << calls;
+    const std::string settings_written =
+        ", \"" + platform::path_text(program / taskstore::settings_file_name) + "\")";
+    std::size_t writes = 0;
+    for (std::size_t at = 0; (at = calls.find(settings_written, at)) != std::string::npos; ++at) {
+        ++writes;
+    }
+    EXPECT_EQ(writes, 1U) << calls;
+}
+
 // The order of the runner's writes, read from its system calls: the copy on the disk before it
 // takes the old copy's place, its new name on the disk before the old copy goes, and every file
 // of ours flushed before its rename.
@@ -876,6 +903,88 @@ protected:
         return static_cast<std::size_t>(std::count(events.begin(), events.end(), event));
     }
 };
+
+// A tick that runs an item and credits an outcome already on the disk writes settings.ini once,
+// after the ledger: Monitor killed between the two, the next start takes the item's advanced run
+// date and its count from the intent log, so the item is not run again and the copy counts once.
+TEST_F(monitor_faults_clock, killed_between_the_ticks_ledger_and_settings_runs_no_item_twice) {
+    if (!test::strace_works()) {
+        GTEST_SKIP() << "strace is missing or may not trace here; the kill point is untested";
+    }
+    const fs::path dest = disk / "dest";
+    taskstore::task_table table;
+    table.mode = 2;
+    table.invisible = 1;
+    table.kolvo = 1;
+    table.item(1) = folder_item(disk / "src", dest);
+    table.item(1).frequency = 1;
+    table.item(1).run_date = "10.03.2027";
+    table.item(1).run_time = "10:30";
+    ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
+    // An earlier Monitor's copy, whose outcome its runner wrote after that Monitor ended.
+    const fs::path earlier = dest / "src_01.01.2020";
+    fs::create_directories(earlier);
+    write_file(earlier / "a.txt", "a");
+    jobs::job_outcome planted;
+    planted.job.id = jobs::new_job_id();
+    planted.job.item = 1;
+    planted.job.destination = 1;
+    planted.job.source = platform::path_text(disk / "src");
+    planted.job.destination_folder = platform::path_text(dest);
+    planted.job.final_name = "src_01.01.2020";
+    planted.job.copy_path = platform::path_text(earlier);
+    planted.state = jobs::job_state::succeeded;
+    const fs::path jobs = jobs::jobs_folder_of(program.path());
+    fs::create_directories(jobs);
+    ASSERT_TRUE(jobs::write_outcome(jobs, planted));
+
+    // Both starts in the item's minute: the second runs it again unless its run date moved.
+    // The sanitizer's options strace sets keep the clock's library preloaded ahead of it.
+    const test::clock_set_to clock("2027-03-10 10:30:00");
+    const fs::path log = disk / "monitor.log";
+    const std::optional<test::process> traced = test::start_program(
+        test::strace_program,
+        {"-f", "-q", "-E", test::untraceable_checks_off + ":verify_asan_link_order=0", "-o", log,
+         "-P", program / taskstore::new_ledger_file_name, "-e", "trace=rename", "-e",
+         "inject=rename:delay_exit=10s", monitor()},
+        program.path());
+    ASSERT_TRUE(traced);
+    std::optional<pid_t> held;
+    const bool renamed = test::eventually([&] {
+        held = test::stopped_program(monitor());
+        return held && ledger() == taskstore::copy_ledger{{1, 1, platform::path_text(earlier)}};
+    });
+    if (held) {
+        ::kill(*held, SIGKILL);
+    }
+    test::kill_program(*traced);
+    ASSERT_TRUE(renamed) << file_text(log);
+    ASSERT_EQ(loaded().item(1).run_date, "10.03.2027")
+        << "settings.ini was written before the kill";
+
+    static_cast<void>(test::eventually(
+        [&] { return jobs::job_files(jobs, jobs::description_extension).empty(); }));
+    const std::optional<test::process> next = test::start_program(monitor(), {}, program.path());
+    ASSERT_TRUE(next);
+    // monitor.hidden is left once the first tick is done.
+    const bool settled = test::eventually([&] {
+        return fs::exists(program / "monitor.hidden") &&
+               jobs::job_files(jobs, jobs::description_extension).empty() &&
+               jobs::job_files(jobs, jobs::outcome_extension).empty() &&
+               jobs::job_files(jobs, ".credit").empty();
+    });
+    test::kill_program(*next);
+    ASSERT_TRUE(settled) << names_in(jobs).size() << " files left in the jobs folder";
+    const std::vector<taskstore::journal_event> told = journal_events();
+    EXPECT_EQ(std::count(told.begin(), told.end(), taskstore::journal_event::item_started), 1)
+        << file_text(program / taskstore::journal_file_name);
+    const taskstore::task_table after = loaded();
+    EXPECT_EQ(after.item(1).run_date, "11.03.2027");
+    // The earlier copy, and today's when its runner outlived the kill, each counted once.
+    const taskstore::copy_ledger recorded = ledger();
+    EXPECT_EQ(recorded.front(), (taskstore::ledger_record{1, 1, platform::path_text(earlier)}));
+    EXPECT_EQ(after.item(1).made1, static_cast<int>(recorded.size()));
+}
 
 TEST_F(monitor_faults_clock, an_item_run_once_is_not_copied_again_the_next_day) {
     taskstore::task_item item = folder_item(disk / "src", disk / "dest");
