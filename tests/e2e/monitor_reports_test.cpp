@@ -1,11 +1,12 @@
+#include "platform/file_ops.h"
 #include "taskstore/clock.h"
 #include "taskstore/task_files.h"
 #include "tests/support/files.h"
 #include "tests/support/http_recorder.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -16,14 +17,17 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The built Monitor in run-once mode, reporting its runs to a server of the test's own.
+// The built Monitor in run-once mode, reporting its runs to a server of the test's own (through
+// libcurl on Linux, WinHTTP on Windows).
 struct monitor_reports : ::testing::Test {
     test::temp_folder program;
     test::temp_folder disk;
+    const fs::path monitor = program / fs::path(MONITOR_BINARY).filename();
 
     void SetUp() override {
-        fs::copy_file(MONITOR_BINARY, program / "Monitor");
-        fs::copy_file(JOB_RUNNER_BINARY, program / "job_runner");
+        fs::copy_file(platform::to_path(MONITOR_BINARY), monitor);
+        fs::copy_file(platform::to_path(JOB_RUNNER_BINARY),
+                      program / fs::path(JOB_RUNNER_BINARY).filename());
         fs::create_directories(disk / "b1");
         fs::create_directories(disk / "docs");
         std::ofstream(disk / "docs" / "a.txt") << "alpha";
@@ -34,19 +38,15 @@ struct monitor_reports : ::testing::Test {
         table.mode = 1;
         table.kolvo = 1;
         taskstore::task_item& item = table.item(1);
-        item.source = source.string();
+        item.source = platform::path_text(source);
         item.kind = 2;
-        item.dest1 = (disk / "b1").string();
+        item.dest1 = platform::path_text(disk / "b1");
         item.add_date1 = 1;
         item.keep1 = 3;
         ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
     }
 
-    int run_monitor() {
-        const std::string run =
-            "QT_QPA_PLATFORM=offscreen timeout 60 '" + (program / "Monitor").string() + "'";
-        return std::system(run.c_str());
-    }
+    int run_monitor() { return test::run_program(monitor, {}).value_or(-1); }
 
     std::string journal() { return test::file_text(program / "runs.log"); }
 };
@@ -73,7 +73,7 @@ TEST_F(monitor_reports, a_failed_run_goes_to_fail_with_its_failure_in_the_body) 
     test::http_recorder server;
     save_task(disk / "gone");
     test::write_file(program / "options.ini", "report_url=" + server.url("/p/uuid") + "\n");
-    EXPECT_EQ(run_monitor() >> 8, 1);
+    EXPECT_EQ(run_monitor(), 1);
 
     const std::vector<test::recorded_request> requests = server.wait_for(1, 5s);
     ASSERT_EQ(requests.size(), 1u);
