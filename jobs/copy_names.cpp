@@ -72,18 +72,26 @@ std::string day_text(copy_day day) {
     return text;
 }
 
-std::optional<copy_day> read_day_text(std::string_view text) {
+std::optional<copy_day> read_day_digits(std::string_view text) {
     if (text.size() != day_text_length || text[2] != '.' || text[5] != '.') {
         return std::nullopt;
     }
     const auto day = digits_value(text.substr(0, 2));
     const auto month = digits_value(text.substr(3, 2));
     const auto year = digits_value(text.substr(6, 4));
-    if (!day || !month || !year || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
-        *day > days_in_month(*year, *month)) {
+    if (!day || !month || !year) {
         return std::nullopt;
     }
     return copy_day{*year, *month, *day};
+}
+
+std::optional<copy_day> read_day_text(std::string_view text) {
+    const std::optional<copy_day> read = read_day_digits(text);
+    if (!read || read->year < 1 || read->month < 1 || read->month > 12 || read->day < 1 ||
+        read->day > days_in_month(read->year, read->month)) {
+        return std::nullopt;
+    }
+    return read;
 }
 
 std::string_view source_name(std::string_view source, platform::platform_profile profile) {

@@ -58,6 +58,10 @@ struct copy_day {
 /// dd.mm.yyyy
 std::string day_text(copy_day day);
 
+/// The three numbers of a text that is exactly dd.mm.yyyy, a real day or not (31.02.2026 too);
+/// nothing for 1.1.2026 or anything around the text.
+std::optional<copy_day> read_day_digits(std::string_view text);
+
 /// The day of a text that is exactly dd.mm.yyyy of a real day; nothing for 31.02.2026, 1.1.2026
 /// or anything around the text.
 std::optional<copy_day> read_day_text(std::string_view text);

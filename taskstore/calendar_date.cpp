@@ -47,17 +47,6 @@ long long serial(calendar_date date) {
                            static_cast<unsigned>(date.day));
 }
 
-std::optional<int> digits_value(std::string_view text) {
-    int value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 } // namespace
 
 std::optional<calendar_date> make_date(int year, int month, int day) {
@@ -89,16 +78,11 @@ std::string date_text(calendar_date date) {
 }
 
 std::optional<calendar_date> parse_date_text(std::string_view text) {
-    if (text.size() != 10 || text[2] != '.' || text[5] != '.') {
+    const std::optional<jobs::copy_day> read = jobs::read_day_digits(text);
+    if (!read) {
         return std::nullopt;
     }
-    const auto day = digits_value(text.substr(0, 2));
-    const auto month = digits_value(text.substr(3, 2));
-    const auto year = digits_value(text.substr(6, 4));
-    if (!day || !month || !year) {
-        return std::nullopt;
-    }
-    return make_date(*year, *month, *day);
+    return make_date(read->year, read->month, read->day);
 }
 
 std::optional<calendar_date> parse_real_date(std::string_view text) {
