@@ -26,19 +26,11 @@ run_reports::run_reports(std::filesystem::path program_folder, report_sender& se
     : folder_(std::move(program_folder)), sender_(sender) {}
 
 void run_reports::items_started(const std::vector<started_item>& started) {
-    if (started.empty()) {
-        return;
-    }
-    const std::optional<taskstore::report_settings> settings = settings_in(folder_);
-    if (!settings || !settings->report_start) {
-        return;
-    }
-    const std::string text = journal_text(folder_);
+    std::vector<report_of> reports;
     for (const started_item& item : started) {
-        sender_.send({taskstore::report_endpoint(settings->url, taskstore::report_kind::start),
-                      taskstore::report_body(taskstore::run_lines(text, item.source)), item.item,
-                      item.source});
+        reports.push_back({item.item, item.source, taskstore::report_kind::start});
     }
+    send(reports);
 }
 
 void run_reports::copies_ended(const std::vector<ended_copy>& copies,
@@ -55,33 +47,30 @@ void run_reports::copies_ended(const std::vector<ended_copy>& copies,
             run->failed = run->failed || failed;
         }
     }
-    std::vector<pending_run> over;
+    std::vector<report_of> over;
     std::erase_if(pending_, [&](const pending_run& run) {
         if (still_copying(run.source)) {
             return false;
         }
-        over.push_back(run);
+        over.push_back(
+            {run.item, run.source,
+             run.failed ? taskstore::report_kind::failure : taskstore::report_kind::success});
         return true;
     });
-    if (over.empty()) {
-        return;
-    }
-    const std::optional<taskstore::report_settings> settings = settings_in(folder_);
-    if (!settings) {
-        return;
-    }
-    const std::string text = journal_text(folder_);
-    for (const pending_run& run : over) {
-        const auto kind =
-            run.failed ? taskstore::report_kind::failure : taskstore::report_kind::success;
-        sender_.send({taskstore::report_endpoint(settings->url, kind),
-                      taskstore::report_body(taskstore::run_lines(text, run.source)), run.item,
-                      run.source});
-    }
+    send(over);
 }
 
 void run_reports::copies_late(const std::vector<overdue_copy>& late) {
-    if (late.empty()) {
+    std::vector<report_of> reports;
+    for (const overdue_copy& copy : late) {
+        reports.push_back(
+            {copy.item, copy.source, taskstore::report_kind::failure, copy.destination});
+    }
+    send(reports);
+}
+
+void run_reports::send(const std::vector<report_of>& reports) {
+    if (reports.empty()) {
         return;
     }
     const std::optional<taskstore::report_settings> settings = settings_in(folder_);
@@ -89,13 +78,19 @@ void run_reports::copies_late(const std::vector<overdue_copy>& late) {
         return;
     }
     const std::string text = journal_text(folder_);
-    for (const overdue_copy& copy : late) {
-        const std::optional<std::string> line =
-            taskstore::overdue_line(text, copy.source, copy.destination);
-        sender_.send(
-            {taskstore::report_endpoint(settings->url, taskstore::report_kind::failure),
-             taskstore::report_body(line ? std::vector{*line} : std::vector<std::string>{}),
-             copy.item, copy.source});
+    for (const report_of& report : reports) {
+        if (report.kind == taskstore::report_kind::start && !settings->report_start) {
+            continue;
+        }
+        std::vector<std::string> lines;
+        if (report.late_destination == 0) {
+            lines = taskstore::run_lines(text, report.source);
+        } else if (const std::optional<std::string> line =
+                       taskstore::overdue_line(text, report.source, report.late_destination)) {
+            lines.push_back(*line);
+        }
+        sender_.send({taskstore::report_endpoint(settings->url, report.kind),
+                      taskstore::report_body(lines), report.item, report.source});
     }
 }
 

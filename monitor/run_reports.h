@@ -3,6 +3,7 @@
 #include "monitor/engine.h"
 #include "monitor/late_copies.h"
 #include "monitor/report_sender.h"
+#include "taskstore/report_address.h"
 
 #include <filesystem>
 #include <functional>
@@ -26,6 +27,18 @@ public:
     void copies_late(const std::vector<overdue_copy>& late);
 
 private:
+    /// One report to send: its item, its kind, and for a late copy the destination whose
+    /// copy-overdue line it carries (0: the item's latest run's lines).
+    struct report_of {
+        int item = 0;
+        std::string source;
+        taskstore::report_kind kind = taskstore::report_kind::success;
+        int late_destination = 0;
+    };
+    /// Sends `reports` when options.ini gives an address (and asks for starts, for a start),
+    /// each with its lines as the journal holds them now.
+    void send(const std::vector<report_of>& reports);
+
     struct pending_run {
         int item = 0;
         std::string source;
