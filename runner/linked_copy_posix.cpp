@@ -5,14 +5,17 @@
 #include "runner/links_unsupported.h"
 
 #include <array>
+#include <dirent.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,19 +48,64 @@ bool takes_links(int staging_fd) {
 
 using file_id = std::pair<dev_t, ino_t>;
 
-// The source's files of more names than one on `device`: a file of the copy can be one of
-// these only through a link planted in the copy before.
-void shared_source_files(int folder_fd, dev_t device, std::set<file_id>& found) {
-    for (const std::string& name : platform::names_in(folder_fd)) {
+struct file_id_hash {
+    std::size_t operator()(const file_id& id) const noexcept {
+        return std::hash<ino_t>()(id.second) ^ (std::hash<dev_t>()(id.first) << 1);
+    }
+};
+
+using file_ids = std::unordered_set<file_id, file_id_hash>;
+
+/// A folder's listing, with what it tells of the files in it without a look at each.
+struct listed_folder {
+    platform::folder_listing listing;
+    dev_t device = 0;
+    // Some file systems (FUSE without inode numbers) list made-up ones: a listing is believed
+    // only where it gives "." the folder's own.
+    bool inodes_known = false;
+};
+
+listed_folder listed(int folder_fd) {
+    listed_folder folder;
+    struct stat st {};
+    if (folder_fd < 0 || ::fstat(folder_fd, &st) != 0) {
+        return folder;
+    }
+    folder.listing = platform::listing_of(folder_fd);
+    folder.device = st.st_dev;
+    folder.inodes_known = folder.listing.self == st.st_ino && st.st_ino != 0;
+    return folder;
+}
+
+fd_guard open_folder(int parent_fd, const std::string& name) {
+    return fd_guard(parent_fd < 0 ? -1
+                                  : ::openat(parent_fd, name.c_str(),
+                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The source's files on `device` (those of more names than one where the listing cannot be
+// believed): a file of the copy can be one of these only through a link planted in the copy
+// before.
+void source_files_on(int folder_fd, dev_t device, file_ids& found) {
+    const listed_folder folder = listed(folder_fd);
+    for (const platform::listed_entry& entry : folder.listing.entries) {
+        if (entry.type == DT_REG && folder.inodes_known) {
+            if (folder.device == device) {
+                found.insert({device, entry.inode});
+            }
+            continue;
+        }
+        if (entry.type != DT_DIR && entry.type != DT_REG && entry.type != DT_UNKNOWN) {
+            continue;
+        }
         struct stat st {};
-        if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(folder_fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            const fd_guard folder(
-                ::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (folder.get() >= 0) {
-                shared_source_files(folder.get(), device, found);
+            const fd_guard inner = open_folder(folder_fd, entry.name);
+            if (inner.get() >= 0) {
+                source_files_on(inner.get(), device, found);
             }
         } else if (S_ISREG(st.st_mode) && st.st_nlink > 1 && st.st_dev == device) {
             found.insert({st.st_dev, st.st_ino});
@@ -74,57 +122,89 @@ struct shared_file {
 
 struct tally {
     jobs::link_counts counts;
-    std::set<file_id> source_files;          ///< the source's of more names: none may be the copy's
-    std::set<file_id> previous;              ///< the copy before's files linked by their names
+    file_ids source_files;                   ///< the source's: none may be the copy's
+    file_ids previous;                       ///< the copy before's files linked by their names
     std::map<file_id, shared_file> unshared; ///< files of the copy to be given files of their own
     std::map<file_id, shared_file> pending;  ///< others of more names, decided once all are seen
 };
 
+// The staging folder's entry `name`, looked at: a folder walked, a file counted or kept for a
+// decision once the whole copy is seen.
+void walk_entry(int staged_fd, int previous_fd, const std::string& prefix, const std::string& name,
+                tally& total);
+
 // rsync reaches the copy before through its path, so a link planted there (or the copy swapped
 // for one) may make a file of the new copy one found anywhere. The copy before is walked here
-// through the handle checked before rsync ran, never following a link.
+// through the handle checked before rsync ran, never following a link. A file is the copy
+// before's when both listings give its name one inode; only the rest are looked at one by one.
 void walk_tree(int staged_fd, int previous_fd, const std::string& prefix, tally& total) {
-    for (const std::string& name : platform::names_in(staged_fd)) {
-        struct stat st {};
-        if (::fstatat(staged_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            const fd_guard staged(
-                ::openat(staged_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            const fd_guard previous(
-                previous_fd < 0 ? -1
-                                : ::openat(previous_fd, name.c_str(),
-                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (staged.get() >= 0) {
-                walk_tree(staged.get(), previous.get(), prefix + name + "/", total);
+    const listed_folder staged = listed(staged_fd);
+    if (staged.inodes_known) {
+        const listed_folder previous = listed(previous_fd);
+        std::unordered_map<std::string_view, ino_t> before; ///< names viewed in `previous`
+        if (previous.inodes_known && previous.device == staged.device) {
+            for (const platform::listed_entry& entry : previous.listing.entries) {
+                if (entry.type == DT_REG) {
+                    before.emplace(entry.name, entry.inode);
+                }
             }
-            continue;
         }
-        if (!S_ISREG(st.st_mode)) {
-            continue;
+        for (const platform::listed_entry& entry : staged.listing.entries) {
+            const auto found = entry.type == DT_REG ? before.find(entry.name) : before.end();
+            const file_id id{staged.device, entry.inode};
+            if (found != before.end() && found->second == entry.inode &&
+                !total.source_files.contains(id)) {
+                ++total.counts.linked_files;
+                total.previous.insert(id);
+            } else if (entry.type == DT_REG || entry.type == DT_DIR ||
+                       entry.type == DT_UNKNOWN) {
+                walk_entry(staged_fd, previous_fd, prefix, entry.name, total);
+            }
         }
-        if (st.st_nlink == 1) {
-            ++total.counts.copied_files;
-            total.counts.new_bytes += st.st_size;
-            continue;
+        return;
+    }
+    for (const platform::listed_entry& entry : staged.listing.entries) {
+        walk_entry(staged_fd, previous_fd, prefix, entry.name, total);
+    }
+}
+
+void walk_entry(int staged_fd, int previous_fd, const std::string& prefix, const std::string& name,
+                tally& total) {
+    struct stat st {};
+    if (::fstatat(staged_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        const fd_guard staged = open_folder(staged_fd, name);
+        const fd_guard previous = open_folder(previous_fd, name);
+        if (staged.get() >= 0) {
+            walk_tree(staged.get(), previous.get(), prefix + name + "/", total);
         }
-        const file_id id{st.st_dev, st.st_ino};
-        struct stat before {};
-        if (total.source_files.contains(id)) {
-            total.unshared[id].names.push_back(prefix + name);
-            total.unshared[id].size = st.st_size;
-        } else if (previous_fd >= 0 &&
-                   ::fstatat(previous_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
-                   before.st_dev == st.st_dev && before.st_ino == st.st_ino) {
-            ++total.counts.linked_files;
-            total.previous.insert(id);
-        } else {
-            shared_file& file = total.pending[id];
-            file.names.push_back(prefix + name);
-            file.links = st.st_nlink;
-            file.size = st.st_size;
-        }
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return;
+    }
+    if (st.st_nlink == 1) {
+        ++total.counts.copied_files;
+        total.counts.new_bytes += st.st_size;
+        return;
+    }
+    const file_id id{st.st_dev, st.st_ino};
+    struct stat before {};
+    if (total.source_files.contains(id)) {
+        total.unshared[id].names.push_back(prefix + name);
+        total.unshared[id].size = st.st_size;
+    } else if (previous_fd >= 0 &&
+               ::fstatat(previous_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+               before.st_dev == st.st_dev && before.st_ino == st.st_ino) {
+        ++total.counts.linked_files;
+        total.previous.insert(id);
+    } else {
+        shared_file& file = total.pending[id];
+        file.names.push_back(prefix + name);
+        file.links = st.st_nlink;
+        file.size = st.st_size;
     }
 }
 
@@ -254,7 +334,7 @@ settled_copy linked_copy::settle(int staging_fd, const jobs::copy_job& job) cons
     struct stat staging {};
     const fd_guard source(::open(job.source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (source.get() >= 0 && ::fstat(staging_fd, &staging) == 0) {
-        shared_source_files(source.get(), staging.st_dev, total.source_files);
+        source_files_on(source.get(), staging.st_dev, total.source_files);
     }
     walk_tree(staging_fd, previous_ ? previous_->get() : -1, std::string(), total);
     for (auto& [id, file] : total.pending) {
