@@ -5,8 +5,8 @@
 #include "runner/links_unsupported.h"
 
 #include <array>
-#include <dirent.h>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -156,8 +156,7 @@ void walk_tree(int staged_fd, int previous_fd, const std::string& prefix, tally&
                 !total.source_files.contains(id)) {
                 ++total.counts.linked_files;
                 total.previous.insert(id);
-            } else if (entry.type == DT_REG || entry.type == DT_DIR ||
-                       entry.type == DT_UNKNOWN) {
+            } else if (entry.type == DT_REG || entry.type == DT_DIR || entry.type == DT_UNKNOWN) {
                 walk_entry(staged_fd, previous_fd, prefix, entry.name, total);
             }
         }
