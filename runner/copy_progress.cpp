@@ -22,16 +22,20 @@ std::int64_t now_seconds() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+// One look at a file at most: the kind comes from the folder's listing where the system gives
+// it, and a regular file's size from the look. A link counts as a file of no bytes.
 void add_entry(const std::filesystem::directory_entry& entry, tree_size& size) {
     std::error_code error;
-    const std::filesystem::file_status status = entry.symlink_status(error);
-    if (error || std::filesystem::is_directory(status)) {
+    if (entry.is_symlink(error) || error) {
+        size.files += error ? 0 : 1;
         return;
     }
-    ++size.files;
-    if (std::filesystem::is_regular_file(status)) {
-        const std::uintmax_t bytes = entry.file_size(error);
-        size.bytes += error ? 0 : static_cast<std::int64_t>(bytes);
+    const std::uintmax_t bytes = entry.file_size(error);
+    if (!error) {
+        ++size.files;
+        size.bytes += static_cast<std::int64_t>(bytes);
+    } else if (error == std::errc::not_supported) {
+        ++size.files; // a pipe, socket or device: neither a folder nor a size
     }
 }
 

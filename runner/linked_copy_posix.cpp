@@ -4,15 +4,18 @@
 #include "platform/file_ops.h"
 #include "runner/links_unsupported.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,22 +48,68 @@ bool takes_links(int staging_fd) {
 
 using file_id = std::pair<dev_t, ino_t>;
 
-// The source's files of more names than one on `device`: a file of the copy can be one of
-// these only through a link planted in the copy before.
-void shared_source_files(int folder_fd, dev_t device, std::set<file_id>& found) {
-    for (const std::string& name : platform::names_in(folder_fd)) {
+// Gathered, then sorted once to be looked up: a hashed set costs an allocation a file.
+using file_ids = std::vector<file_id>;
+
+bool holds(const file_ids& sorted, const file_id& id) {
+    return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+/// A folder's listing, with what it tells of the files in it without a look at each.
+struct listed_folder {
+    platform::folder_listing listing;
+    dev_t device = 0;
+    // Some file systems (FUSE without inode numbers) list made-up ones: a listing is believed
+    // only where it gives "." the folder's own.
+    bool inodes_known = false;
+};
+
+listed_folder listed(int folder_fd) {
+    listed_folder folder;
+    struct stat st {};
+    if (folder_fd < 0 || ::fstat(folder_fd, &st) != 0) {
+        return folder;
+    }
+    folder.listing = platform::listing_of(folder_fd);
+    folder.device = st.st_dev;
+    folder.inodes_known = folder.listing.self == st.st_ino && st.st_ino != 0;
+    return folder;
+}
+
+fd_guard open_folder(int parent_fd, const std::string& name) {
+    return fd_guard(parent_fd < 0 ? -1
+                                  : ::openat(parent_fd, name.c_str(),
+                                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The source's files on `device` (those of more names than one where the listing cannot be
+// believed): a file of the copy can be one of these only through a link planted in the copy
+// before.
+void source_files_on(int folder_fd, dev_t device, file_ids& found) {
+    const listed_folder folder = listed(folder_fd);
+    for (const platform::listed_entry& entry : folder.listing.entries) {
+        if (entry.type == DT_REG && folder.inodes_known) {
+            if (folder.device == device) {
+                found.push_back({device, entry.inode});
+            }
+            continue;
+        }
+        if (entry.type != DT_DIR && entry.type != DT_REG && entry.type != DT_UNKNOWN) {
+            continue;
+        }
         struct stat st {};
-        if (::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (entry.type == DT_DIR) {
+            st.st_mode = S_IFDIR;
+        } else if (::fstatat(folder_fd, entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            const fd_guard folder(
-                ::openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (folder.get() >= 0) {
-                shared_source_files(folder.get(), device, found);
+            const fd_guard inner = open_folder(folder_fd, entry.name);
+            if (inner.get() >= 0) {
+                source_files_on(inner.get(), device, found);
             }
         } else if (S_ISREG(st.st_mode) && st.st_nlink > 1 && st.st_dev == device) {
-            found.insert({st.st_dev, st.st_ino});
+            found.push_back({st.st_dev, st.st_ino});
         }
     }
 }
@@ -74,57 +123,123 @@ struct shared_file {
 
 struct tally {
     jobs::link_counts counts;
-    std::set<file_id> source_files;          ///< the source's of more names: none may be the copy's
-    std::set<file_id> previous;              ///< the copy before's files linked by their names
+    file_ids source_files;                   ///< the source's, sorted: none may be the copy's
+    file_ids previous;                       ///< the copy before's files linked by their names
     std::map<file_id, shared_file> unshared; ///< files of the copy to be given files of their own
     std::map<file_id, shared_file> pending;  ///< others of more names, decided once all are seen
 };
 
+// The staging folder's entry `name`, looked at: a folder walked, a file counted or kept for a
+// decision once the whole copy is seen.
+void walk_entry(int staged_fd, int previous_fd, const std::string& prefix, const std::string& name,
+                tally& total);
+
+/// The entries of the copy before's folder by name.
+class names_before {
+public:
+    explicit names_before(const platform::folder_listing& listing) : entries_(listing.entries) {}
+
+    /// The entry named `name`; none when there is none.
+    const platform::listed_entry* find(const std::string& name) {
+        // Folders of the same names mostly list them in one order (rsync makes them in one), so
+        // each is looked for first after the one found before.
+        if (next_ < entries_.size() && entries_[next_].name == name) {
+            return &entries_[next_++];
+        }
+        if (places_.empty()) {
+            for (std::size_t place = 0; place < entries_.size(); ++place) {
+                places_.emplace(entries_[place].name, place);
+            }
+        }
+        const auto found = places_.find(name);
+        if (found == places_.end()) {
+            return nullptr;
+        }
+        next_ = found->second + 1;
+        return &entries_[found->second];
+    }
+
+private:
+    const std::vector<platform::listed_entry>& entries_;
+    std::unordered_map<std::string_view, std::size_t> places_;
+    std::size_t next_ = 0;
+};
+
 // rsync reaches the copy before through its path, so a link planted there (or the copy swapped
 // for one) may make a file of the new copy one found anywhere. The copy before is walked here
-// through the handle checked before rsync ran, never following a link.
+// through the handle checked before rsync ran, never following a link. A file is the copy
+// before's when both listings give its name one inode; only the rest are looked at one by one.
 void walk_tree(int staged_fd, int previous_fd, const std::string& prefix, tally& total) {
-    for (const std::string& name : platform::names_in(staged_fd)) {
-        struct stat st {};
-        if (::fstatat(staged_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            const fd_guard staged(
-                ::openat(staged_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            const fd_guard previous(
-                previous_fd < 0 ? -1
-                                : ::openat(previous_fd, name.c_str(),
-                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (staged.get() >= 0) {
-                walk_tree(staged.get(), previous.get(), prefix + name + "/", total);
+    const listed_folder staged = listed(staged_fd);
+    const listed_folder previous = listed(previous_fd);
+    const bool comparable =
+        staged.inodes_known && previous.inodes_known && previous.device == staged.device;
+    names_before before(previous.listing);
+    for (const platform::listed_entry& entry : staged.listing.entries) {
+        if (entry.type == DT_DIR) {
+            const fd_guard inner = open_folder(staged_fd, entry.name);
+            const fd_guard inner_before = open_folder(previous_fd, entry.name);
+            if (inner.get() >= 0) {
+                walk_tree(inner.get(), inner_before.get(), prefix + entry.name + "/", total);
             }
             continue;
         }
-        if (!S_ISREG(st.st_mode)) {
+        if (entry.type == DT_UNKNOWN) {
+            walk_entry(staged_fd, previous_fd, prefix, entry.name, total);
             continue;
         }
-        if (st.st_nlink == 1) {
-            ++total.counts.copied_files;
-            total.counts.new_bytes += st.st_size;
+        if (entry.type != DT_REG) {
             continue;
         }
-        const file_id id{st.st_dev, st.st_ino};
-        struct stat before {};
-        if (total.source_files.contains(id)) {
-            total.unshared[id].names.push_back(prefix + name);
-            total.unshared[id].size = st.st_size;
-        } else if (previous_fd >= 0 &&
-                   ::fstatat(previous_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
-                   before.st_dev == st.st_dev && before.st_ino == st.st_ino) {
+        const platform::listed_entry* found = comparable ? before.find(entry.name) : nullptr;
+        const file_id id{staged.device, entry.inode};
+        if (found != nullptr && found->type == DT_REG && found->inode == entry.inode &&
+            !holds(total.source_files, id)) {
             ++total.counts.linked_files;
-            total.previous.insert(id);
+            total.previous.push_back(id);
         } else {
-            shared_file& file = total.pending[id];
-            file.names.push_back(prefix + name);
-            file.links = st.st_nlink;
-            file.size = st.st_size;
+            walk_entry(staged_fd, previous_fd, prefix, entry.name, total);
         }
+    }
+}
+
+void walk_entry(int staged_fd, int previous_fd, const std::string& prefix, const std::string& name,
+                tally& total) {
+    struct stat st {};
+    if (::fstatat(staged_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        const fd_guard staged = open_folder(staged_fd, name);
+        const fd_guard previous = open_folder(previous_fd, name);
+        if (staged.get() >= 0) {
+            walk_tree(staged.get(), previous.get(), prefix + name + "/", total);
+        }
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return;
+    }
+    if (st.st_nlink == 1) {
+        ++total.counts.copied_files;
+        total.counts.new_bytes += st.st_size;
+        return;
+    }
+    const file_id id{st.st_dev, st.st_ino};
+    struct stat before {};
+    if (holds(total.source_files, id)) {
+        total.unshared[id].names.push_back(prefix + name);
+        total.unshared[id].size = st.st_size;
+    } else if (previous_fd >= 0 &&
+               ::fstatat(previous_fd, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) == 0 &&
+               before.st_dev == st.st_dev && before.st_ino == st.st_ino) {
+        ++total.counts.linked_files;
+        total.previous.push_back(id);
+    } else {
+        shared_file& file = total.pending[id];
+        file.names.push_back(prefix + name);
+        file.links = st.st_nlink;
+        file.size = st.st_size;
     }
 }
 
@@ -254,12 +369,14 @@ settled_copy linked_copy::settle(int staging_fd, const jobs::copy_job& job) cons
     struct stat staging {};
     const fd_guard source(::open(job.source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (source.get() >= 0 && ::fstat(staging_fd, &staging) == 0) {
-        shared_source_files(source.get(), staging.st_dev, total.source_files);
+        source_files_on(source.get(), staging.st_dev, total.source_files);
+        std::sort(total.source_files.begin(), total.source_files.end());
     }
     walk_tree(staging_fd, previous_ ? previous_->get() : -1, std::string(), total);
+    std::sort(total.previous.begin(), total.previous.end());
     for (auto& [id, file] : total.pending) {
         const auto names = static_cast<long long>(file.names.size());
-        if (total.previous.contains(id)) {
+        if (holds(total.previous, id)) {
             total.counts.linked_files += names; // another name of a file the copy before holds
         } else if (file.links > file.names.size()) {
             // A name outside this copy and the copy before: a file found anywhere.

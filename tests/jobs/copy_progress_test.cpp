@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 namespace telmaris::jobs {
 namespace {
@@ -41,6 +42,19 @@ tree_totals make_tree(const fs::path& root, int files) {
     return totals;
 }
 
+// Links in the tree, each a file of no bytes wherever it leads; Windows' copy would follow them.
+void add_links(const fs::path& root, tree_totals& totals) {
+    if (platform::native_profile() != platform::platform_profile::posix) {
+        return;
+    }
+    for (const auto& [name, target] :
+         {std::pair{"to a file", "file 17.txt"}, std::pair{"to a folder", "../folder 1"},
+          std::pair{"to nothing", "nowhere"}}) {
+        fs::create_symlink(target, root / "folder 0" / name);
+        ++totals.files;
+    }
+}
+
 // The item's real copy of a folder to destination 1, its folder made first.
 copy_job folder_job(const fs::path& source, const fs::path& dest) {
     taskstore::task_item item;
@@ -65,7 +79,8 @@ std::vector<std::string> staging_left(const fs::path& dest) {
 
 TEST(copy_progress, readings_rise_to_the_source_s_totals_and_go_with_the_job) {
     const temp_folder folder;
-    const tree_totals totals = make_tree(folder / "Docs", 3000);
+    tree_totals totals = make_tree(folder / "Docs", 3000);
+    add_links(folder / "Docs", totals);
     copy_job job = folder_job(folder / "Docs", folder / "backup");
     // Held after the copy until the test has seen the last reading.
     job.commands.push_back(test::waiting_command(folder / "go"));
