@@ -1,6 +1,7 @@
 #include "jobs/copy_overlap.h"
 #include "platform/descriptor_posix.h"
 #include "platform/file_ops.h"
+#include "platform/program_run.h"
 #include "platform/tree_removal_posix.h"
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
@@ -12,17 +13,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <optional>
-#include <poll.h>
-#include <signal.h>
+#include <pthread.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -102,122 +102,74 @@ enum class error_reading {
 };
 
 // How long a command may be quiet before what it wrote is written back.
-constexpr int writeback_pause_ms = 100;
-// A command asked to end that is still there this long after is killed.
-constexpr std::chrono::seconds stop_grace{5};
+constexpr std::chrono::milliseconds writeback_pause{100};
+
+// Keeps the end of a command's error output (and all of it, when every line is read), writes
+// back what it copied while it is quiet, and has it stopped when a stop is asked for or `watch`
+// gives it up.
+class command_watch : public platform::program_watch {
+public:
+    command_watch(int folder_fd, error_reading reading, copy_progress& progress,
+                  const error_watch* watch)
+        : folder_fd_(folder_fd), reading_(reading), progress_(progress), watch_(watch) {
+        quiet = writeback_pause;
+    }
+    void errors(std::string_view gained) override {
+        unwatched_ += gained;
+        kept += gained;
+        if (kept.size() > 2 * kept_error_bytes) {
+            kept.erase(0, kept.size() - kept_error_bytes);
+        }
+        if (reading_ != error_reading::last_line && !errors_cut) {
+            all_errors += gained;
+            errors_cut = all_errors.size() > read_error_bytes;
+        }
+    }
+    bool stop(bool wrote) override {
+        given_up_ = given_up_ || (watch_ != nullptr && (*watch_)(unwatched_));
+        unwatched_.clear();
+        // While the command is quiet, what it wrote so far goes to the disk: the flush before
+        // the rename is then left with little to write.
+        if (!wrote) {
+            ::syncfs(folder_fd_);
+        }
+        return given_up_ || progress_.stop_asked();
+    }
+    std::string kept;
+    std::string all_errors;
+    bool errors_cut = false;
+
+private:
+    int folder_fd_;
+    error_reading reading_;
+    copy_progress& progress_;
+    const error_watch* watch_;
+    std::string unwatched_;
+    bool given_up_ = false;
+};
 
 // Every line is read in the C.UTF-8 locale, where cp's and rsync's words and their quoting of
 // names are fixed and a name is written as the UTF-8 text it is; a last line alone is the user's
 // locale's.
 command_result run_in(int folder_fd, const jobs::command& command, error_reading reading,
                       copy_progress& progress, const error_watch* watch) {
+    command_watch told(folder_fd, reading, progress, watch);
+    platform::program_start start;
+    start.args = command.args;
+    start.folder_descriptor = folder_fd;
+    start.fixed_locale = reading != error_reading::last_line;
+    start.read_output = false;
+    const platform::program_end end = platform::run_program(start, told);
     command_result result;
-    if (command.args.empty() || command.args.front().empty()) {
-        result.start_error = ENOENT;
+    if (end.start_error) {
+        result.start_error = *end.start_error;
         return result;
     }
-    std::vector<char*> argv;
-    std::vector<std::string> args = command.args;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    int status_pipe[2];
-    int error_pipe[2];
-    if (::pipe2(status_pipe, O_CLOEXEC) != 0) {
-        result.start_error = errno;
-        return result;
-    }
-    if (::pipe2(error_pipe, O_CLOEXEC) != 0) {
-        result.start_error = errno;
-        ::close(status_pipe[0]);
-        ::close(status_pipe[1]);
-        return result;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Its own process group, so that a stop ends whatever it started too.
-        ::setpgid(0, 0);
-        const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-        ::dup2(null_fd, 0);
-        ::dup2(null_fd, 1);
-        ::dup2(error_pipe[1], 2);
-        if (reading != error_reading::last_line) {
-            ::setenv("LC_ALL", "C.UTF-8", 1);
-            ::unsetenv("LANGUAGE");
-        }
-        int error = 0;
-        if (::fchdir(folder_fd) == 0) {
-            ::execvp(argv.front(), argv.data());
-        }
-        error = errno;
-        while (::write(status_pipe[1], &error, sizeof error) < 0 && errno == EINTR) {
-        }
-        ::_exit(127);
-    }
-    ::close(status_pipe[1]);
-    ::close(error_pipe[1]);
-    if (pid < 0) {
-        result.start_error = errno;
-        ::close(status_pipe[0]);
-        ::close(error_pipe[0]);
-        return result;
-    }
-    ::setpgid(pid, pid);
-    std::string kept;
-    char buffer[4096];
-    std::chrono::steady_clock::time_point stop_sent;
-    bool given_up = false;
-    for (;;) {
-        if ((given_up || progress.stop_asked()) && !result.stopped) {
-            result.stopped = true;
-            stop_sent = std::chrono::steady_clock::now();
-            ::kill(-pid, SIGTERM);
-        } else if (result.stopped && std::chrono::steady_clock::now() - stop_sent > stop_grace) {
-            ::kill(-pid, SIGKILL);
-        }
-        // While the command is quiet, what it wrote so far goes to the disk: the flush before
-        // the rename is then left with little to write.
-        pollfd output{error_pipe[0], POLLIN, 0};
-        if (::poll(&output, 1, writeback_pause_ms) == 0) {
-            given_up = given_up || (watch != nullptr && (*watch)({}));
-            ::syncfs(folder_fd);
-            continue;
-        }
-        const ssize_t n = ::read(error_pipe[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        given_up = given_up || (watch != nullptr &&
-                                (*watch)(std::string_view(buffer, static_cast<std::size_t>(n))));
-        kept.append(buffer, static_cast<std::size_t>(n));
-        if (kept.size() > 2 * kept_error_bytes) {
-            kept.erase(0, kept.size() - kept_error_bytes);
-        }
-        if (reading != error_reading::last_line && !result.errors_cut) {
-            result.errors.append(buffer, static_cast<std::size_t>(n));
-            result.errors_cut = result.errors.size() > read_error_bytes;
-        }
-    }
-    ::close(error_pipe[0]);
-    int exec_error = 0;
-    ssize_t n = 0;
-    do {
-        n = ::read(status_pipe[0], &exec_error, sizeof exec_error);
-    } while (n < 0 && errno == EINTR);
-    ::close(status_pipe[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (n > 0) {
-        result.start_error = exec_error;
-        return result;
-    }
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.error_line = with_names_as_text(last_line(kept));
+    result.stopped = end.stopped;
+    result.exit_status = end.exit_status;
+    result.error_line = with_names_as_text(last_line(told.kept));
+    result.errors = std::move(told.all_errors);
+    result.errors_cut = told.errors_cut;
     return result;
 }
 
