@@ -1,18 +1,23 @@
 #include "runner/program_run.h"
 
+#include <chrono>
+
 namespace telmaris::runner {
 namespace {
 
-// Keeps all the program writes; `watch`, when given, is told what its error output gained.
+// Keeps all the program writes; `watch`, when given, is told what its error output gained, at
+// most once a second, so that it reads whole lines of a program that writes in small pieces.
 class kept_run : public platform::program_watch {
 public:
     explicit kept_run(const error_watch* watch) : watch_(watch) {}
     void output(std::string_view gained) override { run.output += gained; }
     void errors(std::string_view gained) override { run.errors += gained; }
     bool stop(bool /*wrote*/) override {
-        if (watch_ == nullptr) {
+        const auto now = std::chrono::steady_clock::now();
+        if (watch_ == nullptr || now - last_told_ < quiet) {
             return false;
         }
+        last_told_ = now;
         const std::string_view gained = std::string_view(run.errors).substr(told_);
         told_ = run.errors.size();
         return (*watch_)(gained);
@@ -22,6 +27,7 @@ public:
 private:
     const error_watch* watch_;
     std::size_t told_ = 0;
+    std::chrono::steady_clock::time_point last_told_ = std::chrono::steady_clock::now();
 };
 
 program_run run_start(std::vector<std::string> args, const std::filesystem::path& folder,

@@ -1,6 +1,7 @@
 #include "jobs/copy_overlap.h"
 #include "platform/file_ops.h"
 #include "platform/handle_guard_win.h"
+#include "platform/program_run.h"
 #include "platform/wide_text_win.h"
 #include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
@@ -9,6 +10,7 @@
 #include "runner/path_limit_win.h"
 #include "runner/run_copy.h"
 
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -133,138 +135,80 @@ struct command_result {
 };
 
 constexpr std::size_t kept_error_bytes = 4096;
-constexpr DWORD pipe_size = 65536;
+// How often a quiet command is looked at for a stop, a hang and its remote.
+constexpr std::chrono::milliseconds look_every{50};
 
-// What has come through `pipe` so far, without waiting for more: whether anything had. `watch`
-// is told what came, and `given_up` set once it gives the command up.
-bool take_waiting(HANDLE pipe, std::string* kept, const error_watch* watch = nullptr,
-                  bool* given_up = nullptr) {
-    bool any = false;
-    char buffer[4096];
-    DWORD waiting = 0;
-    DWORD n = 0;
-    while (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting > 0 &&
-           ::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) != 0 && n > 0) {
-        any = true;
-        if (watch != nullptr && (*watch)(std::string_view(buffer, n))) {
-            *given_up = true;
-        }
-        if (kept != nullptr) {
-            kept->append(buffer, n);
-            if (kept->size() > 2 * kept_error_bytes) {
-                kept->erase(0, kept->size() - kept_error_bytes);
-            }
+// Keeps the end of a command's error output and has it stopped when a stop is asked for or
+// `reachability` gives it up, or ended when it shows no sign of work in `staging` for the hang
+// limit.
+class command_signs : public platform::program_watch {
+public:
+    command_signs(const std::wstring& staging, copy_progress& progress,
+                  const error_watch* reachability)
+        : staging_(staging), progress_(progress), reachability_(reachability) {
+        quiet = look_every;
+    }
+    void started(std::uintptr_t process) override {
+        hang_.emplace(reinterpret_cast<HANDLE>(process), staging_, hang_limit());
+    }
+    // xcopy names each file it copies: a sign of work.
+    void output(std::string_view /*gained*/) override { printed_ = true; }
+    void errors(std::string_view gained) override {
+        complained_ = true;
+        given_up_ = given_up_ || (reachability_ != nullptr && (*reachability_)(gained));
+        kept.append(gained);
+        if (kept.size() > 2 * kept_error_bytes) {
+            kept.erase(0, kept.size() - kept_error_bytes);
         }
     }
-    return any;
-}
+    bool stop(bool /*wrote*/) override {
+        if (!complained_ && reachability_ != nullptr && (*reachability_)({})) {
+            given_up_ = true;
+        }
+        const bool sign = printed_ || complained_;
+        printed_ = complained_ = false;
+        if (given_up_ || progress_.stop_asked()) {
+            return true;
+        }
+        hung = hang_ && hang_->hung(sign);
+        return hung;
+    }
+    std::string kept;
+    bool hung = false;
 
-// xcopy and the archiver are started directly, never through cmd, which would expand %NAME%
-// even inside quotes. Only the three standard handles are inherited. `added_switches` are put
-// after the command's own. Its output is watched: a command that shows no sign of work in
-// `staging` for the hang limit is ended, and one `reachability` gives up is stopped.
+private:
+    std::wstring staging_;
+    copy_progress& progress_;
+    const error_watch* reachability_;
+    std::optional<command_watch> hang_;
+    bool printed_ = false;
+    bool complained_ = false;
+    bool given_up_ = false;
+};
+
+// `added_switches` are put after the command's own.
 command_result run_command(const jobs::command& command, std::wstring_view added_switches,
                            const std::wstring& staging, copy_progress& progress,
                            const error_watch* reachability) {
     command_result result;
-    if (command.args.size() != 1) {
-        result.start_error = ERROR_INVALID_PARAMETER;
+    command_signs signs(staging, progress, reachability);
+    platform::program_start start;
+    start.args = command.args;
+    if (start.args.size() == 1) {
+        start.args.front() += platform::narrow(std::wstring(added_switches), CP_UTF8);
+    }
+    start.window = command.style == jobs::window_style::hidden
+                       ? platform::program_window::hidden
+                       : platform::program_window::minimized;
+    const platform::program_end end = platform::run_program(start, signs);
+    if (end.start_error) {
+        result.start_error = static_cast<DWORD>(*end.start_error);
         return result;
     }
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    HANDLE out_read_end = nullptr;
-    HANDLE out_write_end = nullptr;
-    if (::CreatePipe(&read_end, &write_end, &inheritable, 0) == 0) {
-        result.start_error = ::GetLastError();
-        return result;
-    }
-    handle_guard reader(read_end);
-    handle_guard writer(write_end);
-    if (::CreatePipe(&out_read_end, &out_write_end, &inheritable, pipe_size) == 0) {
-        result.start_error = ::GetLastError();
-        return result;
-    }
-    handle_guard out_reader(out_read_end);
-    handle_guard out_writer(out_write_end);
-    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(out_read_end, HANDLE_FLAG_INHERIT, 0);
-    handle_guard null(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
-                                    0, nullptr));
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::string storage(size, '\0');
-    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    ::InitializeProcThreadAttributeList(attributes, 1, 0, &size);
-    HANDLE inherited[] = {null.get(), out_write_end, write_end};
-    ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                sizeof inherited, nullptr, nullptr);
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-    startup.StartupInfo.wShowWindow =
-        static_cast<WORD>(command.style == jobs::window_style::hidden ? SW_HIDE : SW_SHOWMINIMIZED);
-    startup.StartupInfo.hStdInput = null.get();
-    startup.StartupInfo.hStdOutput = out_write_end;
-    startup.StartupInfo.hStdError = write_end;
-    startup.lpAttributeList = attributes;
-    std::wstring line = wide(command.args.front()) + std::wstring(added_switches);
-    PROCESS_INFORMATION process{};
-    // Started suspended and put in a job object first, so that a stop ends whatever it starts.
-    const handle_guard tree(::CreateJobObjectW(nullptr, nullptr));
-    const BOOL started =
-        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                         EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_CONSOLE | CREATE_SUSPENDED,
-                         nullptr, nullptr, &startup.StartupInfo, &process);
-    const DWORD start_error = ::GetLastError();
-    ::DeleteProcThreadAttributeList(attributes);
-    writer.close();
-    out_writer.close();
-    if (started == 0) {
-        result.start_error = start_error;
-        return result;
-    }
-    const bool in_tree =
-        tree.valid() && ::AssignProcessToJobObject(tree.get(), process.hProcess) != 0;
-    ::ResumeThread(process.hThread);
-    ::CloseHandle(process.hThread);
-    std::string kept;
-    command_watch watch(process.hProcess, staging, hang_limit());
-    // Read as it comes, never blocking: the pipes stay open as long as anything holds them, and
-    // a command that hung must still be seen to. While it prints, it is read at once, so that
-    // xcopy naming many small files never waits for room in the pipe.
-    bool given_up = false;
-    for (;;) {
-        const bool printed = take_waiting(out_read_end, nullptr);
-        const bool complained = take_waiting(read_end, &kept, reachability, &given_up);
-        if (!complained && reachability != nullptr && (*reachability)({})) {
-            given_up = true;
-        }
-        if (given_up || progress.stop_asked()) {
-            result.stopped = true;
-            if (!in_tree || ::TerminateJobObject(tree.get(), ERROR_CANCELLED) == 0) {
-                ::TerminateProcess(process.hProcess, ERROR_CANCELLED);
-            }
-            ::WaitForSingleObject(process.hProcess, INFINITE);
-            break;
-        }
-        if (watch.hung(printed || complained)) {
-            result.hung = true;
-            ::TerminateProcess(process.hProcess, ERROR_TIMEOUT);
-            ::WaitForSingleObject(process.hProcess, INFINITE);
-            break;
-        }
-        if (::WaitForSingleObject(process.hProcess, printed || complained ? 0 : 50) !=
-            WAIT_TIMEOUT) {
-            break;
-        }
-    }
-    take_waiting(read_end, &kept);
-    ::GetExitCodeProcess(process.hProcess, &result.exit_status);
-    ::CloseHandle(process.hProcess);
-    result.error_line = platform::from_file_code_page(last_line(kept));
+    result.hung = signs.hung;
+    result.stopped = end.stopped && !signs.hung;
+    result.exit_status = signs.hung ? ERROR_TIMEOUT : static_cast<DWORD>(end.exit_status);
+    result.error_line = platform::from_file_code_page(last_line(signs.kept));
     return result;
 }
 
