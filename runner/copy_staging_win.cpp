@@ -1,4 +1,3 @@
-#include "jobs/copy_overlap.h"
 #include "platform/file_ops.h"
 #include "platform/handle_guard_win.h"
 #include "platform/program_run.h"
@@ -6,12 +5,14 @@
 #include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
+#include "runner/copy_staging.h"
 #include "runner/linked_copy_win.h"
 #include "runner/path_limit_win.h"
 #include "runner/run_copy.h"
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -444,172 +445,215 @@ failure_reason staging_refused(const copy_job& job, DWORD error) {
             std::move(english)};
 }
 
+// A command's outcome when the copy cannot go on after it: hung, not started, failed, or a
+// folder copy that lacks readable files.
+job_outcome command_failure(const copy_job& job, const jobs::command& command,
+                            const command_result& result, bool whole_folder) {
+    const std::string program = program_of(command);
+    job_outcome outcome;
+    if (result.hung) {
+        const std::string seconds = std::to_string(hang_limit().count());
+        outcome = failure(job, {reason_kind::command_hung,
+                                {{"program", program}, {"seconds", seconds}},
+                                "the command hung: it showed no sign of work for " + seconds +
+                                    " s and was ended"});
+    } else {
+        const std::string status = std::to_string(result.exit_status);
+        outcome = failure(
+            job, result.start_error ? failure_reason{archiver_not_found(job, *result.start_error)
+                                                         ? reason_kind::archiver_missing
+                                                         : reason_kind::command_not_started,
+                                                     {{"program", program},
+                                                      {"error", error_text(*result.start_error)}},
+                                                     "the command could not be started: " +
+                                                         error_text(*result.start_error)}
+                 : result.exit_status != 0
+                     ? failure_reason{reason_kind::command_failed,
+                                      {{"program", program},
+                                       {"status", status},
+                                       {"line", result.error_line}},
+                                      "the command exited with status " + status}
+                     : failure_reason{reason_kind::copy_incomplete,
+                                      {{"program", program}},
+                                      "the copy lacks files of the source that can be read"});
+        outcome.state = result.start_error ? job_state::not_started : job_state::failed;
+    }
+    outcome.command = as_run(command, whole_folder);
+    outcome.exit_status = static_cast<int>(result.exit_status);
+    outcome.error_line = result.error_line;
+    return outcome;
+}
+
+// The staging folder is held open by its path's handle while the job lives: a live job's
+// cannot then be taken for a dead one's.
+class windows_staging : public copy_staging {
+public:
+    windows_staging(const copy_job& job, std::filesystem::path jobs_folder)
+        : job_(job), jobs_folder_(std::move(jobs_folder)), dest_(wide(job.destination_folder)) {
+        while (dest_.size() > 3 && dest_.back() == L'\\') {
+            dest_.pop_back();
+        }
+        if (!dest_.empty() && dest_.back() == L'\\') {
+            dest_.pop_back(); // a drive's root: "D:" joined with "\name"
+        }
+        staging_ = dest_ + L"\\" + wide(job.staging_name());
+    }
+
+    std::optional<failure_reason> make() override {
+        const DWORD attributes = ::GetFileAttributesW((dest_ + L"\\").c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
+            if (const std::optional<std::string> drive =
+                    platform::absent_drive(job_.destination_folder);
+                missing && drive) {
+                return jobs::drive_missing(*drive, job_.destination_folder);
+            }
+            return failure_reason{missing ? reason_kind::destination_missing
+                                          : reason_kind::destination_not_folder,
+                                  {{"folder", job_.destination_folder}},
+                                  "the destination folder " + job_.destination_folder +
+                                      (missing ? " does not exist" : " is not a folder")};
+        }
+        clear_leftovers(dest_);
+        // Past Windows' path limit xcopy fails midway or crashes: refused before anything is
+        // made.
+        if (std::optional<failure_reason> too_long = path_past_limit(job_, dest_)) {
+            return too_long;
+        }
+        // Fails when anything is there already, a planted link included.
+        if (::CreateDirectoryW(staging_.c_str(), nullptr) == 0) {
+            return staging_refused(job_, ::GetLastError());
+        }
+        made_ = true;
+        held_ = ::CreateFileW(staging_.c_str(), FILE_LIST_DIRECTORY,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        ::SetFileAttributesW(staging_.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        return std::nullopt;
+    }
+
+    ~windows_staging() override { let_go(); }
+    windows_staging(const windows_staging&) = delete;
+    windows_staging& operator=(const windows_staging&) = delete;
+
+    std::filesystem::path path() const override { return std::filesystem::path(staging_); }
+
+    staged_fill fill(copy_progress& progress, const error_watch* watch) override {
+        staged_fill filled;
+        const bool whole_folder = job_.kind == jobs::copy_kind::folder;
+        linked_ = fill_linked(job_, dest_, staging_, jobs_folder_);
+        if (linked_ && linked_->error) {
+            filled.ended = failure(job_, fill_failed(*linked_->error));
+            return filled;
+        }
+        if (linked_) {
+            filled.done_without = linked_->unreadable;
+            return filled;
+        }
+        for (const jobs::command& command : job_.commands) {
+            if (progress.stop_asked()) {
+                filled.ended = stopped(job_);
+                return filled;
+            }
+            const command_result result =
+                run_command(command, whole_folder ? L"/c" : L"", staging_, progress, watch);
+            if (result.stopped) {
+                filled.ended = stopped(job_);
+                return filled;
+            }
+            std::optional<std::vector<std::string>> unread;
+            if (whole_folder && !result.start_error && !result.hung) {
+                unread = files_done_without(job_, staging_, result.exit_status);
+            }
+            if (unread) {
+                filled.done_without.insert(filled.done_without.end(), unread->begin(),
+                                           unread->end());
+            } else if (result.hung || result.start_error || result.exit_status != 0 ||
+                       whole_folder) {
+                filled.ended = command_failure(job_, command, result, whole_folder);
+                return filled;
+            }
+        }
+        return filled;
+    }
+
+    std::optional<failure_reason> settle(std::optional<jobs::link_counts>& counts) override {
+        if (linked_) {
+            counts = linked_->counts;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<failure_reason> archive_made(std::string& name) override {
+        std::wstring archive;
+        if (std::optional<failure_reason> none = runner::archive_made(staging_, archive)) {
+            return none;
+        }
+        name = platform::narrow(archive.substr(staging_.size() + 1), CP_UTF8);
+        return std::nullopt;
+    }
+
+    // A linked copy flushed what it copied.
+    std::optional<failure_reason> flush() override {
+        if (linked_ || flush_tree(staging_)) {
+            return std::nullopt;
+        }
+        return failure_reason{reason_kind::not_flushed,
+                              {{"cause", std::string(jobs::cause_other)}},
+                              "the copy cannot be written to the disk"};
+    }
+
+    std::optional<std::string> identity(const std::string& archive) const override {
+        return platform::entry_identity(std::filesystem::path(archive_path(archive)));
+    }
+
+    std::optional<failure_reason> move_into_place(const std::string& archive) override {
+        if (std::optional<failure_reason> not_moved =
+                archive.empty() ? move_folder_into_place(job_, dest_, staging_)
+                                : move_archive_into_place(job_, dest_, archive_path(archive))) {
+            return not_moved;
+        }
+        let_go();
+        if (!archive.empty()) {
+            ::RemoveDirectoryW(staging_.c_str());
+        }
+        return std::nullopt;
+    }
+
+    void remove() override {
+        let_go();
+        if (made_) {
+            platform::delete_child(std::filesystem::path(dest_), job_.staging_name());
+        }
+    }
+
+private:
+    std::wstring archive_path(const std::string& archive) const {
+        return archive.empty() ? staging_ : staging_ + L"\\" + wide(archive);
+    }
+    // A folder held open could be neither removed nor renamed.
+    void let_go() {
+        if (held_ != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(held_);
+            held_ = INVALID_HANDLE_VALUE;
+        }
+    }
+
+    const copy_job& job_;
+    std::filesystem::path jobs_folder_;
+    std::wstring dest_;
+    std::wstring staging_;
+    HANDLE held_ = INVALID_HANDLE_VALUE;
+    bool made_ = false;
+    std::optional<linked_fill> linked_;
+};
+
 } // namespace
 
-job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
-                     std::int64_t started, const error_watch* watch) {
-    // Checked again here: a copy swapped in on, in or around its source would replace it.
-    if (const std::optional<failure_reason> overlap = jobs::copy_overlap_refusal(job)) {
-        return failure(job, *overlap);
-    }
-    std::wstring dest = wide(job.destination_folder);
-    while (dest.size() > 3 && dest.back() == L'\\') {
-        dest.pop_back();
-    }
-    if (!dest.empty() && dest.back() == L'\\') {
-        dest.pop_back(); // a drive's root: "D:" joined with "\name"
-    }
-    const DWORD attributes = ::GetFileAttributesW((dest + L"\\").c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
-        if (const std::optional<std::string> drive = platform::absent_drive(job.destination_folder);
-            missing && drive) {
-            return failure(job, jobs::drive_missing(*drive, job.destination_folder));
-        }
-        return failure(
-            job, {missing ? reason_kind::destination_missing : reason_kind::destination_not_folder,
-                  {{"folder", job.destination_folder}},
-                  "the destination folder " + job.destination_folder +
-                      (missing ? " does not exist" : " is not a folder")});
-    }
-    clear_leftovers(dest);
-    // Past Windows' path limit xcopy fails midway or crashes: refused before anything is made.
-    if (const std::optional<failure_reason> too_long = path_past_limit(job, dest)) {
-        return failure(job, *too_long);
-    }
-    const std::wstring staging = dest + L"\\" + wide(job.staging_name());
-    // Fails when anything is there already, a planted link included.
-    if (::CreateDirectoryW(staging.c_str(), nullptr) == 0) {
-        return failure(job, staging_refused(job, ::GetLastError()));
-    }
-    handle_guard held(::CreateFileW(
-        staging.c_str(), FILE_LIST_DIRECTORY,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    ::SetFileAttributesW(staging.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    copy_progress progress(jobs_folder, job.id, platform::to_path(job.source),
-                           std::filesystem::path(staging), started,
-                           job.kind == jobs::copy_kind::archive);
-    // A folder its measure still has open could be neither removed nor renamed.
-    const auto remove_staging = [&] {
-        progress.end();
-        held.close();
-        platform::delete_child(std::filesystem::path(dest), job.staging_name());
-    };
-    const bool whole_folder = job.kind == jobs::copy_kind::folder;
-    std::optional<linked_fill> linked = fill_linked(job, dest, staging, jobs_folder);
-    if (linked && linked->error) {
-        remove_staging();
-        return failure(job, fill_failed(*linked->error));
-    }
-    std::vector<std::string> done_without =
-        linked ? linked->unreadable : std::vector<std::string>{};
-    const std::vector<jobs::command> commands =
-        linked ? std::vector<jobs::command>{} : job.commands;
-    for (const jobs::command& command : commands) {
-        if (progress.stop_asked()) {
-            remove_staging();
-            return stopped(job);
-        }
-        const command_result result =
-            run_command(command, whole_folder ? L"/c" : L"", staging, progress, watch);
-        if (result.stopped) {
-            remove_staging();
-            return stopped(job);
-        }
-        if (result.hung) {
-            remove_staging();
-            const std::string seconds = std::to_string(hang_limit().count());
-            job_outcome outcome =
-                failure(job, {reason_kind::command_hung,
-                              {{"program", program_of(command)}, {"seconds", seconds}},
-                              "the command hung: it showed no sign of work for " + seconds +
-                                  " s and was ended"});
-            outcome.command = as_run(command, whole_folder);
-            outcome.exit_status = static_cast<int>(result.exit_status);
-            outcome.error_line = result.error_line;
-            return outcome;
-        }
-        std::optional<std::vector<std::string>> unread;
-        if (whole_folder && !result.start_error) {
-            unread = files_done_without(job, staging, result.exit_status);
-        }
-        if (unread) {
-            done_without.insert(done_without.end(), unread->begin(), unread->end());
-        } else if (result.start_error || result.exit_status != 0 || whole_folder) {
-            remove_staging();
-            const std::string program = program_of(command);
-            const std::string status = std::to_string(result.exit_status);
-            job_outcome outcome = failure(
-                job, result.start_error
-                         ? failure_reason{archiver_not_found(job, *result.start_error)
-                                              ? reason_kind::archiver_missing
-                                              : reason_kind::command_not_started,
-                                          {{"program", program},
-                                           {"error", error_text(*result.start_error)}},
-                                          "the command could not be started: " +
-                                              error_text(*result.start_error)}
-                     : result.exit_status != 0
-                         ? failure_reason{reason_kind::command_failed,
-                                          {{"program", program},
-                                           {"status", status},
-                                           {"line", result.error_line}},
-                                          "the command exited with status " + status}
-                         : failure_reason{reason_kind::copy_incomplete,
-                                          {{"program", program}},
-                                          "the copy lacks files of the source that can be read"});
-            outcome.state = result.start_error ? job_state::not_started : job_state::failed;
-            outcome.command = as_run(command, whole_folder);
-            outcome.exit_status = static_cast<int>(result.exit_status);
-            outcome.error_line = result.error_line;
-            return outcome;
-        }
-    }
-    progress.end();
-    const bool archive = job.kind == jobs::copy_kind::archive;
-    std::wstring archive_path;
-    if (const std::optional<failure_reason> no_archive =
-            archive ? archive_made(staging, archive_path) : std::nullopt) {
-        remove_staging();
-        return failure(job, *no_archive);
-    }
-    // Only a copy on the disk may take an old copy's place; a linked one flushed what it copied.
-    if (!linked && !flush_tree(staging)) {
-        remove_staging();
-        return failure(job, {reason_kind::not_flushed,
-                             {{"cause", std::string(jobs::cause_other)}},
-                             "the copy cannot be written to the disk"});
-    }
-    // Durable before the rename, the note lets a runner killed after it be credited.
-    const std::optional<std::string> identity =
-        platform::entry_identity(std::filesystem::path(archive ? archive_path : staging));
-    jobs::renaming_note note{success(job, done_without), identity.value_or("")};
-    if (linked) {
-        note.outcome.linked = linked->counts;
-    }
-    note.outcome.started = started;
-    note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
-        remove_staging();
-        const std::string folder = platform::path_text(jobs_folder);
-        return failure(job, {reason_kind::note_unwritable,
-                             {{"folder", folder}},
-                             "the job's note cannot be written in " + folder});
-    }
-    const std::optional<failure_reason> not_moved =
-        archive ? move_archive_into_place(job, dest, archive_path)
-                : move_folder_into_place(job, dest, staging);
-    if (not_moved) {
-        remove_staging();
-        return failure(job, *not_moved);
-    }
-    held.close();
-    if (archive) {
-        ::RemoveDirectoryW(staging.c_str());
-    }
-    job_outcome made = success(job, std::move(done_without));
-    made.linked = note.outcome.linked;
-    return made;
+std::unique_ptr<copy_staging> local_staging(const copy_job& job,
+                                            const std::filesystem::path& jobs_folder) {
+    return std::make_unique<windows_staging>(job, jobs_folder);
 }
 
 } // namespace telmaris::runner

@@ -1,10 +1,10 @@
-#include "jobs/copy_overlap.h"
 #include "platform/descriptor_posix.h"
 #include "platform/file_ops.h"
 #include "platform/program_run.h"
 #include "platform/tree_removal_posix.h"
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
+#include "runner/copy_staging.h"
 #include "runner/cp_errors.h"
 #include "runner/left_out_posix.h"
 #include "runner/linked_copy_posix.h"
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <pthread.h>
 #include <string>
@@ -343,180 +344,211 @@ files_done_without(const copy_job& job, const command_result& result, bool linke
     return paths;
 }
 
-} // namespace
+// A failed command's outcome: not started, or its status and its last line.
+job_outcome command_failure(const copy_job& job, const jobs::command& command,
+                            const command_result& result) {
+    const std::string program = command.args.empty() ? std::string() : command.args.front();
+    const std::string status = std::to_string(result.exit_status);
+    job_outcome outcome = failure(
+        job,
+        result.start_error
+            ? failure_reason{*result.start_error == ENOENT && job.kind == jobs::copy_kind::archive
+                                 ? reason_kind::archiver_missing
+                                 : reason_kind::command_not_started,
+                             {{"program", program}, {"error", error_text(*result.start_error)}},
+                             "the command could not be started: " + error_text(*result.start_error)}
+            : failure_reason{
+                  reason_kind::command_failed,
+                  {{"program", program}, {"status", status}, {"line", result.error_line}},
+                  "the command exited with status " + status});
+    outcome.state = result.start_error ? job_state::not_started : job_state::failed;
+    outcome.command = command_text(command);
+    outcome.exit_status = result.exit_status;
+    outcome.error_line = result.error_line;
+    return outcome;
+}
 
-job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
-                     std::int64_t started, const error_watch* watch) {
-    // Checked again here: a copy swapped in on, in or around its source would replace it.
-    if (const std::optional<failure_reason> overlap = jobs::copy_overlap_refusal(job)) {
-        return failure(job, *overlap);
-    }
-    const fd_guard dest(::open(job.destination_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dest.get() < 0) {
-        const int error = errno;
-        const std::string& folder = job.destination_folder;
-        if (error == ENOENT) {
-            return failure(job, {reason_kind::destination_missing,
-                                 {{"folder", folder}},
-                                 "the destination folder " + folder + " does not exist"});
-        }
-        if (error == ENOTDIR) {
-            return failure(job, {reason_kind::destination_not_folder,
-                                 {{"folder", folder}},
-                                 "the destination folder " + folder + " is not a folder"});
-        }
-        return failure(
-            job, {reason_kind::destination_unopenable,
-                  {{"folder", folder},
-                   {"cause", std::string(cause_of(error))},
-                   {"error", error_text(error)}},
-                  "the destination folder " + folder + " cannot be opened: " + error_text(error)});
-    }
-    const std::string staging = job.staging_name();
-    // Clearing and making the staging folder is one step for every job of this destination, so
-    // no job's fresh staging folder is taken for a leftover before it is locked.
-    ::flock(dest.get(), LOCK_EX);
-    clear_leftovers(dest.get());
-    if (::mkdirat(dest.get(), staging.c_str(), 0777) != 0) {
-        const int error = errno;
-        ::flock(dest.get(), LOCK_UN);
-        return failure(job, staging_refused(job, error));
-    }
-    const fd_guard staged(
-        ::openat(dest.get(), staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (staged.get() < 0 || ::flock(staged.get(), LOCK_EX) != 0) {
-        const int error = errno;
-        ::flock(dest.get(), LOCK_UN);
-        return failure(
-            job, {reason_kind::staging_unopenable,
-                  {{"staging", staging}, {"error", error_text(error)}},
-                  "the staging folder " + staging + " cannot be opened: " + error_text(error)});
-    }
-    ::flock(dest.get(), LOCK_UN);
+// The staging folder is held by descriptors: the destination's and its own, locked while the
+// job lives, so that no path swapped meanwhile is followed.
+class posix_staging : public copy_staging {
+public:
+    posix_staging(const copy_job& job, std::filesystem::path jobs_folder)
+        : job_(job), jobs_folder_(std::move(jobs_folder)), name_(job.staging_name()) {}
 
-    const linked_copy linking(job, dest.get(), staged.get(), jobs_folder);
-    const error_reading reading = linking.linked() || job.kind == jobs::copy_kind::folder
-                                      ? error_reading::every_line
-                                      : error_reading::last_line;
-    std::vector<std::string> done_without;
-    // Started with every signal blocked, the measuring thread never takes the command's SIGCHLD.
-    sigset_t all_signals;
-    sigset_t runner_signals;
-    ::sigfillset(&all_signals);
-    ::pthread_sigmask(SIG_SETMASK, &all_signals, &runner_signals);
-    copy_progress progress(jobs_folder, job.id, platform::to_path(job.source),
-                           platform::to_path(job.destination_folder) / staging, started,
-                           job.kind == jobs::copy_kind::archive);
-    ::pthread_sigmask(SIG_SETMASK, &runner_signals, nullptr);
-    for (const jobs::command& command : linking.commands(job)) {
-        if (progress.stop_asked()) {
-            platform::remove_entry_at(dest.get(), staging.c_str());
-            return stopped(job);
+    std::optional<failure_reason> make() override {
+        dest_ = ::open(job_.destination_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dest_ < 0) {
+            return destination_refused(errno);
         }
-        const command_result result = run_in(staged.get(), command, reading, progress, watch);
-        if (result.stopped) {
-            platform::remove_entry_at(dest.get(), staging.c_str());
-            return stopped(job);
+        // Clearing and making the staging folder is one step for every job of this
+        // destination, so no job's fresh staging folder is taken for a leftover before it is
+        // locked.
+        ::flock(dest_, LOCK_EX);
+        clear_leftovers(dest_);
+        if (::mkdirat(dest_, name_.c_str(), 0777) != 0) {
+            const int error = errno;
+            ::flock(dest_, LOCK_UN);
+            return staging_refused(job_, error);
         }
-        std::optional<std::vector<std::string>> unread;
-        if (!result.start_error && result.exit_status != 0) {
-            unread = files_done_without(job, result, linking.linked(), staged.get());
+        made_ = true;
+        staged_ = ::openat(dest_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (staged_ < 0 || ::flock(staged_, LOCK_EX) != 0) {
+            const int error = errno;
+            ::flock(dest_, LOCK_UN);
+            return failure_reason{reason_kind::staging_unopenable,
+                                  {{"staging", name_}, {"error", error_text(error)}},
+                                  "the staging folder " + name_ +
+                                      " cannot be opened: " + error_text(error)};
         }
-        if (unread) {
-            done_without.insert(done_without.end(), unread->begin(), unread->end());
-        } else if (result.start_error || result.exit_status != 0) {
-            platform::remove_entry_at(dest.get(), staging.c_str());
-            const std::string program = command.args.empty() ? std::string() : command.args.front();
-            const std::string status = std::to_string(result.exit_status);
-            job_outcome outcome =
-                failure(job, result.start_error
-                                 ? failure_reason{*result.start_error == ENOENT &&
-                                                          job.kind == jobs::copy_kind::archive
-                                                      ? reason_kind::archiver_missing
-                                                      : reason_kind::command_not_started,
-                                                  {{"program", program},
-                                                   {"error", error_text(*result.start_error)}},
-                                                  "the command could not be started: " +
-                                                      error_text(*result.start_error)}
-                                 : failure_reason{reason_kind::command_failed,
-                                                  {{"program", program},
-                                                   {"status", status},
-                                                   {"line", result.error_line}},
-                                                  "the command exited with status " + status});
-            outcome.state = result.start_error ? job_state::not_started : job_state::failed;
-            outcome.command = command_text(command);
-            outcome.exit_status = result.exit_status;
-            outcome.error_line = result.error_line;
-            return outcome;
+        ::flock(dest_, LOCK_UN);
+        linking_.emplace(job_, dest_, staged_, jobs_folder_);
+        return std::nullopt;
+    }
+
+    ~posix_staging() override {
+        for (const int fd : {staged_, dest_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
         }
     }
-    progress.end();
-    std::optional<jobs::link_counts> linked_counts;
-    if (linking.linked()) {
-        const settled_copy settled = linking.settle(staged.get(), job);
+    posix_staging(const posix_staging&) = delete;
+    posix_staging& operator=(const posix_staging&) = delete;
+
+    std::filesystem::path path() const override {
+        return platform::to_path(job_.destination_folder) / name_;
+    }
+
+    staged_fill fill(copy_progress& progress, const error_watch* watch) override {
+        const error_reading reading = linking_->linked() || job_.kind == jobs::copy_kind::folder
+                                          ? error_reading::every_line
+                                          : error_reading::last_line;
+        staged_fill filled;
+        for (const jobs::command& command : linking_->commands(job_)) {
+            if (progress.stop_asked()) {
+                filled.ended = stopped(job_);
+                return filled;
+            }
+            const command_result result = run_in(staged_, command, reading, progress, watch);
+            if (result.stopped) {
+                filled.ended = stopped(job_);
+                return filled;
+            }
+            std::optional<std::vector<std::string>> unread;
+            if (!result.start_error && result.exit_status != 0) {
+                unread = files_done_without(job_, result, linking_->linked(), staged_);
+            }
+            if (unread) {
+                filled.done_without.insert(filled.done_without.end(), unread->begin(),
+                                           unread->end());
+            } else if (result.start_error || result.exit_status != 0) {
+                filled.ended = command_failure(job_, command, result);
+                return filled;
+            }
+        }
+        return filled;
+    }
+
+    std::optional<failure_reason> settle(std::optional<jobs::link_counts>& counts) override {
+        if (!linking_->linked()) {
+            return std::nullopt;
+        }
+        const settled_copy settled = linking_->settle(staged_, job_);
         if (settled.error) {
-            platform::remove_entry_at(dest.get(), staging.c_str());
             const std::string path =
-                platform::with_trailing_separator(job.source, platform::platform_profile::posix) +
+                platform::with_trailing_separator(job_.source, platform::platform_profile::posix) +
                 settled.error->name;
             const int error = settled.error->error;
-            return failure(job, {reason_kind::entry_not_copied,
-                                 {{"path", path},
-                                  {"cause", std::string(cause_of(error))},
-                                  {"error", error_text(error)}},
-                                 path + " cannot be copied: " + error_text(error)});
+            return failure_reason{reason_kind::entry_not_copied,
+                                  {{"path", path},
+                                   {"cause", std::string(cause_of(error))},
+                                   {"error", error_text(error)}},
+                                  path + " cannot be copied: " + error_text(error)};
         }
-        linked_counts = settled.counts;
+        counts = settled.counts;
+        return std::nullopt;
     }
-    const bool archive = job.kind == jobs::copy_kind::archive;
-    std::string archive_name;
-    if (const std::optional<failure_reason> no_archive =
-            archive ? archive_made(staged.get(), archive_name) : std::nullopt) {
-        platform::remove_entry_at(dest.get(), staging.c_str());
-        return failure(job, *no_archive);
+
+    std::optional<failure_reason> archive_made(std::string& name) override {
+        return runner::archive_made(staged_, name);
     }
-    // Only a copy on the disk may take an old copy's place.
-    if (::syncfs(staged.get()) != 0 && !fsync_tree(staged.get())) {
+
+    std::optional<failure_reason> flush() override {
+        if (::syncfs(staged_) == 0 || fsync_tree(staged_)) {
+            return std::nullopt;
+        }
         const int error = errno;
-        platform::remove_entry_at(dest.get(), staging.c_str());
-        return failure(job,
-                       {reason_kind::not_flushed,
-                        {{"cause", std::string(cause_of(error))}, {"error", error_text(error)}},
-                        "the copy cannot be written to the disk: " + error_text(error)});
+        return failure_reason{
+            reason_kind::not_flushed,
+            {{"cause", std::string(cause_of(error))}, {"error", error_text(error)}},
+            "the copy cannot be written to the disk: " + error_text(error)};
     }
-    // Durable before the rename, the note lets a runner killed after it be credited.
-    const std::string staged_path = platform::with_trailing_separator(
-                                        job.destination_folder, platform::platform_profile::posix) +
-                                    staging + (archive ? "/" + archive_name : std::string());
-    const std::optional<std::string> identity =
-        platform::entry_identity(platform::to_path(staged_path));
-    jobs::renaming_note note{success(job, done_without), identity.value_or("")};
-    note.outcome.linked = linked_counts;
-    note.outcome.started = started;
-    note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
-        platform::remove_entry_at(dest.get(), staging.c_str());
-        return failure(job, {reason_kind::note_unwritable,
-                             {{"folder", jobs_folder.string()}},
-                             "the job's note cannot be written in " + jobs_folder.string()});
+
+    std::optional<std::string> identity(const std::string& archive) const override {
+        const std::string staged_path =
+            platform::with_trailing_separator(job_.destination_folder,
+                                              platform::platform_profile::posix) +
+            name_ + (archive.empty() ? std::string() : "/" + archive);
+        return platform::entry_identity(platform::to_path(staged_path));
     }
-    const placed moved = archive
-                             ? move_archive_into_place(job, dest.get(), staged.get(), archive_name)
-                             : move_folder_into_place(job, dest.get());
-    if (moved.error) {
-        platform::remove_entry_at(dest.get(), staging.c_str());
-        return failure(job, *moved.error);
+
+    std::optional<failure_reason> move_into_place(const std::string& archive) override {
+        const placed moved = archive.empty()
+                                 ? move_folder_into_place(job_, dest_)
+                                 : move_archive_into_place(job_, dest_, staged_, archive);
+        if (moved.error) {
+            return moved.error;
+        }
+        // The old copy goes only once the new one's name is on the disk.
+        if (::fsync(dest_) == 0 && !moved.old_copy.empty()) {
+            platform::remove_entry_at(dest_, moved.old_copy.c_str());
+        }
+        if (!archive.empty()) {
+            ::unlinkat(dest_, name_.c_str(), AT_REMOVEDIR);
+        }
+        return std::nullopt;
     }
-    // The old copy goes only once the new one's name is on the disk.
-    if (::fsync(dest.get()) == 0 && !moved.old_copy.empty()) {
-        platform::remove_entry_at(dest.get(), moved.old_copy.c_str());
+
+    void remove() override {
+        if (made_) {
+            platform::remove_entry_at(dest_, name_.c_str());
+        }
     }
-    if (archive) {
-        ::unlinkat(dest.get(), staging.c_str(), AT_REMOVEDIR);
+
+private:
+    failure_reason destination_refused(int error) const {
+        const std::string& folder = job_.destination_folder;
+        if (error == ENOENT) {
+            return {reason_kind::destination_missing,
+                    {{"folder", folder}},
+                    "the destination folder " + folder + " does not exist"};
+        }
+        if (error == ENOTDIR) {
+            return {reason_kind::destination_not_folder,
+                    {{"folder", folder}},
+                    "the destination folder " + folder + " is not a folder"};
+        }
+        return {reason_kind::destination_unopenable,
+                {{"folder", folder},
+                 {"cause", std::string(cause_of(error))},
+                 {"error", error_text(error)}},
+                "the destination folder " + folder + " cannot be opened: " + error_text(error)};
     }
-    jobs::job_outcome made = success(job, std::move(done_without));
-    made.linked = note.outcome.linked;
-    return made;
+
+    const copy_job& job_;
+    std::filesystem::path jobs_folder_;
+    std::string name_;
+    int dest_ = -1;
+    int staged_ = -1;
+    bool made_ = false;
+    std::optional<linked_copy> linking_;
+};
+
+} // namespace
+
+std::unique_ptr<copy_staging> local_staging(const copy_job& job,
+                                            const std::filesystem::path& jobs_folder) {
+    return std::make_unique<posix_staging>(job, jobs_folder);
 }
 
 } // namespace telmaris::runner
