@@ -1,4 +1,5 @@
 #include "platform/handle_guard_win.h"
+#include "platform/inherited_handles_win.h"
 #include "platform/program_run.h"
 #include "platform/wide_text_win.h"
 
@@ -170,16 +171,9 @@ program_end run_program(const program_start& start, program_watch& watch) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
                                     0, nullptr));
     const HANDLE output_end = start.read_output ? output.write : null.get();
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::string storage(size, '\0');
-    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    ::InitializeProcThreadAttributeList(attributes, 1, 0, &size);
     // A handle may be listed once only: without output read, nothing stands for it twice.
     HANDLE inherited[] = {null.get(), errors.write, output_end};
-    const SIZE_T listed = (start.read_output ? 3 : 2) * sizeof(HANDLE);
-    ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, listed,
-                                nullptr, nullptr);
+    const inherited_handles only(inherited, start.read_output ? 3 : 2);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
@@ -188,7 +182,7 @@ program_end run_program(const program_start& start, program_watch& watch) {
     startup.StartupInfo.hStdInput = null.get();
     startup.StartupInfo.hStdOutput = output_end;
     startup.StartupInfo.hStdError = errors.write;
-    startup.lpAttributeList = attributes;
+    startup.lpAttributeList = only.get();
     std::wstring line = widen(start.args.front(), CP_UTF8);
     const std::wstring folder = start.folder.wstring();
     const DWORD console =
@@ -200,7 +194,6 @@ program_end run_program(const program_start& start, program_watch& watch) {
                          EXTENDED_STARTUPINFO_PRESENT | console | CREATE_SUSPENDED, nullptr,
                          folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &process);
     const DWORD start_error = ::GetLastError();
-    ::DeleteProcThreadAttributeList(attributes);
     output.close_write();
     errors.close_write();
     if (started == 0) {
