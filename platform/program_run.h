@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,11 @@ struct program_end {
 
 /// Runs `start` to its end, telling `watch` as it goes.
 program_end run_program(const program_start& start, program_watch& watch);
+
+/// Runs `start` with every signal blocked in this thread, so that a thread it starts takes none
+/// of them: a program's end (SIGCHLD) is then told to the thread that runs it. Nothing to block
+/// on Windows.
+void with_signals_blocked(const std::function<void()>& start);
 
 /// `program` and `args` as `program_start::args` takes them on this system.
 std::vector<std::string> program_args(const std::string& program,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -264,6 +265,15 @@ program_end run_program(const program_start& start, program_watch& watch) {
     }
     watch.started(static_cast<std::uintptr_t>(pid));
     return watch_until_end(pid, output, errors, watch);
+}
+
+void with_signals_blocked(const std::function<void()>& start) {
+    sigset_t all;
+    sigset_t before;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    start();
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 std::vector<std::string> program_args(const std::string& program,

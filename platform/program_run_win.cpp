@@ -256,6 +256,10 @@ program_end run_program(const program_start& start, program_watch& watch) {
     return end;
 }
 
+void with_signals_blocked(const std::function<void()>& start) {
+    start();
+}
+
 std::vector<std::string> program_args(const std::string& program,
                                       const std::vector<std::string>& args) {
     return {command_line(program, args)};

@@ -2,6 +2,7 @@
 
 #include "jobs/copy_overlap.h"
 #include "platform/file_ops.h"
+#include "platform/program_run.h"
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
 #include "runner/copy_staging.h"
@@ -29,8 +30,12 @@ job_outcome run_copy(const jobs::copy_job& job, const std::filesystem::path& job
         return failure(job, *refused);
     }
     const bool archive = job.kind == jobs::copy_kind::archive;
-    copy_progress progress(jobs_folder, job.id, platform::to_path(job.source), staging->path(),
-                           started, archive);
+    std::optional<copy_progress> measure;
+    platform::with_signals_blocked([&] {
+        measure.emplace(jobs_folder, job.id, platform::to_path(job.source), staging->path(),
+                        started, archive);
+    });
+    copy_progress& progress = *measure;
     // A folder its measure still has open could be neither removed nor renamed.
     const auto given_up = [&](job_outcome outcome) {
         progress.end();
