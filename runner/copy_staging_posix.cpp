@@ -13,14 +13,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <pthread.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>

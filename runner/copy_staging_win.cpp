@@ -11,7 +11,6 @@
 #include "runner/run_copy.h"
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
