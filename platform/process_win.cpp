@@ -1,4 +1,5 @@
 #include "platform/file_ops.h"
+#include "platform/inherited_handles_win.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 
@@ -21,20 +22,12 @@ std::wstring quoted(std::wstring text) {
 // Only the claim event is inherited, through an explicit list, so that no other handle of this
 // program leaks into the runner. The runner's process, or nothing when it did not start.
 HANDLE start_detached(const std::filesystem::path& runner, std::wstring line, HANDLE claimed) {
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::string storage(size, '\0');
-    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    if (::InitializeProcThreadAttributeList(attributes, 1, 0, &size) == 0) {
-        return nullptr;
-    }
     HANDLE inherited[] = {claimed};
-    const bool listed =
-        ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                    sizeof inherited, nullptr, nullptr) != 0;
+    const inherited_handles only(inherited);
+    const bool listed = only.get() != nullptr;
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
-    startup.lpAttributeList = attributes;
+    startup.lpAttributeList = only.get();
     PROCESS_INFORMATION process{};
     const std::wstring program = runner.wstring();
     const DWORD detached = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP |
@@ -48,7 +41,6 @@ HANDLE start_detached(const std::filesystem::path& runner, std::wstring line, HA
         started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, detached,
                                    nullptr, nullptr, &startup.StartupInfo, &process) != 0;
     }
-    ::DeleteProcThreadAttributeList(attributes);
     if (!started) {
         return nullptr;
     }

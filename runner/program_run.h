@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jobs/command.h"
+#include "platform/program_run.h"
 
 #include <filesystem>
 #include <functional>
@@ -22,8 +23,8 @@ struct program_run {
     std::string errors;
 };
 
-/// `program` with `args`, started directly. On Windows the arguments are quoted into one command
-/// line as a C runtime parses it back (`command_line`).
+/// `program` with `args`, started directly (`platform::run_program`). On Windows the arguments
+/// are quoted into one command line as a C runtime parses it back (`command_line`).
 program_run run_program(const std::string& program, const std::vector<std::string>& args);
 
 /// Told, about once a second while the program runs, what its error output gained since it was
@@ -31,7 +32,7 @@ program_run run_program(const std::string& program, const std::vector<std::strin
 using error_watch = std::function<bool(std::string_view gained)>;
 
 /// The same, with `watch` told of its error output as it runs: a program it gives up is stopped
-/// (on Linux asked to end, then killed a few seconds on; on Windows terminated).
+/// as `platform::run_program` stops one.
 program_run run_program(const std::string& program, const std::vector<std::string>& args,
                         const error_watch& watch);
 
@@ -39,8 +40,6 @@ program_run run_program(const std::string& program, const std::vector<std::strin
 /// as its working folder.
 program_run run_command_in(const jobs::command& command, const std::filesystem::path& folder);
 
-/// `program` and `args` as one Windows command line: each quoted when it is empty or holds a
-/// blank, a tab or '"', with the backslashes before a '"' doubled.
-std::string command_line(const std::string& program, const std::vector<std::string>& args);
+using platform::command_line;
 
 } // namespace telmaris::runner

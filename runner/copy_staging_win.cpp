@@ -1,15 +1,17 @@
-#include "jobs/copy_overlap.h"
 #include "platform/file_ops.h"
 #include "platform/handle_guard_win.h"
+#include "platform/program_run.h"
 #include "platform/wide_text_win.h"
 #include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
+#include "runner/copy_staging.h"
 #include "runner/linked_copy_win.h"
 #include "runner/path_limit_win.h"
 #include "runner/run_copy.h"
 
-#include <ctime>
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,138 +135,80 @@ struct command_result {
 };
 
 constexpr std::size_t kept_error_bytes = 4096;
-constexpr DWORD pipe_size = 65536;
+// How often a quiet command is looked at for a stop, a hang and its remote.
+constexpr std::chrono::milliseconds look_every{50};
 
-// What has come through `pipe` so far, without waiting for more: whether anything had. `watch`
-// is told what came, and `given_up` set once it gives the command up.
-bool take_waiting(HANDLE pipe, std::string* kept, const error_watch* watch = nullptr,
-                  bool* given_up = nullptr) {
-    bool any = false;
-    char buffer[4096];
-    DWORD waiting = 0;
-    DWORD n = 0;
-    while (::PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting > 0 &&
-           ::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) != 0 && n > 0) {
-        any = true;
-        if (watch != nullptr && (*watch)(std::string_view(buffer, n))) {
-            *given_up = true;
-        }
-        if (kept != nullptr) {
-            kept->append(buffer, n);
-            if (kept->size() > 2 * kept_error_bytes) {
-                kept->erase(0, kept->size() - kept_error_bytes);
-            }
+// Keeps the end of a command's error output and has it stopped when a stop is asked for or
+// `reachability` gives it up, or ended when it shows no sign of work in `staging` for the hang
+// limit.
+class command_signs : public platform::program_watch {
+public:
+    command_signs(const std::wstring& staging, copy_progress& progress,
+                  const error_watch* reachability)
+        : staging_(staging), progress_(progress), reachability_(reachability) {
+        quiet = look_every;
+    }
+    void started(std::uintptr_t process) override {
+        hang_.emplace(reinterpret_cast<HANDLE>(process), staging_, hang_limit());
+    }
+    // xcopy names each file it copies: a sign of work.
+    void output(std::string_view /*gained*/) override { printed_ = true; }
+    void errors(std::string_view gained) override {
+        complained_ = true;
+        given_up_ = given_up_ || (reachability_ != nullptr && (*reachability_)(gained));
+        kept.append(gained);
+        if (kept.size() > 2 * kept_error_bytes) {
+            kept.erase(0, kept.size() - kept_error_bytes);
         }
     }
-    return any;
-}
+    bool stop(bool /*wrote*/) override {
+        if (!complained_ && reachability_ != nullptr && (*reachability_)({})) {
+            given_up_ = true;
+        }
+        const bool sign = printed_ || complained_;
+        printed_ = complained_ = false;
+        if (given_up_ || progress_.stop_asked()) {
+            return true;
+        }
+        hung = hang_ && hang_->hung(sign);
+        return hung;
+    }
+    std::string kept;
+    bool hung = false;
 
-// xcopy and the archiver are started directly, never through cmd, which would expand %NAME%
-// even inside quotes. Only the three standard handles are inherited. `added_switches` are put
-// after the command's own. Its output is watched: a command that shows no sign of work in
-// `staging` for the hang limit is ended, and one `reachability` gives up is stopped.
+private:
+    std::wstring staging_;
+    copy_progress& progress_;
+    const error_watch* reachability_;
+    std::optional<command_watch> hang_;
+    bool printed_ = false;
+    bool complained_ = false;
+    bool given_up_ = false;
+};
+
+// `added_switches` are put after the command's own.
 command_result run_command(const jobs::command& command, std::wstring_view added_switches,
                            const std::wstring& staging, copy_progress& progress,
                            const error_watch* reachability) {
     command_result result;
-    if (command.args.size() != 1) {
-        result.start_error = ERROR_INVALID_PARAMETER;
+    command_signs signs(staging, progress, reachability);
+    platform::program_start start;
+    start.args = command.args;
+    if (start.args.size() == 1) {
+        start.args.front() += platform::narrow(std::wstring(added_switches), CP_UTF8);
+    }
+    start.window = command.style == jobs::window_style::hidden
+                       ? platform::program_window::hidden
+                       : platform::program_window::minimized;
+    const platform::program_end end = platform::run_program(start, signs);
+    if (end.start_error) {
+        result.start_error = static_cast<DWORD>(*end.start_error);
         return result;
     }
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE read_end = nullptr;
-    HANDLE write_end = nullptr;
-    HANDLE out_read_end = nullptr;
-    HANDLE out_write_end = nullptr;
-    if (::CreatePipe(&read_end, &write_end, &inheritable, 0) == 0) {
-        result.start_error = ::GetLastError();
-        return result;
-    }
-    handle_guard reader(read_end);
-    handle_guard writer(write_end);
-    if (::CreatePipe(&out_read_end, &out_write_end, &inheritable, pipe_size) == 0) {
-        result.start_error = ::GetLastError();
-        return result;
-    }
-    handle_guard out_reader(out_read_end);
-    handle_guard out_writer(out_write_end);
-    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(out_read_end, HANDLE_FLAG_INHERIT, 0);
-    handle_guard null(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
-                                    0, nullptr));
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::string storage(size, '\0');
-    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    ::InitializeProcThreadAttributeList(attributes, 1, 0, &size);
-    HANDLE inherited[] = {null.get(), out_write_end, write_end};
-    ::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                sizeof inherited, nullptr, nullptr);
-    STARTUPINFOEXW startup{};
-    startup.StartupInfo.cb = sizeof startup;
-    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-    startup.StartupInfo.wShowWindow =
-        static_cast<WORD>(command.style == jobs::window_style::hidden ? SW_HIDE : SW_SHOWMINIMIZED);
-    startup.StartupInfo.hStdInput = null.get();
-    startup.StartupInfo.hStdOutput = out_write_end;
-    startup.StartupInfo.hStdError = write_end;
-    startup.lpAttributeList = attributes;
-    std::wstring line = wide(command.args.front()) + std::wstring(added_switches);
-    PROCESS_INFORMATION process{};
-    // Started suspended and put in a job object first, so that a stop ends whatever it starts.
-    const handle_guard tree(::CreateJobObjectW(nullptr, nullptr));
-    const BOOL started =
-        ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                         EXTENDED_STARTUPINFO_PRESENT | CREATE_NEW_CONSOLE | CREATE_SUSPENDED,
-                         nullptr, nullptr, &startup.StartupInfo, &process);
-    const DWORD start_error = ::GetLastError();
-    ::DeleteProcThreadAttributeList(attributes);
-    writer.close();
-    out_writer.close();
-    if (started == 0) {
-        result.start_error = start_error;
-        return result;
-    }
-    const bool in_tree =
-        tree.valid() && ::AssignProcessToJobObject(tree.get(), process.hProcess) != 0;
-    ::ResumeThread(process.hThread);
-    ::CloseHandle(process.hThread);
-    std::string kept;
-    command_watch watch(process.hProcess, staging, hang_limit());
-    // Read as it comes, never blocking: the pipes stay open as long as anything holds them, and
-    // a command that hung must still be seen to. While it prints, it is read at once, so that
-    // xcopy naming many small files never waits for room in the pipe.
-    bool given_up = false;
-    for (;;) {
-        const bool printed = take_waiting(out_read_end, nullptr);
-        const bool complained = take_waiting(read_end, &kept, reachability, &given_up);
-        if (!complained && reachability != nullptr && (*reachability)({})) {
-            given_up = true;
-        }
-        if (given_up || progress.stop_asked()) {
-            result.stopped = true;
-            if (!in_tree || ::TerminateJobObject(tree.get(), ERROR_CANCELLED) == 0) {
-                ::TerminateProcess(process.hProcess, ERROR_CANCELLED);
-            }
-            ::WaitForSingleObject(process.hProcess, INFINITE);
-            break;
-        }
-        if (watch.hung(printed || complained)) {
-            result.hung = true;
-            ::TerminateProcess(process.hProcess, ERROR_TIMEOUT);
-            ::WaitForSingleObject(process.hProcess, INFINITE);
-            break;
-        }
-        if (::WaitForSingleObject(process.hProcess, printed || complained ? 0 : 50) !=
-            WAIT_TIMEOUT) {
-            break;
-        }
-    }
-    take_waiting(read_end, &kept);
-    ::GetExitCodeProcess(process.hProcess, &result.exit_status);
-    ::CloseHandle(process.hProcess);
-    result.error_line = platform::from_file_code_page(last_line(kept));
+    result.hung = signs.hung;
+    result.stopped = end.stopped && !signs.hung;
+    result.exit_status = signs.hung ? ERROR_TIMEOUT : static_cast<DWORD>(end.exit_status);
+    result.error_line = platform::from_file_code_page(last_line(signs.kept));
     return result;
 }
 
@@ -500,172 +444,215 @@ failure_reason staging_refused(const copy_job& job, DWORD error) {
             std::move(english)};
 }
 
+// A command's outcome when the copy cannot go on after it: hung, not started, failed, or a
+// folder copy that lacks readable files.
+job_outcome command_failure(const copy_job& job, const jobs::command& command,
+                            const command_result& result, bool whole_folder) {
+    const std::string program = program_of(command);
+    job_outcome outcome;
+    if (result.hung) {
+        const std::string seconds = std::to_string(hang_limit().count());
+        outcome = failure(job, {reason_kind::command_hung,
+                                {{"program", program}, {"seconds", seconds}},
+                                "the command hung: it showed no sign of work for " + seconds +
+                                    " s and was ended"});
+    } else {
+        const std::string status = std::to_string(result.exit_status);
+        outcome = failure(
+            job, result.start_error ? failure_reason{archiver_not_found(job, *result.start_error)
+                                                         ? reason_kind::archiver_missing
+                                                         : reason_kind::command_not_started,
+                                                     {{"program", program},
+                                                      {"error", error_text(*result.start_error)}},
+                                                     "the command could not be started: " +
+                                                         error_text(*result.start_error)}
+                 : result.exit_status != 0
+                     ? failure_reason{reason_kind::command_failed,
+                                      {{"program", program},
+                                       {"status", status},
+                                       {"line", result.error_line}},
+                                      "the command exited with status " + status}
+                     : failure_reason{reason_kind::copy_incomplete,
+                                      {{"program", program}},
+                                      "the copy lacks files of the source that can be read"});
+        outcome.state = result.start_error ? job_state::not_started : job_state::failed;
+    }
+    outcome.command = as_run(command, whole_folder);
+    outcome.exit_status = static_cast<int>(result.exit_status);
+    outcome.error_line = result.error_line;
+    return outcome;
+}
+
+// The staging folder is held open by its path's handle while the job lives: a live job's
+// cannot then be taken for a dead one's.
+class windows_staging : public copy_staging {
+public:
+    windows_staging(const copy_job& job, std::filesystem::path jobs_folder)
+        : job_(job), jobs_folder_(std::move(jobs_folder)), dest_(wide(job.destination_folder)) {
+        while (dest_.size() > 3 && dest_.back() == L'\\') {
+            dest_.pop_back();
+        }
+        if (!dest_.empty() && dest_.back() == L'\\') {
+            dest_.pop_back(); // a drive's root: "D:" joined with "\name"
+        }
+        staging_ = dest_ + L"\\" + wide(job.staging_name());
+    }
+
+    std::optional<failure_reason> make() override {
+        const DWORD attributes = ::GetFileAttributesW((dest_ + L"\\").c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
+            if (const std::optional<std::string> drive =
+                    platform::absent_drive(job_.destination_folder);
+                missing && drive) {
+                return jobs::drive_missing(*drive, job_.destination_folder);
+            }
+            return failure_reason{missing ? reason_kind::destination_missing
+                                          : reason_kind::destination_not_folder,
+                                  {{"folder", job_.destination_folder}},
+                                  "the destination folder " + job_.destination_folder +
+                                      (missing ? " does not exist" : " is not a folder")};
+        }
+        clear_leftovers(dest_);
+        // Past Windows' path limit xcopy fails midway or crashes: refused before anything is
+        // made.
+        if (std::optional<failure_reason> too_long = path_past_limit(job_, dest_)) {
+            return too_long;
+        }
+        // Fails when anything is there already, a planted link included.
+        if (::CreateDirectoryW(staging_.c_str(), nullptr) == 0) {
+            return staging_refused(job_, ::GetLastError());
+        }
+        made_ = true;
+        held_ = ::CreateFileW(staging_.c_str(), FILE_LIST_DIRECTORY,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        ::SetFileAttributesW(staging_.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        return std::nullopt;
+    }
+
+    ~windows_staging() override { let_go(); }
+    windows_staging(const windows_staging&) = delete;
+    windows_staging& operator=(const windows_staging&) = delete;
+
+    std::filesystem::path path() const override { return std::filesystem::path(staging_); }
+
+    staged_fill fill(copy_progress& progress, const error_watch* watch) override {
+        staged_fill filled;
+        const bool whole_folder = job_.kind == jobs::copy_kind::folder;
+        linked_ = fill_linked(job_, dest_, staging_, jobs_folder_);
+        if (linked_ && linked_->error) {
+            filled.ended = failure(job_, fill_failed(*linked_->error));
+            return filled;
+        }
+        if (linked_) {
+            filled.done_without = linked_->unreadable;
+            return filled;
+        }
+        for (const jobs::command& command : job_.commands) {
+            if (progress.stop_asked()) {
+                filled.ended = stopped(job_);
+                return filled;
+            }
+            const command_result result =
+                run_command(command, whole_folder ? L"/c" : L"", staging_, progress, watch);
+            if (result.stopped) {
+                filled.ended = stopped(job_);
+                return filled;
+            }
+            std::optional<std::vector<std::string>> unread;
+            if (whole_folder && !result.start_error && !result.hung) {
+                unread = files_done_without(job_, staging_, result.exit_status);
+            }
+            if (unread) {
+                filled.done_without.insert(filled.done_without.end(), unread->begin(),
+                                           unread->end());
+            } else if (result.hung || result.start_error || result.exit_status != 0 ||
+                       whole_folder) {
+                filled.ended = command_failure(job_, command, result, whole_folder);
+                return filled;
+            }
+        }
+        return filled;
+    }
+
+    std::optional<failure_reason> settle(std::optional<jobs::link_counts>& counts) override {
+        if (linked_) {
+            counts = linked_->counts;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<failure_reason> archive_made(std::string& name) override {
+        std::wstring archive;
+        if (std::optional<failure_reason> none = runner::archive_made(staging_, archive)) {
+            return none;
+        }
+        name = platform::narrow(archive.substr(staging_.size() + 1), CP_UTF8);
+        return std::nullopt;
+    }
+
+    // A linked copy flushed what it copied.
+    std::optional<failure_reason> flush() override {
+        if (linked_ || flush_tree(staging_)) {
+            return std::nullopt;
+        }
+        return failure_reason{reason_kind::not_flushed,
+                              {{"cause", std::string(jobs::cause_other)}},
+                              "the copy cannot be written to the disk"};
+    }
+
+    std::optional<std::string> identity(const std::string& archive) const override {
+        return platform::entry_identity(std::filesystem::path(archive_path(archive)));
+    }
+
+    std::optional<failure_reason> move_into_place(const std::string& archive) override {
+        if (std::optional<failure_reason> not_moved =
+                archive.empty() ? move_folder_into_place(job_, dest_, staging_)
+                                : move_archive_into_place(job_, dest_, archive_path(archive))) {
+            return not_moved;
+        }
+        let_go();
+        if (!archive.empty()) {
+            ::RemoveDirectoryW(staging_.c_str());
+        }
+        return std::nullopt;
+    }
+
+    void remove() override {
+        let_go();
+        if (made_) {
+            platform::delete_child(std::filesystem::path(dest_), job_.staging_name());
+        }
+    }
+
+private:
+    std::wstring archive_path(const std::string& archive) const {
+        return archive.empty() ? staging_ : staging_ + L"\\" + wide(archive);
+    }
+    // A folder held open could be neither removed nor renamed.
+    void let_go() {
+        if (held_ != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(held_);
+            held_ = INVALID_HANDLE_VALUE;
+        }
+    }
+
+    const copy_job& job_;
+    std::filesystem::path jobs_folder_;
+    std::wstring dest_;
+    std::wstring staging_;
+    HANDLE held_ = INVALID_HANDLE_VALUE;
+    bool made_ = false;
+    std::optional<linked_fill> linked_;
+};
+
 } // namespace
 
-job_outcome run_copy(const copy_job& job, const std::filesystem::path& jobs_folder,
-                     std::int64_t started, const error_watch* watch) {
-    // Checked again here: a copy swapped in on, in or around its source would replace it.
-    if (const std::optional<failure_reason> overlap = jobs::copy_overlap_refusal(job)) {
-        return failure(job, *overlap);
-    }
-    std::wstring dest = wide(job.destination_folder);
-    while (dest.size() > 3 && dest.back() == L'\\') {
-        dest.pop_back();
-    }
-    if (!dest.empty() && dest.back() == L'\\') {
-        dest.pop_back(); // a drive's root: "D:" joined with "\name"
-    }
-    const DWORD attributes = ::GetFileAttributesW((dest + L"\\").c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
-        if (const std::optional<std::string> drive = platform::absent_drive(job.destination_folder);
-            missing && drive) {
-            return failure(job, jobs::drive_missing(*drive, job.destination_folder));
-        }
-        return failure(
-            job, {missing ? reason_kind::destination_missing : reason_kind::destination_not_folder,
-                  {{"folder", job.destination_folder}},
-                  "the destination folder " + job.destination_folder +
-                      (missing ? " does not exist" : " is not a folder")});
-    }
-    clear_leftovers(dest);
-    // Past Windows' path limit xcopy fails midway or crashes: refused before anything is made.
-    if (const std::optional<failure_reason> too_long = path_past_limit(job, dest)) {
-        return failure(job, *too_long);
-    }
-    const std::wstring staging = dest + L"\\" + wide(job.staging_name());
-    // Fails when anything is there already, a planted link included.
-    if (::CreateDirectoryW(staging.c_str(), nullptr) == 0) {
-        return failure(job, staging_refused(job, ::GetLastError()));
-    }
-    handle_guard held(::CreateFileW(
-        staging.c_str(), FILE_LIST_DIRECTORY,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    ::SetFileAttributesW(staging.c_str(), FILE_ATTRIBUTE_HIDDEN);
-    copy_progress progress(jobs_folder, job.id, platform::to_path(job.source),
-                           std::filesystem::path(staging), started,
-                           job.kind == jobs::copy_kind::archive);
-    // A folder its measure still has open could be neither removed nor renamed.
-    const auto remove_staging = [&] {
-        progress.end();
-        held.close();
-        platform::delete_child(std::filesystem::path(dest), job.staging_name());
-    };
-    const bool whole_folder = job.kind == jobs::copy_kind::folder;
-    std::optional<linked_fill> linked = fill_linked(job, dest, staging, jobs_folder);
-    if (linked && linked->error) {
-        remove_staging();
-        return failure(job, fill_failed(*linked->error));
-    }
-    std::vector<std::string> done_without =
-        linked ? linked->unreadable : std::vector<std::string>{};
-    const std::vector<jobs::command> commands =
-        linked ? std::vector<jobs::command>{} : job.commands;
-    for (const jobs::command& command : commands) {
-        if (progress.stop_asked()) {
-            remove_staging();
-            return stopped(job);
-        }
-        const command_result result =
-            run_command(command, whole_folder ? L"/c" : L"", staging, progress, watch);
-        if (result.stopped) {
-            remove_staging();
-            return stopped(job);
-        }
-        if (result.hung) {
-            remove_staging();
-            const std::string seconds = std::to_string(hang_limit().count());
-            job_outcome outcome =
-                failure(job, {reason_kind::command_hung,
-                              {{"program", program_of(command)}, {"seconds", seconds}},
-                              "the command hung: it showed no sign of work for " + seconds +
-                                  " s and was ended"});
-            outcome.command = as_run(command, whole_folder);
-            outcome.exit_status = static_cast<int>(result.exit_status);
-            outcome.error_line = result.error_line;
-            return outcome;
-        }
-        std::optional<std::vector<std::string>> unread;
-        if (whole_folder && !result.start_error) {
-            unread = files_done_without(job, staging, result.exit_status);
-        }
-        if (unread) {
-            done_without.insert(done_without.end(), unread->begin(), unread->end());
-        } else if (result.start_error || result.exit_status != 0 || whole_folder) {
-            remove_staging();
-            const std::string program = program_of(command);
-            const std::string status = std::to_string(result.exit_status);
-            job_outcome outcome = failure(
-                job, result.start_error
-                         ? failure_reason{archiver_not_found(job, *result.start_error)
-                                              ? reason_kind::archiver_missing
-                                              : reason_kind::command_not_started,
-                                          {{"program", program},
-                                           {"error", error_text(*result.start_error)}},
-                                          "the command could not be started: " +
-                                              error_text(*result.start_error)}
-                     : result.exit_status != 0
-                         ? failure_reason{reason_kind::command_failed,
-                                          {{"program", program},
-                                           {"status", status},
-                                           {"line", result.error_line}},
-                                          "the command exited with status " + status}
-                         : failure_reason{reason_kind::copy_incomplete,
-                                          {{"program", program}},
-                                          "the copy lacks files of the source that can be read"});
-            outcome.state = result.start_error ? job_state::not_started : job_state::failed;
-            outcome.command = as_run(command, whole_folder);
-            outcome.exit_status = static_cast<int>(result.exit_status);
-            outcome.error_line = result.error_line;
-            return outcome;
-        }
-    }
-    progress.end();
-    const bool archive = job.kind == jobs::copy_kind::archive;
-    std::wstring archive_path;
-    if (const std::optional<failure_reason> no_archive =
-            archive ? archive_made(staging, archive_path) : std::nullopt) {
-        remove_staging();
-        return failure(job, *no_archive);
-    }
-    // Only a copy on the disk may take an old copy's place; a linked one flushed what it copied.
-    if (!linked && !flush_tree(staging)) {
-        remove_staging();
-        return failure(job, {reason_kind::not_flushed,
-                             {{"cause", std::string(jobs::cause_other)}},
-                             "the copy cannot be written to the disk"});
-    }
-    // Durable before the rename, the note lets a runner killed after it be credited.
-    const std::optional<std::string> identity =
-        platform::entry_identity(std::filesystem::path(archive ? archive_path : staging));
-    jobs::renaming_note note{success(job, done_without), identity.value_or("")};
-    if (linked) {
-        note.outcome.linked = linked->counts;
-    }
-    note.outcome.started = started;
-    note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
-        remove_staging();
-        const std::string folder = platform::path_text(jobs_folder);
-        return failure(job, {reason_kind::note_unwritable,
-                             {{"folder", folder}},
-                             "the job's note cannot be written in " + folder});
-    }
-    const std::optional<failure_reason> not_moved =
-        archive ? move_archive_into_place(job, dest, archive_path)
-                : move_folder_into_place(job, dest, staging);
-    if (not_moved) {
-        remove_staging();
-        return failure(job, *not_moved);
-    }
-    held.close();
-    if (archive) {
-        ::RemoveDirectoryW(staging.c_str());
-    }
-    job_outcome made = success(job, std::move(done_without));
-    made.linked = note.outcome.linked;
-    return made;
+std::unique_ptr<copy_staging> local_staging(const copy_job& job,
+                                            const std::filesystem::path& jobs_folder) {
+    return std::make_unique<windows_staging>(job, jobs_folder);
 }
 
 } // namespace telmaris::runner
