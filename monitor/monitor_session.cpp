@@ -43,14 +43,32 @@ monitor_session::monitor_session(engine& engine, no_tasks_notice& notice,
     connect(held_back_notice_, &QTimer::timeout, this, &monitor_session::show_held_back_failures);
 }
 
-monitor_session::start_outcome monitor_session::start_up() {
+monitor_session::task_read monitor_session::load(engine& engine) {
     try {
-        engine_.load();
+        engine.load();
     } catch (const taskstore::file_not_found&) {
+        return task_read::missing;
+    } catch (const taskstore::task_file_error&) {
+        return task_read::damaged;
+    }
+    return task_read::whole;
+}
+
+bool monitor_session::shows_nothing(task_read read, const taskstore::task_table& table) {
+    return read == task_read::whole && (table.runs_once() || table.hides_window());
+}
+
+monitor_session::start_outcome monitor_session::start_up() {
+    return start_up(load(engine_));
+}
+
+monitor_session::start_outcome monitor_session::start_up(task_read read) {
+    if (read == task_read::missing) {
         unreadable_at_start_ = true;
         notice_.show(nullptr);
         return start_outcome::ends;
-    } catch (const taskstore::task_file_error&) {
+    }
+    if (read == task_read::damaged) {
         // Run-once mode is read before the failure: its caller is told, not left waiting.
         if (engine_.table().runs_once()) {
             unreadable_at_start_ = true;
