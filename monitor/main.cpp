@@ -29,14 +29,10 @@ int main(int argc, char* argv[]) {
     if (instance.another_runs) {
         return 0;
     }
-    const telmaris::taskstore::system_clock clock;
-    telmaris::jobs::system_job_starter starter(folder);
-    telmaris::monitor::engine engine(folder, clock, starter);
     // Read before the application is made: a run sure to show nothing then makes none of the
     // display's set-up.
-    const monitor_session::task_read read = monitor_session::load(engine);
-    const std::unique_ptr<QCoreApplication> app = telmaris::monitor::make_application(
-        argc, argv, monitor_session::shows_nothing(read, engine.table()));
+    const std::unique_ptr<QCoreApplication> app =
+        telmaris::monitor::make_application(argc, argv, monitor_session::shows_nothing(folder));
     const bool has_widgets = qobject_cast<QApplication*>(app.get()) != nullptr;
     if (has_widgets) {
         // Every window and message box shows our icon; the desktop finds the launcher by this name.
@@ -46,6 +42,9 @@ int main(int argc, char* argv[]) {
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
+    const telmaris::taskstore::system_clock clock;
+    telmaris::jobs::system_job_starter starter(folder);
+    telmaris::monitor::engine engine(folder, clock, starter);
     telmaris::monitor::message_box_notice notice;
     const std::unique_ptr<telmaris::monitor::desktop_notifier> notifier =
         telmaris::monitor::make_system_notifier(app.get());
@@ -61,12 +60,12 @@ int main(int argc, char* argv[]) {
                      &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&session, &monitor_session::program_ended, app.get(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    const monitor_session::start_outcome started = session.start_up(read);
+    const monitor_session::start_outcome started = session.start_up();
     // Hidden and run-once, Monitor makes no window at all, and no tray icon either.
     std::unique_ptr<telmaris::monitor::Form1> window;
     std::unique_ptr<telmaris::monitor::tray_icon> tray;
-    // Made without widgets, a run-once Monitor whose tick found the task unreadable stays for a
-    // later tick windowless, as a hidden one does.
+    // Without widgets (the task changed to show the window since it was read above) Monitor stays
+    // windowless, as a hidden one does, until its next start.
     if (started == monitor_session::start_outcome::shown && has_widgets) {
         window = std::make_unique<telmaris::monitor::Form1>(session);
         QObject::connect(window.get(), &telmaris::monitor::Form1::closed, app.get(),

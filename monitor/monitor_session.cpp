@@ -3,6 +3,8 @@
 #include "monitor/minute_alignment.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/task_file_error.h"
+#include "taskstore/task_files.h"
+#include "taskstore/task_lock.h"
 
 #include <QFileSystemWatcher>
 #include <QString>
@@ -43,32 +45,25 @@ monitor_session::monitor_session(engine& engine, no_tasks_notice& notice,
     connect(held_back_notice_, &QTimer::timeout, this, &monitor_session::show_held_back_failures);
 }
 
-monitor_session::task_read monitor_session::load(engine& engine) {
+bool monitor_session::shows_nothing(const std::filesystem::path& folder) {
+    const taskstore::task_files_lock lock = taskstore::lock_task_files(folder);
+    taskstore::task_table table;
     try {
-        engine.load();
-    } catch (const taskstore::file_not_found&) {
-        return task_read::missing;
+        taskstore::load_task(folder, table);
     } catch (const taskstore::task_file_error&) {
-        return task_read::damaged;
+        return false;
     }
-    return task_read::whole;
-}
-
-bool monitor_session::shows_nothing(task_read read, const taskstore::task_table& table) {
-    return read == task_read::whole && (table.runs_once() || table.hides_window());
+    return table.runs_once() || table.hides_window();
 }
 
 monitor_session::start_outcome monitor_session::start_up() {
-    return start_up(load(engine_));
-}
-
-monitor_session::start_outcome monitor_session::start_up(task_read read) {
-    if (read == task_read::missing) {
+    try {
+        engine_.load();
+    } catch (const taskstore::file_not_found&) {
         unreadable_at_start_ = true;
         notice_.show(nullptr);
         return start_outcome::ends;
-    }
-    if (read == task_read::damaged) {
+    } catch (const taskstore::task_file_error&) {
         // Run-once mode is read before the failure: its caller is told, not left waiting.
         if (engine_.table().runs_once()) {
             unreadable_at_start_ = true;

@@ -9,6 +9,7 @@
 #include "monitor/running_copies.h"
 
 #include <QObject>
+#include <filesystem>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -29,26 +30,18 @@ public:
         ends,          ///< the program ends now
     };
 
-    /// How the start-up load of the task went.
-    enum class task_read { whole, missing, damaged };
-
     monitor_session(engine& engine, no_tasks_notice& notice, desktop_notifier& notifier,
                     QObject* parent = nullptr);
 
-    /// The start-up load, which needs no application object: main reads the task before it
-    /// makes one, to know whether this run can show a window at all.
-    static task_read load(engine& engine);
-
-    /// Whether a start after `read` is sure to show no window and no message box: a task read
-    /// whole, in run-once mode or with its window hidden.
-    static bool shows_nothing(task_read read, const taskstore::task_table& table);
+    /// Whether the task in `folder`, read whole now under its lock, is sure to show no window and
+    /// no message box: run-once mode or the window hidden. Read before the application is made,
+    /// so that such a run makes none of the display's set-up.
+    static bool shows_nothing(const std::filesystem::path& folder);
 
     /// Loads the task and runs the first tick. A missing task file is told to the user and
     /// ends the program, as does a damaged one in run-once mode; any other failure leaves the
     /// program resident with its window, waiting for a re-read.
     start_outcome start_up();
-    /// The same after main's own load.
-    start_outcome start_up(task_read read);
 
     /// Reads the task files again and runs a tick at once.
     void reread();
