@@ -3,6 +3,8 @@
 #include "monitor/minute_alignment.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/task_file_error.h"
+#include "taskstore/task_files.h"
+#include "taskstore/task_lock.h"
 
 #include <QFileSystemWatcher>
 #include <QString>
@@ -41,6 +43,17 @@ monitor_session::monitor_session(engine& engine, no_tasks_notice& notice,
 
     held_back_notice_->setSingleShot(true);
     connect(held_back_notice_, &QTimer::timeout, this, &monitor_session::show_held_back_failures);
+}
+
+bool monitor_session::shows_nothing(const std::filesystem::path& folder) {
+    const taskstore::task_files_lock lock = taskstore::lock_task_files(folder);
+    taskstore::task_table table;
+    try {
+        taskstore::load_task(folder, table);
+    } catch (const taskstore::task_file_error&) {
+        return false;
+    }
+    return table.runs_once() || table.hides_window();
 }
 
 monitor_session::start_outcome monitor_session::start_up() {

@@ -9,6 +9,7 @@
 #include "monitor/running_copies.h"
 
 #include <QObject>
+#include <filesystem>
 
 class QFileSystemWatcher;
 class QTimer;
@@ -31,6 +32,11 @@ public:
 
     monitor_session(engine& engine, no_tasks_notice& notice, desktop_notifier& notifier,
                     QObject* parent = nullptr);
+
+    /// Whether the task in `folder`, read whole now under its lock, is sure to show no window and
+    /// no message box: run-once mode or the window hidden. Read before the application is made,
+    /// so that such a run makes none of the display's set-up.
+    static bool shows_nothing(const std::filesystem::path& folder);
 
     /// Loads the task and runs the first tick. A missing task file is told to the user and
     /// ends the program, as does a damaged one in run-once mode; any other failure leaves the

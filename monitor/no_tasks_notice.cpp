@@ -1,5 +1,6 @@
 #include "monitor/no_tasks_notice.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -10,6 +11,11 @@
 namespace telmaris::monitor {
 
 void message_box_notice::show(QWidget* parent) {
+    // A task removed between the read that chose a run without widgets and the start-up's load
+    // cannot be told in a box; the run's exit status still tells it.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return;
+    }
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Monitor"), QStringLiteral("нет заданий"),
                     QMessageBox::Ok, parent);
     // Wide enough for its title to show whole beside the title bar's buttons.

@@ -12,7 +12,8 @@ public:
     virtual void show(QWidget* parent) = 0;
 };
 
-/// The message box "нет заданий", titled "Monitor", with an OK button.
+/// The message box "нет заданий", titled "Monitor", with an OK button; nothing in a run made
+/// without widgets.
 class message_box_notice final : public no_tasks_notice {
 public:
     void show(QWidget* parent) override;

@@ -8,6 +8,7 @@
 #include "jobs/running_jobs.h"
 #include "taskstore/copy_ledger.h"
 #include "taskstore/run_journal.h"
+#include "taskstore/single_instance.h"
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "tests/e2e/clock_set_to.h"
@@ -725,6 +726,43 @@ TEST_F(monitor_faults, a_run_once_monitor_reads_no_fonts_and_writes_settings_onc
         ++writes;
     }
     EXPECT_EQ(writes, 1U) << calls;
+}
+
+// A Monitor that shows nothing, run-once or hidden, starts on a desktop without a display it can
+// reach: it makes no connection to the X server, which its notices, over D-Bus, do not need.
+TEST_F(monitor_faults, a_monitor_showing_nothing_needs_no_display) {
+    fs::create_directories(disk / "src");
+    write_file(disk / "src" / "a.txt", "a");
+    // A display nobody serves; the X platform's start fails on it as on a lost one.
+    const std::vector<fs::path> on_no_display = {"-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb",
+                                                 "DISPLAY=:59317", monitor()};
+    {
+        SCOPED_TRACE("run-once");
+        save({folder_item(disk / "src", disk / "dest")});
+        EXPECT_EQ(test::run_program("/usr/bin/env", on_no_display, program.path()), 0);
+        EXPECT_EQ(loaded().item(1).made1, 1);
+    }
+    {
+        SCOPED_TRACE("hidden, resident");
+        taskstore::task_table table = loaded();
+        table.mode = 2;
+        table.invisible = 1;
+        table.item(1).run_date = "01.01.2099";
+        ASSERT_TRUE(taskstore::save_task_files(program.path(), table).ok());
+        const std::optional<test::process> started =
+            test::start_program("/usr/bin/env", on_no_display, program.path());
+        ASSERT_TRUE(started);
+        bool ended = false;
+        static_cast<void>(test::eventually([&] {
+            ended = ::waitpid(*started, nullptr, WNOHANG) == *started;
+            return ended || taskstore::running_monitor(program.path()) ==
+                                taskstore::monitor_presence::hidden;
+        }));
+        EXPECT_FALSE(ended) << "Monitor ended at its start";
+        if (!ended) {
+            test::kill_program(*started);
+        }
+    }
 }
 
 // The order of the runner's writes, read from its system calls: the copy on the disk before it
