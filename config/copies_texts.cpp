@@ -6,6 +6,7 @@
 #include "taskstore/russian_count.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 
 namespace telmaris::config {
@@ -203,6 +204,35 @@ QString result_text(const jobs::restore_result& result, platform::platform_profi
              static_cast<std::size_t>(result.differing) > result.first_differing.size()
                  ? QStringLiteral(", …")
                  : QString());
+}
+
+QString versions_window_title(const taskstore::task_item& item, const std::string& inside,
+                              platform::platform_profile profile) {
+    std::string native = inside;
+    std::replace(native.begin(), native.end(), '/', platform::path_separator(profile));
+    return QStringLiteral("Версии «%1»")
+        .arg(qt_text(native.empty()
+                         ? item.source
+                         : platform::with_trailing_separator(item.source, profile) + native));
+}
+
+QString versions_looking_text() {
+    return QStringLiteral("Копии просматриваются…");
+}
+
+QString no_versions_text() {
+    return QStringLiteral("Ни в одной копии этого нет.");
+}
+
+QString version_copies_text(const file_version& version) {
+    const QString oldest = copy_date_text(version.oldest);
+    const QString newest = copy_date_text(version.newest);
+    return oldest == newest ? newest : oldest + QStringLiteral(" — ") + newest;
+}
+
+QString version_gap_text(const file_version& version) {
+    return QStringLiteral("нет в копиях с %1 по %2")
+        .arg(copy_date_text(version.oldest), copy_date_text(version.newest));
 }
 
 } // namespace telmaris::config

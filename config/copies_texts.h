@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/copies_model.h"
+#include "config/file_versions.h"
 #include "jobs/restore_job.h"
 #include "platform/profile.h"
 
@@ -42,5 +43,15 @@ QString remote_tree_failed_text(const jobs::failure_reason& why);
 QString remote_archive_text();
 /// How a restore or a check ended; the files a check names with `profile`'s separator.
 QString result_text(const jobs::restore_result& result, platform::platform_profile profile);
+
+/// The versions window's title for a path of `item` ('/' between steps, "" for the source).
+QString versions_window_title(const taskstore::task_item& item, const std::string& inside,
+                              platform::platform_profile profile);
+/// What stands below the versions while the copies are looked at, and when none holds the path.
+QString versions_looking_text();
+QString no_versions_text();
+/// A version's copies, oldest to newest by their dates; a gap's "нет в копиях с … по …".
+QString version_copies_text(const file_version& version);
+QString version_gap_text(const file_version& version);
 
 } // namespace telmaris::config

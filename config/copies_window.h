@@ -79,8 +79,10 @@ private:
     void show_archive(const found_copy& copy, const std::string& seven_zip);
     void on_archive_listed(const found_copy& copy, const program_answer& answer);
     void on_open_folder();
-    void on_restore_to();
-    void on_restore_in_place();
+    void on_versions();
+    /// The restores of `choice`: asked about as the buttons below the copies ask.
+    void restore_to_folder(const restore_choice& choice);
+    void restore_to_its_place(const restore_choice& choice);
     void on_check();
     void start(const jobs::restore_job& job);
     void look_in_on_job();
@@ -112,6 +114,7 @@ private:
     QStandardItemModel* remote_model_ = nullptr;
     QLabel* contents_note = nullptr;
     QPushButton* open_folder = nullptr;
+    QPushButton* versions = nullptr;
     QPushButton* restore_to = nullptr;
     QPushButton* restore_in_place = nullptr;
     QPushButton* check = nullptr;

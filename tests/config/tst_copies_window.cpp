@@ -5,6 +5,7 @@
 #include "jobs/job_files.h"
 #include "jobs/restore_job.h"
 #include "platform/file_ops.h"
+#include "platform/local_time.h"
 #include "platform/process.h"
 #include "taskstore/last_copies.h"
 #include "tests/config/form1_harness.h"
@@ -89,6 +90,23 @@ QString result_of(const copies_window& window) {
     return result->text();
 }
 
+// The entry called `name` at the top of the chosen copy's content, once the view shows it.
+QModelIndex entry_named(QTreeView& contents, const QString& name) {
+    QModelIndex found;
+    telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        const QAbstractItemModel& files = *contents.model();
+        for (int row = 0; row < files.rowCount(contents.rootIndex()); ++row) {
+            const QModelIndex at = files.index(row, 0, contents.rootIndex());
+            if (at.data().toString() == name) {
+                found = at;
+            }
+        }
+        return found.isValid();
+    });
+    return found;
+}
+
 } // namespace
 
 class tst_copies_window : public QObject {
@@ -109,6 +127,7 @@ private Q_SLOTS:
     void sizes_are_told_with_russian_byte_forms();
     void an_undated_copy_is_dated_when_it_was_made();
     void planted_restores_rename_and_remove_nothing();
+    void the_versions_of_a_file_are_listed_and_an_older_one_restored_in_place();
 };
 
 void tst_copies_window::keep_all_copies_are_listed_newest_first() {
@@ -616,6 +635,118 @@ void tst_copies_window::planted_restores_rename_and_remove_nothing() {
     QCOMPARE(refused, expected);
     QVERIFY(!telmaris::jobs::read_restore_result(jobs, "1"));
     QVERIFY(!telmaris::jobs::read_restore_result(jobs, "3"));
+}
+
+void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_restored_in_place() {
+    copies_fixture f;
+    const fs::path seven_zip =
+        f.disk / "tools" / ("7zz" + fs::path(STAND_IN_SEVEN_ZIP).extension().string());
+    fs::create_directories(seven_zip.parent_path());
+    fs::copy_file(STAND_IN_SEVEN_ZIP, seven_zip);
+    task_item packed = f.source_item;
+    packed.dest2 = telmaris::platform::path_text(f.disk / "packed");
+    packed.add_date2 = 1;
+    packed.keep_all2 = 1;
+    packed.arc_on2 = 1;
+    packed.arc_cmd2 = telmaris::platform::path_text(seven_zip) + " a";
+    // notes.txt: "one" in the copies of the 1st (and its archive of the 2nd, linked on the 2nd),
+    // gone on the 3rd, "two" on the 4th; "now" in the source.
+    const auto at = [](int day) {
+        return std::chrono::file_clock::from_sys(
+            std::chrono::sys_seconds(std::chrono::seconds(1796119200 + 86400LL * (day - 1))));
+    };
+    const auto local = [](fs::file_time_type time) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::file_clock::to_sys(time).time_since_epoch())
+                                 .count();
+        const telmaris::platform::local_time t = telmaris::platform::local_time_at(seconds);
+        return QStringLiteral("%1-%2-%3 %4:%5:%6")
+            .arg(t.year)
+            .arg(t.month, 2, 10, QLatin1Char('0'))
+            .arg(t.day, 2, 10, QLatin1Char('0'))
+            .arg(t.hour, 2, 10, QLatin1Char('0'))
+            .arg(t.minute, 2, 10, QLatin1Char('0'))
+            .arg(t.second, 2, 10, QLatin1Char('0'))
+            .toStdString();
+    };
+    const fs::path dest = f.disk / "dest";
+    telmaris::test::write_file(dest / "src_01.12.2026" / "notes.txt", "one");
+    fs::last_write_time(dest / "src_01.12.2026" / "notes.txt", at(1));
+    fs::create_hard_link(dest / "src_01.12.2026" / "notes.txt",
+                         dest / "src_02.12.2026" / "notes.txt");
+    fs::copy(dest / "src_02.12.2026", dest / "src_04.12.2026",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    telmaris::test::write_file(dest / "src_04.12.2026" / "notes.txt", "two");
+    fs::last_write_time(dest / "src_04.12.2026" / "notes.txt", at(4));
+    telmaris::test::write_file(f.disk / "src" / "notes.txt", "now");
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    const fs::path archive = f.disk / "packed" / "src_02.12.2026.7z";
+    fs::create_directories(archive.parent_path());
+    telmaris::test::write_file(archive, "7z");
+    telmaris::test::write_file(
+        archive.string() + ".listing",
+        "Path = " + archive.string() +
+            "\nType = 7z\n\n----------\nPath = src\nFolder = +\n\n"
+            "Path = src" +
+            separator + "notes.txt\nSize = 3\nFolder = -\nModified = " + local(at(1)) + "\n\n");
+    telmaris::test::fake_dialogs dialogs;
+    copies_window shown({f.disk.path(),
+                         dialogs,
+                         telmaris::platform::native_profile(),
+                         telmaris::platform::job_runner_path(),
+                         [](const QString&) { return true; },
+                         [] { return telmaris::platform::local_now(); },
+                         {}},
+                        packed, 1);
+    copies_window* window = &shown;
+    auto* contents = telmaris::test::control<QTreeView>(*window, "contents");
+    const QModelIndex notes = entry_named(*contents, QStringLiteral("notes.txt"));
+    QVERIFY(notes.isValid());
+    contents->setCurrentIndex(notes);
+    telmaris::test::click(*window, "versions");
+    auto* versions =
+        window->findChild<QWidget*>(QStringLiteral("versions_window"), Qt::FindDirectChildrenOnly);
+    QVERIFY(versions != nullptr);
+    QCOMPARE(versions->windowTitle(),
+             QStringLiteral("Версии «") + q(f.disk / "src" / "notes.txt") + QStringLiteral("»"));
+    auto* list = telmaris::test::control<QTreeWidget>(*versions, "versions_list");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return list->topLevelItemCount() > 0;
+    }));
+    QStringList rows;
+    for (int k = 0; k < list->topLevelItemCount(); ++k) {
+        const QTreeWidgetItem* row = list->topLevelItem(k);
+        rows.append(QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}.join(
+            QLatin1Char('|')));
+    }
+    const QString three = telmaris::config::data_size_text(3);
+    QCOMPARE(rows,
+             (QStringList{QStringLiteral("04.12.2026|") + three + QLatin1Char('|') +
+                              telmaris::config::moment_text(local(at(4))) + QStringLiteral("|1"),
+                          QStringLiteral("нет в копиях с 03.12.2026 по 03.12.2026|||"),
+                          QStringLiteral("01.12.2026 — 02.12.2026|") + three + QLatin1Char('|') +
+                              telmaris::config::moment_text(local(at(1))) + QStringLiteral("|3")}));
+    // The gap is no version: nothing to restore from it.
+    list->setCurrentItem(list->topLevelItem(1));
+    QVERIFY(!telmaris::test::control<QPushButton>(*versions, "restore_in_place")->isEnabled());
+
+    list->setCurrentItem(list->topLevelItem(2));
+    dialogs.confirmations = {true};
+    telmaris::test::click(*versions, "restore_in_place");
+    QCOMPARE(dialogs.questions.size(), 1);
+    QVERIFY(dialogs.questions.front().contains(q(dest / "src_02.12.2026")));
+    QVERIFY(result_of(*window).startsWith(QStringLiteral("Восстановлено: ")));
+    QCOMPARE(telmaris::test::file_text(f.disk / "src" / "notes.txt"), std::string("one"));
+    std::vector<std::string> aside;
+    for (const std::string& name : telmaris::test::names_in(f.disk / "src")) {
+        if (telmaris::jobs::is_aside_of(name, "notes.txt")) {
+            aside.push_back(name);
+        }
+    }
+    QCOMPARE(aside.size(), std::size_t{1});
+    QCOMPARE(telmaris::test::file_text(f.disk / "src" / telmaris::platform::to_path(aside[0])),
+             std::string("now"));
 }
 
 QTEST_MAIN(tst_copies_window)
