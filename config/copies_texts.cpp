@@ -235,4 +235,28 @@ QString version_gap_text(const file_version& version) {
         .arg(copy_date_text(version.oldest), copy_date_text(version.newest));
 }
 
+QString search_window_title(const std::string& source) {
+    return QStringLiteral("Поиск в копиях «%1»").arg(qt_text(source));
+}
+
+QString searching_text() {
+    return QStringLiteral("Ищется…");
+}
+
+QString search_ended_text(std::size_t found, bool whole) {
+    const QString count = QStringLiteral("Найдено: %1").arg(found);
+    return whole ? count : QStringLiteral("Поиск остановлен. ") + count;
+}
+
+QString match_text(const taskstore::task_item& item, const search_match& match,
+                   platform::platform_profile profile) {
+    if (match.inside.empty()) {
+        return qt_text(item.source);
+    }
+    std::string native = match.inside;
+    std::replace(native.begin(), native.end(), '/', platform::path_separator(profile));
+    return qt_text(native) +
+           (match.folder ? QChar::fromLatin1(platform::path_separator(profile)) : QString());
+}
+
 } // namespace telmaris::config

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/copies_model.h"
+#include "config/copies_search.h"
 #include "config/file_versions.h"
 #include "jobs/restore_job.h"
 #include "platform/profile.h"
@@ -53,5 +54,14 @@ QString no_versions_text();
 /// A version's copies, oldest to newest by their dates; a gap's "нет в копиях с … по …".
 QString version_copies_text(const file_version& version);
 QString version_gap_text(const file_version& version);
+
+QString search_window_title(const std::string& source);
+/// What the search says while it runs, and once it went through every copy or was stopped.
+QString searching_text();
+QString search_ended_text(std::size_t found, bool whole);
+/// A match as the list shows it: its path inside the source with the system's separator, a
+/// folder's ended by one.
+QString match_text(const taskstore::task_item& item, const search_match& match,
+                   platform::platform_profile profile);
 
 } // namespace telmaris::config

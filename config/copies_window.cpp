@@ -5,6 +5,7 @@
 #include "config/form1_texts.h"
 #include "config/rclone_listing.h"
 #include "config/rclone_program.h"
+#include "config/search_window.h"
 #include "config/versions_window.h"
 #include "jobs/job_files.h"
 #include "jobs/remote_destination.h"
@@ -177,6 +178,7 @@ void copies_window::create_controls() {
     contents_note->setWordWrap(true);
     open_folder = button(this, "open_folder", QStringLiteral("Открыть папку"));
     versions = button(this, "versions", QStringLiteral("Версии…"));
+    search = button(this, "search", QStringLiteral("Найти в копиях…"));
     restore_to = button(this, "restore_to", QStringLiteral("Восстановить в…"));
     restore_in_place = button(this, "restore_in_place", QStringLiteral("Восстановить на место"));
     check = button(this, "check", QStringLiteral("Проверить"));
@@ -190,8 +192,8 @@ void copies_window::create_controls() {
     result->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* buttons = new QHBoxLayout;
-    for (QWidget* control : std::initializer_list<QWidget*>{open_folder, versions, restore_to,
-                                                            restore_in_place, check, compare_all}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             open_folder, versions, search, restore_to, restore_in_place, check, compare_all}) {
         buttons->addWidget(control);
     }
     buttons->addStretch();
@@ -210,6 +212,13 @@ void copies_window::create_controls() {
     connect(copies_list, &QTreeWidget::currentItemChanged, this, [this] { show_chosen_copy(); });
     connect(open_folder, &QPushButton::clicked, this, [this] { on_open_folder(); });
     connect(versions, &QPushButton::clicked, this, [this] { on_versions(); });
+    connect(search, &QPushButton::clicked, this, [this] {
+        auto* window = new search_window(
+            item_, copies_, services_.profile,
+            [this](const search_match& match) { show_versions(match.inside, match.folder); }, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    });
     connect(restore_to, &QPushButton::clicked, this, [this] {
         if (const std::optional<restore_choice> choice = chosen()) {
             restore_to_folder(*choice);
@@ -569,13 +578,14 @@ void copies_window::on_open_folder() {
 }
 
 void copies_window::on_versions() {
-    const std::optional<restore_choice> choice = chosen();
-    if (!choice) {
-        return;
+    if (const std::optional<restore_choice> choice = chosen()) {
+        show_versions(choice->inside, restores_folder(item_, *choice));
     }
+}
+
+void copies_window::show_versions(const std::string& inside, bool folder) {
     auto* window = new versions_window(
-        {item_, copies_, choice->inside, restores_folder(item_, *choice), rclone_,
-         services_.profile},
+        {item_, copies_, inside, folder, rclone_, services_.profile},
         [this](const restore_choice& version, bool in_place) {
             if (running_) {
                 return;

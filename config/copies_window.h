@@ -80,6 +80,8 @@ private:
     void on_archive_listed(const found_copy& copy, const program_answer& answer);
     void on_open_folder();
     void on_versions();
+    /// The versions window of one path of the item's source.
+    void show_versions(const std::string& inside, bool folder);
     /// The restores of `choice`: asked about as the buttons below the copies ask.
     void restore_to_folder(const restore_choice& choice);
     void restore_to_its_place(const restore_choice& choice);
@@ -115,6 +117,7 @@ private:
     QLabel* contents_note = nullptr;
     QPushButton* open_folder = nullptr;
     QPushButton* versions = nullptr;
+    QPushButton* search = nullptr;
     QPushButton* restore_to = nullptr;
     QPushButton* restore_in_place = nullptr;
     QPushButton* check = nullptr;

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
         make(root);
         return 0;
     }
-    taskstore::task_item item = test::item(platform::path_text(root / "src"), 2,
-                                           platform::path_text(root / "dest"));
+    taskstore::task_item item =
+        test::item(platform::path_text(root / "src"), 2, platform::path_text(root / "dest"));
     item.add_date1 = 1;
     item.keep_all1 = 1;
     const auto profile = platform::native_profile();

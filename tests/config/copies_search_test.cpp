@@ -4,9 +4,8 @@
 #include "tests/support/task_items.h"
 #include "tests/support/temp_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace telmaris::config {
 namespace {

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -128,6 +130,7 @@ private Q_SLOTS:
     void an_undated_copy_is_dated_when_it_was_made();
     void planted_restores_rename_and_remove_nothing();
     void the_versions_of_a_file_are_listed_and_an_older_one_restored_in_place();
+    void a_name_found_in_the_copies_shows_its_versions();
 };
 
 void tst_copies_window::keep_all_copies_are_listed_newest_first() {
@@ -747,6 +750,60 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
     QCOMPARE(aside.size(), std::size_t{1});
     QCOMPARE(telmaris::test::file_text(f.disk / "src" / telmaris::platform::to_path(aside[0])),
              std::string("now"));
+}
+
+void tst_copies_window::a_name_found_in_the_copies_shows_its_versions() {
+    copies_fixture f;
+    for (const char* day : {"01", "02"}) {
+        const fs::path folder =
+            f.disk / "dest" / (std::string("src_") + day + ".12.2026") / "Годовые";
+        fs::create_directories(folder);
+        telmaris::test::write_file(folder / "Отчёт за год.txt", day);
+        fs::last_write_time(folder / "Отчёт за год.txt",
+                            fs::last_write_time(f.disk / "src" / "a.txt"));
+    }
+    telmaris::test::fake_dialogs dialogs;
+    copies_window window({f.disk.path(),
+                          dialogs,
+                          telmaris::platform::native_profile(),
+                          telmaris::platform::job_runner_path(),
+                          [](const QString&) { return true; },
+                          [] { return telmaris::platform::local_now(); },
+                          {}},
+                         f.source_item, 1);
+    telmaris::test::click(window, "search");
+    auto* search =
+        window.findChild<QWidget*>(QStringLiteral("search_window"), Qt::FindDirectChildrenOnly);
+    QVERIFY(search != nullptr);
+    telmaris::test::control<QLineEdit>(*search, "pattern")->setText(QStringLiteral("ОТЧЁТ ЗА"));
+    telmaris::test::click(*search, "find");
+    auto* note = telmaris::test::control<QLabel>(*search, "search_note");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return note->text().startsWith(QStringLiteral("Найдено"));
+    }));
+    QCOMPARE(note->text(), QStringLiteral("Найдено: 1"));
+    auto* found = telmaris::test::control<QTreeWidget>(*search, "matches");
+    QCOMPARE(found->topLevelItemCount(), 1);
+    const QString path =
+        QStringLiteral("Годовые") + QDir::separator() + QStringLiteral("Отчёт за год.txt");
+    QCOMPARE(found->topLevelItem(0)->text(0), path);
+
+    found->setCurrentItem(found->topLevelItem(0));
+    telmaris::test::click(*search, "versions");
+    auto* versions =
+        window.findChild<QWidget*>(QStringLiteral("versions_window"), Qt::FindDirectChildrenOnly);
+    QVERIFY(versions != nullptr);
+    auto* list = telmaris::test::control<QTreeWidget>(*versions, "versions_list");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return list->topLevelItemCount() > 0;
+    }));
+    // Not in the newest copy; of one size and time in the two others: one version.
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(0),
+             QStringLiteral("нет в копиях с 03.12.2026 по 03.12.2026"));
+    QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("01.12.2026 — 02.12.2026"));
 }
 
 QTEST_MAIN(tst_copies_window)
