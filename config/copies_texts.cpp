@@ -259,4 +259,27 @@ QString match_text(const taskstore::task_item& item, const search_match& match,
            (match.folder ? QChar::fromLatin1(platform::path_separator(profile)) : QString());
 }
 
+QString open_failed_text(const QString& path) {
+    return QStringLiteral("Не удалось открыть «%1».").arg(path);
+}
+
+QString comparing_text() {
+    return QStringLiteral("Сравнивается…");
+}
+
+QString comparison_text(const std::optional<file_comparison>& compared) {
+    if (!compared) {
+        return QStringLiteral("Файл в копии не читается.");
+    }
+    if (compared->now_missing) {
+        return QStringLiteral("Сейчас этого файла нет.");
+    }
+    if (compared->result.equal) {
+        return QStringLiteral("Совпадает с текущим файлом.");
+    }
+    return compared->result.changes.empty() ? QStringLiteral("Отличается от текущего файла.")
+                                            : QStringLiteral("Отличается от текущего файла: "
+                                                             "изменённые строки ниже.");
+}
+
 } // namespace telmaris::config

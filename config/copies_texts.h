@@ -3,6 +3,7 @@
 #include "config/copies_model.h"
 #include "config/copies_search.h"
 #include "config/file_versions.h"
+#include "config/version_compare.h"
 #include "jobs/restore_job.h"
 #include "platform/profile.h"
 
@@ -54,6 +55,12 @@ QString no_versions_text();
 /// A version's copies, oldest to newest by their dates; a gap's "нет в копиях с … по …".
 QString version_copies_text(const file_version& version);
 QString version_gap_text(const file_version& version);
+
+/// What the versions window says of an opening that failed, a comparison running, and its end:
+/// equal or not, the version unreadable, the source's file gone.
+QString open_failed_text(const QString& path);
+QString comparing_text();
+QString comparison_text(const std::optional<file_comparison>& compared);
 
 QString search_window_title(const std::string& source);
 /// What the search says while it runs, and once it went through every copy or was stopped.

@@ -596,7 +596,7 @@ void copies_window::show_versions(const std::string& inside, bool folder) {
                 restore_to_folder(version);
             }
         },
-        this);
+        services_.open_folder, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
 }

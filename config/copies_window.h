@@ -33,7 +33,8 @@ struct copies_services {
     config::dialogs& dialogs;
     platform::platform_profile profile;
     std::filesystem::path runner;
-    /// Shows a folder in the system's file manager; false when none could show it.
+    /// Shows a folder in the system's file manager, or opens a file with the desktop's program
+    /// for it; false when none could.
     std::function<bool(const QString& folder)> open_folder;
     std::function<platform::local_time()> now;
     /// Tells how a restore or a check ended where the editor tells its copies; `failed` when it

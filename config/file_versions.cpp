@@ -107,6 +107,9 @@ std::vector<file_version> merged_versions(const std::vector<copy_sighting>& sigh
             (!seen.present || same_version(sightings[k - 1], seen))) {
             versions.back().oldest = seen.copy;
             ++versions.back().copies;
+            if (!versions.back().on_disk && !seen.copy.archive && !seen.copy.remote) {
+                versions.back().on_disk = seen.copy;
+            }
             continue;
         }
         file_version version;
@@ -117,6 +120,9 @@ std::vector<file_version> merged_versions(const std::vector<copy_sighting>& sigh
         version.folder = seen.folder;
         version.size = seen.size;
         version.modified = seen.modified;
+        if (!seen.copy.archive && !seen.copy.remote) {
+            version.on_disk = seen.copy;
+        }
         versions.push_back(std::move(version));
     }
     // Before its first copy the path had not been copied yet: no gap to tell.
@@ -170,16 +176,29 @@ sightings_of(const taskstore::task_item& item, const std::vector<found_copy>& co
                                   });
             }
         } else {
-            std::string native = below_copy;
-            std::replace(native.begin(), native.end(), '/', platform::path_separator(profile));
-            seen =
-                on_disk(native.empty() ? platform::to_path(copy.path)
-                                       : platform::to_path(copy.path) / platform::to_path(native));
+            seen = on_disk(platform::to_path(path_in_copy(item, copy, inside, profile)));
         }
         seen.copy = copy;
         sightings.push_back(std::move(seen));
     }
     return sightings;
+}
+
+std::string path_in_copy(const taskstore::task_item& item, const found_copy& copy,
+                         const std::string& inside, platform_profile profile) {
+    // A file item's content is the file itself; a folder's, the copy folder.
+    const std::string content = content_path(item, copy, profile);
+    std::string native = inside;
+    std::replace(native.begin(), native.end(), '/', platform::path_separator(profile));
+    return native.empty() ? content : platform::with_trailing_separator(content, profile) + native;
+}
+
+std::string path_in_source(const taskstore::task_item& item, const std::string& inside,
+                           platform_profile profile) {
+    std::string native = inside;
+    std::replace(native.begin(), native.end(), '/', platform::path_separator(profile));
+    return native.empty() ? item.source
+                          : platform::with_trailing_separator(item.source, profile) + native;
 }
 
 } // namespace telmaris::config

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct file_version {
     bool folder = false;
     std::uintmax_t size = 0;
     std::string modified;
+    /// The newest of its copies that is a folder on this machine, its file read directly.
+    std::optional<found_copy> on_disk;
 };
 
 /// `copies` of both destinations in one order, newest first: by the date they carry (an undated
@@ -56,5 +59,12 @@ sightings_of(const taskstore::task_item& item, const std::vector<found_copy>& co
              const std::map<std::string, std::vector<tools::archive_entry>>& archives,
              const std::map<std::string, std::vector<remote_entry>>& remote_trees,
              platform::platform_profile profile);
+
+/// Where `inside` ('/' between steps, "" for the source itself) lies in the local folder copy
+/// `copy`, and in the source now.
+std::string path_in_copy(const taskstore::task_item& item, const found_copy& copy,
+                         const std::string& inside, platform::platform_profile profile);
+std::string path_in_source(const taskstore::task_item& item, const std::string& inside,
+                           platform::platform_profile profile);
 
 } // namespace telmaris::config

@@ -1,12 +1,18 @@
 #include "config/version_compare.h"
 
 #include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <system_error>
 
 namespace telmaris::config {
 namespace {
 
 // Beyond this the table of common lines grows past a few megabytes.
 constexpr std::size_t most_lines = 2000;
+// Files up to this size are read whole to have their lines told.
+constexpr std::uintmax_t most_text_bytes = 4 << 20;
 
 std::vector<std::string_view> lines_of(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -75,6 +81,39 @@ comparison compare_contents(std::string_view version, std::string_view now) {
     }
     flush();
     return result;
+}
+
+std::optional<file_comparison> compare_files(const std::filesystem::path& version,
+                                             const std::filesystem::path& now) {
+    std::error_code error;
+    const std::uintmax_t version_size = std::filesystem::file_size(version, error);
+    std::ifstream old_file(version, std::ios::binary);
+    if (error || !old_file) {
+        return std::nullopt;
+    }
+    file_comparison told;
+    const std::uintmax_t now_size = std::filesystem::file_size(now, error);
+    std::ifstream new_file(now, std::ios::binary);
+    if (error || !new_file) {
+        told.now_missing = true;
+        return told;
+    }
+    if (version_size <= most_text_bytes && now_size <= most_text_bytes) {
+        const std::string a{std::istreambuf_iterator<char>(old_file), {}};
+        const std::string b{std::istreambuf_iterator<char>(new_file), {}};
+        told.result = compare_contents(a, b);
+        return told;
+    }
+    told.result.equal = version_size == now_size;
+    std::array<char, 1 << 16> a{};
+    std::array<char, 1 << 16> b{};
+    while (told.result.equal && old_file && new_file) {
+        old_file.read(a.data(), a.size());
+        new_file.read(b.data(), b.size());
+        told.result.equal = old_file.gcount() == new_file.gcount() &&
+                            std::equal(a.begin(), a.begin() + old_file.gcount(), b.begin());
+    }
+    return told;
 }
 
 } // namespace telmaris::config

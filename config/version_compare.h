@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,15 @@ struct comparison {
 /// `version` against `now`, both a file's bytes. Text is at most a few thousand lines with no
 /// NUL byte; a longer or binary file is told equal or not only.
 comparison compare_contents(std::string_view version, std::string_view now);
+
+/// The file `version` against `now` as they are on the disk: nothing when the version cannot be
+/// read; `now_missing` when there is no file at `now`. Past a few megabytes they are only told
+/// equal or not, read a piece at a time.
+struct file_comparison {
+    bool now_missing = false;
+    comparison result;
+};
+std::optional<file_comparison> compare_files(const std::filesystem::path& version,
+                                             const std::filesystem::path& now);
 
 } // namespace telmaris::config

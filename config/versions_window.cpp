@@ -4,17 +4,21 @@
 #include "config/copies_texts.h"
 #include "config/rclone_listing.h"
 #include "jobs/remote_destination.h"
+#include "platform/file_ops.h"
 #include "taskstore/destination.h"
 #include "tools/remote_reading.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 
 namespace telmaris::config {
@@ -36,8 +40,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
 
 versions_window::versions_window(versions_request request,
                                  std::function<void(const restore_choice&, bool)> restore,
-                                 QWidget* parent)
-    : QWidget(parent, Qt::Window), request_(std::move(request)), restore_(std::move(restore)) {
+                                 std::function<bool(const QString&)> open_with, QWidget* parent)
+    : QWidget(parent, Qt::Window), request_(std::move(request)), restore_(std::move(restore)),
+      open_(std::move(open_with)) {
     setObjectName(QStringLiteral("versions_window"));
     setWindowTitle(versions_window_title(request_.item, request_.inside, request_.profile));
     resize(640, 400);
@@ -52,23 +57,41 @@ versions_window::versions_window(versions_request request,
     versions_note->setWordWrap(true);
     restore_to = button(this, "restore_to", QStringLiteral("Восстановить в…"));
     restore_in_place = button(this, "restore_in_place", QStringLiteral("Восстановить на место"));
+    open = button(this, "open", QStringLiteral("Открыть"));
+    compare = button(this, "compare", QStringLiteral("Сравнить с текущим"));
+    compare_result = new QLabel(this);
+    compare_result->setObjectName(QStringLiteral("compare_result"));
+    compare_result->setWordWrap(true);
+    changed_lines = new QTreeWidget(this);
+    changed_lines->setObjectName(QStringLiteral("changed_lines"));
+    changed_lines->setHeaderLabels({QStringLiteral("В копии"), QStringLiteral("Сейчас")});
+    changed_lines->setRootIsDecorated(false);
+    changed_lines->hide();
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(restore_to);
-    buttons->addWidget(restore_in_place);
+    for (QPushButton* each : {open, compare, restore_to, restore_in_place}) {
+        buttons->addWidget(each);
+    }
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(versions_list);
+    layout->addWidget(versions_list, 2);
     layout->addWidget(versions_note);
     layout->addLayout(buttons);
+    layout->addWidget(compare_result);
+    layout->addWidget(changed_lines, 1);
     const auto usable = [this] {
-        const QTreeWidgetItem* row = versions_list->currentItem();
-        const bool chosen = row != nullptr && row->data(0, version_role).isValid();
-        restore_to->setEnabled(chosen);
-        restore_in_place->setEnabled(chosen);
+        const file_version* version = chosen();
+        restore_to->setEnabled(version != nullptr);
+        restore_in_place->setEnabled(version != nullptr);
+        // A file's bytes are at hand only in a folder copy on this machine.
+        const bool readable = version != nullptr && !version->folder && version->on_disk;
+        open->setEnabled(readable);
+        compare->setEnabled(readable && comparing_ == nullptr);
     };
     connect(versions_list, &QTreeWidget::currentItemChanged, this, usable);
     connect(restore_to, &QPushButton::clicked, this, [this] { on_restore(false); });
     connect(restore_in_place, &QPushButton::clicked, this, [this] { on_restore(true); });
+    connect(open, &QPushButton::clicked, this, [this] { on_open(); });
+    connect(compare, &QPushButton::clicked, this, [this] { on_compare(); });
     usable();
 
     request_.copies = newest_first(std::move(request_.copies));
@@ -82,6 +105,10 @@ versions_window::versions_window(versions_request request,
 
 versions_window::~versions_window() {
     delete call_;
+    if (comparing_ != nullptr) {
+        comparing_->wait();
+        delete comparing_;
+    }
     // The look at the copies writes into this window: it is let finish, a few path lookups.
     if (looking_ != nullptr) {
         looking_->wait();
@@ -165,14 +192,76 @@ void versions_window::show_versions() {
     versions_note->setVisible(versions_.empty());
 }
 
-void versions_window::on_restore(bool in_place) {
+const file_version* versions_window::chosen() const {
     const QTreeWidgetItem* row = versions_list->currentItem();
-    if (row == nullptr || !row->data(0, version_role).isValid()) {
+    const QVariant index = row != nullptr ? row->data(0, version_role) : QVariant();
+    return index.isValid() ? &versions_[static_cast<std::size_t>(index.toInt())] : nullptr;
+}
+
+void versions_window::on_restore(bool in_place) {
+    if (const file_version* version = chosen()) {
+        restore_({version->newest, request_.inside, version->folder}, in_place);
+    }
+}
+
+void versions_window::on_open() {
+    const file_version* version = chosen();
+    if (version == nullptr || !version->on_disk) {
         return;
     }
-    const file_version& version =
-        versions_[static_cast<std::size_t>(row->data(0, version_role).toInt())];
-    restore_({version.newest, request_.inside, version.folder}, in_place);
+    namespace fs = std::filesystem;
+    const fs::path file = platform::to_path(
+        path_in_copy(request_.item, *version->on_disk, request_.inside, request_.profile));
+    // A folder of its own for each opening: the desktop's program may keep the file open.
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("telmaris-version-XXXXXX")));
+    folder.setAutoRemove(false);
+    std::error_code error;
+    const fs::path opened = platform::to_path(task_text(folder.path())) / file.filename();
+    if (!folder.isValid() || !fs::copy_file(file, opened, error)) {
+        compare_result->setText(open_failed_text(qt_text(platform::path_text(file))));
+        return;
+    }
+    fs::permissions(opened, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    error);
+    if (!open_(qt_text(platform::path_text(opened)))) {
+        compare_result->setText(open_failed_text(qt_text(platform::path_text(opened))));
+    }
+}
+
+void versions_window::on_compare() {
+    const file_version* version = chosen();
+    if (version == nullptr || !version->on_disk || comparing_ != nullptr) {
+        return;
+    }
+    const std::filesystem::path old_file = platform::to_path(
+        path_in_copy(request_.item, *version->on_disk, request_.inside, request_.profile));
+    const std::filesystem::path now =
+        platform::to_path(path_in_source(request_.item, request_.inside, request_.profile));
+    compare->setEnabled(false);
+    compare_result->setText(comparing_text());
+    changed_lines->hide();
+    comparing_ =
+        QThread::create([this, old_file, now] { compared_ = compare_files(old_file, now); });
+    connect(comparing_, &QThread::finished, this, [this] { show_comparison(); });
+    comparing_->start();
+}
+
+void versions_window::show_comparison() {
+    comparing_->wait();
+    delete comparing_;
+    comparing_ = nullptr;
+    compare_result->setText(comparison_text(compared_));
+    changed_lines->clear();
+    if (compared_ && !compared_->now_missing) {
+        for (const changed_line& line : compared_->result.changes) {
+            auto* row = new QTreeWidgetItem(changed_lines);
+            row->setText(0, line.before ? qt_text(*line.before) : QString());
+            row->setText(1, line.now ? qt_text(*line.now) : QString());
+        }
+    }
+    changed_lines->setVisible(changed_lines->topLevelItemCount() > 0);
+    const file_version* version = chosen();
+    compare->setEnabled(version != nullptr && !version->folder && version->on_disk);
 }
 
 } // namespace telmaris::config

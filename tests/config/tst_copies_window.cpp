@@ -693,11 +693,15 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
             "Path = src" +
             separator + "notes.txt\nSize = 3\nFolder = -\nModified = " + local(at(1)) + "\n\n");
     telmaris::test::fake_dialogs dialogs;
+    QStringList opened_files;
     copies_window shown({f.disk.path(),
                          dialogs,
                          telmaris::platform::native_profile(),
                          telmaris::platform::job_runner_path(),
-                         [](const QString&) { return true; },
+                         [&](const QString& path) {
+                             opened_files.append(path);
+                             return true;
+                         },
                          [] { return telmaris::platform::local_now(); },
                          {}},
                         packed, 1);
@@ -735,6 +739,29 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
     QVERIFY(!telmaris::test::control<QPushButton>(*versions, "restore_in_place")->isEnabled());
 
     list->setCurrentItem(list->topLevelItem(2));
+    telmaris::test::click(*versions, "compare");
+    auto* compared = telmaris::test::control<QLabel>(*versions, "compare_result");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return !compared->text().endsWith(QChar(0x2026));
+    }));
+    QCOMPARE(compared->text(), telmaris::config::comparison_text(telmaris::config::file_comparison{
+                                   false, {false, true, {{"one", "now"}}}}));
+    auto* lines = telmaris::test::control<QTreeWidget>(*versions, "changed_lines");
+    QCOMPARE(lines->topLevelItemCount(), 1);
+    QCOMPARE(lines->topLevelItem(0)->text(0) + QLatin1Char('|') + lines->topLevelItem(0)->text(1),
+             QStringLiteral("one|now"));
+    // Opened from a folder of its own, read-only, the copy's file untouched.
+    telmaris::test::click(*versions, "open");
+    QCOMPARE(opened_files.size(), 1);
+    const fs::path opened = telmaris::platform::to_path(opened_files.front().toStdString());
+    QCOMPARE(telmaris::platform::path_text(opened.filename()), std::string("notes.txt"));
+    QVERIFY(opened.parent_path() != dest / "src_02.12.2026");
+    QCOMPARE(telmaris::test::file_text(opened), std::string("one"));
+    QVERIFY((fs::status(opened).permissions() & fs::perms::owner_write) == fs::perms::none);
+    fs::permissions(opened, fs::perms::owner_all);
+    fs::remove_all(opened.parent_path());
+
     dialogs.confirmations = {true};
     telmaris::test::click(*versions, "restore_in_place");
     QCOMPARE(dialogs.questions.size(), 1);
