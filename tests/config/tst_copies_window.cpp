@@ -777,6 +777,15 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
     QCOMPARE(aside.size(), std::size_t{1});
     QCOMPARE(telmaris::test::file_text(f.disk / "src" / telmaris::platform::to_path(aside[0])),
              std::string("now"));
+
+    // The newest version to a folder chosen.
+    fs::create_directories(f.disk / "chosen");
+    dialogs.folders = {q(f.disk / "chosen")};
+    list->setCurrentItem(list->topLevelItem(0));
+    telmaris::test::click(*versions, "restore_to");
+    QCOMPARE(result_of(*window),
+             QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "notes.txt"));
+    QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / "notes.txt"), std::string("two"));
 }
 
 void tst_copies_window::a_name_found_in_the_copies_shows_its_versions() {
