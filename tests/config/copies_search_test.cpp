@@ -48,8 +48,10 @@ struct three_copies {
         item.keep_all1 = 1;
         for (const char* day : {"03", "02", "01"}) {
             const fs::path copy = disk / "dest" / (std::string("src_") + day + ".12.2026");
-            fs::create_directories(copy / "Папка с отчётами");
-            test::write_file(copy / "Папка с отчётами" / "Отчёт за год.txt", day);
+            // Names made from UTF-8 as the programs make them, whatever the system's code page.
+            const fs::path folder = copy / platform::to_path("Папка с отчётами");
+            fs::create_directories(folder);
+            test::write_file(folder / platform::to_path("Отчёт за год.txt"), day);
             test::write_file(copy / (std::string("day ") + day + ".txt"), day);
         }
         copies = copies_of(item, 1, {}, {}, platform::native_profile());

@@ -791,12 +791,12 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
 void tst_copies_window::a_name_found_in_the_copies_shows_its_versions() {
     copies_fixture f;
     for (const char* day : {"01", "02"}) {
-        const fs::path folder =
-            f.disk / "dest" / (std::string("src_") + day + ".12.2026") / "Годовые";
+        const fs::path folder = f.disk / "dest" / (std::string("src_") + day + ".12.2026") /
+                                telmaris::platform::to_path("Годовые");
         fs::create_directories(folder);
-        telmaris::test::write_file(folder / "Отчёт за год.txt", day);
-        fs::last_write_time(folder / "Отчёт за год.txt",
-                            fs::last_write_time(f.disk / "src" / "a.txt"));
+        const fs::path report = folder / telmaris::platform::to_path("Отчёт за год.txt");
+        telmaris::test::write_file(report, day);
+        fs::last_write_time(report, fs::last_write_time(f.disk / "src" / "a.txt"));
     }
     telmaris::test::fake_dialogs dialogs;
     copies_window window({f.disk.path(),
