@@ -26,3 +26,17 @@ done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 echo "versions (in the program, from the click): median $(median "${ours[@]}") ms of ${ours[*]}"
 echo "stat of the file in every copy (a process):  median $(median "${peer[@]}") ms of ${peer[*]}"
+
+# A name across 30 copies of 20,000 files, against find of the same name in every copy.
+rm -rf "$folder"/dest
+"$bench" search-make "$folder"
+ours=()
+peer=()
+for _ in $(seq "$rounds"); do
+  ours+=("$("$bench" search "$folder" | cut -d' ' -f1)")
+  start=$(date +%s%N)
+  find "$folder/dest" -iname '*file42.txt*' >/dev/null
+  peer+=("$(awk -v ns=$(($(date +%s%N) - start)) 'BEGIN { printf "%.2f", ns / 1e6 }')")
+done
+echo "search (in the program, to the last match): median $(median "${ours[@]}") ms of ${ours[*]}"
+echo "find -iname over the copies (a process):     median $(median "${peer[@]}") ms of ${peer[*]}"

@@ -1,7 +1,9 @@
 // The versions of one file across an item's linked copies, timed in-process from the click (the
 // copies already listed) to the merged list: `versions_bench make <folder>` lays out the copies
-// once, `versions_bench time <folder>` prints the milliseconds of one look.
+// once, `versions_bench time <folder>` prints the milliseconds of one look. `search-make` and
+// `search` do the same for a name looked for across 30 copies of 20,000 files.
 #include "config/copies_model.h"
+#include "config/copies_search.h"
 #include "config/file_versions.h"
 #include "platform/file_ops.h"
 #include "platform/profile.h"
@@ -18,9 +20,13 @@ using namespace telmaris;
 
 namespace {
 
-constexpr int days = 365;
-constexpr int folders = 20;
-constexpr int files_per_folder = 100;
+struct layout {
+    int days;
+    int folders;
+    int files_per_folder;
+};
+constexpr layout versions_layout{365, 20, 100};
+constexpr layout search_layout{30, 200, 100};
 
 std::string day_name(int k) {
     // Day k of a run of days from 1 January 2026, dd.mm.yyyy, through the calendar's months.
@@ -36,7 +42,8 @@ std::string day_name(int k) {
 
 // The tree on day 0; each later day's copy links every file to the day before's, but for the
 // watched file, written afresh every 30 days.
-void make(const fs::path& root) {
+void make(const fs::path& root, const layout& shape) {
+    const auto [days, folders, files_per_folder] = shape;
     const fs::path dest = root / "dest";
     for (int day = 0; day < days; ++day) {
         const fs::path copy = dest / day_name(day);
@@ -69,8 +76,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path root = argv[2];
-    if (std::string(argv[1]) == "make") {
-        make(root);
+    const std::string mode = argv[1];
+    if (mode == "make" || mode == "search-make") {
+        make(root, mode == "make" ? versions_layout : search_layout);
         return 0;
     }
     taskstore::task_item item =
@@ -80,6 +88,18 @@ int main(int argc, char** argv) {
     const auto profile = platform::native_profile();
     // What the copies window holds before the click.
     const std::vector<config::found_copy> copies = config::copies_of(item, 1, {}, {}, profile);
+    if (mode == "search") {
+        const std::atomic<bool> never{false};
+        std::size_t found = 0;
+        const auto start = std::chrono::steady_clock::now();
+        config::search_copies(
+            item, copies, "FILE42.txt", never, [&](const config::search_match&) { ++found; },
+            profile);
+        const auto took = std::chrono::steady_clock::now() - start;
+        std::printf("%.2f ms, %zu copies, %zu found\n",
+                    std::chrono::duration<double, std::milli>(took).count(), copies.size(), found);
+        return found == 200 ? 0 : 1;
+    }
     const auto start = std::chrono::steady_clock::now();
     const std::vector<config::file_version> versions = config::merged_versions(config::sightings_of(
         item, config::newest_first(copies), "folder7/file42.txt", {}, {}, profile));
