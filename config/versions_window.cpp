@@ -96,7 +96,9 @@ versions_window::versions_window(versions_request request,
 
     request_.copies = newest_first(std::move(request_.copies));
     for (const found_copy& copy : request_.copies) {
-        if (copy.archive ? !copy.remote : copy.remote) {
+        // A local archive is listed by 7-Zip, a remote folder copy by rclone; a remote archive
+        // would have to be fetched whole, so it is not looked into.
+        if (copy.archive != copy.remote) {
             unlisted_.push_back(copy);
         }
     }
