@@ -6,6 +6,7 @@
 #include "taskstore/russian_count.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 
 namespace telmaris::config {
@@ -203,6 +204,82 @@ QString result_text(const jobs::restore_result& result, platform::platform_profi
              static_cast<std::size_t>(result.differing) > result.first_differing.size()
                  ? QStringLiteral(", …")
                  : QString());
+}
+
+QString versions_window_title(const taskstore::task_item& item, const std::string& inside,
+                              platform::platform_profile profile) {
+    std::string native = inside;
+    std::replace(native.begin(), native.end(), '/', platform::path_separator(profile));
+    return QStringLiteral("Версии «%1»")
+        .arg(qt_text(native.empty()
+                         ? item.source
+                         : platform::with_trailing_separator(item.source, profile) + native));
+}
+
+QString versions_looking_text() {
+    return QStringLiteral("Копии просматриваются…");
+}
+
+QString no_versions_text() {
+    return QStringLiteral("Ни в одной копии этого нет.");
+}
+
+QString version_copies_text(const file_version& version) {
+    const QString oldest = copy_date_text(version.oldest);
+    const QString newest = copy_date_text(version.newest);
+    return oldest == newest ? newest : oldest + QStringLiteral(" — ") + newest;
+}
+
+QString version_gap_text(const file_version& version) {
+    return QStringLiteral("нет в копиях с %1 по %2")
+        .arg(copy_date_text(version.oldest), copy_date_text(version.newest));
+}
+
+QString search_window_title(const std::string& source) {
+    return QStringLiteral("Поиск в копиях «%1»").arg(qt_text(source));
+}
+
+QString searching_text() {
+    return QStringLiteral("Ищется…");
+}
+
+QString search_ended_text(std::size_t found, bool whole) {
+    const QString count = QStringLiteral("Найдено: %1").arg(found);
+    return whole ? count : QStringLiteral("Поиск остановлен. ") + count;
+}
+
+QString match_text(const taskstore::task_item& item, const search_match& match,
+                   platform::platform_profile profile) {
+    if (match.inside.empty()) {
+        return qt_text(item.source);
+    }
+    std::string native = match.inside;
+    std::replace(native.begin(), native.end(), '/', platform::path_separator(profile));
+    return qt_text(native) +
+           (match.folder ? QChar::fromLatin1(platform::path_separator(profile)) : QString());
+}
+
+QString open_failed_text(const QString& path) {
+    return QStringLiteral("Не удалось открыть «%1».").arg(path);
+}
+
+QString comparing_text() {
+    return QStringLiteral("Сравнивается…");
+}
+
+QString comparison_text(const std::optional<file_comparison>& compared) {
+    if (!compared) {
+        return QStringLiteral("Файл в копии не читается.");
+    }
+    if (compared->now_missing) {
+        return QStringLiteral("Сейчас этого файла нет.");
+    }
+    if (compared->result.equal) {
+        return QStringLiteral("Совпадает с текущим файлом.");
+    }
+    return compared->result.changes.empty() ? QStringLiteral("Отличается от текущего файла.")
+                                            : QStringLiteral("Отличается от текущего файла: "
+                                                             "изменённые строки ниже.");
 }
 
 } // namespace telmaris::config

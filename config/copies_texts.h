@@ -1,6 +1,9 @@
 #pragma once
 
 #include "config/copies_model.h"
+#include "config/copies_search.h"
+#include "config/file_versions.h"
+#include "config/version_compare.h"
 #include "jobs/restore_job.h"
 #include "platform/profile.h"
 
@@ -42,5 +45,30 @@ QString remote_tree_failed_text(const jobs::failure_reason& why);
 QString remote_archive_text();
 /// How a restore or a check ended; the files a check names with `profile`'s separator.
 QString result_text(const jobs::restore_result& result, platform::platform_profile profile);
+
+/// The versions window's title for a path of `item` ('/' between steps, "" for the source).
+QString versions_window_title(const taskstore::task_item& item, const std::string& inside,
+                              platform::platform_profile profile);
+/// What stands below the versions while the copies are looked at, and when none holds the path.
+QString versions_looking_text();
+QString no_versions_text();
+/// A version's copies, oldest to newest by their dates; a gap's "нет в копиях с … по …".
+QString version_copies_text(const file_version& version);
+QString version_gap_text(const file_version& version);
+
+/// What the versions window says of an opening that failed, a comparison running, and its end:
+/// equal or not, the version unreadable, the source's file gone.
+QString open_failed_text(const QString& path);
+QString comparing_text();
+QString comparison_text(const std::optional<file_comparison>& compared);
+
+QString search_window_title(const std::string& source);
+/// What the search says while it runs, and once it went through every copy or was stopped.
+QString searching_text();
+QString search_ended_text(std::size_t found, bool whole);
+/// A match as the list shows it: its path inside the source with the system's separator, a
+/// folder's ended by one.
+QString match_text(const taskstore::task_item& item, const search_match& match,
+                   platform::platform_profile profile);
 
 } // namespace telmaris::config

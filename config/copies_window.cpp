@@ -5,6 +5,8 @@
 #include "config/form1_texts.h"
 #include "config/rclone_listing.h"
 #include "config/rclone_program.h"
+#include "config/search_window.h"
+#include "config/versions_window.h"
 #include "jobs/job_files.h"
 #include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
@@ -175,6 +177,8 @@ void copies_window::create_controls() {
     contents_note->setObjectName(QStringLiteral("contents_note"));
     contents_note->setWordWrap(true);
     open_folder = button(this, "open_folder", QStringLiteral("Открыть папку"));
+    versions = button(this, "versions", QStringLiteral("Версии…"));
+    search = button(this, "search", QStringLiteral("Найти в копиях…"));
     restore_to = button(this, "restore_to", QStringLiteral("Восстановить в…"));
     restore_in_place = button(this, "restore_in_place", QStringLiteral("Восстановить на место"));
     check = button(this, "check", QStringLiteral("Проверить"));
@@ -188,8 +192,8 @@ void copies_window::create_controls() {
     result->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* buttons = new QHBoxLayout;
-    for (QWidget* control : std::initializer_list<QWidget*>{open_folder, restore_to,
-                                                            restore_in_place, check, compare_all}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             open_folder, versions, search, restore_to, restore_in_place, check, compare_all}) {
         buttons->addWidget(control);
     }
     buttons->addStretch();
@@ -207,8 +211,24 @@ void copies_window::create_controls() {
 
     connect(copies_list, &QTreeWidget::currentItemChanged, this, [this] { show_chosen_copy(); });
     connect(open_folder, &QPushButton::clicked, this, [this] { on_open_folder(); });
-    connect(restore_to, &QPushButton::clicked, this, [this] { on_restore_to(); });
-    connect(restore_in_place, &QPushButton::clicked, this, [this] { on_restore_in_place(); });
+    connect(versions, &QPushButton::clicked, this, [this] { on_versions(); });
+    connect(search, &QPushButton::clicked, this, [this] {
+        auto* window = new search_window(
+            item_, copies_, services_.profile,
+            [this](const search_match& match) { show_versions(match.inside, match.folder); }, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    });
+    connect(restore_to, &QPushButton::clicked, this, [this] {
+        if (const std::optional<restore_choice> choice = chosen()) {
+            restore_to_folder(*choice);
+        }
+    });
+    connect(restore_in_place, &QPushButton::clicked, this, [this] {
+        if (const std::optional<restore_choice> choice = chosen()) {
+            restore_to_its_place(*choice);
+        }
+    });
     connect(check, &QPushButton::clicked, this, [this] { on_check(); });
     job_watch_ = new QTimer(this);
     job_watch_->setInterval(job_watch_ms);
@@ -540,6 +560,7 @@ void copies_window::show_busy(bool busy) {
     const bool usable = !busy && copy &&
                         (!copy->archive ||
                          seven_zip_of(taskstore::destination_of(item_, copy->destination).arc_cmd));
+    versions->setEnabled(copy.has_value());
     restore_to->setEnabled(usable);
     restore_in_place->setEnabled(usable);
     check->setEnabled(usable);
@@ -556,48 +577,63 @@ void copies_window::on_open_folder() {
     }
 }
 
-void copies_window::on_restore_to() {
-    const std::optional<restore_choice> choice = chosen();
-    if (!choice) {
-        return;
+void copies_window::on_versions() {
+    if (const std::optional<restore_choice> choice = chosen()) {
+        show_versions(choice->inside, restores_folder(item_, *choice));
     }
+}
+
+void copies_window::show_versions(const std::string& inside, bool folder) {
+    auto* window = new versions_window(
+        {item_, copies_, inside, folder, rclone_, services_.profile},
+        [this](const restore_choice& version, bool in_place) {
+            if (running_) {
+                return;
+            }
+            if (in_place) {
+                restore_to_its_place(version);
+            } else {
+                restore_to_folder(version);
+            }
+        },
+        services_.open_folder, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void copies_window::restore_to_folder(const restore_choice& choice) {
     const QString folder = services_.dialogs.browse_folder(this, QString());
     if (folder.isEmpty()) {
         return;
     }
-    const std::string name = restored_name(item_, *choice, services_.profile);
+    const std::string name = restored_name(item_, choice, services_.profile);
     std::error_code error;
     const bool present = std::filesystem::exists(std::filesystem::symlink_status(
         platform::to_path(task_text(folder)) / platform::to_path(name), error));
     const platform::local_time now = services_.now();
-    if (present &&
-        !services_.dialogs.confirm(
-            this,
-            replace_question(folder, qt_text(name),
-                             qt_text(aside_name(name, restores_folder(item_, *choice), now))))) {
+    if (present && !services_.dialogs.confirm(
+                       this, replace_question(
+                                 folder, qt_text(name),
+                                 qt_text(aside_name(name, restores_folder(item_, choice), now))))) {
         return;
     }
     if (const std::optional<jobs::restore_job> job =
-            restore_to_job(item_, item_number_, *choice, task_text(folder),
+            restore_to_job(item_, item_number_, choice, task_text(folder),
                            present ? std::optional(now) : std::nullopt, services_.profile)) {
         start(*job);
     }
 }
 
-void copies_window::on_restore_in_place() {
-    const std::optional<restore_choice> choice = chosen();
-    if (!choice) {
-        return;
-    }
+void copies_window::restore_to_its_place(const restore_choice& choice) {
     const std::optional<jobs::restore_job> job =
-        restore_in_place_job(item_, item_number_, *choice, services_.now(), services_.profile);
+        restore_in_place_job(item_, item_number_, choice, services_.now(), services_.profile);
     if (!job) {
         return;
     }
     const QString source = qt_text(
         platform::with_trailing_separator(job->target_folder, services_.profile) + job->name);
-    if (!services_.dialogs.confirm(this, in_place_question(source, qt_text(job->aside_name),
-                                                           qt_text(choice->copy.path)))) {
+    if (!services_.dialogs.confirm(
+            this, in_place_question(source, qt_text(job->aside_name), qt_text(choice.copy.path)))) {
         return;
     }
     start(*job);

@@ -33,7 +33,8 @@ struct copies_services {
     config::dialogs& dialogs;
     platform::platform_profile profile;
     std::filesystem::path runner;
-    /// Shows a folder in the system's file manager; false when none could show it.
+    /// Shows a folder in the system's file manager, or opens a file with the desktop's program
+    /// for it; false when none could.
     std::function<bool(const QString& folder)> open_folder;
     std::function<platform::local_time()> now;
     /// Tells how a restore or a check ended where the editor tells its copies; `failed` when it
@@ -79,8 +80,12 @@ private:
     void show_archive(const found_copy& copy, const std::string& seven_zip);
     void on_archive_listed(const found_copy& copy, const program_answer& answer);
     void on_open_folder();
-    void on_restore_to();
-    void on_restore_in_place();
+    void on_versions();
+    /// The versions window of one path of the item's source.
+    void show_versions(const std::string& inside, bool folder);
+    /// The restores of `choice`: asked about as the buttons below the copies ask.
+    void restore_to_folder(const restore_choice& choice);
+    void restore_to_its_place(const restore_choice& choice);
     void on_check();
     void start(const jobs::restore_job& job);
     void look_in_on_job();
@@ -112,6 +117,8 @@ private:
     QStandardItemModel* remote_model_ = nullptr;
     QLabel* contents_note = nullptr;
     QPushButton* open_folder = nullptr;
+    QPushButton* versions = nullptr;
+    QPushButton* search = nullptr;
     QPushButton* restore_to = nullptr;
     QPushButton* restore_in_place = nullptr;
     QPushButton* check = nullptr;

@@ -5,6 +5,7 @@
 #include "jobs/job_files.h"
 #include "jobs/restore_job.h"
 #include "platform/file_ops.h"
+#include "platform/local_time.h"
 #include "platform/process.h"
 #include "taskstore/last_copies.h"
 #include "tests/config/form1_harness.h"
@@ -12,7 +13,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +92,23 @@ QString result_of(const copies_window& window) {
     return result->text();
 }
 
+// The entry called `name` at the top of the chosen copy's content, once the view shows it.
+QModelIndex entry_named(QTreeView& contents, const QString& name) {
+    QModelIndex found;
+    telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        const QAbstractItemModel& files = *contents.model();
+        for (int row = 0; row < files.rowCount(contents.rootIndex()); ++row) {
+            const QModelIndex at = files.index(row, 0, contents.rootIndex());
+            if (at.data().toString() == name) {
+                found = at;
+            }
+        }
+        return found.isValid();
+    });
+    return found;
+}
+
 } // namespace
 
 class tst_copies_window : public QObject {
@@ -109,6 +129,8 @@ private Q_SLOTS:
     void sizes_are_told_with_russian_byte_forms();
     void an_undated_copy_is_dated_when_it_was_made();
     void planted_restores_rename_and_remove_nothing();
+    void the_versions_of_a_file_are_listed_and_an_older_one_restored_in_place();
+    void a_name_found_in_the_copies_shows_its_versions();
 };
 
 void tst_copies_window::keep_all_copies_are_listed_newest_first() {
@@ -616,6 +638,208 @@ void tst_copies_window::planted_restores_rename_and_remove_nothing() {
     QCOMPARE(refused, expected);
     QVERIFY(!telmaris::jobs::read_restore_result(jobs, "1"));
     QVERIFY(!telmaris::jobs::read_restore_result(jobs, "3"));
+}
+
+void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_restored_in_place() {
+    copies_fixture f;
+    const fs::path seven_zip =
+        f.disk / "tools" / ("7zz" + fs::path(STAND_IN_SEVEN_ZIP).extension().string());
+    fs::create_directories(seven_zip.parent_path());
+    fs::copy_file(STAND_IN_SEVEN_ZIP, seven_zip);
+    task_item packed = f.source_item;
+    packed.dest2 = telmaris::platform::path_text(f.disk / "packed");
+    packed.add_date2 = 1;
+    packed.keep_all2 = 1;
+    packed.arc_on2 = 1;
+    packed.arc_cmd2 = telmaris::platform::path_text(seven_zip) + " a";
+    // notes.txt: "one" in the copies of the 1st (and its archive of the 2nd, linked on the 2nd),
+    // gone on the 3rd, "two" on the 4th; "now" in the source.
+    const auto at = [](int day) {
+        return std::chrono::file_clock::from_sys(
+            std::chrono::sys_seconds(std::chrono::seconds(1796119200 + 86400LL * (day - 1))));
+    };
+    const auto local = [](fs::file_time_type time) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::file_clock::to_sys(time).time_since_epoch())
+                                 .count();
+        const telmaris::platform::local_time t = telmaris::platform::local_time_at(seconds);
+        return QStringLiteral("%1-%2-%3 %4:%5:%6")
+            .arg(t.year)
+            .arg(t.month, 2, 10, QLatin1Char('0'))
+            .arg(t.day, 2, 10, QLatin1Char('0'))
+            .arg(t.hour, 2, 10, QLatin1Char('0'))
+            .arg(t.minute, 2, 10, QLatin1Char('0'))
+            .arg(t.second, 2, 10, QLatin1Char('0'))
+            .toStdString();
+    };
+    const fs::path dest = f.disk / "dest";
+    telmaris::test::write_file(dest / "src_01.12.2026" / "notes.txt", "one");
+    fs::last_write_time(dest / "src_01.12.2026" / "notes.txt", at(1));
+    fs::create_hard_link(dest / "src_01.12.2026" / "notes.txt",
+                         dest / "src_02.12.2026" / "notes.txt");
+    fs::copy(dest / "src_02.12.2026", dest / "src_04.12.2026",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    telmaris::test::write_file(dest / "src_04.12.2026" / "notes.txt", "two");
+    fs::last_write_time(dest / "src_04.12.2026" / "notes.txt", at(4));
+    telmaris::test::write_file(f.disk / "src" / "notes.txt", "now");
+    const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+    const fs::path archive = f.disk / "packed" / "src_02.12.2026.7z";
+    fs::create_directories(archive.parent_path());
+    telmaris::test::write_file(archive, "7z");
+    telmaris::test::write_file(
+        archive.string() + ".listing",
+        "Path = " + archive.string() +
+            "\nType = 7z\n\n----------\nPath = src\nFolder = +\n\n"
+            "Path = src" +
+            separator + "notes.txt\nSize = 3\nFolder = -\nModified = " + local(at(1)) + "\n\n");
+    telmaris::test::fake_dialogs dialogs;
+    QStringList opened_files;
+    copies_window shown({f.disk.path(),
+                         dialogs,
+                         telmaris::platform::native_profile(),
+                         telmaris::platform::job_runner_path(),
+                         [&](const QString& path) {
+                             opened_files.append(path);
+                             return true;
+                         },
+                         [] { return telmaris::platform::local_now(); },
+                         {}},
+                        packed, 1);
+    copies_window* window = &shown;
+    auto* contents = telmaris::test::control<QTreeView>(*window, "contents");
+    const QModelIndex notes = entry_named(*contents, QStringLiteral("notes.txt"));
+    QVERIFY(notes.isValid());
+    contents->setCurrentIndex(notes);
+    telmaris::test::click(*window, "versions");
+    auto* versions =
+        window->findChild<QWidget*>(QStringLiteral("versions_window"), Qt::FindDirectChildrenOnly);
+    QVERIFY(versions != nullptr);
+    QCOMPARE(versions->windowTitle(),
+             QStringLiteral("Версии «") + q(f.disk / "src" / "notes.txt") + QStringLiteral("»"));
+    auto* list = telmaris::test::control<QTreeWidget>(*versions, "versions_list");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return list->topLevelItemCount() > 0;
+    }));
+    QStringList rows;
+    for (int k = 0; k < list->topLevelItemCount(); ++k) {
+        const QTreeWidgetItem* row = list->topLevelItem(k);
+        rows.append(QStringList{row->text(0), row->text(1), row->text(2), row->text(3)}.join(
+            QLatin1Char('|')));
+    }
+    const QString three = telmaris::config::data_size_text(3);
+    QCOMPARE(rows,
+             (QStringList{QStringLiteral("04.12.2026|") + three + QLatin1Char('|') +
+                              telmaris::config::moment_text(local(at(4))) + QStringLiteral("|1"),
+                          QStringLiteral("нет в копиях с 03.12.2026 по 03.12.2026|||"),
+                          QStringLiteral("01.12.2026 — 02.12.2026|") + three + QLatin1Char('|') +
+                              telmaris::config::moment_text(local(at(1))) + QStringLiteral("|3")}));
+    // The gap is no version: nothing to restore from it.
+    list->setCurrentItem(list->topLevelItem(1));
+    QVERIFY(!telmaris::test::control<QPushButton>(*versions, "restore_in_place")->isEnabled());
+
+    list->setCurrentItem(list->topLevelItem(2));
+    telmaris::test::click(*versions, "compare");
+    auto* compared = telmaris::test::control<QLabel>(*versions, "compare_result");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return !compared->text().endsWith(QChar(0x2026));
+    }));
+    QCOMPARE(compared->text(), telmaris::config::comparison_text(telmaris::config::file_comparison{
+                                   false, {false, true, {{"one", "now"}}}}));
+    auto* lines = telmaris::test::control<QTreeWidget>(*versions, "changed_lines");
+    QCOMPARE(lines->topLevelItemCount(), 1);
+    QCOMPARE(lines->topLevelItem(0)->text(0) + QLatin1Char('|') + lines->topLevelItem(0)->text(1),
+             QStringLiteral("one|now"));
+    // Opened from a folder of its own, read-only, the copy's file untouched.
+    telmaris::test::click(*versions, "open");
+    QCOMPARE(opened_files.size(), 1);
+    const fs::path opened = telmaris::platform::to_path(opened_files.front().toStdString());
+    QCOMPARE(telmaris::platform::path_text(opened.filename()), std::string("notes.txt"));
+    QVERIFY(opened.parent_path() != dest / "src_02.12.2026");
+    QCOMPARE(telmaris::test::file_text(opened), std::string("one"));
+    QVERIFY((fs::status(opened).permissions() & fs::perms::owner_write) == fs::perms::none);
+    fs::permissions(opened, fs::perms::owner_all);
+    fs::remove_all(opened.parent_path());
+
+    dialogs.confirmations = {true};
+    telmaris::test::click(*versions, "restore_in_place");
+    QCOMPARE(dialogs.questions.size(), 1);
+    QVERIFY(dialogs.questions.front().contains(q(dest / "src_02.12.2026")));
+    QVERIFY(result_of(*window).startsWith(QStringLiteral("Восстановлено: ")));
+    QCOMPARE(telmaris::test::file_text(f.disk / "src" / "notes.txt"), std::string("one"));
+    std::vector<std::string> aside;
+    for (const std::string& name : telmaris::test::names_in(f.disk / "src")) {
+        if (telmaris::jobs::is_aside_of(name, "notes.txt")) {
+            aside.push_back(name);
+        }
+    }
+    QCOMPARE(aside.size(), std::size_t{1});
+    QCOMPARE(telmaris::test::file_text(f.disk / "src" / telmaris::platform::to_path(aside[0])),
+             std::string("now"));
+
+    // The newest version to a folder chosen.
+    fs::create_directories(f.disk / "chosen");
+    dialogs.folders = {q(f.disk / "chosen")};
+    list->setCurrentItem(list->topLevelItem(0));
+    telmaris::test::click(*versions, "restore_to");
+    QCOMPARE(result_of(*window),
+             QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "notes.txt"));
+    QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / "notes.txt"), std::string("two"));
+}
+
+void tst_copies_window::a_name_found_in_the_copies_shows_its_versions() {
+    copies_fixture f;
+    for (const char* day : {"01", "02"}) {
+        const fs::path folder = f.disk / "dest" / (std::string("src_") + day + ".12.2026") /
+                                telmaris::platform::to_path("Годовые");
+        fs::create_directories(folder);
+        const fs::path report = folder / telmaris::platform::to_path("Отчёт за год.txt");
+        telmaris::test::write_file(report, day);
+        fs::last_write_time(report, fs::last_write_time(f.disk / "src" / "a.txt"));
+    }
+    telmaris::test::fake_dialogs dialogs;
+    copies_window window({f.disk.path(),
+                          dialogs,
+                          telmaris::platform::native_profile(),
+                          telmaris::platform::job_runner_path(),
+                          [](const QString&) { return true; },
+                          [] { return telmaris::platform::local_now(); },
+                          {}},
+                         f.source_item, 1);
+    telmaris::test::click(window, "search");
+    auto* search =
+        window.findChild<QWidget*>(QStringLiteral("search_window"), Qt::FindDirectChildrenOnly);
+    QVERIFY(search != nullptr);
+    telmaris::test::control<QLineEdit>(*search, "pattern")->setText(QStringLiteral("ОТЧЁТ ЗА"));
+    telmaris::test::click(*search, "find");
+    auto* note = telmaris::test::control<QLabel>(*search, "search_note");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return note->text().startsWith(QStringLiteral("Найдено"));
+    }));
+    QCOMPARE(note->text(), QStringLiteral("Найдено: 1"));
+    auto* found = telmaris::test::control<QTreeWidget>(*search, "matches");
+    QCOMPARE(found->topLevelItemCount(), 1);
+    const QString path =
+        QStringLiteral("Годовые") + QDir::separator() + QStringLiteral("Отчёт за год.txt");
+    QCOMPARE(found->topLevelItem(0)->text(0), path);
+
+    found->setCurrentItem(found->topLevelItem(0));
+    telmaris::test::click(*search, "versions");
+    auto* versions =
+        window.findChild<QWidget*>(QStringLiteral("versions_window"), Qt::FindDirectChildrenOnly);
+    QVERIFY(versions != nullptr);
+    auto* list = telmaris::test::control<QTreeWidget>(*versions, "versions_list");
+    QVERIFY(telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return list->topLevelItemCount() > 0;
+    }));
+    // Not in the newest copy; of one size and time in the two others: one version.
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->topLevelItem(0)->text(0),
+             QStringLiteral("нет в копиях с 03.12.2026 по 03.12.2026"));
+    QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("01.12.2026 — 02.12.2026"));
 }
 
 QTEST_MAIN(tst_copies_window)

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -163,6 +164,7 @@ private Q_SLOTS:
     void a_7_zip_archive_at_the_remote_is_fetched_and_extracted();
     void rclone_not_found_is_told_where_the_copies_would_be();
     void rclones_listing_is_read_with_its_times();
+    void the_versions_of_a_file_are_read_from_each_copys_tree();
 };
 
 void tst_remote_copies_window::init() {
@@ -463,6 +465,42 @@ void tst_remote_copies_window::rclones_listing_is_read_with_its_times() {
     QCOMPARE((*entries)[1].modified, std::int64_t{1796115600});
     QCOMPARE((*entries)[1].size, std::uintmax_t{12});
     QVERIFY(!telmaris::config::parse_remote_listing("2026/12/24 ERROR : not json"));
+}
+
+void tst_remote_copies_window::the_versions_of_a_file_are_read_from_each_copys_tree() {
+    remote_fixture f;
+    // a.bin as it was on the 1st and the 3rd, gone from the copy of the 2nd.
+    fs::remove(f.backups() / "src_02.12.2026" / "a.bin");
+    const auto then = fs::last_write_time(f.disk / "src" / "a.bin") - std::chrono::hours(48);
+    for (const char* day : {"01.12.2026", "03.12.2026"}) {
+        fs::last_write_time(f.backups() / (std::string("src_") + day) / "a.bin", then);
+    }
+    f.open();
+    f.listed_when_answered();
+    const QModelIndex file = f.top_entry(QStringLiteral("a.bin"));
+    QVERIFY(file.isValid());
+    test::control<QTreeView>(*f.window, "contents")->setCurrentIndex(file);
+    test::click(*f.window, "versions");
+    auto* versions = f.window->findChild<QWidget*>(QStringLiteral("versions_window"),
+                                                   Qt::FindDirectChildrenOnly);
+    QVERIFY(versions != nullptr);
+    auto* list = test::control<QTreeWidget>(*versions, "versions_list");
+    QVERIFY(test::eventually([&] {
+        QApplication::processEvents();
+        return list->topLevelItemCount() > 0;
+    }));
+    QStringList rows;
+    for (int k = 0; k < list->topLevelItemCount(); ++k) {
+        rows.append(list->topLevelItem(k)->text(0) + QLatin1Char('|') +
+                    list->topLevelItem(k)->text(1));
+    }
+    QCOMPARE(rows, (QStringList{QStringLiteral("03.12.2026|256 байт"),
+                                QStringLiteral("нет в копиях с 02.12.2026 по 02.12.2026|"),
+                                QStringLiteral("01.12.2026|256 байт")}));
+    QCOMPARE(list->topLevelItem(0)->text(2),
+             QFileInfo(QString::fromStdString((f.backups() / "src_03.12.2026" / "a.bin").string()))
+                 .lastModified()
+                 .toString(QStringLiteral("dd.MM.yyyy hh:mm")));
 }
 
 QTEST_MAIN(tst_remote_copies_window)
