@@ -1,8 +1,12 @@
 #pragma once
 
+#include "config/thinning_preview.h"
+#include "taskstore/thinning.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -14,6 +18,13 @@ struct report_choice {
     QString url;
     bool start = false;
     bool operator==(const report_choice&) const = default;
+};
+
+/// What "Прореживать…" is shown: the destination's rule now (nothing: kept by count) and its
+/// recorded copies, for the preview.
+struct thinning_offer {
+    std::optional<taskstore::thinning_rule> rule;
+    std::vector<recorded_copy> copies;
 };
 
 /// How the user answers the question about unsaved changes.
@@ -36,6 +47,10 @@ public:
     /// test report on request; nothing when the user cancels.
     virtual std::optional<report_choice> choose_report(QWidget* owner,
                                                        const report_choice& current) = 0;
+    /// "Прореживать…": the rule chosen, or an empty one to keep copies by count again; nothing
+    /// when the user cancels.
+    virtual std::optional<std::optional<taskstore::thinning_rule>>
+    choose_thinning(QWidget* owner, const thinning_offer& offer) = 0;
     /// Shows `text` with only an OK button and returns once it is closed.
     virtual void message(QWidget* owner, const QString& text) = 0;
     /// As message, for a failure or a refusal: marked as a warning.

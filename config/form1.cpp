@@ -31,7 +31,8 @@ Form1::Form1(form1_services services, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       services_(std::move(services)),
       model_({services_.program_folder, services_.clock, services_.starter, services_.profile}),
-      links_(services_.program_folder, services_.profile) {
+      links_(services_.program_folder, services_.profile),
+      thinned_(services_.program_folder, services_.profile) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(window_title());
     setWindowIcon(program_icon());
@@ -79,6 +80,7 @@ void Form1::start_up() {
         const QScopedValueRollback<bool> showing(showing_, true);
         const load_outcome outcome = model_.load();
         links_.load();
+        thinned_.load();
         for (const std::string& source : model_.entries()) {
             spisok->addItem(qt_text(source));
         }
@@ -194,6 +196,7 @@ void Form1::connect_handlers() {
         connect(d.arcCheck, &QCheckBox::toggled, this, quietly([this, &d] { on_arc(d); }));
         connect(d.add, &QPushButton::clicked, this, quietly([this, &d] { on_add_path(d.path); }));
         connect(d.linkCheck, &QCheckBox::clicked, this, quietly([this, &d] { on_link(d); }));
+        connect(d.thin, &QPushButton::clicked, this, quietly([this, &d] { on_thin(d); }));
         connect(d.remote, &QPushButton::clicked, this,
                 quietly([this, &d] { on_remote_path(d.path); }));
     }

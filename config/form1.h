@@ -6,6 +6,7 @@
 #include "config/linked_folders.h"
 #include "config/program_call.h"
 #include "config/task_editor.h"
+#include "config/thinned_folders.h"
 #include "jobs/job_starter.h"
 #include "resources/twips.h"
 #include "taskstore/clock.h"
@@ -85,6 +86,7 @@ private:
         QCheckBox* arcCheck = nullptr;
         QLineEdit* arc = nullptr;
         QCheckBox* linkCheck = nullptr; ///< the copies share what did not change
+        QPushButton* thin = nullptr;    ///< "Прореживать…": its copies kept by age
     };
 
     void create_controls();
@@ -141,6 +143,10 @@ private:
     /// as its folder is linked.
     void show_link_boxes();
     void on_link(const destination& d);
+    void show_thin_buttons();
+    void on_thin(const destination& d);
+    /// Whether anything is changed since the last load or save, options.ini's lines included.
+    bool unsaved() const;
     void on_mode(bool scheduled);
     void on_Command1();
     void on_MonthView1_date(const QDate& day);
@@ -163,6 +169,7 @@ private:
     program_call* remotes_call_ = nullptr;
     task_editor model_;
     linked_folders links_;
+    thinned_folders thinned_;
     std::string str_probe;
     // A failure of the selection rule, kept for the handler whose selection ran it.
     std::exception_ptr selection_failure_;

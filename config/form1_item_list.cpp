@@ -143,6 +143,7 @@ editor_values Form1::editor() const {
 void Form1::on_editor_changed() {
     show_schedule_validity();
     show_link_boxes();
+    show_thin_buttons();
     if (showing_) {
         return;
     }
@@ -155,7 +156,7 @@ void Form1::on_editor_changed() {
 
 void Form1::show_modified() {
     const QString title = window_title();
-    setWindowTitle(model_.modified() || links_.changed() ? QStringLiteral("*") + title : title);
+    setWindowTitle(unsaved() ? QStringLiteral("*") + title : title);
 }
 
 // What is typed with no item would belong to none, and the next item added would replace it.
@@ -247,7 +248,7 @@ bool Form1::on_save_task() {
         return false;
     }
     save_result result = model_.save();
-    if (result.saved() && !links_.save()) {
+    if (result.saved() && (!links_.save() || !thinned_.save())) {
         result.failed_files.emplace_back(taskstore::options_file_name);
     }
     // The save may have taken in a run date Monitor moved on; the editor shows it from now on.
@@ -297,7 +298,7 @@ void Form1::on_Copy_now() {
 void Form1::closeEvent(QCloseEvent* event) {
     bool may_close = true;
     try {
-        if (model_.modified() || links_.changed()) {
+        if (unsaved()) {
             switch (services_.dialogs.ask_unsaved(this, unsaved_question())) {
             case unsaved_answer::save:
                 may_close = on_save_task();

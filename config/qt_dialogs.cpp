@@ -2,6 +2,7 @@
 
 #include "config/form1_texts.h"
 #include "config/report_dialog.h"
+#include "config/thinning_dialog.h"
 #include "platform/profile.h"
 
 #include <QDialog>
@@ -140,6 +141,15 @@ QStringList qt_dialogs::choose_remote(QWidget* owner, const QStringList& remotes
 std::optional<report_choice> qt_dialogs::choose_report(QWidget* owner,
                                                        const report_choice& current) {
     report_dialog dialog(current, owner);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.choice();
+}
+
+std::optional<std::optional<taskstore::thinning_rule>>
+qt_dialogs::choose_thinning(QWidget* owner, const thinning_offer& offer) {
+    thinning_dialog dialog(offer, owner);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

@@ -17,6 +17,8 @@ public:
                               const QString& path) override;
     std::optional<report_choice> choose_report(QWidget* owner,
                                                const report_choice& current) override;
+    std::optional<std::optional<taskstore::thinning_rule>>
+    choose_thinning(QWidget* owner, const thinning_offer& offer) override;
     void message(QWidget* owner, const QString& text) override;
     void warn(QWidget* owner, const QString& text) override;
     bool confirm(QWidget* owner, const QString& text) override;

@@ -3,6 +3,8 @@
 #include "jobs/job_files.h"
 #include "monitor/intent_log.h"
 #include "platform/profile.h"
+#include "taskstore/calendar_date.h"
+#include "taskstore/options_file.h"
 #include "taskstore/run_journal.h"
 #include "taskstore/task_table.h"
 
@@ -42,8 +44,11 @@ struct credit_plan {
 /// Credits the copies of `outcomes` that Monitor's jobs made to `table` and `ledger`: counted,
 /// recorded and rotated, no copy of `in_use` (being written now) nor of `outcomes` ever rotated
 /// out. Run-now copies, failures and outcomes that name no copy of their item count nothing.
+/// A copy made whole into a folder `options` thins, on `today`, thins its destination's copies.
 credit_plan plan_credit(const taskstore::task_table& table, const file_read& ledger,
                         const file_read& settings, const std::vector<collected_outcome>& outcomes,
-                        std::vector<std::string> in_use, platform::platform_profile profile);
+                        std::vector<std::string> in_use, platform::platform_profile profile,
+                        const taskstore::options& options = {},
+                        taskstore::calendar_date today = {});
 
 } // namespace telmaris::monitor

@@ -27,6 +27,7 @@
 #include "taskstore/task_file_names.h"
 #include "taskstore/task_files.h"
 #include "taskstore/task_lock.h"
+#include "taskstore/thinned_destinations.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -106,6 +107,7 @@ void engine::load() {
 void engine::read_options() {
     const taskstore::options_read read = taskstore::read_options(folder_);
     journal_.write_all(taskstore::damaged_line_entries(read.found));
+    journal_.write_all(taskstore::damaged_thinning_entries(read.found));
     options_ = read.found;
     catch_up_ = taskstore::catch_up_on(options_);
     catch_up_pending_ = true;
@@ -660,7 +662,7 @@ std::optional<credit_plan> engine::credit_outcomes(const std::vector<collected_o
     }
     credit_plan plan = plan_credit(table_, read_task_file(folder_ / taskstore::ledger_file_name),
                                    read_task_file(folder_ / taskstore::settings_file_name),
-                                   outcomes, std::move(in_use), profile_);
+                                   outcomes, std::move(in_use), profile_, options_, clock_.today());
     if (!commit_credit(plan, outcomes, log_name)) {
         return std::nullopt;
     }

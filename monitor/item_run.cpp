@@ -2,11 +2,14 @@
 
 #include "jobs/copy_names.h"
 #include "monitor/copy_names.h"
+#include "platform/file_ops.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
 #include "taskstore/previous_copy.h"
+#include "taskstore/thinned_destinations.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -70,6 +73,62 @@ std::optional<jobs::failure_reason> shared_path(const jobs::copy_job& job,
     return std::nullopt;
 }
 
+// The records of `item`'s destination `d` that `rule` no longer keeps, taken out of `ledger` with
+// the copies that may be deleted; nothing at all when the clock went back or one is in use.
+std::vector<thinned_copy>
+thin_records(taskstore::copy_ledger& ledger, const taskstore::task_item& item, int index, int d,
+             const taskstore::thinning_rule& rule, taskstore::calendar_date today,
+             const std::vector<std::string>& paths_in_use, platform::platform_profile profile) {
+    std::vector<std::size_t> places;
+    std::vector<std::optional<taskstore::calendar_date>> days;
+    for (std::size_t k = 0; k < ledger.size(); ++k) {
+        const taskstore::ledger_record& record = ledger[k];
+        if (record.item != index || record.destination != d) {
+            continue;
+        }
+        const std::string name = platform::path_text(platform::to_path(record.path).filename());
+        const std::optional<jobs::read_copy_name> read =
+            taskstore::read_copy_name_of(item, d, name, profile);
+        std::optional<taskstore::calendar_date> day;
+        if (read && read->day) {
+            day = taskstore::calendar_date_of(*read->day);
+            if (*day > today) {
+                return {}; // a clock set back would make today's copies look the oldest
+            }
+        }
+        places.push_back(k);
+        days.push_back(day);
+    }
+    const std::vector<taskstore::copy_fate> fates = taskstore::thin_copies(days, rule);
+    std::vector<std::size_t> going;
+    for (std::size_t k = 0; k < fates.size(); ++k) {
+        if (fates[k].what != taskstore::copy_fate::kind::removed) {
+            continue;
+        }
+        const std::string& path = ledger[places[k]].path;
+        if (std::any_of(paths_in_use.begin(), paths_in_use.end(),
+                        [&](const std::string& other) { return same_copy_path(other, path); })) {
+            return {};
+        }
+        going.push_back(k);
+    }
+    std::vector<thinned_copy> thinned;
+    std::vector<std::string> paths;
+    for (auto k = going.rbegin(); k != going.rend(); ++k) {
+        paths.push_back(std::move(ledger[places[*k]].path));
+        ledger.erase(ledger.begin() + static_cast<std::ptrdiff_t>(places[*k]));
+    }
+    const std::string& folder = taskstore::destination_of(item, d).path;
+    for (auto k = going.rbegin(); k != going.rend(); ++k) {
+        const std::string& path = paths[static_cast<std::size_t>(k - going.rbegin())];
+        if (std::optional<old_copy> copy = deletable_copy(path, folder, paths_in_use, ledger)) {
+            thinned.push_back({std::move(*copy), *fates[*k].no_longer, rule});
+        }
+    }
+    std::reverse(thinned.begin(), thinned.end()); // oldest first, as the ledger held them
+    return thinned;
+}
+
 } // namespace
 
 std::vector<taskstore::started_copy>
@@ -108,7 +167,7 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
 
 credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
                    const std::vector<std::string>& paths_in_use, taskstore::copy_ledger* ledger,
-                   platform::platform_profile profile) {
+                   platform::platform_profile profile, const thinning_context& thinning) {
     const int index = item_of(table, ended);
     if (index == 0) {
         return {};
@@ -116,10 +175,15 @@ credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
     taskstore::task_item& item = table.item(index);
     if (std::optional<std::string> why =
             not_a_copy_of(item, ended.destination, ended.copy_path, profile)) {
-        return {false, std::nullopt, std::move(why)};
+        return {false, std::nullopt, std::move(why), {}};
     }
     taskstore::destination dest = taskstore::destination_of(item, ended.destination);
-    if (!dest.keeps_all() && ledger != nullptr) {
+    // A thinned destination records its copies whatever its count or keep-all box say.
+    const std::optional<taskstore::thinning_rule> rule =
+        thinning.options == nullptr
+            ? std::nullopt
+            : taskstore::thinning_of(*thinning.options, item, ended.destination, profile);
+    if ((rule || !dest.keeps_all()) && ledger != nullptr) {
         // A copy made again under the same name took the old one's place: it takes its record
         // too, so that the count is of copies that stand apart.
         const auto replaced = std::find_if(ledger->begin(), ledger->end(), [&](const auto& record) {
@@ -129,10 +193,27 @@ credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
         if (replaced != ledger->end()) {
             ledger->erase(replaced);
             ledger->push_back({index, ended.destination, ended.copy_path});
-            return {true, std::nullopt, std::nullopt};
+            return {true, std::nullopt, std::nullopt, {}};
         }
     }
     count_one_more(dest.made);
+    if (rule) {
+        if (ledger == nullptr) {
+            return {};
+        }
+        ledger->push_back({index, ended.destination, ended.copy_path});
+        credit result{true, std::nullopt, std::nullopt, {}};
+        if (thinning.may_thin) {
+            result.thinned = thin_records(*ledger, item, index, ended.destination, *rule,
+                                          thinning.today, paths_in_use, profile);
+        }
+        const auto recorded = std::count_if(ledger->begin(), ledger->end(), [&](const auto& r) {
+            return r.item == index && r.destination == ended.destination;
+        });
+        dest.made = static_cast<std::int16_t>(
+            std::min<std::ptrdiff_t>(recorded, std::numeric_limits<std::int16_t>::max()));
+        return result;
+    }
     if (dest.keeps_all()) {
         return {};
     }
@@ -143,7 +224,7 @@ credit credit_copy(taskstore::task_table& table, const jobs::copy_job& ended,
     if (ledger == nullptr) {
         return {};
     }
-    credit result{true, std::nullopt, std::nullopt};
+    credit result{true, std::nullopt, std::nullopt, {}};
     if (rotate) {
         result.old_copy = rotate_copies(*ledger, index, ended.destination, dest.path, paths_in_use);
     }

@@ -14,7 +14,7 @@
 namespace telmaris::taskstore {
 namespace {
 
-constexpr std::array<std::pair<journal_event, std::string_view>, 24> event_names{{
+constexpr std::array<std::pair<journal_event, std::string_view>, 25> event_names{{
     {journal_event::item_started, "item-started"},
     {journal_event::job_succeeded, "job-succeeded"},
     {journal_event::job_succeeded_with_errors, "job-succeeded-with-errors"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<journal_event, std::string_view>, 24> event_names
     {journal_event::job_stopped, "job-stopped"},
     {journal_event::copy_recorded, "copy-recorded"},
     {journal_event::copy_deleted, "copy-deleted"},
+    {journal_event::copy_thinned, "copy-thinned"},
     {journal_event::destination_skipped, "destination-skipped"},
     {journal_event::item_never_runs, "item-never-runs"},
     {journal_event::task_unreadable, "task-unreadable"},

@@ -29,6 +29,7 @@ enum class journal_event {
     job_stopped,               ///< ended on request; detail: after how long
     copy_recorded,             ///< the copy entered the ledger
     copy_deleted,              ///< an old copy rotated out
+    copy_thinned,              ///< an old copy no rule of its thinning keeps; detail: which rule
     destination_skipped,       ///< detail: why
     item_never_runs,           ///< detail: the field that can never match
     task_unreadable,           ///< detail: which file, what failed

@@ -7,7 +7,9 @@
 #include "tests/support/eventually.h"
 #include "tests/support/unprivileged.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -288,6 +290,80 @@ TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
                                                        {newest / "sub" / "deep.txt", "deep"}}) {
         EXPECT_EQ(file_text(path), text) << path;
     }
+}
+
+// A month of daily copies across the year's end, thinned 7,4,0,0: the last seven days and the
+// newest copy of each of four ISO weeks stay, whole, sharing their unchanged files; a copy made
+// by hand, never recorded, stays too, and a run under a clock set back thins nothing.
+TEST_F(linked_copies, a_month_of_daily_copies_thinned_keeps_its_days_and_weeks) {
+    const fs::path dest = disk / "dest";
+    taskstore::options options;
+    options.set_all("link_unchanged", {platform::path_text(dest)});
+    options.set_all("thin", {platform::path_text(dest) + "|7,4,0,0"});
+    ASSERT_TRUE(taskstore::write_options(program.path(), options));
+    save_keeping(3, dest);
+    fs::create_directories(dest / "src_01.12.2026");
+    write_file(dest / "src_01.12.2026" / "mine.txt", "by hand");
+
+    const auto run_on = [&](taskstore::calendar_date day) {
+        const std::string text = taskstore::date_text(day);
+        write_file(src / "day.txt", text);
+        // rsync tells files apart by size and time: each day's file has a time of its own.
+        fs::last_write_time(src / "day.txt",
+                            fs::file_time_type::clock::now() + std::chrono::hours(day.day));
+        const std::string moment = std::to_string(day.year) + "-" + (day.month < 10 ? "0" : "") +
+                                   std::to_string(day.month) + "-" + (day.day < 10 ? "0" : "") +
+                                   std::to_string(day.day) + " 10:00:00";
+        const test::clock_set_to clock(moment);
+        return run_once();
+    };
+    taskstore::calendar_date day{2026, 12, 8};
+    for (int k = 0; k < 31; ++k, day = taskstore::add_days(day, 1)) {
+        ASSERT_EQ(run_on(day), 0) << taskstore::date_text(day);
+    }
+    // 7 January 2027 is a Thursday of ISO week 1; the weeks before end on the 3rd (week 53 of
+    // 2026), 27 and 20 December.
+    const std::vector<std::string> kept{"01.01.2027", "02.01.2027", "03.01.2027",
+                                        "04.01.2027", "05.01.2027", "06.01.2027",
+                                        "07.01.2027", "20.12.2026", "27.12.2026"};
+    std::vector<std::string> expected_names{"src_01.12.2026"};
+    for (const std::string& each : kept) {
+        expected_names.push_back("src_" + each);
+    }
+    std::sort(expected_names.begin(), expected_names.end());
+    ASSERT_TRUE(eventually([&] { return names_in(dest) == expected_names; }))
+        << "the copies thinned are not deleted";
+
+    std::set<std::string> thinned;
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        if (record.entry.event == taskstore::journal_event::copy_thinned) {
+            EXPECT_EQ(record.entry.detail, "no longer kept by the weeks of thinning 7,4,0,0");
+            thinned.insert(fs::path(record.entry.copy_path).filename().string());
+        }
+    }
+    std::set<std::string> expected_thinned;
+    for (taskstore::calendar_date gone{2026, 12, 8}; gone < taskstore::calendar_date{2027, 1, 1};
+         gone = taskstore::add_days(gone, 1)) {
+        if (gone.day != 20 && gone.day != 27) {
+            expected_thinned.insert("src_" + taskstore::date_text(gone));
+        }
+    }
+    EXPECT_EQ(thinned, expected_thinned);
+
+    taskstore::copy_ledger records = ledger();
+    ASSERT_EQ(records.size(), kept.size());
+    for (const taskstore::ledger_record& record : records) {
+        const fs::path copy = platform::to_path(record.path);
+        EXPECT_EQ(file_text(copy / "day.txt"), copy.filename().string().substr(4)) << copy;
+        EXPECT_EQ(file_text(copy / "sub" / "deep.txt"), "deep") << copy;
+        EXPECT_EQ(link_count(copy / "same.txt"), kept.size()) << copy;
+    }
+    EXPECT_EQ(file_text(dest / "src_01.12.2026" / "mine.txt"), "by hand");
+
+    ASSERT_EQ(run_on({2026, 12, 29}), 0);
+    EXPECT_TRUE(fs::exists(dest / "src_29.12.2026")) << "thinned under a clock set back";
+    EXPECT_EQ(ledger().size(), kept.size() + 1);
+    EXPECT_EQ(names_in(dest).size(), expected_names.size() + 1);
 }
 
 TEST_F(linked_copies, a_new_file_that_cannot_be_read_is_left_out_and_named) {

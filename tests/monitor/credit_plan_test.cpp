@@ -130,5 +130,97 @@ TEST_P(plan_credit_test, counts_records_rotates_and_refuses) {
 INSTANTIATE_TEST_SUITE_P(cases, plan_credit_test, testing::ValuesIn(plan_cases()),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST(plan_credit_thinning, a_thinned_destination_drops_what_its_rule_no_longer_keeps) {
+    struct thinning_case {
+        const char* name;
+        std::string rule;
+        std::vector<int> recorded;
+        bool keep_all;
+        std::vector<std::string> in_use;
+        bool with_errors;
+        std::vector<int> ledger_then;
+        std::vector<std::string> thinned;
+    };
+    // Today is 8 April 2021, the day of the copy credited.
+    const std::vector<thinning_case> cases{
+        {"the rule, not the count of 3",
+         "2,0,0,0",
+         {5, 6, 7},
+         false,
+         {},
+         false,
+         {7, 8},
+         {"docs_05.04.2021", "docs_06.04.2021"}},
+        {"a count of 1 is not used", "7,0,0,0", {5, 6, 7}, false, {}, false, {5, 6, 7, 8}, {}},
+        {"nor keep-all", "1,0,0,0", {7}, true, {}, false, {8}, {"docs_07.04.2021"}},
+        {"a copy dated after today: the clock went back",
+         "1,0,0,0",
+         {5, 9},
+         false,
+         {},
+         false,
+         {5, 9, 8},
+         {}},
+        {"a copy kept with errors thins nothing",
+         "1,0,0,0",
+         {5, 6},
+         false,
+         {},
+         true,
+         {5, 6, 8},
+         {}},
+        {"a copy to go that is in use stops the thinning",
+         "1,0,0,0",
+         {5, 6},
+         false,
+         {copy_on(6)},
+         false,
+         {5, 6, 8},
+         {}},
+    };
+    for (const thinning_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        taskstore::task_table table;
+        table.kolvo = 1;
+        taskstore::task_item& item = table.item(1);
+        item.source = platform::path_text(std::filesystem::path(folder()).parent_path() / "docs");
+        item.kind = 2;
+        item.dest1 = folder();
+        item.add_date1 = 1;
+        item.keep1 = c.keep_all ? 0 : 1;
+        item.keep_all1 = c.keep_all ? 1 : 0;
+        item.made1 = static_cast<std::int16_t>(c.recorded.size());
+        collected_outcome outcome;
+        outcome.file = "jobs/7.outcome";
+        outcome.outcome.state = jobs::job_state::succeeded;
+        outcome.outcome.job = {
+            "7", jobs::job_origin::monitor, 1, 1, item.source, item.dest1, copy_on(8), "", {}, {},
+            {}};
+        if (c.with_errors) {
+            outcome.outcome.unreadable_files = {item.source + "/locked"};
+        }
+        const taskstore::options options =
+            taskstore::options::parse("thin=" + folder() + "|" + c.rule);
+
+        const credit_plan plan = plan_credit(table, {true, ledger_of(c.recorded)}, {true, "s"},
+                                             {outcome}, c.in_use, profile, options, {2021, 4, 8});
+
+        EXPECT_EQ(plan.ledger_text, ledger_of(c.ledger_then));
+        EXPECT_EQ(plan.table.item(1).made1, static_cast<std::int16_t>(c.ledger_then.size()));
+        std::vector<std::string> thinned;
+        for (const old_copy& copy : plan.intent.old_copies) {
+            thinned.push_back(copy.name);
+        }
+        EXPECT_EQ(thinned, c.thinned);
+        ASSERT_EQ(plan.deletions.size(), thinned.size());
+        for (std::size_t k = 0; k < thinned.size(); ++k) {
+            EXPECT_EQ(plan.deletions[k].event, taskstore::journal_event::copy_thinned);
+            EXPECT_EQ(plan.deletions[k].copy_path,
+                      platform::with_trailing_separator(folder(), profile) + thinned[k]);
+            EXPECT_EQ(plan.deletions[k].detail, "no longer kept by the days of thinning " + c.rule);
+        }
+    }
+}
+
 } // namespace
 } // namespace telmaris::monitor

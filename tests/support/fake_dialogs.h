@@ -50,6 +50,14 @@ public:
         reports_offered.append(current);
         return report_choices.isEmpty() ? std::nullopt : report_choices.takeFirst();
     }
+    /// The answers to "Прореживать…", in turn; none cancels. What it was offered is kept.
+    QList<std::optional<std::optional<taskstore::thinning_rule>>> thinning_choices;
+    QList<config::thinning_offer> thinning_offered;
+    std::optional<std::optional<taskstore::thinning_rule>>
+    choose_thinning(QWidget*, const config::thinning_offer& offer) override {
+        thinning_offered.append(offer);
+        return thinning_choices.isEmpty() ? std::nullopt : thinning_choices.takeFirst();
+    }
     void message(QWidget*, const QString& text) override { messages.append(text); }
     /// A warning is a message too, also kept apart to tell it from the rest.
     QStringList warnings;
