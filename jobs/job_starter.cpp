@@ -5,6 +5,7 @@
 #include "platform/job_description.h"
 #include "platform/process.h"
 
+#include <barrier>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -26,19 +27,25 @@ struct described_job {
     std::optional<failure_reason> refusal;
 };
 
+// Why `runner` cannot be run at all, before anything is written for it.
+std::optional<failure_reason> runner_refusal(const std::filesystem::path& runner) {
+    const std::optional<std::string> why = platform::unrunnable(runner);
+    if (!why) {
+        return std::nullopt;
+    }
+    const std::string program = platform::path_text(runner);
+    return failure_reason{*why == platform::program_missing ? reason_kind::runner_missing
+                                                            : reason_kind::runner_not_executable,
+                          {{"program", program}},
+                          runner_named(program) + " " + *why};
+}
+
 described_job describe(const std::filesystem::path& runner,
                        const std::filesystem::path& jobs_folder, const runner_start& job,
                        platform::folder_flush flush) {
     std::error_code error;
     std::filesystem::create_directories(jobs_folder, error);
-    const std::string program = platform::path_text(runner);
-    std::optional<failure_reason> unrunnable;
-    if (const std::optional<std::string> why = platform::unrunnable(runner)) {
-        unrunnable = {*why == platform::program_missing ? reason_kind::runner_missing
-                                                        : reason_kind::runner_not_executable,
-                      {{"program", program}},
-                      runner_named(program) + " " + *why};
-    }
+    const std::optional<failure_reason> unrunnable = runner_refusal(runner);
     if (unrunnable && !job.result_path.empty()) {
         return {nullptr, unrunnable};
     }
@@ -97,7 +104,7 @@ void job_starter::start_deletion(const deletion_job& deletion) {
 struct system_job_starter::deferred_start {
     copy_job copy;
     runner_start job;
-    std::unique_ptr<platform::held_description> description;
+    described_job described;
     std::optional<failure_reason> refusal;
 };
 
@@ -120,15 +127,10 @@ void system_job_starter::start(const copy_job& copy) {
     runner_start job{copy.id, description_path(jobs_folder(), copy.id), description_text(copy),
                      outcome_path(jobs_folder(), copy.id), outcome_text(failure)};
     std::optional<failure_reason> why;
-    if (deferring_) {
-        described_job described =
-            describe(runner_, jobs_folder(), job, platform::folder_flush::deferred);
-        why = std::move(described.refusal);
-        if (!why) {
-            deferred_.push_back({copy, std::move(job), std::move(described.description), {}});
-        }
-    } else {
+    if (!deferring_) {
         why = start_job_runner(runner_, jobs_folder(), job);
+    } else if (!(why = runner_refusal(runner_))) {
+        deferred_.push_back({copy, std::move(job), {}, {}});
     }
     if (why) {
         refuse(copy, *why);
@@ -148,31 +150,51 @@ void system_job_starter::defer_starts() {
 
 std::vector<unstarted_copy> system_job_starter::finish_starts() {
     deferring_ = false;
-    std::vector<deferred_start> starts = std::move(deferred_);
-    deferred_.clear();
+    std::vector<deferred_start> starts = std::exchange(deferred_, {});
     if (starts.empty()) {
         return {};
     }
-    // One flush makes every description's name durable before any runner can act on it.
-    platform::flush_folder(jobs_folder());
-    // Each start waits for its runner to load: waited for side by side, not one after another.
+    // Each description is written and flushed, then one folder flush makes all their names
+    // durable before any runner can act on one; the flushes and the waits for each runner's load
+    // run side by side rather than one after another.
+    const std::filesystem::path& folder = jobs_folder();
+    std::barrier described(static_cast<std::ptrdiff_t>(starts.size() + 1),
+                           [&folder]() noexcept { platform::flush_folder(folder); });
+    const auto describe_one = [&](deferred_start& start) {
+        start.described =
+            describe(runner_, folder, start.job, platform::folder_flush::deferred);
+    };
+    const auto launch_one = [&](deferred_start& start) {
+        start.refusal = start.described.refusal
+                            ? start.described.refusal
+                            : launch(runner_, folder, start.job, *start.described.description);
+        start.described.description.reset();
+    };
+    std::vector<deferred_start*> here;
     {
         std::vector<std::jthread> starting;
         starting.reserve(starts.size());
         for (deferred_start& start : starts) {
-            const auto work = [this, &start] {
-                start.refusal = launch(runner_, jobs_folder(), start.job, *start.description);
-            };
             try {
-                starting.emplace_back(work);
+                starting.emplace_back([&] {
+                    describe_one(start);
+                    described.arrive_and_wait();
+                    launch_one(start);
+                });
             } catch (const std::system_error&) {
-                work();
+                // No thread to be had: this one is described and started here.
+                describe_one(start);
+                static_cast<void>(described.arrive());
+                here.push_back(&start);
             }
+        }
+        described.arrive_and_wait();
+        for (deferred_start* start : here) {
+            launch_one(*start);
         }
     }
     std::vector<unstarted_copy> unstarted;
     for (deferred_start& start : starts) {
-        start.description.reset();
         if (start.refusal) {
             refuse(start.copy, *start.refusal);
             unstarted.push_back({std::move(start.copy), std::move(*start.refusal)});
