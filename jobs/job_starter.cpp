@@ -161,8 +161,7 @@ std::vector<unstarted_copy> system_job_starter::finish_starts() {
     std::barrier described(static_cast<std::ptrdiff_t>(starts.size() + 1),
                            [&folder]() noexcept { platform::flush_folder(folder); });
     const auto describe_one = [&](deferred_start& start) {
-        start.described =
-            describe(runner_, folder, start.job, platform::folder_flush::deferred);
+        start.described = describe(runner_, folder, start.job, platform::folder_flush::deferred);
     };
     const auto launch_one = [&](deferred_start& start) {
         start.refusal = start.described.refusal
