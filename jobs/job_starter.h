@@ -5,11 +5,13 @@
 #include "jobs/failure_reason.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // Starting the job runner that makes one destination's copy.
 namespace telmaris::jobs {
@@ -47,6 +49,12 @@ std::optional<failure_reason> start_job_runner(const std::filesystem::path& runn
                                                const std::filesystem::path& jobs_folder,
                                                const runner_start& job);
 
+/// A copy whose runner, started with others, could not be started; its outcome already says so.
+struct unstarted_copy {
+    copy_job job;
+    failure_reason reason;
+};
+
 class job_starter {
 public:
     /// Jobs are described, and write their outcomes, in `program_folder`'s jobs folder.
@@ -63,6 +71,15 @@ public:
     /// starters that start no process, deletes it before it returns.
     virtual void start_deletion(const deletion_job& deletion);
 
+    /// From here until finish_starts, start() describes each copy and refuses it as before, but
+    /// its runner is started only by finish_starts. This default starts each one at once.
+    virtual void defer_starts() {}
+
+    /// Starts the runners of the copies described since defer_starts, all together, once their
+    /// descriptions are on the disk: the copies whose runner could not be started, each with its
+    /// not-started outcome written.
+    virtual std::vector<unstarted_copy> finish_starts() { return {}; }
+
     /// Writes the outcome of a copy that is not made at all: not started, and why.
     void refuse(const copy_job& copy, const failure_reason& reason) const;
 
@@ -77,13 +94,19 @@ class system_job_starter final : public job_starter {
 public:
     explicit system_job_starter(std::filesystem::path program_folder);
     system_job_starter(std::filesystem::path program_folder, std::filesystem::path runner);
+    ~system_job_starter() override;
     void start(const copy_job& copy) override;
     /// A deletion that cannot be handed over keeps its description, held by nobody, and is
     /// started again at the next start.
     void start_deletion(const deletion_job& deletion) override;
+    void defer_starts() override;
+    std::vector<unstarted_copy> finish_starts() override;
 
 private:
+    struct deferred_start;
     std::filesystem::path runner_;
+    bool deferring_ = false;
+    std::vector<deferred_start> deferred_;
 };
 
 } // namespace telmaris::jobs

@@ -185,7 +185,7 @@ tick_result engine::tick() {
     std::vector<collected_outcome> outcomes;
     std::optional<credit_plan> done;
     const bool current = with_current_task_files([&] {
-        run_due_items(result);
+        start_due_items(result);
         // Copies ended by now are credited under the same lock, so that the tick's run dates
         // reach settings.ini in the credit's write, covered by its intent log: one write a tick.
         outcomes = collect_outcomes();
@@ -217,6 +217,24 @@ void engine::note_clock_jump(const tick_minute& minute) {
         run_dates_unchecked_ = true;
     }
     last_tick_minute_ = now;
+}
+
+void engine::start_due_items(tick_result& result) {
+    const auto started_together = [&] {
+        for (const jobs::unstarted_copy& copy : starter_.finish_starts()) {
+            journal_.write(taskstore::not_started_entry(copy.job, copy.reason));
+            started_.erase(copy.job.id);
+            not_started(copy.job.item, copy.job, copy.reason);
+        }
+    };
+    starter_.defer_starts();
+    try {
+        run_due_items(result);
+    } catch (...) {
+        started_together();
+        throw;
+    }
+    started_together();
 }
 
 void engine::run_due_items(tick_result& result) {
@@ -416,16 +434,7 @@ void engine::run_item(int index, const taskstore::copy_ledger* recorded,
          start_item_run(table_, index, clock_.today(), starter_, journal_, profile_, recorded,
                         running, options_, only, unreachable_told)) {
         if (!copy.started) {
-            // Its outcome is already on the disk and is collected with the others, unseen.
-            ++failed_copies_;
-            told_.insert(copy.job.id);
-            ended_.push_back({index,
-                              copy.job.source,
-                              copy.job.destination,
-                              jobs::job_state::not_started,
-                              copy.refusal,
-                              false,
-                              {}});
+            not_started(index, copy.job, copy.refusal);
             continue;
         }
         started_.emplace(copy.job.id, copy.job.source);
@@ -435,6 +444,14 @@ void engine::run_item(int index, const taskstore::copy_ledger* recorded,
     // date as it was: an item due again at the next start runs again, its copy taking the same
     // name and record, counted once.
     settings_due_ = true;
+}
+
+void engine::not_started(int index, const jobs::copy_job& job, const jobs::failure_reason& why) {
+    // Its outcome is already on the disk and is collected with the others, unseen.
+    ++failed_copies_;
+    told_.insert(job.id);
+    ended_.push_back(
+        {index, job.source, job.destination, jobs::job_state::not_started, why, false, {}});
 }
 
 void engine::poll_jobs() {

@@ -143,12 +143,16 @@ private:
         tick_minute since;
     };
 
+    /// The due items' copies described, then their runners started together.
+    void start_due_items(tick_result& result);
     void run_due_items(tick_result& result);
     /// `recorded` is null when the ledger cannot be read. `only` 1 or 2 runs that destination
     /// alone.
     void run_item(int index, const taskstore::copy_ledger* recorded,
                   std::vector<jobs::copy_job>& running, int only = 0,
                   bool unreachable_told = false);
+    /// A copy of item `index` whose runner could not be started: failed, its outcome unseen.
+    void not_started(int index, const jobs::copy_job& job, const jobs::failure_reason& why);
     /// The set destinations of item `index` to copy to now. With catch-up on, one whose folder is
     /// absent is left out and put to wait, journaled once.
     std::vector<int> destinations_to_run(int index, const tick_minute& minute);

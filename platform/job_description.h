@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file_ops.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,9 +15,11 @@ namespace telmaris::platform {
 class held_description {
 public:
     /// `text` written whole at `path`, held; nothing when a file of that name is already there
-    /// or it cannot be written.
+    /// or it cannot be written. Its name is durable at once, or, deferred, at the caller's
+    /// flush_folder of several descriptions (Windows writes it through either way).
     static std::unique_ptr<held_description> create(const std::filesystem::path& path,
-                                                    std::string_view text);
+                                                    std::string_view text,
+                                                    folder_flush flush = folder_flush::at_once);
     /// Holds the description at `path` when nobody else does, so that no runner takes it while
     /// its job is settled; nothing when somebody holds it or it is gone. Read it before: on
     /// Windows a taken description cannot be opened again, only deleted.

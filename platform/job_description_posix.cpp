@@ -63,7 +63,8 @@ int named_description(const std::filesystem::path& path, std::string_view text) 
 } // namespace
 
 std::unique_ptr<held_description> held_description::create(const std::filesystem::path& path,
-                                                           std::string_view text) {
+                                                           std::string_view text,
+                                                           folder_flush flush) {
     // Written and locked before it has its name, the description appears whole and held.
     int fd = nameless_description(path, text);
     if (fd < 0 && errno != EEXIST) {
@@ -72,7 +73,9 @@ std::unique_ptr<held_description> held_description::create(const std::filesystem
     if (fd < 0) {
         return nullptr;
     }
-    flush_folder(path.parent_path());
+    if (flush == folder_flush::at_once) {
+        flush_folder(path.parent_path());
+    }
     return std::unique_ptr<held_description>(new held_description(fd));
 }
 

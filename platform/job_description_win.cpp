@@ -8,8 +8,10 @@ namespace telmaris::platform {
 // Held means open: the holder's handle shares reading, writing and deletion, so the description
 // can be read and its runner can delete it, but nobody can open it exclusively meanwhile.
 std::unique_ptr<held_description> held_description::create(const std::filesystem::path& path,
-                                                           std::string_view text) {
-    // Written and flushed under a name of its own, the description appears whole and held.
+                                                           std::string_view text,
+                                                           folder_flush /*flush*/) {
+    // Written and flushed under a name of its own, the description appears whole and held; the
+    // move is written through, so there is no folder flush to defer.
     const std::wstring fresh = path.wstring() + L".new";
     const HANDLE file = ::CreateFileW(fresh.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -29,6 +29,10 @@ jobs::copy_job unformed_job(const task_item& item, int d, std::string id) {
 
 } // namespace
 
+journal_entry not_started_entry(const jobs::copy_job& job, const jobs::failure_reason& why) {
+    return copy_entry(journal_event::job_not_started, job, why);
+}
+
 std::vector<started_copy> start_item_copies(const task_item& item, copy_owner owner,
                                             std::string_view archive_token, calendar_date today,
                                             platform::platform_profile profile,
@@ -79,7 +83,7 @@ std::vector<started_copy> start_item_copies(const task_item& item, copy_owner ow
             const auto* not_started = dynamic_cast<const jobs::job_not_started*>(&error);
             copy.refusal = not_started ? not_started->reason() : jobs::unknown_reason(error.what());
             starter.refuse(copy.job, copy.refusal);
-            journal.write(copy_entry(journal_event::job_not_started, copy.job, copy.refusal));
+            journal.write(not_started_entry(copy.job, copy.refusal));
         }
     }
     return started;

@@ -33,6 +33,9 @@ using copy_refusal = std::function<std::optional<jobs::failure_reason>(const job
 /// What the caller adds to a copy's job once its commands are formed, before it is checked.
 using copy_shaping = std::function<void(jobs::copy_job&)>;
 
+/// The journal's line for a copy whose runner could not be started.
+journal_entry not_started_entry(const jobs::copy_job& job, const jobs::failure_reason& why);
+
 /// Starts the copy of `item` to destination 1, then to destination 2, skipping a destination that
 /// is not set, and returns at once. A copy whose source or destination is not an absolute path
 /// (path_refusal) is refused before its commands are formed; one whose copy path would be, hold

@@ -308,16 +308,27 @@ TEST_F(monitor_faults, killed_at_random_moments_loses_and_doubles_no_credit) {
     EXPECT_EQ(names_in(disk / "dest"), (std::vector<std::string>{"notes.txt_" + today + ".7z"}));
 }
 
-// job_runner missing, or there but no program: each copy is told as not started, naming it.
+// job_runner missing, there but no program, or a program that cannot be loaded (seen only when
+// its start fails): each copy is told as not started, naming it.
 TEST_F(monitor_faults, a_job_runner_that_cannot_be_started_is_journaled_and_fails_the_run) {
     fs::create_directories(disk / "src");
     save({folder_item(disk / "src", disk / "dest")});
     const std::string runner = path_text(job_runner().filename());
-    for (const bool missing : {true, false}) {
-        SCOPED_TRACE(missing ? "missing" : "no program");
+    const struct {
+        const char* name;
+        const char* text; // none: missing
+        bool executable;
+    } cases[] = {{"missing", nullptr, false},
+                 {"no program", "not a program", false},
+                 {"cannot be loaded", "#!/no/such/interpreter\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         fs::remove(job_runner());
-        if (!missing) {
-            write_file(job_runner(), "not a program");
+        if (c.text != nullptr) {
+            write_file(job_runner(), c.text);
+        }
+        if (c.executable) {
+            fs::permissions(job_runner(), fs::perms::owner_all);
         }
         fs::remove(program / "runs.log");
         ASSERT_EQ(run_once(), 1);

@@ -85,6 +85,50 @@ TEST(system_job_starter, a_missing_runner_is_told_as_not_started) {
     EXPECT_FALSE(std::filesystem::exists(jobs::description_path(folder / "jobs", job.id)));
 }
 
+// Copies started together: each is made, or, when its runner cannot be loaded, given back with
+// its not-started outcome; a runner that is missing is refused at once, as when started alone.
+TEST(system_job_starter, copies_started_together_each_end_made_or_not_started) {
+    const temp_folder folder;
+    const auto job_of = [&](const char* name) {
+        jobs::copy_job job;
+        job.id = jobs::new_job_id();
+        job.destination = 1;
+        job.destination_folder = folder.path().string();
+        job.final_name = name;
+        job.copy_path = (folder / name).string();
+        job.commands = {args({"true"})};
+        return job;
+    };
+    system_job_starter starter(folder.path());
+    starter.defer_starts();
+    const jobs::copy_job first = job_of("first");
+    const jobs::copy_job second = job_of("second");
+    starter.start(first);
+    starter.start(second);
+    EXPECT_TRUE(starter.finish_starts().empty());
+    EXPECT_EQ(test::wait_for(starter.jobs_folder(), first.id), job_state::succeeded);
+    EXPECT_EQ(test::wait_for(starter.jobs_folder(), second.id), job_state::succeeded);
+
+    std::ofstream(folder / "not-a-program") << "#!/no/such/interpreter\n";
+    std::filesystem::permissions(folder / "not-a-program", std::filesystem::perms::owner_all);
+    system_job_starter cannot_run(folder.path(), folder / "not-a-program");
+    cannot_run.defer_starts();
+    const jobs::copy_job third = job_of("third");
+    cannot_run.start(third);
+    const std::vector<unstarted_copy> unstarted = cannot_run.finish_starts();
+    ASSERT_EQ(unstarted.size(), 1U);
+    EXPECT_EQ(unstarted[0].job.id, third.id);
+    EXPECT_EQ(unstarted[0].reason.kind, reason_kind::runner_not_started);
+    EXPECT_EQ(test::outcome_of(cannot_run.jobs_folder(), third.id)->state, job_state::not_started);
+    EXPECT_FALSE(
+        std::filesystem::exists(jobs::description_path(cannot_run.jobs_folder(), third.id)));
+
+    system_job_starter missing(folder.path(), folder / "no-such-runner");
+    missing.defer_starts();
+    EXPECT_THROW(missing.start(job_of("fourth")), jobs::job_not_started);
+    EXPECT_TRUE(missing.finish_starts().empty());
+}
+
 TEST(system_job_starter, a_command_that_cannot_start_ends_the_job_as_not_started) {
     const temp_folder folder;
     const std::string not_executable = (folder / "plain.txt").string();
