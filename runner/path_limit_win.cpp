@@ -78,7 +78,8 @@ std::optional<jobs::failure_reason> path_past_limit(const jobs::copy_job& job,
     std::wstring inside;
     std::wstring deepest = source;
     const bool restore = job.kind == jobs::copy_kind::restore;
-    if (job.kind == jobs::copy_kind::folder || restore) {
+    // A restore fetched from a remote has no source on this machine to walk.
+    if (job.kind == jobs::copy_kind::folder || (restore && !source.empty())) {
         longest_below(source, L"", inside);
         if (!inside.empty()) {
             deepest = joined(source, std::wstring_view(inside).substr(1));
