@@ -21,6 +21,9 @@ enum class copy_kind {
     folder,  ///< the source folder's contents become the copy folder's
     file,    ///< the source file lands inside a copy folder of its name
     archive, ///< the archiver's one file becomes the copy
+    /// A file or folder put back from a copy, or an archive tested: never described as a job,
+    /// it lands in the staging folder under its own name and is named by the restore itself.
+    restore,
 };
 
 struct copy_job {

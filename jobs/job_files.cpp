@@ -26,6 +26,8 @@ const char* kind_name(copy_kind kind) {
         return "file";
     case copy_kind::archive:
         return "archive";
+    case copy_kind::restore:
+        return "restore";
     case copy_kind::folder:
         break;
     }

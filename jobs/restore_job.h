@@ -106,8 +106,8 @@ bool write_restore_result(const std::filesystem::path& jobs_folder, const restor
 std::optional<restore_result> read_restore_result(const std::filesystem::path& jobs_folder,
                                                   std::string_view id);
 
-/// The two staging names of `job` in its target folder: the one its copy is made in, and the one
-/// that copy is renamed to before its content takes its own name.
+/// The two staging names of `job` in its target folder: the one its entry is made in, and the one
+/// a runner of an earlier version renamed that staging to, still cleared when a restore is settled.
 std::string restore_staging_name(const restore_job& job);
 std::string restore_interim_name(const restore_job& job);
 

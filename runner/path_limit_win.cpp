@@ -77,7 +77,9 @@ std::optional<jobs::failure_reason> path_past_limit(const jobs::copy_job& job,
     // or a file item's own name.
     std::wstring inside;
     std::wstring deepest = source;
-    if (job.kind == jobs::copy_kind::folder) {
+    const bool restore = job.kind == jobs::copy_kind::restore;
+    // A restore fetched from a remote has no source on this machine to walk.
+    if (job.kind == jobs::copy_kind::folder || (restore && !source.empty())) {
         longest_below(source, L"", inside);
         if (!inside.empty()) {
             deepest = joined(source, std::wstring_view(inside).substr(1));
@@ -93,6 +95,10 @@ std::optional<jobs::failure_reason> path_past_limit(const jobs::copy_job& job,
     }
     std::wstring staged = joined(dest, staging);
     std::wstring final_path = joined(dest, final_name);
+    // A restored entry lies under its own name in the staging, and takes that name in its folder.
+    if (restore) {
+        staged = joined(staged, final_name);
+    }
     if (job.kind == jobs::copy_kind::archive) {
         staged = joined(staged, final_name);
     } else {
@@ -102,7 +108,8 @@ std::optional<jobs::failure_reason> path_past_limit(const jobs::copy_job& job,
     const std::wstring& longest = staged.size() > final_path.size() ? staged : final_path;
     if (longest.size() > longest_windows_path) {
         // The user knows the source's file, not the staging folder's name in the copy's path.
-        const std::wstring entry = job.kind == jobs::copy_kind::folder ? deepest : source;
+        const std::wstring entry =
+            job.kind == jobs::copy_kind::folder || restore ? deepest : source;
         jobs::failure_reason reason =
             too_long("copy", longest,
                      "the copy would have a path of " + std::to_string(longest.size()) +

@@ -19,8 +19,39 @@ using jobs::failure_reason;
 using jobs::job_outcome;
 using jobs::reason_kind;
 
+namespace {
+
+// A copy's own naming: the renaming note, durable before the rename, lets a runner killed after
+// it be credited; then the staging (or its archive) takes the final name, an old copy of it going.
+class copy_naming : public staging_naming {
+public:
+    copy_naming(const std::filesystem::path& jobs_folder, std::int64_t started)
+        : jobs_folder_(jobs_folder), started_(started) {}
+
+    std::optional<failure_reason> take(copy_staging& staging, const job_outcome& made,
+                                       const std::string& archive) override {
+        const std::optional<std::string> identity = staging.identity(archive);
+        jobs::renaming_note note{made, identity.value_or("")};
+        note.outcome.started = started_;
+        note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
+        if (!identity || !jobs::write_renaming_note(jobs_folder_, note)) {
+            const std::string folder = platform::path_text(jobs_folder_);
+            return failure_reason{reason_kind::note_unwritable,
+                                  {{"folder", folder}},
+                                  "the job's note cannot be written in " + folder};
+        }
+        return staging.move_into_place(archive);
+    }
+
+private:
+    const std::filesystem::path& jobs_folder_;
+    std::int64_t started_;
+};
+
+} // namespace
+
 job_outcome run_copy(const jobs::copy_job& job, const std::filesystem::path& jobs_folder,
-                     std::int64_t started, const error_watch* watch) {
+                     std::int64_t started, const error_watch* watch, staging_naming* naming) {
     // Checked again here: a copy swapped in on, in or around its source would replace it.
     if (const std::optional<failure_reason> overlap = jobs::copy_overlap_refusal(job)) {
         return failure(job, *overlap);
@@ -60,23 +91,13 @@ job_outcome run_copy(const jobs::copy_job& job, const std::filesystem::path& job
     if (const std::optional<failure_reason> unflushed = staging->flush()) {
         return given_up(failure(job, *unflushed));
     }
-    // Durable before the rename, the note lets a runner killed after it be credited.
-    const std::optional<std::string> identity = staging->identity(archive_name);
-    jobs::renaming_note note{success(job, filled.done_without), identity.value_or("")};
-    note.outcome.linked = linked;
-    note.outcome.started = started;
-    note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
-    if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
-        const std::string folder = platform::path_text(jobs_folder);
-        return given_up(failure(job, {reason_kind::note_unwritable,
-                                      {{"folder", folder}},
-                                      "the job's note cannot be written in " + folder}));
-    }
-    if (const std::optional<failure_reason> unmoved = staging->move_into_place(archive_name)) {
-        return given_up(failure(job, *unmoved));
-    }
     job_outcome made = success(job, std::move(filled.done_without));
     made.linked = linked;
+    copy_naming own(jobs_folder, started);
+    if (const std::optional<failure_reason> unnamed =
+            (naming != nullptr ? *naming : own).take(*staging, made, archive_name)) {
+        return given_up(failure(job, *unnamed));
+    }
     return made;
 }
 

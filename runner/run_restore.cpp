@@ -7,6 +7,7 @@
 #include "platform/entry_move.h"
 #include "platform/file_ops.h"
 #include "runner/compare_trees.h"
+#include "runner/copy_staging.h"
 #include "runner/program_run.h"
 #include "runner/reachability_watch.h"
 #include "runner/run_copy.h"
@@ -58,14 +59,13 @@ jobs::command fill_command(const restore_job& job, const std::string& staging) {
     return taskstore::restore_copy_command(job.entry, folder, staging, job.name, profile);
 }
 
-// Where the restored entry lies inside what run_copy made: under its own name, or under its
+// Where the restored entry lies inside the staging folder: under its own name, or under its
 // path inside the archive.
-std::filesystem::path made_entry(const restore_job& job, const std::string& interim) {
-    std::filesystem::path inside = platform::to_path(interim);
+std::filesystem::path made_entry(const restore_job& job, const std::filesystem::path& staging) {
     if (job.seven_zip.empty() || job.entry.empty()) {
-        return inside / platform::to_path(job.name);
+        return staging / platform::to_path(job.name);
     }
-    return inside / platform::to_path(job.entry);
+    return staging / platform::to_path(job.entry);
 }
 
 // The copy step's own reason, its English naming the command and its last error line.
@@ -165,9 +165,91 @@ failure_reason fetch_failure_of(const jobs::job_outcome& outcome, const jobs::co
     return rclone_failure(outcome.exit_status, outcome.error_line, remote.copy);
 }
 
+// A restore's naming: the entry inside the staging folder moved once to its name, never replacing
+// what stands there, its `.restoring` note written just before. What the user agreed to replace is
+// set aside first, and put back when the move fails.
+class restore_naming : public staging_naming {
+public:
+    restore_naming(const std::filesystem::path& jobs_folder, const restore_job& job,
+                   bool may_replace)
+        : jobs_folder_(jobs_folder), job_(job), may_replace_(may_replace) {}
+
+    /// Whether what stood under the name was set aside by the move.
+    bool replaced() const { return replaced_; }
+
+    std::optional<failure_reason> take(copy_staging& staging, const jobs::job_outcome& /*made*/,
+                                       const std::string& /*archive*/) override {
+        const std::filesystem::path entry = made_entry(job_, staging.path());
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(entry, error))) {
+            const std::string made_text = platform::path_text(entry);
+            return failure_reason{reason_kind::nothing_restored,
+                                  {{"path", made_text}},
+                                  "nothing was restored: " + made_text + " was not made"};
+        }
+        const std::filesystem::path folder = platform::to_path(job_.target_folder);
+        const std::filesystem::path target = folder / platform::to_path(job_.name);
+        const std::string target_text = joined(job_.target_folder, job_.name);
+        // Looked at again: what the user agreed to replace may have gone meanwhile. A name that
+        // appeared after the question is nobody's to replace: the move below refuses it.
+        const bool replaces =
+            job_.action != restore_action::restore_in_place && may_replace_ &&
+            std::filesystem::exists(std::filesystem::symlink_status(target, error));
+        if (replaces && !platform::rename_child(folder, job_.name, job_.aside_name)) {
+            return failure_reason{reason_kind::target_not_replaceable,
+                                  {{"path", target_text}},
+                                  target_text + " cannot be replaced"};
+        }
+        const auto put_back = [&] {
+            if (replaces) {
+                platform::rename_child(folder, job_.aside_name, job_.name);
+            }
+        };
+        // Who the restored entry is, so that a runner killed after the move is known to have
+        // restored it.
+        const std::optional<std::string> identity = platform::entry_identity(entry);
+        if (!identity || !platform::replace_file_whole(
+                             jobs::restore_note_path(jobs_folder_, job_.id), *identity)) {
+            put_back();
+            const std::string jobs_text = platform::path_text(jobs_folder_);
+            return failure_reason{reason_kind::note_unwritable,
+                                  {{"folder", jobs_text}},
+                                  "the job's note cannot be written in " + jobs_text};
+        }
+        if (!platform::move_entry_no_replace(entry, target)) {
+            put_back();
+            return failure_reason{
+                reason_kind::target_appeared,
+                {{"path", target_text}},
+                target_text + " appeared meanwhile and is not replaced, or cannot be written"};
+        }
+        platform::flush_folder(folder);
+        replaced_ = replaces;
+        return std::nullopt;
+    }
+
+private:
+    const std::filesystem::path& jobs_folder_;
+    const restore_job& job_;
+    bool may_replace_;
+    bool replaced_ = false;
+};
+
+// The copy steps of a restore or a check, their staging described as a restore's.
+jobs::copy_job staged_restore(const restore_job& job, const std::string& folder) {
+    jobs::copy_job copy;
+    copy.id = job.id;
+    copy.origin = jobs::job_origin::run_now;
+    copy.item = job.item;
+    copy.destination = job.destination;
+    copy.destination_folder = folder;
+    copy.kind = jobs::copy_kind::restore;
+    return copy;
+}
+
 // The entry made in a staging folder of the target folder by the job runner's own copy steps
-// (fresh staging, flush, one rename), then moved to its name without replacing anything. From a
-// remote, rclone fetches it into the staging folder; a remote archive is fetched there whole and
+// (fresh staging, flush), then moved to its name without replacing anything. From a remote,
+// rclone fetches it into the staging folder; a remote archive is fetched there whole and
 // extracted beside itself.
 restore_result restore(const std::filesystem::path& jobs_folder, const restore_job& job,
                        std::int64_t started, const std::string& rclone) {
@@ -198,33 +280,19 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
                                            {{"path", target_text}},
                                            target_text + " already exists and is not replaced"});
     }
-    const bool in_place = job.action == restore_action::restore_in_place;
-    const bool set_aside = in_place && present;
+    const bool set_aside = job.action == restore_action::restore_in_place && present;
     if (set_aside && !platform::rename_child(folder, job.name, job.aside_name)) {
         return jobs::restore_failure(
             job, {reason_kind::source_not_set_aside,
                   {{"path", target_text}, {"name", job.aside_name}},
                   "the source " + target_text + " cannot be renamed to " + job.aside_name});
     }
-    const auto failed = [&](failure_reason why) {
-        platform::delete_child(folder, jobs::restore_interim_name(job));
-        if (set_aside) {
-            platform::rename_child(folder, job.aside_name, job.name);
-        }
-        return jobs::restore_failure(job, std::move(why));
-    };
 
-    jobs::copy_job copy;
-    copy.id = job.id;
-    copy.origin = jobs::job_origin::run_now;
-    copy.item = job.item;
-    copy.destination = job.destination;
+    jobs::copy_job copy = staged_restore(job, job.target_folder);
     // A remote copy lies on no path of this machine a restore could land on.
     copy.source = remote ? std::string() : job.seven_zip.empty() ? job.entry : job.copy_path;
-    copy.destination_folder = job.target_folder;
-    copy.final_name = jobs::restore_interim_name(job);
-    copy.copy_path = joined(job.target_folder, copy.final_name);
-    copy.kind = jobs::copy_kind::file;
+    copy.final_name = job.name;
+    copy.copy_path = target_text;
     const std::string staging = joined(job.target_folder, copy.staging_name());
     if (!remote) {
         copy.commands = {fill_command(job, staging)};
@@ -240,47 +308,20 @@ restore_result restore(const std::filesystem::path& jobs_folder, const restore_j
                          fill_command(extracted, staging)};
     }
     watched_fetch fetch;
-    const jobs::job_outcome made = run_copy(copy, jobs_folder, started, fetch.of(remote));
-    std::filesystem::remove(jobs::renaming_path(jobs_folder, job.id), error);
+    restore_naming naming(jobs_folder, job, may_replace);
+    const jobs::job_outcome made = run_copy(copy, jobs_folder, started, fetch.of(remote), &naming);
+    if (made.state == jobs::job_state::succeeded) {
+        return jobs::restore_success(job, set_aside || naming.replaced());
+    }
+    if (set_aside) {
+        platform::rename_child(folder, job.aside_name, job.name);
+    }
     if (fetch.given_up()) {
-        return failed(rclone_given_up(made.exit_status, made.error_line, fetched->copy));
+        return jobs::restore_failure(
+            job, rclone_given_up(made.exit_status, made.error_line, fetched->copy));
     }
-    if (made.state != jobs::job_state::succeeded) {
-        return failed(remote ? fetch_failure_of(made, copy.commands.front(), *fetched)
-                             : failure_of(made));
-    }
-    const std::filesystem::path entry = made_entry(job, copy.copy_path);
-    if (!std::filesystem::exists(std::filesystem::symlink_status(entry, error))) {
-        const std::string made_text = platform::path_text(entry);
-        return failed({reason_kind::nothing_restored,
-                       {{"path", made_text}},
-                       "nothing was restored: " + made_text + " was not made"});
-    }
-    // Looked at again: what the user agreed to replace may have gone meanwhile. A name that
-    // appeared after the question is nobody's to replace: the move below refuses it.
-    const bool replaces = !in_place && may_replace &&
-                          std::filesystem::exists(std::filesystem::symlink_status(target, error));
-    if (replaces && !platform::rename_child(folder, job.name, job.aside_name)) {
-        return failed({reason_kind::target_not_replaceable,
-                       {{"path", target_text}},
-                       target_text + " cannot be replaced"});
-    }
-    // Who the restored entry is, so that a runner killed after the move is known to have
-    // restored it.
-    if (const std::optional<std::string> identity = platform::entry_identity(entry)) {
-        platform::replace_file_whole(jobs::restore_note_path(jobs_folder, job.id), *identity);
-    }
-    if (!platform::move_entry_no_replace(entry, target)) {
-        if (replaces) {
-            platform::rename_child(folder, job.aside_name, job.name);
-        }
-        return failed(
-            {reason_kind::target_appeared,
-             {{"path", target_text}},
-             target_text + " appeared meanwhile and is not replaced, or cannot be written"});
-    }
-    platform::flush_folder(folder);
-    return jobs::restore_success(job, set_aside || replaces);
+    return jobs::restore_failure(
+        job, remote ? fetch_failure_of(made, copy.commands.front(), *fetched) : failure_of(made));
 }
 
 // A check's result from the differences it found.
@@ -327,6 +368,28 @@ restore_result compare_archive(const restore_job& job, const std::string& archiv
     }
 }
 
+// A check's naming: the tested archive takes no name, it is held against the source where it lies.
+class archive_comparing : public staging_naming {
+public:
+    archive_comparing(const restore_job& job, const std::optional<remote_copy>& fetched)
+        : job_(job), fetched_(fetched) {}
+
+    restore_result compared;
+
+    std::optional<failure_reason> take(copy_staging& staging, const jobs::job_outcome& /*made*/,
+                                       const std::string& /*archive*/) override {
+        // A whole archive is not yet a copy of the source: its entries are held against it.
+        compared = compare_archive(
+            job_, fetched_ ? platform::path_text(staging.path() / platform::to_path(fetched_->name))
+                           : job_.copy_path);
+        return std::nullopt;
+    }
+
+private:
+    const restore_job& job_;
+    const std::optional<remote_copy>& fetched_;
+};
+
 // An archive is tested by its own program, run as a copy's command in a staging folder of the
 // jobs folder, so that nothing is made beside the archive; a remote archive is fetched into that
 // folder first.
@@ -337,14 +400,11 @@ restore_result test_archive(const std::filesystem::path& jobs_folder, const rest
     if (remote && !fetched) {
         return jobs::restore_failure(job, not_valid(job));
     }
-    jobs::copy_job test;
-    test.id = job.id;
-    test.origin = jobs::job_origin::run_now;
+    jobs::copy_job test = staged_restore(job, platform::path_text(jobs_folder));
     test.source = remote ? std::string() : job.copy_path;
-    test.destination_folder = platform::path_text(jobs_folder);
-    test.final_name = jobs::restore_interim_name(job);
+    test.final_name =
+        remote ? fetched->name : platform::path_text(platform::to_path(job.copy_path).filename());
     test.copy_path = joined(test.destination_folder, test.final_name);
-    test.kind = jobs::copy_kind::file;
     const std::string archive =
         remote ? joined(joined(test.destination_folder, test.staging_name()), fetched->name)
                : job.copy_path;
@@ -354,17 +414,13 @@ restore_result test_archive(const std::filesystem::path& jobs_folder, const rest
     test.commands.push_back(
         taskstore::archive_test_command(job.seven_zip, archive, platform::native_profile()));
     watched_fetch fetch;
-    const jobs::job_outcome tested = run_copy(test, jobs_folder, started, fetch.of(remote));
-    std::error_code error;
-    std::filesystem::remove(jobs::renaming_path(jobs_folder, job.id), error);
+    archive_comparing comparing(job, fetched);
+    const jobs::job_outcome tested =
+        run_copy(test, jobs_folder, started, fetch.of(remote), &comparing);
     if (tested.state == jobs::job_state::succeeded) {
-        // A whole archive is not yet a copy of the source: its entries are held against it.
-        const restore_result compared =
-            compare_archive(job, remote ? joined(test.copy_path, fetched->name) : job.copy_path);
-        platform::delete_child(jobs_folder, test.final_name);
-        return compared;
+        platform::delete_child(jobs_folder, test.staging_name());
+        return comparing.compared;
     }
-    platform::delete_child(jobs_folder, test.final_name);
     if (fetch.given_up()) {
         return jobs::restore_failure(
             job, rclone_given_up(tested.exit_status, tested.error_line, fetched->copy));
@@ -502,7 +558,7 @@ int run_restore(const std::filesystem::path& jobs_folder, const restore_job& job
     // it goes has told it) and before the window is told, which lists the folder again.
     if (job.action != restore_action::check) {
         platform::delete_child(platform::to_path(job.target_folder),
-                               jobs::restore_interim_name(job));
+                               jobs::restore_staging_name(job));
     }
     if (!jobs::write_restore_result(jobs_folder, result)) {
         return 1;

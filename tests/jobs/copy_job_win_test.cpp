@@ -2,12 +2,14 @@
 // program ships and an archiver's command line, in a staging folder the runner makes itself.
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
+#include "jobs/restore_job.h"
 #include "platform/file_ops.h"
 #include "platform/long_path_win.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/reason_text.h"
 #include "tests/jobs/real_run_support.h"
+#include "tests/jobs/restore_run_support.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
@@ -343,6 +345,50 @@ TEST(copy_job, paths_past_windows_limit_are_refused_before_xcopy_starts) {
         EXPECT_TRUE(outcome.command.empty()) << "xcopy was started: " << outcome.command;
         EXPECT_TRUE(fs::is_empty(folder / "backup")) << "something was made";
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    }
+}
+
+// A folder put back lies in the target folder's staging under its own name with all it holds:
+// its deepest file is held to the limit there and where it lands, not the folder's name alone.
+TEST(restore_job, a_folder_restored_past_windows_limit_is_refused_before_xcopy_starts) {
+    struct deep_case {
+        const char* name;
+        std::size_t restored_length; ///< the deepest path where the folder lands
+        bool refused;
+    };
+    const deep_case cases[] = {
+        {"within the limit staged and landed", 240, false},
+        {"past the limit only while staged", 252, true},
+        {"past the limit where it lands", 262, true},
+    };
+    for (const deep_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const temp_folder folder;
+        // The copy's path shorter than the target's: only the restored paths pass the limit.
+        const fs::path copy = folder / "b" / "Docs_01.12.2026";
+        const fs::path target = folder / "chosen" / "restored";
+        fs::create_directories(target);
+        make_deep_tree(copy, target / "Docs", c.restored_length);
+        restore_job job;
+        job.id = new_job_id();
+        job.copy_path = path_text(copy);
+        job.entry = job.copy_path;
+        job.folder = true;
+        job.target_folder = path_text(target);
+        job.name = "Docs";
+        const restore_result result = test::run_restore(jobs_folder_of(folder / "program"), job);
+        if (!c.refused) {
+            ASSERT_TRUE(result.succeeded) << result.reason;
+            EXPECT_EQ(files_in(target / "Docs"), 1U);
+            continue;
+        }
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_EQ(result.failure.kind, reason_kind::path_too_long) << result.reason;
+        EXPECT_EQ(result.failure.field("which"), "copy");
+        // The user is told the copy's file put back, never the staging folder's name.
+        EXPECT_TRUE(result.failure.field("source").starts_with(path_text(copy) + "\\dddd"))
+            << result.failure.field("source");
+        EXPECT_TRUE(fs::is_empty(target)) << "something was made";
     }
 }
 

@@ -319,10 +319,10 @@ TEST_P(restore_kill_points, a_restore_killed_after_its_move_is_told_as_done) {
 
 INSTANTIATE_TEST_SUITE_P(
     runner, restore_kill_points,
-    testing::Values(restore_kill_point{"before_the_move", "renameat2:signal=KILL:when=3", false},
+    testing::Values(restore_kill_point{"before_the_move", "renameat2:signal=KILL:when=2", false},
                     restore_kill_point{"at_the_staging_removal", "unlinkat:signal=KILL:when=1",
                                        true},
-                    restore_kill_point{"at_the_result_rename", "rename:signal=KILL:when=3", true}),
+                    restore_kill_point{"at_the_result_rename", "rename:signal=KILL:when=2", true}),
     [](const testing::TestParamInfo<restore_kill_point>& row) {
         return std::string(row.param.name);
     });
