@@ -246,6 +246,10 @@ leave_out_rules leave_out_rules::read(const std::vector<std::string>& lines,
         const auto refuse = [&](rule_fault fault) {
             read.refused_.push_back({static_cast<int>(n + 1), lines[n], fault});
         };
+        if (text.find(U'|') != std::u32string::npos) {
+            refuse(rule_fault::holds_bar);
+            continue;
+        }
         leave_out_rule rule;
         std::size_t from = 0;
         if (text.front() == U'!') {

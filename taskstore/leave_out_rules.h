@@ -14,6 +14,7 @@ namespace telmaris::taskstore {
 enum class rule_fault {
     unclosed_bracket, ///< a '[' with no ']' after it
     empty_pattern,    ///< nothing to match: a lone '!', a lone '/'
+    holds_bar,        ///< a '|', which ends the item's source in options.ini
 };
 
 /// A rule that cannot be read: its line (from 1), its text and why.

@@ -111,12 +111,13 @@ TEST(leave_out_rules, each_rule_set_leaves_out_its_files) {
 }
 
 TEST(leave_out_rules, rules_that_cannot_be_read_are_named_by_their_line) {
-    const std::vector<std::string> lines = {"*.tmp", "[abc", "!", "logs/", "/", "!  ", "a[]"};
+    const std::vector<std::string> lines = {"*.tmp", "[abc", "!",   "logs/",
+                                            "/",     "!  ",  "a[]", "a|b"};
     const leave_out_rules rules = leave_out_rules::read(lines, platform_profile::posix);
     const std::vector<rule_refusal> expected = {
         {2, "[abc", rule_fault::unclosed_bracket}, {3, "!", rule_fault::empty_pattern},
         {5, "/", rule_fault::empty_pattern},       {6, "!  ", rule_fault::empty_pattern},
-        {7, "a[]", rule_fault::unclosed_bracket},
+        {7, "a[]", rule_fault::unclosed_bracket},  {8, "a|b", rule_fault::holds_bar},
     };
     EXPECT_EQ(rules.refused(), expected);
     EXPECT_TRUE(rules.leaves_out("x.tmp", false)) << "the readable rules still apply";
