@@ -11,6 +11,7 @@
 #include "taskstore/item_copies.h"
 #include "taskstore/journal_clock.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/leave_out_options.h"
 #include "taskstore/once_run.h"
 #include "taskstore/options_file.h"
 #include "taskstore/previous_copy.h"
@@ -330,6 +331,7 @@ run_result task_editor::run_selected() {
     const std::optional<taskstore::copy_ledger> ledger =
         taskstore::read_ledger(services_.program_folder);
     const auto link = [&](jobs::copy_job& job) {
+        taskstore::give_leave_out(job, options, services_.profile);
         if (ledger) {
             taskstore::link_to_previous_copy(job, item, selected_, options, *ledger,
                                              services_.program_folder, services_.profile);

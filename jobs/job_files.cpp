@@ -80,6 +80,12 @@ void add_job_fields(field_writer& out, const copy_job& job) {
     if (job.unreachable_told) {
         out.add("unreachable_told", 1);
     }
+    for (const std::string& rule : job.leave_out) {
+        out.add("leave_out", rule);
+    }
+    if (job.skip_caches) {
+        out.add("skip_caches", 1);
+    }
     for (const command& c : job.commands) {
         out.add("command", c.style == window_style::hidden ? "hidden" : "minimized_focus");
         for (const std::string& arg : c.args) {
@@ -120,6 +126,13 @@ bool take_job_field(copy_job& job, const field& f) {
             return false;
         }
         job.unreachable_told = true;
+    } else if (key == "leave_out") {
+        job.leave_out.push_back(value);
+    } else if (key == "skip_caches") {
+        if (value != "1") {
+            return false;
+        }
+        job.skip_caches = true;
     } else if (key == "command") {
         job.commands.push_back(
             {{}, value == "hidden" ? window_style::hidden : window_style::minimized_focus});

@@ -19,6 +19,7 @@ namespace telmaris::runner {
 struct staged_fill {
     std::optional<jobs::job_outcome> ended; ///< the job's end when it failed or was stopped
     std::vector<std::string> done_without;  ///< source files the copy did without
+    long long left_out_files = 0;           ///< source files the item's rules left out
 };
 
 class copy_staging {

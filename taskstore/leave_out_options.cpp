@@ -70,4 +70,11 @@ void set_leave_out(options& options, std::string_view source, const item_leave_o
     options.set_all(skip_caches_key, skipping);
 }
 
+void give_leave_out(jobs::copy_job& job, const options& options,
+                    platform::platform_profile profile) {
+    item_leave_out found = leave_out_of(options, job.source, profile);
+    job.leave_out = std::move(found.rules);
+    job.skip_caches = found.skip_caches;
+}
+
 } // namespace telmaris::taskstore

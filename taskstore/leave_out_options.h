@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/copy_job.h"
 #include "platform/profile.h"
 #include "taskstore/options_file.h"
 
@@ -30,5 +31,9 @@ item_leave_out leave_out_of(const options& options, std::string_view source,
 /// kept as it is written. Nothing left out removes the source's lines.
 void set_leave_out(options& options, std::string_view source, const item_leave_out& wanted,
                    platform::platform_profile profile);
+
+/// `job` told what its item's copies leave out, by its source.
+void give_leave_out(jobs::copy_job& job, const options& options,
+                    platform::platform_profile profile);
 
 } // namespace telmaris::taskstore

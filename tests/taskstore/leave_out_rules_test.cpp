@@ -1,6 +1,7 @@
 #include "taskstore/cache_tag.h"
 #include "taskstore/leave_out_rules.h"
 #include "tests/support/files.h"
+#include "tests/support/leave_out_cases.h"
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
@@ -13,28 +14,10 @@ namespace {
 
 using platform::platform_profile;
 
-// One small tree: every file, by its path from the item's top.
-const std::vector<std::string> tree_files = {
-    "a.tmp",
-    "keep.tmp",
-    "~$report.docx",
-    "report.docx",
-    "build/out.o",
-    "src/build/gen.c",
-    "src/main.c",
-    "src/cache",
-    "src/node_modules/x.js",
-    "node_modules/y/z.js",
-    "deep/a/cache/c.bin",
-    "cache/top.bin",
-    "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xD0\x9C\xD0\xB0\xD1\x80\xD1\x82.TXT", // Отчёт Март
-    "my docs/note.txt",
-};
-
 // Every file whose path a rule leaves out; a folder is left out with what it holds.
 std::set<std::string> left_out_by_path(const leave_out_rules& rules) {
     std::set<std::string> out;
-    for (const std::string& file : tree_files) {
+    for (const std::string& file : test::leave_out_tree) {
         if (rules.leaves_out(file, false)) {
             out.insert(file);
         }
@@ -45,7 +28,7 @@ std::set<std::string> left_out_by_path(const leave_out_rules& rules) {
 // The same, found as a copy's walk finds it: a folder left out is never gone into.
 std::set<std::string> left_out_by_walk(const leave_out_rules& rules) {
     std::set<std::string> out;
-    for (const std::string& file : tree_files) {
+    for (const std::string& file : test::leave_out_tree) {
         bool out_here = false;
         for (std::size_t slash = file.find('/'); !out_here && slash != std::string::npos;
              slash = file.find('/', slash + 1)) {
@@ -59,50 +42,12 @@ std::set<std::string> left_out_by_walk(const leave_out_rules& rules) {
 }
 
 TEST(leave_out_rules, each_rule_set_leaves_out_its_files) {
-    const std::string report_txt = tree_files[12];
-    struct rule_case {
-        std::vector<std::string> rules;
-        platform_profile profile;
-        std::set<std::string> left_out;
-    };
-    const platform_profile posix = platform_profile::posix;
-    const platform_profile windows = platform_profile::windows;
-    const rule_case cases[] = {
-        {{}, posix, {}},
-        {{"", "# *.tmp", "   "}, posix, {}},
-        {{"*.tmp"}, posix, {"a.tmp", "keep.tmp"}},
-        {{"*.tmp", "!keep.tmp"}, posix, {"a.tmp"}},
-        {{"!keep.tmp", "*.tmp"}, posix, {"a.tmp", "keep.tmp"}},
-        {{"~$*"}, posix, {"~$report.docx"}},
-        {{"?.tmp", "[r]eport.*"}, posix, {"a.tmp", "report.docx"}},
-        {{"[!a].tmp"}, posix, {}},
-        {{"node_modules/"}, posix, {"src/node_modules/x.js", "node_modules/y/z.js"}},
-        // What a folder left out holds cannot be taken back.
-        {{"node_modules/", "!z.js"}, posix, {"src/node_modules/x.js", "node_modules/y/z.js"}},
-        {{"/build/"}, posix, {"build/out.o"}},
-        {{"build/"}, posix, {"build/out.o", "src/build/gen.c"}},
-        {{"src/build"}, posix, {"src/build/gen.c"}},
-        {{"**/cache/"}, posix, {"deep/a/cache/c.bin", "cache/top.bin"}},
-        {{"cache"}, posix, {"src/cache", "deep/a/cache/c.bin", "cache/top.bin"}},
-        {{"deep/**/c.bin"}, posix, {"deep/a/cache/c.bin"}},
-        {{"src/**", "!src/main.c"},
-         posix,
-         {"src/build/gen.c", "src/cache", "src/node_modules/x.js"}},
-        {{"src/", "!src/"}, posix, {}},
-        {{"my docs/"}, posix, {"my docs/note.txt"}},
-        {{"*.txt"}, posix, {"my docs/note.txt"}},
-        {{"*.txt"}, windows, {"my docs/note.txt", report_txt}},
-        {{"\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82*"}, posix, {}},
-        {{"\xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82*"}, windows, {report_txt}},
-        {{"\\BUILD\\"}, windows, {"build/out.o"}},
-        {{"*.TMP"}, posix, {}},
-    };
-    for (const rule_case& c : cases) {
+    for (const test::leave_out_case& c : test::leave_out_cases()) {
         std::string shown;
         for (const std::string& rule : c.rules) {
             shown += rule + " ; ";
         }
-        SCOPED_TRACE(shown + (c.profile == windows ? "windows" : "posix"));
+        SCOPED_TRACE(shown + (c.profile == platform_profile::windows ? "windows" : "posix"));
         const leave_out_rules rules = leave_out_rules::read(c.rules, c.profile);
         EXPECT_TRUE(rules.refused().empty());
         EXPECT_EQ(left_out_by_path(rules), c.left_out);
