@@ -174,6 +174,9 @@ void add_outcome_fields(field_writer& out, const job_outcome& outcome) {
         out.add("copied_files", outcome.linked->copied_files);
         out.add("new_bytes", outcome.linked->new_bytes);
     }
+    if (outcome.left_out_files) {
+        out.add("left_out_files", *outcome.left_out_files);
+    }
 }
 
 bool take_outcome_field(job_outcome& outcome, const field& f) {
@@ -204,6 +207,12 @@ bool take_outcome_field(job_outcome& outcome, const field& f) {
         (key == "linked_files"   ? counts.linked_files
          : key == "copied_files" ? counts.copied_files
                                  : counts.new_bytes) = *n;
+    } else if (key == "left_out_files") {
+        const std::optional<long long> n = number_of(value);
+        if (!n || *n < 0) {
+            return false;
+        }
+        outcome.left_out_files = *n;
     } else if (key == "exit_status" || key == "started" || key == "ended") {
         const std::optional<long long> n = number_of(value);
         if (!n) {

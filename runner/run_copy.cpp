@@ -64,6 +64,7 @@ job_outcome run_copy(const jobs::copy_job& job, const std::filesystem::path& job
     const std::optional<std::string> identity = staging->identity(archive_name);
     jobs::renaming_note note{success(job, filled.done_without), identity.value_or("")};
     note.outcome.linked = linked;
+    note.outcome.left_out_files = filled.left_out_files;
     note.outcome.started = started;
     note.outcome.ended = static_cast<std::int64_t>(std::time(nullptr));
     if (!identity || !jobs::write_renaming_note(jobs_folder, note)) {
@@ -77,6 +78,7 @@ job_outcome run_copy(const jobs::copy_job& job, const std::filesystem::path& job
     }
     job_outcome made = success(job, std::move(filled.done_without));
     made.linked = linked;
+    made.left_out_files = filled.left_out_files;
     return made;
 }
 

@@ -178,6 +178,10 @@ TEST(copy_job, a_copy_with_rules_leaves_out_what_they_name_and_nothing_else) {
         job.skip_caches = c.left_out.contains("web/page.bin");
         const job_outcome made = run_plan(job);
         ASSERT_EQ(made.state, job_state::succeeded) << made.reason.english << made.error_line;
+        EXPECT_EQ(made.left_out_files,
+                  c.rules.empty() && !job.skip_caches
+                      ? std::nullopt
+                      : std::optional<long long>(static_cast<long long>(c.left_out.size())));
         std::set<std::string> expected = every_file;
         for (const std::string& out : c.left_out) {
             expected.erase(out);
