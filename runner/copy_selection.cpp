@@ -3,6 +3,7 @@
 #include "taskstore/cache_tag.h"
 
 #include <system_error>
+#include <utility>
 
 namespace telmaris::runner {
 namespace {
@@ -12,17 +13,6 @@ namespace fs = std::filesystem;
 std::string name_of(const fs::path& entry) {
     const std::u8string name = entry.filename().u8string();
     return std::string(name.begin(), name.end());
-}
-
-// Every file a folder left out holds; one that cannot be listed counts as none.
-long long files_under(const fs::path& folder) {
-    long long count = 0;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        count += it->is_directory(error) && !it->is_symlink(error) ? 0 : 1;
-    }
-    return count;
 }
 
 struct walk {
@@ -54,22 +44,40 @@ struct walk {
 
 } // namespace
 
+long long files_under(const fs::path& folder) {
+    long long count = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        count += it->is_directory(error) && !it->is_symlink(error) ? 0 : 1;
+    }
+    return count;
+}
+
 bool selects_entries(const jobs::copy_job& job) {
     return job.kind == jobs::copy_kind::folder && (!job.leave_out.empty() || job.skip_caches);
 }
 
-chosen_entries choose_entries(const jobs::copy_job& job, platform::platform_profile profile) {
+std::optional<jobs::failure_reason> unreadable_rules(const jobs::copy_job& job,
+                                                     platform::platform_profile profile) {
     const taskstore::leave_out_rules rules =
         taskstore::leave_out_rules::read(job.leave_out, profile);
-    if (!rules.refused().empty()) {
-        const taskstore::rule_refusal& first = rules.refused().front();
-        return {std::nullopt, jobs::failure_reason{jobs::reason_kind::description_unreadable,
-                                                   {},
-                                                   "rule " + std::to_string(first.line) +
-                                                       " of what the copy "
-                                                       "leaves out cannot be read: " +
-                                                       first.text}};
+    if (rules.refused().empty()) {
+        return std::nullopt;
     }
+    const taskstore::rule_refusal& first = rules.refused().front();
+    return jobs::failure_reason{jobs::reason_kind::description_unreadable,
+                                {},
+                                "rule " + std::to_string(first.line) +
+                                    " of what the copy leaves out cannot be read: " + first.text};
+}
+
+chosen_entries choose_entries(const jobs::copy_job& job, platform::platform_profile profile) {
+    if (std::optional<jobs::failure_reason> refused = unreadable_rules(job, profile)) {
+        return {std::nullopt, std::move(refused)};
+    }
+    const taskstore::leave_out_rules rules =
+        taskstore::leave_out_rules::read(job.leave_out, profile);
     std::optional<copy_selection> selection =
         select_entries(fs::u8path(job.source), rules, job.skip_caches);
     if (!selection) {

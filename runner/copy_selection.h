@@ -23,6 +23,14 @@ struct copy_selection {
 /// Whether `job` leaves anything out: a folder copy with rules, or with its caches skipped.
 bool selects_entries(const jobs::copy_job& job);
 
+/// Why the rules of `job` cannot be read: the description was written by no Config of ours.
+std::optional<jobs::failure_reason> unreadable_rules(const jobs::copy_job& job,
+                                                     platform::platform_profile profile);
+
+/// Every file `folder` holds, however deep, links counted as files; a folder that cannot be
+/// listed counts as none.
+long long files_under(const std::filesystem::path& folder);
+
 /// The entries `job` takes of its source, or why they cannot be chosen: a rule that cannot be
 /// read (the description was written by no Config of ours), a source that cannot be listed.
 struct chosen_entries {
