@@ -37,6 +37,8 @@ struct walk {
             found.kept.push_back(path);
             if (is_folder) {
                 folder(it->path(), path);
+            } else {
+                found.kept_files.push_back(path);
             }
         }
     }

@@ -2,11 +2,13 @@
 
 #include "jobs/copy_job.h"
 #include "jobs/failure_reason.h"
+#include "platform/file_ops.h"
 #include "taskstore/leave_out_rules.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a copy with rules takes of its source, found in one walk that reads no file but the
@@ -17,6 +19,7 @@ struct copy_selection {
     /// The entries to copy, folders with them, by their paths from the source's top parted by
     /// '/'; a folder left out is not gone into.
     std::vector<std::string> kept;
+    std::vector<std::string> kept_files; ///< the same without the folders
     long long left_out_files = 0; ///< files the rules or the cache tags left out, however deep
 };
 
@@ -44,5 +47,14 @@ chosen_entries choose_entries(const jobs::copy_job& job, platform::platform_prof
 std::optional<copy_selection> select_entries(const std::filesystem::path& source,
                                              const taskstore::leave_out_rules& rules,
                                              bool skip_caches);
+
+/// The list of entries a copy's program is given, removed once the copy ends, however it ends.
+struct selection_list_removal {
+    explicit selection_list_removal(std::filesystem::path at) : path(std::move(at)) {}
+    selection_list_removal(const selection_list_removal&) = delete;
+    selection_list_removal& operator=(const selection_list_removal&) = delete;
+    ~selection_list_removal() { platform::delete_file(path); }
+    std::filesystem::path path;
+};
 
 } // namespace telmaris::runner

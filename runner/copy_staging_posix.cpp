@@ -366,15 +366,6 @@ job_outcome command_failure(const copy_job& job, const jobs::command& command,
     return outcome;
 }
 
-// The list of entries a copy with rules takes, gone once its command ends, however it ends.
-struct selection_list_removal {
-    explicit selection_list_removal(std::filesystem::path at) : path(std::move(at)) {}
-    selection_list_removal(const selection_list_removal&) = delete;
-    selection_list_removal& operator=(const selection_list_removal&) = delete;
-    ~selection_list_removal() { platform::delete_file(path); }
-    std::filesystem::path path;
-};
-
 // The staging folder is held by descriptors: the destination's and its own, locked while the
 // job lives, so that no path swapped meanwhile is followed.
 class posix_staging : public copy_staging {
