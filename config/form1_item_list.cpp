@@ -242,6 +242,10 @@ bool Form1::on_save_task() {
         services_.dialogs.warn(this, unwritable_texts_text(found, model_.entries()));
         return false;
     }
+    if (const std::vector<unreadable_rule> found = model_.unreadable_rules(); !found.empty()) {
+        services_.dialogs.warn(this, unreadable_rules_text(found, model_.entries()));
+        return false;
+    }
     if (const std::vector<copy_path_clash> clashes = model_.copy_path_clashes();
         !clashes.empty() &&
         !services_.dialogs.confirm(this, copy_path_clashes_text(clashes, model_.entries()))) {

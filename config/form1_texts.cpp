@@ -173,6 +173,31 @@ QString unwritable_texts_text(const std::vector<unwritable_text>& found,
     return lines.join(QLatin1Char('\n'));
 }
 
+QString unreadable_rules_text(const std::vector<unreadable_rule>& found,
+                              const std::vector<std::string>& sources) {
+    QStringList lines;
+    for (const unreadable_rule& rule : found) {
+        QString why;
+        switch (rule.refusal.fault) {
+        case taskstore::rule_fault::unclosed_bracket:
+            why = QStringLiteral("у «[» нет закрывающей «]»");
+            break;
+        case taskstore::rule_fault::empty_pattern:
+            why = QStringLiteral("в нём нет имени, которое искать");
+            break;
+        case taskstore::rule_fault::holds_bar:
+            why = QStringLiteral("знак «|» в правилах не допускается");
+            break;
+        }
+        lines.append(QStringLiteral("Пункт %1: правило %2 «%3» не читается: %4.")
+                         .arg(item_name(rule.item, sources))
+                         .arg(rule.refusal.line)
+                         .arg(qt_text(rule.refusal.text), why));
+    }
+    lines.append(QStringLiteral("Исправьте или удалите его. Задание не сохранено."));
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString copy_path_clashes_text(const std::vector<copy_path_clash>& clashes,
                                const std::vector<std::string>& sources) {
     QStringList lines;

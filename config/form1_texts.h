@@ -28,6 +28,9 @@ QString missing_programs_text(const std::vector<missing_program>& found,
                               const std::vector<std::string>& sources);
 QString unwritable_texts_text(const std::vector<unwritable_text>& found,
                               const std::vector<std::string>& sources);
+/// One line per rule that cannot be read, naming its item, its line and why.
+QString unreadable_rules_text(const std::vector<unreadable_rule>& found,
+                              const std::vector<std::string>& sources);
 QString copy_path_clashes_text(const std::vector<copy_path_clash>& clashes,
                                const std::vector<std::string>& sources);
 QString save_failed_text(const std::vector<std::string>& files);

@@ -11,6 +11,7 @@
 #include "taskstore/item_copies.h"
 #include "taskstore/journal_clock.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/leave_out_options.h"
 #include "taskstore/once_run.h"
 #include "taskstore/options_file.h"
 #include "taskstore/previous_copy.h"
@@ -44,7 +45,8 @@ std::optional<std::string> settings_text(const std::filesystem::path& folder) {
 } // namespace
 
 task_editor::task_editor(editor_services services)
-    : services_(std::move(services)), journal_(services_.program_folder, services_.clock) {
+    : services_(std::move(services)), leave_outs_(services_.profile),
+      journal_(services_.program_folder, services_.clock) {
     clean_ = current();
 }
 
@@ -76,6 +78,7 @@ load_outcome task_editor::load() {
     }
     baseline_ = table_;
     origins_.reset(static_cast<int>(entries_.size()));
+    leave_outs_.load(options, entries_);
     clean_ = current();
     return outcome;
 }
@@ -121,6 +124,7 @@ int task_editor::add(const std::string& source, std::int16_t kind) {
     edits_.at(static_cast<std::size_t>(index - 1)).reset();
     origins_.added(index);
     entries_.push_back(source);
+    leave_outs_.added(source);
     return index;
 }
 
@@ -131,7 +135,9 @@ void task_editor::remove(int index) {
     std::move(edits_.begin() + index, edits_.begin() + count, edits_.begin() + index - 1);
     edits_.at(static_cast<std::size_t>(count - 1)).reset();
     if (static_cast<std::size_t>(index) <= entries_.size()) {
+        const std::string source = entries_.at(static_cast<std::size_t>(index - 1));
         entries_.erase(entries_.begin() + index - 1);
+        leave_outs_.deleted(source, entries_);
     }
     selected_ = 0;
     if (table_.kolvo == 0) {
@@ -164,7 +170,7 @@ task_editor::state task_editor::current() const {
 }
 
 bool task_editor::modified() const {
-    return current() != clean_;
+    return current() != clean_ || leave_outs_.changed();
 }
 
 std::vector<schedule_problem> task_editor::schedule_problems() const {
@@ -196,12 +202,25 @@ std::vector<unwritable_text> task_editor::unwritable_texts() const {
     return find_unwritable_texts(with_edits());
 }
 
+taskstore::item_leave_out task_editor::leave_out(int index) const {
+    return leave_outs_.of(entries_.at(static_cast<std::size_t>(index - 1)));
+}
+
+void task_editor::set_leave_out(int index, taskstore::item_leave_out wanted) {
+    leave_outs_.set(entries_.at(static_cast<std::size_t>(index - 1)), std::move(wanted));
+}
+
+std::vector<unreadable_rule> task_editor::unreadable_rules() const {
+    return leave_outs_.unreadable(entries_);
+}
+
 save_result task_editor::save() {
     save_result result;
     result.refused = schedule_problems();
     result.into_sources = copies_into_sources();
     result.unwritable = unwritable_texts();
-    if (!result.refused.empty() || !result.into_sources.empty() || !result.unwritable.empty()) {
+    result.unreadable_rules = unreadable_rules();
+    if (!result.saved()) {
         return result;
     }
     table_ = with_edits();
@@ -217,6 +236,7 @@ save_result task_editor::save() {
         result.failed_files.push_back(taskstore::options_file_name);
     }
     if (result.failed_files.empty()) {
+        leave_outs_.saved();
         clean_ = current();
         const char* path_list = std::getenv("PATH");
         result.missing_programs = find_missing_programs(
@@ -237,7 +257,7 @@ bool task_editor::save_options() const {
     const bool same_report =
         options.value(taskstore::report_url_key).value_or(std::string()) == report_.url &&
         options.flag(taskstore::report_start_key, false) == report_.report_start;
-    if (taskstore::catch_up_on(options) == catches_up_ && same_report) {
+    if (taskstore::catch_up_on(options) == catches_up_ && same_report && !leave_outs_.changed()) {
         return true;
     }
     if (taskstore::catch_up_on(options) != catches_up_) {
@@ -251,6 +271,7 @@ bool task_editor::save_options() const {
                                                          ? std::vector<std::string>{"1"}
                                                          : std::vector<std::string>{});
     }
+    leave_outs_.write(options);
     return taskstore::write_options(services_.program_folder, options);
 }
 
@@ -310,6 +331,7 @@ run_result task_editor::run_selected() {
     const std::optional<taskstore::copy_ledger> ledger =
         taskstore::read_ledger(services_.program_folder);
     const auto link = [&](jobs::copy_job& job) {
+        taskstore::give_leave_out(job, options, services_.profile);
         if (ledger) {
             taskstore::link_to_previous_copy(job, item, selected_, options, *ledger,
                                              services_.program_folder, services_.profile);

@@ -2,6 +2,7 @@
 
 #include "config/copies_into_sources.h"
 #include "config/copy_path_clashes.h"
+#include "config/item_leave_outs.h"
 #include "config/item_list.h"
 #include "config/missing_programs.h"
 #include "config/unwritable_texts.h"
@@ -57,13 +58,15 @@ struct save_result {
     std::vector<copy_into_source> into_sources;
     /// Nothing written: these texts hold a character the task files cannot.
     std::vector<unwritable_text> unwritable;
+    /// Nothing written: these rules of what a copy leaves out cannot be read.
+    std::vector<unreadable_rule> unreadable_rules;
     /// The task files that could not be written; each was left as it was.
     std::vector<std::string> failed_files;
     /// Saved all the same: the archivers and rclone these destinations need are not there now.
     std::vector<missing_program> missing_programs;
     bool saved() const {
         return refused.empty() && into_sources.empty() && unwritable.empty() &&
-               failed_files.empty();
+               unreadable_rules.empty() && failed_files.empty();
     }
 };
 
@@ -163,9 +166,16 @@ public:
     /// Texts of items (with their kept edits) that the task files' code page cannot hold.
     std::vector<unwritable_text> unwritable_texts() const;
 
+    /// What the copies of item `index` leave out, with the changes not yet saved.
+    taskstore::item_leave_out leave_out(int index) const;
+    /// Item `index`'s copies are to leave out `wanted`, from the next save on.
+    void set_leave_out(int index, taskstore::item_leave_out wanted);
+    /// The items' rules that cannot be read.
+    std::vector<unreadable_rule> unreadable_rules() const;
+
     /// Stores every kept edit and the task's settings, then writes the task files beside a
     /// runner that may be at work on them. Refused, and nothing written, while schedule_problems,
-    /// copies_into_sources or unwritable_texts has any.
+    /// copies_into_sources, unwritable_texts or unreadable_rules has any.
     save_result save();
 
     /// Takes in the run dates Monitor wrote to the task files since they were read, for the items
@@ -210,8 +220,8 @@ private:
     };
     state current() const;
     taskstore::task_table with_edits() const;
-    /// Writes catch_up and the report's address to options.ini when they differ from what the
-    /// file holds, other lines kept.
+    /// Writes catch_up, the report's address and what the items leave out to options.ini when
+    /// they differ from what the file holds, other lines kept.
     bool save_options() const;
 
     editor_services services_;
@@ -227,6 +237,7 @@ private:
     bool hides_window_ = false;
     bool catches_up_ = false;
     taskstore::report_settings report_;
+    item_leave_outs leave_outs_;
     state clean_;
     // settings.ini as last followed, so that only a change of it is read under the lock.
     std::optional<std::string> settings_seen_;

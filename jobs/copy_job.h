@@ -45,6 +45,10 @@ struct copy_job {
     /// A copy tried again while its remote stays unreachable, which the journal already tells:
     /// the same failure again is not journaled.
     bool unreachable_told = false;
+    /// The item's rules of what the copy leaves out, one pattern each, as options.ini holds them.
+    std::vector<std::string> leave_out{};
+    /// Whether folders tagged as caches are left out.
+    bool skip_caches = false;
 
     /// The same for the runner and the commands built for `profile`; unique per job id, but
     /// created exclusively, so a clash fails a job rather than mix two copies.

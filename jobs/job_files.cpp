@@ -82,6 +82,12 @@ void add_job_fields(field_writer& out, const copy_job& job) {
     if (job.unreachable_told) {
         out.add("unreachable_told", 1);
     }
+    for (const std::string& rule : job.leave_out) {
+        out.add("leave_out", rule);
+    }
+    if (job.skip_caches) {
+        out.add("skip_caches", 1);
+    }
     for (const command& c : job.commands) {
         out.add("command", c.style == window_style::hidden ? "hidden" : "minimized_focus");
         for (const std::string& arg : c.args) {
@@ -122,6 +128,13 @@ bool take_job_field(copy_job& job, const field& f) {
             return false;
         }
         job.unreachable_told = true;
+    } else if (key == "leave_out") {
+        job.leave_out.push_back(value);
+    } else if (key == "skip_caches") {
+        if (value != "1") {
+            return false;
+        }
+        job.skip_caches = true;
     } else if (key == "command") {
         job.commands.push_back(
             {{}, value == "hidden" ? window_style::hidden : window_style::minimized_focus});
@@ -163,6 +176,9 @@ void add_outcome_fields(field_writer& out, const job_outcome& outcome) {
         out.add("copied_files", outcome.linked->copied_files);
         out.add("new_bytes", outcome.linked->new_bytes);
     }
+    if (outcome.left_out_files) {
+        out.add("left_out_files", *outcome.left_out_files);
+    }
 }
 
 bool take_outcome_field(job_outcome& outcome, const field& f) {
@@ -193,6 +209,12 @@ bool take_outcome_field(job_outcome& outcome, const field& f) {
         (key == "linked_files"   ? counts.linked_files
          : key == "copied_files" ? counts.copied_files
                                  : counts.new_bytes) = *n;
+    } else if (key == "left_out_files") {
+        const std::optional<long long> n = number_of(value);
+        if (!n || *n < 0) {
+            return false;
+        }
+        outcome.left_out_files = *n;
     } else if (key == "exit_status" || key == "started" || key == "ended") {
         const std::optional<long long> n = number_of(value);
         if (!n) {

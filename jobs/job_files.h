@@ -57,6 +57,8 @@ struct job_outcome {
     std::vector<std::string> unreadable_files;
     /// A copy made linked to the one before; nothing for one made whole.
     std::optional<link_counts> linked;
+    /// A folder copy made under its item's rules: how many source files they left out.
+    std::optional<long long> left_out_files{};
 
     bool made_with_errors() const { return !unreadable_files.empty(); }
 };

@@ -5,6 +5,7 @@
 #include "platform/file_ops.h"
 #include "taskstore/destination.h"
 #include "taskstore/item_copies.h"
+#include "taskstore/leave_out_options.h"
 #include "taskstore/previous_copy.h"
 #include "taskstore/thinned_destinations.h"
 
@@ -155,6 +156,7 @@ start_item_run(taskstore::task_table& table, int index, taskstore::calendar_date
     };
     const auto link = [&](jobs::copy_job& job) {
         job.unreachable_told = unreachable_told;
+        taskstore::give_leave_out(job, options, profile);
         if (recorded != nullptr) {
             taskstore::link_to_previous_copy(job, item, index, options, *recorded, journal.folder(),
                                              profile);

@@ -17,8 +17,9 @@ namespace telmaris::runner {
 
 /// What filling the staging folder came to.
 struct staged_fill {
-    std::optional<jobs::job_outcome> ended; ///< the job's end when it failed or was stopped
-    std::vector<std::string> done_without;  ///< source files the copy did without
+    std::optional<jobs::job_outcome> ended;  ///< the job's end when it failed or was stopped
+    std::vector<std::string> done_without;   ///< source files the copy did without
+    std::optional<long long> left_out_files; ///< source files the item's rules left out, if any
 };
 
 class copy_staging {

@@ -4,6 +4,7 @@
 #include "platform/tree_removal_posix.h"
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
+#include "runner/copy_selection.h"
 #include "runner/copy_staging.h"
 #include "runner/cp_errors.h"
 #include "runner/left_out_posix.h"
@@ -314,14 +315,15 @@ files_cp_did_without(const copy_job& job, const command_result& result, int stag
 // The source files a folder copy did without, when the only errors of cp (or of rsync, for a
 // linked copy: its codes 23 and 24) were files below the source that could not be read or
 // vanished; nothing when it failed in any other way.
-std::optional<std::vector<std::string>>
-files_done_without(const copy_job& job, const command_result& result, bool linked, int staging_fd) {
+std::optional<std::vector<std::string>> files_done_without(const copy_job& job,
+                                                           const command_result& result,
+                                                           bool by_rsync, int staging_fd) {
     const bool partial =
-        linked ? result.exit_status == 23 || result.exit_status == 24 : result.exit_status == 1;
+        by_rsync ? result.exit_status == 23 || result.exit_status == 24 : result.exit_status == 1;
     if (job.kind != jobs::copy_kind::folder || !partial || result.errors_cut) {
         return std::nullopt;
     }
-    if (!linked) {
+    if (!by_rsync) {
         return files_cp_did_without(job, result, staging_fd);
     }
     const std::optional<std::vector<unread_file>> unread = files_rsync_could_not_read(
@@ -420,7 +422,32 @@ public:
                                           ? error_reading::every_line
                                           : error_reading::last_line;
         staged_fill filled;
-        for (const jobs::command& command : linking_->commands(job_)) {
+        // cp cannot leave anything out: rsync copies the entries one walk chose, from a list.
+        std::vector<std::string> selection;
+        const std::filesystem::path list = jobs_folder_ / (job_.id + ".selection");
+        const selection_list_removal removal{list};
+        if (selects_entries(job_)) {
+            chosen_entries chosen = choose_entries(job_, platform::platform_profile::posix);
+            if (chosen.refused) {
+                filled.ended = failure(job_, std::move(*chosen.refused));
+                return filled;
+            }
+            std::string names;
+            for (const std::string& kept : chosen.selection->kept) {
+                names += kept;
+                names.push_back('\0');
+            }
+            if (!platform::replace_file_unflushed(list, names)) {
+                filled.ended = failure(job_, {reason_kind::description_unwritable,
+                                              {{"folder", jobs_folder_.string()}},
+                                              "the list of entries to copy cannot be written"});
+                return filled;
+            }
+            filled.left_out_files = chosen.selection->left_out_files;
+            selection = {"--no-recursive", "--from0", "--files-from=" + list.string()};
+        }
+        const bool by_rsync = linking_->linked() || !selection.empty();
+        for (const jobs::command& command : linking_->commands(job_, selection)) {
             if (progress.stop_asked()) {
                 filled.ended = stopped(job_);
                 return filled;
@@ -432,7 +459,7 @@ public:
             }
             std::optional<std::vector<std::string>> unread;
             if (!result.start_error && result.exit_status != 0) {
-                unread = files_done_without(job_, result, linking_->linked(), staged_);
+                unread = files_done_without(job_, result, by_rsync, staged_);
             }
             if (unread) {
                 filled.done_without.insert(filled.done_without.end(), unread->begin(),

@@ -5,6 +5,7 @@
 #include "runner/command_watch_win.h"
 #include "runner/copy_outcomes.h"
 #include "runner/copy_progress.h"
+#include "runner/copy_selection.h"
 #include "runner/copy_staging.h"
 #include "runner/linked_copy_win.h"
 #include "runner/path_limit_win.h"
@@ -541,6 +542,11 @@ public:
     staged_fill fill(copy_progress& progress, const error_watch* watch) override {
         staged_fill filled;
         const bool whole_folder = job_.kind == jobs::copy_kind::folder;
+        if (std::optional<failure_reason> refused =
+                unreadable_rules(job_, platform::platform_profile::windows)) {
+            filled.ended = failure(job_, std::move(*refused));
+            return filled;
+        }
         linked_ = fill_linked(job_, dest_, staging_, jobs_folder_);
         if (linked_ && linked_->error) {
             filled.ended = failure(job_, fill_failed(*linked_->error));
@@ -548,6 +554,7 @@ public:
         }
         if (linked_) {
             filled.done_without = linked_->unreadable;
+            filled.left_out_files = linked_->left_out_files;
             return filled;
         }
         for (const jobs::command& command : job_.commands) {
@@ -578,7 +585,7 @@ public:
     }
 
     std::optional<failure_reason> settle(std::optional<jobs::link_counts>& counts) override {
-        if (linked_) {
+        if (linked_ && linked_->linked) {
             counts = linked_->counts;
         }
         return std::nullopt;

@@ -353,15 +353,22 @@ linked_copy::linked_copy(const jobs::copy_job& job, int dest_fd, int staging_fd,
     previous_.emplace(opened.release());
 }
 
-std::vector<jobs::command> linked_copy::commands(const jobs::copy_job& job) const {
-    if (!linked()) {
+std::vector<jobs::command> linked_copy::commands(const jobs::copy_job& job,
+                                                 const std::vector<std::string>& selection) const {
+    if (!linked() && selection.empty()) {
         return job.commands;
     }
     // Run inside the staging folder: "./" is the copy. -H keeps the source's own hard links.
-    return {
-        {{"rsync", "-a", "-H", "--link-dest=" + job.link_from, "--",
-          platform::with_trailing_separator(job.source, platform::platform_profile::posix), "./"},
-         jobs::window_style::hidden}};
+    std::vector<std::string> args = {"rsync", "-a", "-H"};
+    args.insert(args.end(), selection.begin(), selection.end());
+    if (linked()) {
+        args.push_back("--link-dest=" + job.link_from);
+    }
+    args.insert(args.end(),
+                {"--",
+                 platform::with_trailing_separator(job.source, platform::platform_profile::posix),
+                 "./"});
+    return {{std::move(args), jobs::window_style::hidden}};
 }
 
 settled_copy linked_copy::settle(int staging_fd, const jobs::copy_job& job) const {

@@ -38,8 +38,10 @@ public:
                 const std::filesystem::path& jobs_folder);
 
     bool linked() const { return previous_.has_value(); }
-    /// The commands that fill the staging folder: rsync's, or the job's own when not linked.
-    std::vector<jobs::command> commands(const jobs::copy_job& job) const;
+    /// The commands that fill the staging folder: rsync's, or the job's own when not linked;
+    /// rsync's too, given `selection`, its switches choosing the entries to copy.
+    std::vector<jobs::command> commands(const jobs::copy_job& job,
+                                        const std::vector<std::string>& selection) const;
     /// Gives each file of the filled staging copy that rsync linked to anything but the copy
     /// before's file of its name (one of `job`'s source files, or a file outside both copies) a
     /// file of its own, then counts the copy's files.

@@ -2,8 +2,12 @@
 
 #include "jobs/link_source.h"
 #include "platform/wide_text_win.h"
+#include "runner/copy_selection.h"
 #include "runner/links_unsupported.h"
+#include "taskstore/cache_tag.h"
+#include "taskstore/leave_out_rules.h"
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -152,12 +156,14 @@ bool flush_file(const std::wstring& path, DWORD attributes) {
 
 class linked_walk {
 public:
-    explicit linked_walk(linked_fill& fill) : fill_(fill) {}
+    linked_walk(linked_fill& fill, const taskstore::leave_out_rules& rules, bool skip_caches)
+        : fill_(fill), rules_(rules), skip_caches_(skip_caches) {}
 
-    // The source folder `from` into the new folder `to`, linked to the copy before's folder
-    // `before` where unchanged; nothing is linked when `before` is empty. False once the copy has
-    // failed.
-    bool fill(const std::wstring& from, const std::wstring& to, const std::wstring& before) {
+    // The source folder `from`, at `relative` from the source's top, into the new folder `to`,
+    // linked to the copy before's folder `before` where unchanged; nothing is linked when
+    // `before` is empty. False once the copy has failed.
+    bool fill(const std::wstring& from, const std::wstring& to, const std::wstring& before,
+              const std::string& relative) {
         WIN32_FIND_DATAW entry{};
         const HANDLE find = ::FindFirstFileW((from + L"\\*").c_str(), &entry);
         if (find == INVALID_HANDLE_VALUE) {
@@ -168,8 +174,12 @@ public:
         do {
             const std::wstring_view name = entry.cFileName;
             if (name != L"." && name != L"..") {
-                going = one(entry, from + L"\\" + entry.cFileName, to + L"\\" + entry.cFileName,
-                            before);
+                const std::string path = relative.empty() ? utf8(entry.cFileName)
+                                                          : relative + "/" + utf8(entry.cFileName);
+                if (!left_out(entry, from + L"\\" + entry.cFileName, path)) {
+                    going = one(entry, from + L"\\" + entry.cFileName, to + L"\\" + entry.cFileName,
+                                before, path);
+                }
             }
         } while (going && ::FindNextFileW(find, &entry) != 0);
         ::FindClose(find);
@@ -182,6 +192,20 @@ public:
     }
 
 private:
+    // Whether the rules leave out the source's entry `entry` at `source`, counted when they do.
+    bool left_out(const WIN32_FIND_DATAW& entry, const std::wstring& source,
+                  const std::string& path) {
+        const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!rules_.leaves_out_entry(path, folder) &&
+            !(folder && skip_caches_ &&
+              taskstore::holds_cache_tag(std::filesystem::path(source)))) {
+            return false;
+        }
+        ++left_out_;
+        left_out_ += folder ? files_under(std::filesystem::path(source)) - 1 : 0;
+        return true;
+    }
+
     bool failed(const std::wstring& path, DWORD error, bool flushing = false) {
         fill_.error = fill_failure{utf8(path), error, flushing};
         return false;
@@ -190,12 +214,13 @@ private:
     // The entry `entry` of the source, `source`, as `copy`, linked to the file of its name in the
     // copy before's folder `before_folder` when unchanged.
     bool one(const WIN32_FIND_DATAW& entry, const std::wstring& source, const std::wstring& copy,
-             const std::wstring& before_folder) {
+             const std::wstring& before_folder, const std::string& path) {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             if (::CreateDirectoryW(copy.c_str(), nullptr) == 0) {
                 return failed(copy, ::GetLastError());
             }
-            const bool going = fill(source, copy, folder_before(before_folder, entry.cFileName));
+            const bool going =
+                fill(source, copy, folder_before(before_folder, entry.cFileName), path);
             ::SetFileAttributesW(copy.c_str(), entry.dwFileAttributes & kept_attributes);
             return going;
         }
@@ -256,6 +281,8 @@ private:
     }
 
 public:
+    long long left_out() const { return left_out_; }
+
     // Each file linked that proves, once the whole source is seen, to be another of the source's
     // files, copied instead. False once the copy has failed.
     bool unshare() {
@@ -284,29 +311,45 @@ private:
     };
 
     linked_fill& fill_;
+    const taskstore::leave_out_rules& rules_;
+    bool skip_caches_;
+    long long left_out_ = 0;
     /// The copy of each source file of more names copied so far.
     std::map<file_key, std::wstring> copied_names_;
     std::set<file_key> source_files_; ///< the source's files of more names than one
     std::vector<linked_name> linked_;
 };
 
-} // namespace
-
-std::optional<linked_fill> fill_linked(const jobs::copy_job& job, const std::wstring& dest,
-                                       const std::wstring& staging,
-                                       const std::filesystem::path& jobs_folder) {
+// The copy before that `job` links to, when it is still a folder directly in `dest` and the
+// staging folder takes links; empty when the copy is made whole.
+std::wstring usable_previous(const jobs::copy_job& job, const std::wstring& dest,
+                             const std::wstring& staging,
+                             const std::filesystem::path& jobs_folder) {
     const std::optional<std::string> previous_name = jobs::link_source_name(job);
     if (!previous_name) {
-        return std::nullopt;
+        return {};
     }
     const std::wstring previous = dest + L"\\" + platform::widen(*previous_name, CP_UTF8);
     const DWORD attributes = ::GetFileAttributesW(previous.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return std::nullopt;
+        return {};
     }
     if (!takes_links(staging)) {
         note_links_unsupported(jobs_folder, job);
+        return {};
+    }
+    return previous;
+}
+
+} // namespace
+
+std::optional<linked_fill> fill_linked(const jobs::copy_job& job, const std::wstring& dest,
+                                       const std::wstring& staging,
+                                       const std::filesystem::path& jobs_folder) {
+    const std::wstring previous = usable_previous(job, dest, staging, jobs_folder);
+    const bool selects = selects_entries(job);
+    if (previous.empty() && !selects) {
         return std::nullopt;
     }
     std::wstring source = platform::widen(job.source, CP_UTF8);
@@ -314,15 +357,22 @@ std::optional<linked_fill> fill_linked(const jobs::copy_job& job, const std::wst
         source.pop_back(); // a drive's root: "D:" joined with "\\name"
     }
     linked_fill made;
+    made.linked = !previous.empty();
     const DWORD source_attributes = ::GetFileAttributesW((source + L"\\").c_str());
     if (source_attributes == INVALID_FILE_ATTRIBUTES ||
         (source_attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         made.error = fill_failure{job.source, ::GetLastError()};
         return made;
     }
-    linked_walk walk(made);
-    if (walk.fill(source, staging, previous)) {
+    // The rules were read whole before the staging was filled.
+    const taskstore::leave_out_rules rules =
+        taskstore::leave_out_rules::read(job.leave_out, platform::platform_profile::windows);
+    linked_walk walk(made, rules, job.skip_caches);
+    if (walk.fill(source, staging, previous, std::string())) {
         walk.unshare();
+    }
+    if (selects) {
+        made.left_out_files = walk.left_out();
     }
     if (!made.error && !made.unreadable.empty() && made.unreadable.front() == utf8(source)) {
         made.error = fill_failure{job.source, ERROR_ACCESS_DENIED};

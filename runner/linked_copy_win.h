@@ -26,13 +26,17 @@ struct fill_failure {
 struct linked_fill {
     std::optional<fill_failure> error;   ///< why the copy failed; nothing when it stands
     std::vector<std::string> unreadable; ///< source files it did without, by their full paths
+    bool linked = false;                 ///< made linked to the copy before, not whole
     jobs::link_counts counts;
+    std::optional<long long> left_out_files; ///< source files the item's rules left out, if any
 };
 
 /// Fills `staging`, inside the destination folder `dest`, linked to the copy `job` links from
 /// when that is still a folder directly in `dest` and a file made in `staging` can be linked
-/// there; the files it copies are flushed to the disk. Nothing when the copy is to be made whole
-/// by the job's own commands; a destination that takes no links is journaled through
+/// there; the files it copies are flushed to the disk. A copy with rules is made by the same walk,
+/// whole when it cannot be linked, leaving out what the rules name (xcopy's exclusions match
+/// parts of paths, not these rules). Nothing when the copy is to be made whole by the job's own
+/// commands; a destination that takes no links is journaled through
 /// `jobs_folder`.
 std::optional<linked_fill> fill_linked(const jobs::copy_job& job, const std::wstring& dest,
                                        const std::wstring& staging,

@@ -93,6 +93,7 @@ job_outcome run_copy(const jobs::copy_job& job, const std::filesystem::path& job
     }
     job_outcome made = success(job, std::move(filled.done_without));
     made.linked = linked;
+    made.left_out_files = filled.left_out_files;
     copy_naming own(jobs_folder, started);
     if (const std::optional<failure_reason> unnamed =
             (naming != nullptr ? *naming : own).take(*staging, made, archive_name)) {

@@ -4,6 +4,7 @@
 #include "platform/file_ops.h"
 #include "platform/job_description.h"
 #include "runner/copy_outcomes.h"
+#include "runner/copy_selection.h"
 #include "runner/program_run.h"
 #include "runner/reachability_watch.h"
 #include "tools/rclone_steps.h"
@@ -243,11 +244,40 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
         done_locally();
         return failure(job, std::move(why));
     };
-    if (std::optional<failure_reason> why = steps.run(copy_args(source_text, staging))) {
+    // rclone's own filters read patterns their way: it is given the files one walk chose.
+    std::optional<long long> left_out;
+    const std::filesystem::path list = jobs_folder / platform::to_path(job.id + ".selection");
+    const selection_list_removal removal(list);
+    std::string files_from;
+    if (selects_entries(job)) {
+        chosen_entries chosen = choose_entries(job, platform::native_profile());
+        if (chosen.refused) {
+            return failed(std::move(*chosen.refused));
+        }
+        std::string lines;
+        for (const std::string& file : chosen.selection->kept_files) {
+            if (file.find('\n') != std::string::npos) {
+                return failed(jobs::unknown_reason("a file name holding a line break cannot be "
+                                                   "listed for rclone: " +
+                                                   source_text + "/" + file));
+            }
+            lines += file + "\n";
+        }
+        if (!platform::replace_file_unflushed(list, lines)) {
+            return failed(failure_reason{reason_kind::description_unwritable,
+                                         {{"folder", platform::path_text(jobs_folder)}},
+                                         "the list of entries to copy cannot be written"});
+        }
+        left_out = chosen.selection->left_out_files;
+        files_from = platform::path_text(list);
+    }
+    if (std::optional<failure_reason> why =
+            steps.run(copy_args(source_text, staging, files_from))) {
         return failed(*why);
     }
     // Checked before it takes its name, so that a copy that differs never replaces a good one.
-    if (std::optional<failure_reason> why = steps.run(check_args(source_text, staging))) {
+    if (std::optional<failure_reason> why =
+            steps.run(check_args(source_text, staging, files_from))) {
         if (why->kind == reason_kind::remote_failed) {
             why = failure_reason{reason_kind::remote_check_failed,
                                  {{"remote", jobs::rclone_target(*place, job.final_name)},
@@ -283,7 +313,9 @@ jobs::job_outcome run_remote_copy(const jobs::copy_job& job,
     if (replaces) {
         steps.run(purge_args(replaced));
     }
-    return success(job, {});
+    jobs::job_outcome made = success(job, {});
+    made.left_out_files = left_out;
+    return made;
 }
 
 bool delete_remote_copy(const jobs::deletion_job& deletion, const std::string& rclone) {

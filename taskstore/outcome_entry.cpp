@@ -62,6 +62,10 @@ std::vector<journal_entry> outcome_entries(const jobs::job_outcome& outcome) {
                         std::to_string(outcome.linked->copied_files) + " copied, " +
                         std::to_string(outcome.linked->new_bytes) + std::string(new_bytes_words);
     }
+    if (outcome.left_out_files) {
+        entry.detail +=
+            "; " + std::to_string(*outcome.left_out_files) + " files left out by the item's rules";
+    }
     if (!outcome.made_with_errors()) {
         return {entry};
     }

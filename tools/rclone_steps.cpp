@@ -68,6 +68,14 @@ std::string id_after(std::string_view prefix, std::string_view name) {
                : std::string();
 }
 
+// `args` taking only the files listed in `files_from`, read as they stand, when it is given.
+rclone_args listed_only(rclone_args args, std::string_view files_from) {
+    if (!files_from.empty()) {
+        args.insert(args.begin() + 1, {"--files-from-raw", std::string(files_from)});
+    }
+    return args;
+}
+
 } // namespace
 
 rclone_args list_args(const jobs::remote_place& place) {
@@ -78,23 +86,27 @@ rclone_args list_args(std::string_view target) {
     return with_operands({"lsf"}, {target});
 }
 
-rclone_args copy_args(std::string_view source, std::string_view target) {
+rclone_args copy_args(std::string_view source, std::string_view target,
+                      std::string_view files_from) {
     // The target is a fresh staging folder: nothing there to compare against first. A folder
     // left empty in the source is part of the copy, as it is of a local one.
-    return with_transfer_counts(
-        with_operands({"copy", "--no-check-dest", "--create-empty-src-dirs"}, {source, target}));
+    return with_transfer_counts(listed_only(
+        with_operands({"copy", "--no-check-dest", "--create-empty-src-dirs"}, {source, target}),
+        files_from));
 }
 
 rclone_args move_args(std::string_view from, std::string_view to) {
     return with_operands({"moveto"}, {from, to});
 }
 
-rclone_args check_args(std::string_view source, std::string_view target) {
+rclone_args check_args(std::string_view source, std::string_view target,
+                       std::string_view files_from) {
     // The copy has already compared each file's hash as it landed (rclone does where both sides
     // have one); the check makes sure the tree is whole, without reading every file again. Two
     // checkers: listing is all it does, and each connection more costs an SFTP login.
-    return with_operands({"check", "--one-way", "--size-only", "--checkers", "2"},
-                         {source, target});
+    return listed_only(
+        with_operands({"check", "--one-way", "--size-only", "--checkers", "2"}, {source, target}),
+        files_from);
 }
 
 rclone_args purge_args(std::string_view target) {

@@ -21,13 +21,16 @@ rclone_args list_args(const jobs::remote_place& place);
 /// The entries directly in the remote folder `target`.
 rclone_args list_args(std::string_view target);
 /// `source` (a folder's contents, or one file) copied into the new remote folder `target`, each
-/// file's hash compared as it lands where both sides have one, with transfer counts.
-rclone_args copy_args(std::string_view source, std::string_view target);
+/// file's hash compared as it lands where both sides have one, with transfer counts; only the
+/// files `files_from` lists, one a line, when it is given.
+rclone_args copy_args(std::string_view source, std::string_view target,
+                      std::string_view files_from = {});
 /// The remote entry `from` given the name `to`, as one step on the remote.
 rclone_args move_args(std::string_view from, std::string_view to);
-/// Every file of `source` found in `target` with its size; files only on the remote are not
-/// looked at.
-rclone_args check_args(std::string_view source, std::string_view target);
+/// Every file of `source` (or of those `files_from` lists) found in `target` with its size; files
+/// only on the remote are not looked at.
+rclone_args check_args(std::string_view source, std::string_view target,
+                       std::string_view files_from = {});
 /// The remote entry `target` removed whole.
 rclone_args purge_args(std::string_view target);
 /// The same, tried once only: for a remote that has just stopped answering.

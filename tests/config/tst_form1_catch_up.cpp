@@ -48,7 +48,9 @@ void tst_form1_catch_up::the_box_follows_the_mode_and_is_saved_with_the_task() {
     QVERIFY(h.window->windowTitle().startsWith(QLatin1Char('*')));
     h.click("save_task");
     QVERIFY(h.dialogs.messages.isEmpty());
-    QCOMPARE(options_text(h), std::string("link_unchanged=C:\\Docs\ncatch_up=1\n"));
+    // A new item leaves its caches out.
+    QCOMPARE(options_text(h),
+             std::string("link_unchanged=C:\\Docs\ncatch_up=1\nskip_caches=C:\\Docs\n"));
     h.control<QRadioButton>("modeOption1")->click();
     QVERIFY(!box->isEnabled());
 }

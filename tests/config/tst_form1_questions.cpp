@@ -64,6 +64,7 @@ private Q_SLOTS:
     void a_copy_into_its_own_source_is_not_saved_data();
     void a_copy_into_its_own_source_is_not_saved();
     void a_character_the_code_page_cannot_hold_is_named();
+    void a_rule_that_cannot_be_read_is_named();
     void a_program_not_there_is_warned_of_and_the_task_saved();
     void the_title_marks_unsaved_changes();
     void closing_with_unsaved_changes_asks_data();
@@ -245,6 +246,20 @@ void tst_form1_questions::a_character_the_code_page_cannot_hold_is_named() {
         QVERIFY(h.dialogs.messages.isEmpty());
         QCOMPARE(h.load_back().item(1).source, "C:\\备份.txt");
     }
+}
+
+// Rules written by hand for a source are taken up by its item, and one that cannot be read
+// keeps the task from being saved rather than copy what the user meant to leave out.
+void tst_form1_questions::a_rule_that_cannot_be_read_is_named() {
+    form1_harness h;
+    h.write_file("options.ini", "leave_out=C:\\Docs|*.tmp\nleave_out=C:\\Docs|cache[12\n");
+    h.start_with_a_new_item();
+    h.click("save_task");
+    QCOMPARE(h.dialogs.messages,
+             QStringList{QStringLiteral("Пункт 1 «C:\\Docs»: правило 2 «cache[12» не читается: у "
+                                        "«[» нет закрывающей «]».\nИсправьте или удалите его. "
+                                        "Задание не сохранено.")});
+    QVERIFY(!h.has_file("task.ini"));
 }
 
 // An archiver or rclone that is not there now is warned of, not refused: the drive holding it

@@ -41,13 +41,15 @@ void tst_form1_reports::the_address_chosen_is_saved_with_the_task_and_offered_ag
         h.click("save_task");
         QVERIFY(h.dialogs.messages.isEmpty());
         QCOMPARE(telmaris::test::options_lines(h.folder.path()),
-                 "catch_up=1\nreport_url=" + url.toStdString() + "\nreport_start=1\n");
+                 "catch_up=1\nskip_caches=C:\\Docs\nreport_url=" + url.toStdString() +
+                     "\nreport_start=1\n");
 
         // Emptied, the address goes and so does what hung on it.
         h.dialogs.report_choices.append(report_choice{});
         h.click("reports");
         h.click("save_task");
-        QCOMPARE(telmaris::test::options_lines(h.folder.path()), std::string("catch_up=1\n"));
+        QCOMPARE(telmaris::test::options_lines(h.folder.path()),
+                 std::string("catch_up=1\nskip_caches=C:\\Docs\n"));
     }
     form1_harness again;
     again.write_file("options.ini", "report_url=" + url.toStdString() + "\n");

@@ -90,6 +90,35 @@ TEST_F(linked_copies, the_second_copy_shares_what_did_not_change_and_the_first_s
         << made[1];
 }
 
+// The rules choose what the linked copy holds; what it holds unchanged is still shared.
+TEST_F(linked_copies, a_copy_with_rules_leaves_out_what_they_name_and_still_links) {
+    write_file(src / "noise.log", "noise");
+    taskstore::options options;
+    options.set_all("link_unchanged", {platform::path_text(disk / "dest")});
+    options.set_all("leave_out",
+                    {platform::path_text(src) + "|*.log", platform::path_text(src) + "|/sub/"});
+    ASSERT_TRUE(taskstore::write_options(program.path(), options));
+    save_keeping(3, disk / "dest");
+    ASSERT_EQ(run_once(), 0);
+    const fs::path first = made_on("01.01.2020", disk / "dest");
+    change_source();
+    ASSERT_EQ(run_once(), 0);
+
+    const fs::path second = todays_copy(disk / "dest");
+    for (const fs::path& copy : {first, second}) {
+        EXPECT_FALSE(fs::exists(copy / "noise.log"));
+        EXPECT_FALSE(fs::exists(copy / "sub"));
+    }
+    EXPECT_TRUE(same_file(first / "same.txt", second / "same.txt"));
+    EXPECT_EQ(file_text(second / "changed.txt"), "new content");
+    const std::vector<std::string> made = journal_details(taskstore::journal_event::job_succeeded);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_TRUE(made[0].ends_with("; 2 files left out by the item's rules")) << made[0];
+    EXPECT_TRUE(made[1].ends_with("; 1 files linked to the copy before, 3 copied, 20 new bytes; 2 "
+                                  "files left out by the item's rules"))
+        << made[1];
+}
+
 TEST_F(linked_copies, with_the_option_off_every_copy_is_made_whole) {
     link_unchanged(disk / "elsewhere");
     save_keeping(3, disk / "dest");

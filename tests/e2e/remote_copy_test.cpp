@@ -5,6 +5,7 @@
 #include "jobs/job_files.h"
 #include "platform/job_description.h"
 #include "taskstore/copy_commands.h"
+#include "taskstore/options_file.h"
 #include "tests/e2e/monitor_program.h"
 #include "tests/jobs/real_run_support.h"
 #include "tests/support/eventually.h"
@@ -180,6 +181,38 @@ TEST_F(remote_copy, dated_copies_are_made_whole_and_rotated_past_the_keep_count)
                                                 {1, 1, "rclone:nas:backups/docs_" + today}}));
     EXPECT_EQ(loaded().item(1).made1, 2);
     expect_no_password_in_program_folder();
+}
+
+// The remote's copy holds what the item's rules leave in, and is checked against that alone.
+TEST_F(remote_copy, a_copy_with_rules_leaves_out_what_they_name_and_is_checked_without_it) {
+    write_file(disk / "docs" / "x.tmp", "scratch");
+    write_file(disk / "docs" / "keep.tmp", "kept");
+    fs::create_directories(disk / "docs" / "web");
+    write_file(disk / "docs" / "web" / "CACHEDIR.TAG",
+               "Signature: 8a477f597d28d172789f06886806bc55\n");
+    write_file(disk / "docs" / "web" / "page.bin", "cached");
+    const std::string docs = platform::path_text(disk / "docs");
+    taskstore::options options;
+    options.set_all("leave_out", {docs + "|*.tmp", docs + "|!keep.tmp"});
+    options.set_all("skip_caches", {docs});
+    ASSERT_TRUE(taskstore::write_options(program.path(), options));
+    save({remote_item("nas", 2)});
+
+    ASSERT_EQ(run_once(), 0);
+
+    EXPECT_EQ(files_in(served / "backups" / ("docs_" + today)),
+              (std::map<fs::path, std::string>{
+                  {"a.txt", "alpha"}, {"keep.tmp", "kept"}, {fs::path("sub") / "b.txt", "beta"}}));
+    const std::vector<taskstore::journal_record> journal = taskstore::read_journal(program.path());
+    const auto made = std::find_if(journal.begin(), journal.end(), [](const auto& record) {
+        return record.entry.event == taskstore::journal_event::job_succeeded;
+    });
+    ASSERT_NE(made, journal.end());
+    EXPECT_TRUE(made->entry.detail.ends_with("; 3 files left out by the item's rules"))
+        << made->entry.detail;
+    EXPECT_TRUE(std::none_of(journal.begin(), journal.end(), [](const auto& record) {
+        return record.entry.event == taskstore::journal_event::job_failed;
+    }));
 }
 
 TEST_F(remote_copy, an_old_copy_is_set_aside_before_its_purge_and_told_deleted_once_gone) {

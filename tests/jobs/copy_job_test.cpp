@@ -1,10 +1,12 @@
 // Copy plans of the posix profile run for real: what lands on the disk.
 #include "jobs/job_files.h"
 #include "jobs/job_starter.h"
+#include "taskstore/cache_tag.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/last_copies.h"
 #include "taskstore/reason_text.h"
 #include "tests/jobs/real_run_support.h"
+#include "tests/support/leave_out_cases.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 
@@ -120,6 +122,84 @@ TEST(copy_job, a_folder_tree_is_copied_exactly_with_its_timestamps) {
     expect_same_times_and_modes(source, copy);
     EXPECT_FALSE(fs::exists(folder / "pwned"));
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+// Every file of `copy`, by its path from the copy's top.
+std::set<std::string> files_in(const fs::path& copy) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(copy)) {
+        if (!entry.is_directory()) {
+            const std::u8string path = fs::relative(entry.path(), copy).generic_u8string();
+            files.emplace(path.begin(), path.end());
+        }
+    }
+    return files;
+}
+
+// rsync copies what the rules' one walk chose: the same files the rules' table leaves out, a
+// folder tagged as a cache among them only when its tag is signed and caches are skipped.
+TEST(copy_job, a_copy_with_rules_leaves_out_what_they_name_and_nothing_else) {
+    const temp_folder folder;
+    const fs::path source = folder / "Docs";
+    std::set<std::string> every_file;
+    const auto put = [&](const std::string& file, const std::string& text) {
+        fs::create_directories((source / fs::u8path(file)).parent_path());
+        write_file(source / fs::u8path(file), text);
+        every_file.insert(file);
+    };
+    for (const std::string& file : test::leave_out_tree) {
+        put(file, file);
+    }
+    put("web/CACHEDIR.TAG", std::string(taskstore::cache_tag_signature) + "\n");
+    put("web/page.bin", "cached");
+    put("tagless/CACHEDIR.TAG", "not a cache\n");
+    put("tagless/page.bin", "kept");
+
+    std::vector<test::leave_out_case> cases;
+    for (const test::leave_out_case& c : test::leave_out_cases()) {
+        if (c.profile == platform_profile::posix) {
+            cases.push_back(c);
+        }
+    }
+    // Caches skipped, without rules and with them.
+    cases.push_back({{}, platform_profile::posix, {"web/CACHEDIR.TAG", "web/page.bin"}});
+    cases.push_back({{"*.tmp"},
+                     platform_profile::posix,
+                     {"a.tmp", "keep.tmp", "web/CACHEDIR.TAG", "web/page.bin"}});
+    int n = 0;
+    for (const test::leave_out_case& c : cases) {
+        std::string shown;
+        for (const std::string& rule : c.rules) {
+            shown += rule + " ; ";
+        }
+        SCOPED_TRACE(shown);
+        copy_job job = plan_of(item_of(source, 2, folder / ("b" + std::to_string(++n))));
+        job.leave_out = c.rules;
+        job.skip_caches = c.left_out.contains("web/page.bin");
+        const job_outcome made = run_plan(job);
+        ASSERT_EQ(made.state, job_state::succeeded) << made.reason.english << made.error_line;
+        EXPECT_EQ(made.left_out_files,
+                  c.rules.empty() && !job.skip_caches
+                      ? std::nullopt
+                      : std::optional<long long>(static_cast<long long>(c.left_out.size())));
+        std::set<std::string> expected = every_file;
+        for (const std::string& out : c.left_out) {
+            expected.erase(out);
+        }
+        EXPECT_EQ(files_in(job.copy_path), expected);
+    }
+    EXPECT_EQ(file_text(folder / "b1" / "Docs" / "src" / "main.c"), "src/main.c");
+    for (const std::string& name : test::names_in(folder / "program" / "jobs")) {
+        EXPECT_FALSE(name.ends_with(".selection")) << name;
+    }
+
+    // A rule no Config of ours writes fails the copy before anything is copied.
+    copy_job unreadable = plan_of(item_of(source, 2, folder / "unreadable"));
+    unreadable.leave_out = {"*.tmp", "[abc"};
+    const job_outcome refused = run_plan(unreadable);
+    EXPECT_EQ(refused.state, job_state::failed);
+    EXPECT_EQ(refused.reason.kind, reason_kind::description_unreadable);
+    EXPECT_FALSE(fs::exists(unreadable.copy_path));
 }
 
 TEST(copy_job, a_file_item_lands_inside_a_folder_of_its_name) {

@@ -5,12 +5,15 @@
 #include "jobs/restore_job.h"
 #include "platform/file_ops.h"
 #include "platform/long_path_win.h"
+#include "taskstore/cache_tag.h"
 #include "taskstore/copy_commands.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/leave_out_rules.h"
 #include "taskstore/reason_text.h"
 #include "tests/jobs/real_run_support.h"
 #include "tests/jobs/restore_run_support.h"
 #include "tests/support/files.h"
+#include "tests/support/leave_out_cases.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <windows.h>
 
@@ -73,6 +77,18 @@ copy_job plan_of(const task_item& item) {
 job_outcome run_plan(const copy_job& job) {
     return test::run_job(job, to_path(job.destination_folder).parent_path() /
                                   to_path("Программы Télmaris"));
+}
+
+// Every file of `copy`, by its path from the copy's top.
+std::set<std::string> files_of(const fs::path& copy) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(copy)) {
+        if (!entry.is_directory()) {
+            const std::u8string path = fs::relative(entry.path(), copy).generic_u8string();
+            files.emplace(path.begin(), path.end());
+        }
+    }
+    return files;
 }
 
 DWORD attributes_of(const fs::path& path) {
@@ -146,6 +162,64 @@ TEST(copy_job, the_shipped_xcopy_line_copies_a_folder_tree_whole) {
     expect_same_tree(source, copy);
     EXPECT_EQ(names_in(folder / "backup dir"), std::vector<std::string>{path_text(copy.filename())})
         << "the staging folder was left beside the copy";
+}
+
+// The runner's own walk copies what the rules leave in, names matched whatever their case, a
+// folder tagged as a cache left out only when its tag is signed and caches are skipped.
+TEST(copy_job, a_copy_with_rules_leaves_out_what_they_name_and_nothing_else) {
+    const temp_folder folder;
+    const fs::path source = folder / "Docs";
+    std::set<std::string> every_file;
+    const auto put = [&](const std::string& file, const std::string& text) {
+        fs::create_directories((source / fs::u8path(file)).parent_path());
+        write_file(source / fs::u8path(file), text);
+        every_file.insert(file);
+    };
+    for (const std::string& file : test::leave_out_tree) {
+        put(file, file);
+    }
+    put("web/CACHEDIR.TAG", std::string(taskstore::cache_tag_signature) + "\n");
+    put("web/page.bin", "cached");
+    put("tagless/CACHEDIR.TAG", "not a cache\n");
+    put("tagless/page.bin", "kept");
+
+    // A row of the other system is taken where it reads the same here.
+    std::vector<test::leave_out_case> cases;
+    for (const test::leave_out_case& c : test::leave_out_cases()) {
+        const taskstore::leave_out_rules here =
+            taskstore::leave_out_rules::read(c.rules, platform_profile::windows);
+        const bool same = std::all_of(
+            test::leave_out_tree.begin(), test::leave_out_tree.end(), [&](const std::string& f) {
+                return here.leaves_out(f, false) == c.left_out.contains(f);
+            });
+        if (c.profile == platform_profile::windows || same) {
+            cases.push_back(c);
+        }
+    }
+    cases.push_back({{}, platform_profile::windows, {"web/CACHEDIR.TAG", "web/page.bin"}});
+    int n = 0;
+    for (const test::leave_out_case& c : cases) {
+        std::string shown;
+        for (const std::string& rule : c.rules) {
+            shown += rule + " ; ";
+        }
+        SCOPED_TRACE(shown);
+        copy_job job = plan_of(item_of(source, 2, folder / ("b" + std::to_string(++n))));
+        job.leave_out = c.rules;
+        job.skip_caches = c.left_out.contains("web/page.bin");
+        const job_outcome made = run_plan(job);
+        ASSERT_EQ(made.state, job_state::succeeded) << made.reason.english << made.error_line;
+        std::set<std::string> expected = every_file;
+        for (const std::string& out : c.left_out) {
+            expected.erase(out);
+        }
+        EXPECT_EQ(files_of(to_path(job.copy_path)), expected);
+        EXPECT_EQ(made.left_out_files,
+                  c.rules.empty() && !job.skip_caches
+                      ? std::nullopt
+                      : std::optional<long long>(static_cast<long long>(c.left_out.size())));
+        EXPECT_FALSE(made.linked) << "a copy with rules and nothing to link from is made whole";
+    }
 }
 
 TEST(copy_job, a_file_item_lands_inside_a_folder_of_its_name) {

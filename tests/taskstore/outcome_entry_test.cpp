@@ -36,6 +36,10 @@ TEST(outcome_entries, each_end_of_a_job_as_the_journal_tells_it) {
     old.reason = jobs::unknown_reason("the destination folder /b does not exist");
     jobs::job_outcome partial = outcome(jobs::job_state::succeeded);
     partial.unreadable_files = {"/home/u/Docs/secret", "/home/u/Docs/gone"};
+    jobs::job_outcome ruled = outcome(jobs::job_state::succeeded);
+    ruled.left_out_files = 1204;
+    jobs::job_outcome ruled_none = outcome(jobs::job_state::succeeded);
+    ruled_none.left_out_files = 0;
 
     const std::string docs = "/home/u/Docs";
     const std::string copy = "/b/Docs_08.04.2021";
@@ -51,6 +55,12 @@ TEST(outcome_entries, each_end_of_a_job_as_the_journal_tells_it) {
          {{journal_event::job_not_started, 2, 1, docs, copy,
            "destination-missing folder=\"/b \"\"x\"\"\": the destination folder /b \"x\" does "
            "not exist"}}},
+        {ruled,
+         {{journal_event::job_succeeded, 2, 1, docs, copy,
+           "took 12 s; 1204 files left out by the item's rules"}}},
+        {ruled_none,
+         {{journal_event::job_succeeded, 2, 1, docs, copy,
+           "took 12 s; 0 files left out by the item's rules"}}},
         {outcome(jobs::job_state::stopped),
          {{journal_event::job_stopped, 2, 1, docs, copy, "stopped on request after 12 s"}}},
         {old,
