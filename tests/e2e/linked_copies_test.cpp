@@ -361,8 +361,7 @@ TEST_F(linked_copies, a_month_of_daily_copies_thinned_keeps_its_days_and_weeks) 
     }
     std::sort(expected_names.begin(), expected_names.end());
     ASSERT_TRUE(eventually([&] { return names_in(dest) == expected_names; }))
-        << "the copies thinned are not deleted: "
-        << testing::PrintToString(names_in(dest)) << "\n"
+        << "the copies thinned are not deleted: " << testing::PrintToString(names_in(dest)) << "\n"
         << file_text(program / "runs.log");
 
     std::set<std::string> thinned;
