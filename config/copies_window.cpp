@@ -6,6 +6,7 @@
 #include "config/rclone_listing.h"
 #include "config/rclone_program.h"
 #include "config/search_window.h"
+#include "config/thinning_preview.h"
 #include "config/versions_window.h"
 #include "jobs/job_files.h"
 #include "jobs/remote_destination.h"
@@ -39,7 +40,7 @@
 namespace telmaris::config {
 namespace {
 
-enum column { name_column, date_column, size_column, files_column, check_column };
+enum column { name_column, date_column, size_column, files_column, check_column, thinning_column };
 
 // How often a running restore or check is looked in on.
 constexpr int job_watch_ms = 200;
@@ -156,14 +157,16 @@ void copies_window::create_controls() {
     copies_list->setObjectName(QStringLiteral("copies_list"));
     copies_list->setHeaderLabels({QStringLiteral("Копия"), QStringLiteral("Дата"),
                                   QStringLiteral("Размер"), QStringLiteral("Файлов"),
-                                  QStringLiteral("Последняя проверка")});
+                                  QStringLiteral("Последняя проверка"),
+                                  QStringLiteral("Прореживание")});
     copies_list->setRootIsDecorated(false);
     copies_list->header()->setStretchLastSection(true);
     // Each column as wide as its longest text and a gap, kept so as copies come and go.
     copies_list->setStyleSheet(QStringLiteral("QTreeView::item { padding-right: 12px; }"));
-    for (int c = name_column; c < check_column; ++c) {
+    for (int c = name_column; c < thinning_column; ++c) {
         copies_list->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     }
+    copies_list->setColumnHidden(thinning_column, true);
     contents = new QTreeView(this);
     contents->setObjectName(QStringLiteral("contents"));
     contents_model_ = new copy_contents_model(this);
@@ -241,6 +244,7 @@ void copies_window::refresh() {
         taskstore::read_ledger(services_.program_folder);
     copies_ = copies_of(item_, item_number_, ledger.value_or(taskstore::copy_ledger{}),
                         taskstore::read_journal(services_.program_folder), services_.profile);
+    judge_thinning(ledger.value_or(taskstore::copy_ledger{}));
     // The remote copies are read again too: a restore or check may have changed their line.
     for (auto& [d, listing] : remote_) {
         delete listing.call;
@@ -311,6 +315,28 @@ void copies_window::on_remote_listed(int d, const program_answer& answer) {
     }
 }
 
+void copies_window::judge_thinning(const taskstore::copy_ledger& ledger) {
+    fates_.clear();
+    for (const int d : {1, 2}) {
+        const taskstore::const_destination dest = taskstore::destination_of(item_, d);
+        // Undated copies are one copy: nothing to thin, as the engine has it.
+        const std::optional<taskstore::thinning_rule> rule =
+            services_.thinning && dest.is_set() && dest.adds_date() ? services_.thinning(dest.path)
+                                                                    : std::nullopt;
+        if (!rule) {
+            continue;
+        }
+        const std::vector<recorded_copy> recorded =
+            recorded_copies(ledger, item_, d, services_.profile);
+        const std::vector<taskstore::copy_fate> fates = fates_of(recorded, *rule);
+        std::map<std::string, std::string>& told = fates_[d];
+        for (std::size_t k = 0; k < recorded.size(); ++k) {
+            told[recorded[k].name] = fate_text(fates[k]);
+        }
+    }
+    copies_list->setColumnHidden(thinning_column, fates_.empty());
+}
+
 void copies_window::show_copies(const std::string& reselect) {
     const QSignalBlocker quiet(copies_list);
     copies_list->clear();
@@ -336,6 +362,13 @@ void copies_window::show_copies(const std::string& reselect) {
             row->setText(size_column, copy_size_text(copy));
             row->setText(files_column, copy_files_text(copy));
             row->setText(check_column, last_check_text(copy.last_check, services_.profile));
+            if (const auto thinned = fates_.find(d); thinned != fates_.end()) {
+                // A copy the ledger does not record is never thinned.
+                const auto fate = thinned->second.find(copy.name);
+                row->setText(thinning_column, fate != thinned->second.end()
+                                                  ? qt_text(fate->second)
+                                                  : QStringLiteral("останется"));
+            }
             row->setData(name_column, copy_role, static_cast<int>(k));
             if (copy.path == reselect) {
                 reselected = row;

@@ -6,6 +6,7 @@
 #include "platform/local_time.h"
 #include "platform/profile.h"
 #include "taskstore/task_item.h"
+#include "taskstore/thinning.h"
 
 #include <QWidget>
 #include <filesystem>
@@ -40,6 +41,9 @@ struct copies_services {
     /// Tells how a restore or a check ended where the editor tells its copies; `failed` when it
     /// did not succeed.
     std::function<void(const QString& text, bool failed)> tell;
+    /// How copies into a destination folder are thinned, with the editor's changes not yet
+    /// saved; nothing, or no function: kept by count.
+    std::function<std::optional<taskstore::thinning_rule>(const std::string& folder)> thinning;
 };
 
 /// One item's copies: per destination, newest first; the chosen copy's content to pick a file
@@ -90,11 +94,15 @@ private:
     void start(const jobs::restore_job& job);
     void look_in_on_job();
     void show_busy(bool busy);
+    /// What the thinning rule of each thinned destination does to its recorded copies.
+    void judge_thinning(const taskstore::copy_ledger& ledger);
 
     copies_services services_;
     const taskstore::task_item item_;
     int item_number_;
     std::vector<found_copy> copies_;
+    /// Each thinned destination's recorded copies by name, with what its rule does to them.
+    std::map<int, std::map<std::string, std::string>> fates_;
     std::optional<jobs::restore_job> running_;
     std::string rclone_;
     std::map<int, remote_listing> remote_;

@@ -27,7 +27,8 @@ void Form1::on_copies() {
                              [this, selected](const QString& text, bool failed) {
                                  copies_note_ = {selected, text, failed};
                                  show_copy_status();
-                             }};
+                             },
+                             [this](const std::string& folder) { return thinned_.rule(folder); }};
     auto* window =
         new copies_window(std::move(services), model_.table().item(selected), selected, this);
     window->setAttribute(Qt::WA_DeleteOnClose);

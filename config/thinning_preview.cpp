@@ -52,31 +52,37 @@ std::vector<recorded_copy> recorded_copies(const taskstore::copy_ledger& ledger,
     return copies;
 }
 
-std::vector<std::string> thinning_preview(const std::vector<recorded_copy>& copies,
-                                          const taskstore::thinning_rule& rule) {
+std::string fate_text(const taskstore::copy_fate& fate) {
+    switch (fate.what) {
+    case taskstore::copy_fate::kind::removed:
+        return "будет удалена";
+    case taskstore::copy_fate::kind::untouched:
+        return "останется";
+    case taskstore::copy_fate::kind::kept:
+        break;
+    }
+    std::string text = "останется:";
+    for (std::size_t b = 0; b < fate.kept_by.size(); ++b) {
+        text += (b == 0 ? " " : " / ") + std::string(bucket_word(fate.kept_by[b]));
+    }
+    return text;
+}
+
+std::vector<taskstore::copy_fate> fates_of(const std::vector<recorded_copy>& copies,
+                                           const taskstore::thinning_rule& rule) {
     std::vector<std::optional<taskstore::calendar_date>> days;
     for (const recorded_copy& copy : copies) {
         days.push_back(copy.day);
     }
-    const std::vector<taskstore::copy_fate> fates = taskstore::thin_copies(days, rule);
+    return taskstore::thin_copies(days, rule);
+}
+
+std::vector<std::string> thinning_preview(const std::vector<recorded_copy>& copies,
+                                          const taskstore::thinning_rule& rule) {
+    const std::vector<taskstore::copy_fate> fates = fates_of(copies, rule);
     std::vector<std::string> lines;
     for (std::size_t k = 0; k < copies.size(); ++k) {
-        std::string line = copies[k].name + " — ";
-        switch (fates[k].what) {
-        case taskstore::copy_fate::kind::removed:
-            line += "будет удалена";
-            break;
-        case taskstore::copy_fate::kind::untouched:
-            line += "останется";
-            break;
-        case taskstore::copy_fate::kind::kept:
-            line += "останется:";
-            for (std::size_t b = 0; b < fates[k].kept_by.size(); ++b) {
-                line += (b == 0 ? " " : " / ") + std::string(bucket_word(fates[k].kept_by[b]));
-            }
-            break;
-        }
-        lines.push_back(std::move(line));
+        lines.push_back(copies[k].name + " — " + fate_text(fates[k]));
     }
     return lines;
 }

@@ -26,6 +26,14 @@ std::vector<recorded_copy> recorded_copies(const taskstore::copy_ledger& ledger,
                                            const taskstore::task_item& item, int d,
                                            platform::platform_profile profile);
 
+/// What the rule does to one copy, as the preview tells it: "останется: день / неделя" with the
+/// buckets that keep it, "будет удалена", or "останется" for one the rule never judges.
+std::string fate_text(const taskstore::copy_fate& fate);
+
+/// The fate of each copy in their order, as thin_copies judges them by their days.
+std::vector<taskstore::copy_fate> fates_of(const std::vector<recorded_copy>& copies,
+                                           const taskstore::thinning_rule& rule);
+
 /// One line a copy, in their order: "<name> — останется: день / неделя" with the buckets that
 /// keep it, "<name> — будет удалена", or "<name> — останется" for one the rule never judges.
 std::vector<std::string> thinning_preview(const std::vector<recorded_copy>& copies,

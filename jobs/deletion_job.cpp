@@ -30,6 +30,36 @@ bool is_copy_name(std::string_view name) {
     return is_plain_name(name, platform::platform_profile::posix) && !is_working_name(name);
 }
 
+// "no longer kept by the <days|weeks|months|years> of thinning <d>,<w>,<m>,<y>", as Monitor
+// journals a thinned copy.
+bool is_thinning_word(std::string_view text) {
+    constexpr std::string_view before = "no longer kept by the ";
+    constexpr std::string_view between = " of thinning ";
+    if (!text.starts_with(before)) {
+        return false;
+    }
+    text.remove_prefix(before.size());
+    const std::size_t of = text.find(between);
+    const std::string_view bucket = text.substr(0, of);
+    if (of == std::string_view::npos ||
+        (bucket != "days" && bucket != "weeks" && bucket != "months" && bucket != "years")) {
+        return false;
+    }
+    text.remove_prefix(of + between.size());
+    for (int k = 0; k < 4; ++k) {
+        const std::size_t comma = k < 3 ? text.find(',') : text.size();
+        const std::string_view count = text.substr(0, comma);
+        int value = 0;
+        const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), value);
+        if (comma == std::string_view::npos || count.empty() || error != std::errc() ||
+            end != count.data() + count.size() || value < 0 || value > 9999) {
+            return false;
+        }
+        text.remove_prefix(k < 3 ? comma + 1 : comma);
+    }
+    return true;
+}
+
 } // namespace
 
 std::filesystem::path deletion_path(const std::filesystem::path& jobs_folder, std::string_view id) {
@@ -48,6 +78,9 @@ std::string deletion_text(const deletion_job& job) {
         out.add("item", job.item);
         out.add("destination", job.destination);
         out.add("source", job.source);
+    }
+    if (!job.thinned.empty()) {
+        out.add("thinned", job.thinned);
     }
     return out.text();
 }
@@ -74,6 +107,8 @@ std::optional<deletion_job> parse_deletion(std::string_view text) {
             (key == "item" ? job.item : job.destination) = number.value_or(0);
         } else if (key == "source") {
             job.source = value;
+        } else if (key == "thinned") {
+            job.thinned = value;
         }
     }
     // Only a copy at a remote is set aside by the runner; a local one was by the program that
@@ -81,8 +116,11 @@ std::optional<deletion_job> parse_deletion(std::string_view text) {
     const bool remote = is_remote_destination(job.folder);
     const bool copy_named = remote ? job.copy.empty() || is_copy_name(job.copy) : job.copy.empty();
     const bool told = job.source.empty() || (remote && job.item > 0 && job.destination > 0);
+    // Only a copy whose deletion is journaled can say it was thinned.
+    const bool thinned =
+        job.thinned.empty() || (!job.source.empty() && is_thinning_word(job.thinned));
     if (!is_safe_job_id(job.id) || job.folder.empty() || !is_deleting_name(job.name) ||
-        !copy_named || !numbers || !told) {
+        !copy_named || !numbers || !told || !thinned) {
         return std::nullopt;
     }
     return job;

@@ -27,6 +27,9 @@ struct deletion_job {
     int item = 0;
     int destination = 0;
     std::string source{};
+    /// At a remote, for a copy thinned by age rather than rotated out: the journal's word on the
+    /// rule that no longer holds it, "no longer kept by the weeks of thinning 7,4,0,0".
+    std::string thinned{};
     bool operator==(const deletion_job&) const = default;
 };
 

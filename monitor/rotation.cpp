@@ -144,6 +144,9 @@ bool delete_copy(const old_copy& copy, jobs::job_starter& starter,
             deletion.item = told.item;
             deletion.destination = told.destination;
             deletion.source = told.source;
+            if (told.event == taskstore::journal_event::copy_thinned) {
+                deletion.thinned = told.detail;
+            }
         }
         starter.start_deletion(deletion);
         return true;

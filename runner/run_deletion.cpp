@@ -26,9 +26,14 @@ int run_remote_deletion(const std::filesystem::path& jobs_folder, const jobs::de
     }
     if (!job.source.empty()) {
         const taskstore::system_clock clock;
+        std::string path = jobs::remote_child(job.folder, job.copy);
         taskstore::run_journal(jobs_folder.parent_path(), clock)
-            .write(taskstore::rotated_out_entry(job.item, job.destination, job.source,
-                                                jobs::remote_child(job.folder, job.copy)));
+            .write(job.thinned.empty()
+                       ? taskstore::rotated_out_entry(job.item, job.destination, job.source,
+                                                      std::move(path))
+                       : taskstore::journal_entry{taskstore::journal_event::copy_thinned, job.item,
+                                                  job.destination, job.source, std::move(path),
+                                                  job.thinned});
     }
     std::error_code error;
     std::filesystem::remove(jobs::deletion_path(jobs_folder, job.id), error);

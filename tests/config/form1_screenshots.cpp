@@ -80,6 +80,7 @@ bool grab_copies(const QString& file) {
                                             telmaris::platform::job_runner_path(),
                                             [](const QString&) { return true; },
                                             [] { return telmaris::platform::local_now(); },
+                                            {},
                                             {}},
                                            docs, 1);
     window.show();

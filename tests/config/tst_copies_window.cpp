@@ -7,7 +7,9 @@
 #include "platform/file_ops.h"
 #include "platform/local_time.h"
 #include "platform/process.h"
+#include "taskstore/copy_ledger.h"
 #include "taskstore/last_copies.h"
+#include "taskstore/thinning.h"
 #include "tests/config/form1_harness.h"
 #include "tests/support/eventually.h"
 
@@ -131,6 +133,7 @@ private Q_SLOTS:
     void planted_restores_rename_and_remove_nothing();
     void the_versions_of_a_file_are_listed_and_an_older_one_restored_in_place();
     void a_name_found_in_the_copies_shows_its_versions();
+    void a_thinned_destination_tells_what_its_rule_keeps_as_edited();
 };
 
 void tst_copies_window::keep_all_copies_are_listed_newest_first() {
@@ -430,6 +433,7 @@ void tst_copies_window::another_archivers_archive_can_only_be_opened() {
                               return shown;
                           },
                           [] { return telmaris::platform::local_now(); },
+                          {},
                           {}},
                          packed, 1);
     auto* list = telmaris::test::control<QTreeWidget>(window, "copies_list");
@@ -480,6 +484,7 @@ void tst_copies_window::an_archive_is_listed_in_the_background_the_chosen_one_sh
                           telmaris::platform::job_runner_path(),
                           [](const QString&) { return true; },
                           [] { return telmaris::platform::local_now(); },
+                          {},
                           {}},
                          packed, 1);
     auto* list = telmaris::test::control<QTreeWidget>(window, "copies_list");
@@ -703,6 +708,7 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
                              return true;
                          },
                          [] { return telmaris::platform::local_now(); },
+                         {},
                          {}},
                         packed, 1);
     copies_window* window = &shown;
@@ -805,6 +811,7 @@ void tst_copies_window::a_name_found_in_the_copies_shows_its_versions() {
                           telmaris::platform::job_runner_path(),
                           [](const QString&) { return true; },
                           [] { return telmaris::platform::local_now(); },
+                          {},
                           {}},
                          f.source_item, 1);
     telmaris::test::click(window, "search");
@@ -840,6 +847,67 @@ void tst_copies_window::a_name_found_in_the_copies_shows_its_versions() {
     QCOMPARE(list->topLevelItem(0)->text(0),
              QStringLiteral("нет в копиях с 03.12.2026 по 03.12.2026"));
     QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("01.12.2026 — 02.12.2026"));
+}
+
+void tst_copies_window::a_thinned_destination_tells_what_its_rule_keeps_as_edited() {
+    telmaris::test::temp_folder disk;
+    fs::create_directories(disk / "src");
+    telmaris::test::write_file(disk / "src" / "a.txt", "alpha");
+    task_item thinned = item(telmaris::platform::path_text(disk / "src"), 2,
+                             telmaris::platform::path_text(disk / "dest"));
+    thinned.add_date1 = 1;
+    telmaris::taskstore::copy_ledger ledger;
+    // Sunday 29 November 2026 ends its ISO week; the 30th begins the next. The 27th was made by
+    // hand: the ledger does not record it.
+    for (const char* day :
+         {"27.11.2026", "28.11.2026", "29.11.2026", "30.11.2026", "01.12.2026", "02.12.2026"}) {
+        const fs::path copy = disk / "dest" / (std::string("src_") + day);
+        fs::create_directories(copy);
+        telmaris::test::write_file(copy / "a.txt", "alpha");
+        if (std::string_view(day) != "27.11.2026") {
+            ledger.push_back({1, 1, telmaris::platform::path_text(copy)});
+        }
+    }
+    form1_harness h;
+    h.write_task({thinned});
+    h.write_file("options.ini",
+                 "thin=" + telmaris::platform::path_text(disk / "dest") + "|2,2,0,0\n");
+    QVERIFY(telmaris::taskstore::write_ledger(h.folder.path(), ledger));
+    h.start(telmaris::platform::native_profile());
+    const auto fates = [&] {
+        copies_window* window = opened(h);
+        auto* list = telmaris::test::control<QTreeWidget>(*window, "copies_list");
+        QStringList rows;
+        for (int k = 1; k < list->topLevelItemCount(); ++k) {
+            rows.append(list->topLevelItem(k)->text(0) + QStringLiteral(" ") +
+                        list->topLevelItem(k)->text(5));
+        }
+        delete window;
+        return rows;
+    };
+    QCOMPARE(fates(), (QStringList{QStringLiteral("src_02.12.2026 останется: день / неделя"),
+                                   QStringLiteral("src_01.12.2026 останется: день"),
+                                   QStringLiteral("src_30.11.2026 будет удалена"),
+                                   QStringLiteral("src_29.11.2026 останется: неделя"),
+                                   QStringLiteral("src_28.11.2026 будет удалена"),
+                                   QStringLiteral("src_27.11.2026 останется")}));
+
+    // The rule changed in its dialog and not saved yet is the one the window tells.
+    h.dialogs.thinning_choices.append(
+        std::optional(telmaris::taskstore::thinning_rule{1, 0, 2, 0}));
+    h.click("thin1");
+    QCOMPARE(fates(), (QStringList{QStringLiteral("src_02.12.2026 останется: день / месяц"),
+                                   QStringLiteral("src_01.12.2026 будет удалена"),
+                                   QStringLiteral("src_30.11.2026 останется: месяц"),
+                                   QStringLiteral("src_29.11.2026 будет удалена"),
+                                   QStringLiteral("src_28.11.2026 будет удалена"),
+                                   QStringLiteral("src_27.11.2026 останется")}));
+
+    // Kept by count again: the column is gone.
+    h.dialogs.thinning_choices.append(std::optional<telmaris::taskstore::thinning_rule>());
+    h.click("thin1");
+    copies_window* window = opened(h);
+    QVERIFY(telmaris::test::control<QTreeWidget>(*window, "copies_list")->isColumnHidden(5));
 }
 
 QTEST_MAIN(tst_copies_window)

@@ -89,6 +89,7 @@ struct remote_fixture {
                                               telmaris::platform::job_runner_path(),
                                               [](const QString&) { return true; },
                                               [] { return telmaris::platform::local_now(); },
+                                              {},
                                               {}},
             source_item, 1);
     }

@@ -324,15 +324,15 @@ TEST_F(linked_copies, rotating_the_oldest_copy_out_leaves_the_others_whole) {
 // A month of daily copies across the year's end, thinned 7,4,0,0: the last seven days and the
 // newest copy of each of four ISO weeks stay, whole, sharing their unchanged files; a copy made
 // by hand, never recorded, stays too, and a run under a clock set back thins nothing.
-TEST_F(linked_copies, a_month_of_daily_copies_thinned_keeps_its_days_and_weeks) {
+TEST_F(linked_copies, sixty_days_of_daily_copies_thinned_keep_their_days_weeks_and_months) {
     const fs::path dest = disk / "dest";
     taskstore::options options;
     options.set_all("link_unchanged", {platform::path_text(dest)});
-    options.set_all("thin", {platform::path_text(dest) + "|7,4,0,0"});
+    options.set_all("thin", {platform::path_text(dest) + "|7,4,2,0"});
     ASSERT_TRUE(taskstore::write_options(program.path(), options));
     save_keeping(3, dest);
-    fs::create_directories(dest / "src_01.12.2026");
-    write_file(dest / "src_01.12.2026" / "mine.txt", "by hand");
+    fs::create_directories(dest / "src_01.11.2026");
+    write_file(dest / "src_01.11.2026" / "mine.txt", "by hand");
 
     const auto run_on = [&](taskstore::calendar_date day) {
         const std::string text = taskstore::date_text(day);
@@ -346,16 +346,39 @@ TEST_F(linked_copies, a_month_of_daily_copies_thinned_keeps_its_days_and_weeks) 
         const test::clock_set_to clock(moment);
         return run_once();
     };
-    taskstore::calendar_date day{2026, 12, 8};
-    for (int k = 0; k < 31; ++k, day = taskstore::add_days(day, 1)) {
+    const auto thinned_lines = [&] {
+        std::size_t count = 0;
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            count += record.entry.event == taskstore::journal_event::copy_thinned ? 1 : 0;
+        }
+        return count;
+    };
+    // The source is gone on the 20th of November: that day's failed copy thins nothing, though
+    // a copy made then would have let the 13th go.
+    const taskstore::calendar_date failed{2026, 11, 20};
+    taskstore::calendar_date day{2026, 11, 9};
+    for (int k = 0; k < 60; ++k, day = taskstore::add_days(day, 1)) {
+        if (day == failed) {
+            const taskstore::copy_ledger before = ledger();
+            const std::size_t thinned_before = thinned_lines();
+            fs::rename(src, disk / "away");
+            {
+                const test::clock_set_to clock("2026-11-20 10:00:00");
+                run_once();
+            }
+            fs::rename(disk / "away", src);
+            EXPECT_EQ(ledger(), before) << "thinned after a failed run";
+            EXPECT_EQ(thinned_lines(), thinned_before);
+            continue;
+        }
         ASSERT_EQ(run_on(day), 0) << taskstore::date_text(day);
     }
     // 7 January 2027 is a Thursday of ISO week 1; the weeks before end on the 3rd (week 53 of
-    // 2026), 27 and 20 December.
-    const std::vector<std::string> kept{"01.01.2027", "02.01.2027", "03.01.2027",
-                                        "04.01.2027", "05.01.2027", "06.01.2027",
-                                        "07.01.2027", "20.12.2026", "27.12.2026"};
-    std::vector<std::string> expected_names{"src_01.12.2026"};
+    // 2026), 27 and 20 December; December's newest is its 31st.
+    const std::vector<std::string> kept{"01.01.2027", "02.01.2027", "03.01.2027", "04.01.2027",
+                                        "05.01.2027", "06.01.2027", "07.01.2027", "20.12.2026",
+                                        "27.12.2026", "31.12.2026"};
+    std::vector<std::string> expected_names{"src_01.11.2026"};
     for (const std::string& each : kept) {
         expected_names.push_back("src_" + each);
     }
@@ -367,14 +390,15 @@ TEST_F(linked_copies, a_month_of_daily_copies_thinned_keeps_its_days_and_weeks) 
     std::set<std::string> thinned;
     for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
         if (record.entry.event == taskstore::journal_event::copy_thinned) {
-            EXPECT_EQ(record.entry.detail, "no longer kept by the weeks of thinning 7,4,0,0");
+            EXPECT_EQ(record.entry.detail, "no longer kept by the months of thinning 7,4,2,0");
             thinned.insert(fs::path(record.entry.copy_path).filename().string());
         }
     }
     std::set<std::string> expected_thinned;
-    for (taskstore::calendar_date gone{2026, 12, 8}; gone < taskstore::calendar_date{2027, 1, 1};
+    for (taskstore::calendar_date gone{2026, 11, 9}; gone < taskstore::calendar_date{2027, 1, 1};
          gone = taskstore::add_days(gone, 1)) {
-        if (gone.day != 20 && gone.day != 27) {
+        if (gone != failed &&
+            !(gone.month == 12 && (gone.day == 20 || gone.day == 27 || gone.day == 31))) {
             expected_thinned.insert("src_" + taskstore::date_text(gone));
         }
     }
@@ -388,7 +412,7 @@ TEST_F(linked_copies, a_month_of_daily_copies_thinned_keeps_its_days_and_weeks) 
         EXPECT_EQ(file_text(copy / "sub" / "deep.txt"), "deep") << copy;
         EXPECT_EQ(link_count(copy / "same.txt"), kept.size()) << copy;
     }
-    EXPECT_EQ(file_text(dest / "src_01.12.2026" / "mine.txt"), "by hand");
+    EXPECT_EQ(file_text(dest / "src_01.11.2026" / "mine.txt"), "by hand");
 
     ASSERT_EQ(run_on({2026, 12, 29}), 0);
     EXPECT_TRUE(fs::exists(dest / "src_29.12.2026")) << "thinned under a clock set back";

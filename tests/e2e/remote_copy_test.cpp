@@ -213,6 +213,45 @@ TEST_F(remote_copy, a_copy_with_rules_leaves_out_what_they_name_and_is_checked_w
     EXPECT_TRUE(std::none_of(journal.begin(), journal.end(), [](const auto& record) {
         return record.entry.event == taskstore::journal_event::job_failed;
     }));
+
+TEST_F(remote_copy, a_thinned_remote_copy_is_journaled_thinned_with_its_rule) {
+    fs::create_directories(served / "backups" / "docs_01.01.2020");
+    fs::create_directories(served / "backups" / "docs_05.01.2020");
+    write_file(program / "options.ini", "thin=rclone:nas:backups|1,0,0,0\n");
+    taskstore::task_item item = remote_item("nas", 5);
+    item.made1 = 2;
+    save({item});
+    ASSERT_TRUE(
+        taskstore::write_ledger(program.path(), {{1, 1, "rclone:nas:backups/docs_01.01.2020"},
+                                                 {1, 1, "rclone:nas:backups/docs_05.01.2020"}}));
+
+    ASSERT_EQ(run_once(), 0);
+
+    EXPECT_TRUE(eventually([&] {
+        return on_remote() == std::vector<std::string>{"docs_" + today};
+    })) << "left at the remote: "
+        << testing::PrintToString(on_remote());
+    std::vector<std::pair<std::string, std::string>> told;
+    EXPECT_TRUE(eventually([&] {
+        told.clear();
+        for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+            if (record.entry.event == taskstore::journal_event::copy_thinned ||
+                record.entry.event == taskstore::journal_event::copy_deleted) {
+                told.emplace_back(record.entry.copy_path, record.entry.detail);
+            }
+        }
+        return told.size() == 2;
+    }));
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{
+                        {"rclone:nas:backups/docs_01.01.2020",
+                         "no longer kept by the days of thinning 1,0,0,0"},
+                        {"rclone:nas:backups/docs_05.01.2020",
+                         "no longer kept by the days of thinning 1,0,0,0"}}));
+    for (const taskstore::journal_record& record : taskstore::read_journal(program.path())) {
+        EXPECT_NE(record.entry.event, taskstore::journal_event::copy_deleted)
+            << record.entry.copy_path;
+    }
 }
 
 TEST_F(remote_copy, an_old_copy_is_set_aside_before_its_purge_and_told_deleted_once_gone) {

@@ -123,6 +123,45 @@ TEST(deletion_job, only_names_of_the_deleting_pattern_are_ever_deleted) {
     EXPECT_EQ(file_text(dest / "user folder" / "mine.txt"), "mine");
 }
 
+TEST(deletion_job, only_a_journaled_remote_deletion_says_it_was_thinned_by_a_rule) {
+    const std::string thinned = "no longer kept by the weeks of thinning 7,4,0,0";
+    deletion_job remote{"j1", "rclone:nas:backups", ".telmaris-deleting-j1", "docs_01.01.2020"};
+    remote.item = 1;
+    remote.destination = 2;
+    remote.source = "/home/me/docs";
+    remote.thinned = thinned;
+    EXPECT_EQ(parse_deletion(deletion_text(remote)), remote);
+
+    const struct {
+        const char* why;
+        std::string folder;
+        std::string source;
+        std::string thinned;
+    } refused[] = {
+        {"a local copy", "/media/backup", "", thinned},
+        {"no source to journal it by", "rclone:nas:backups", "", thinned},
+        {"no bucket", "rclone:nas:backups", "/s",
+         "no longer kept by the fortnights of thinning 7,4,0,0"},
+        {"three counts", "rclone:nas:backups", "/s",
+         "no longer kept by the weeks of thinning 7,4,0"},
+        {"five counts", "rclone:nas:backups", "/s",
+         "no longer kept by the weeks of thinning 7,4,0,0,1"},
+        {"a count not a number", "rclone:nas:backups", "/s",
+         "no longer kept by the weeks of thinning 7,4,x,0"},
+        {"a count too large", "rclone:nas:backups", "/s",
+         "no longer kept by the weeks of thinning 7,4,10000,0"},
+        {"other words", "rclone:nas:backups", "/s", "more copies than kept"},
+    };
+    for (const auto& row : refused) {
+        deletion_job job = remote;
+        job.folder = row.folder;
+        job.copy = row.folder.starts_with("rclone:") ? remote.copy : std::string();
+        job.source = row.source;
+        job.thinned = row.thinned;
+        EXPECT_FALSE(parse_deletion(deletion_text(job))) << row.why;
+    }
+}
+
 TEST(deletion_job, a_stopped_deletion_is_started_again_and_a_held_one_is_left_alone) {
     const temp_folder folder;
     const fs::path dest = folder / "dest";
