@@ -213,6 +213,7 @@ TEST_F(remote_copy, a_copy_with_rules_leaves_out_what_they_name_and_is_checked_w
     EXPECT_TRUE(std::none_of(journal.begin(), journal.end(), [](const auto& record) {
         return record.entry.event == taskstore::journal_event::job_failed;
     }));
+}
 
 TEST_F(remote_copy, a_thinned_remote_copy_is_journaled_thinned_with_its_rule) {
     fs::create_directories(served / "backups" / "docs_01.01.2020");
