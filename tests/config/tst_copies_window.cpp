@@ -131,6 +131,8 @@ private Q_SLOTS:
     void planted_restores_rename_and_remove_nothing();
     void the_versions_of_a_file_are_listed_and_an_older_one_restored_in_place();
     void a_name_found_in_the_copies_shows_its_versions();
+    void a_path_gone_from_the_source_is_typed_or_picked_for_its_versions();
+    void a_restore_asked_while_one_runs_is_refused_with_a_warning();
 };
 
 void tst_copies_window::keep_all_copies_are_listed_newest_first() {
@@ -840,6 +842,121 @@ void tst_copies_window::a_name_found_in_the_copies_shows_its_versions() {
     QCOMPARE(list->topLevelItem(0)->text(0),
              QStringLiteral("нет в копиях с 03.12.2026 по 03.12.2026"));
     QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("01.12.2026 — 02.12.2026"));
+}
+
+// The versions windows `window` opened so far, and the rows of the newest once it lists them.
+QList<QWidget*> versions_windows(const copies_window& window) {
+    QList<QWidget*> found;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->objectName() == QStringLiteral("versions_window")) {
+            found.append(child);
+        }
+    }
+    return found;
+}
+
+QStringList version_rows(QWidget& versions) {
+    auto* list = telmaris::test::control<QTreeWidget>(versions, "versions_list");
+    auto* note = telmaris::test::control<QLabel>(versions, "versions_note");
+    telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return list->topLevelItemCount() > 0 ||
+               note->text() == telmaris::config::no_versions_text();
+    });
+    QStringList rows;
+    for (int k = 0; k < list->topLevelItemCount(); ++k) {
+        rows.append(list->topLevelItem(k)->text(0));
+    }
+    return rows;
+}
+
+void tst_copies_window::a_path_gone_from_the_source_is_typed_or_picked_for_its_versions() {
+    copies_fixture f;
+    // old.txt was copied on the 1st and 2nd, then deleted from the source.
+    for (const char* day : {"01", "02"}) {
+        const fs::path old =
+            f.disk / "dest" / (std::string("src_") + day + ".12.2026") / "docs" / "old.txt";
+        telmaris::test::write_file(old, "old");
+        fs::last_write_time(old, fs::last_write_time(f.disk / "src" / "a.txt"));
+    }
+    telmaris::test::fake_dialogs dialogs;
+    copies_window window({f.disk.path(),
+                          dialogs,
+                          telmaris::platform::native_profile(),
+                          telmaris::platform::job_runner_path(),
+                          [](const QString&) { return true; },
+                          [] { return telmaris::platform::local_now(); },
+                          {}},
+                         f.source_item, 1);
+    auto* typed = telmaris::test::control<QLineEdit>(window, "source_path");
+    // Relative with '/' on every system, or full: both name the same path.
+    for (const QString& path :
+         {QStringLiteral(" docs/old.txt "), q(f.disk / "src" / "docs" / "old.txt")}) {
+        typed->setText(path);
+        telmaris::test::click(window, "path_versions");
+        const QList<QWidget*> shown = versions_windows(window);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.back()->windowTitle(), QStringLiteral("Версии «") +
+                                                  q(f.disk / "src" / "docs" / "old.txt") +
+                                                  QStringLiteral("»"));
+        QCOMPARE(version_rows(*shown.back()),
+                 (QStringList{QStringLiteral("нет в копиях с 03.12.2026 по 03.12.2026"),
+                              QStringLiteral("01.12.2026 — 02.12.2026")}));
+        shown.back()->close();
+        QApplication::processEvents();
+    }
+    const qsizetype opened = versions_windows(window).size();
+    typed->setText(q(f.disk / "elsewhere" / "x.txt"));
+    telmaris::test::click(window, "path_versions");
+    typed->setText(QStringLiteral("../src/a.txt"));
+    telmaris::test::click(window, "path_versions");
+    QCOMPARE(dialogs.warnings,
+             (QStringList{telmaris::config::outside_source_text(q(f.disk / "elsewhere" / "x.txt"),
+                                                                q(f.disk / "src")),
+                          telmaris::config::outside_source_text(QStringLiteral("../src/a.txt"),
+                                                                q(f.disk / "src"))}));
+    QCOMPARE(versions_windows(window).size(), opened);
+
+    // Picked in the file dialog, which opens in the source.
+    dialogs.files = {q(f.disk / "src" / "docs" / "b.txt")};
+    telmaris::test::click(window, "pick_source_path");
+    QCOMPARE(dialogs.nears, QStringList{q(f.disk / "src")});
+    QCOMPARE(typed->text(), QStringLiteral("docs") + QDir::separator() + QStringLiteral("b.txt"));
+    const QList<QWidget*> shown = versions_windows(window);
+    QCOMPARE(shown.size(), opened + 1);
+    QCOMPARE(version_rows(*shown.back()), QStringList{QStringLiteral("01.12.2026 — 03.12.2026")});
+}
+
+void tst_copies_window::a_restore_asked_while_one_runs_is_refused_with_a_warning() {
+    copies_fixture f;
+    telmaris::test::fake_dialogs dialogs;
+    // A runner that never writes its result: the first restore runs for as long as the test.
+    copies_window window({f.disk.path(),
+                          dialogs,
+                          telmaris::platform::native_profile(),
+                          telmaris::platform::to_path(STAND_IN_SEVEN_ZIP),
+                          [](const QString&) { return true; },
+                          [] { return telmaris::platform::local_now(); },
+                          {}},
+                         f.source_item, 1);
+    fs::create_directories(f.disk / "chosen");
+    dialogs.folders = {q(f.disk / "chosen")};
+    telmaris::test::click(window, "restore_to");
+    QCOMPARE(telmaris::test::control<QLabel>(window, "result")->text(),
+             QStringLiteral("Восстанавливается…"));
+    telmaris::test::control<QLineEdit>(window, "source_path")->setText(QStringLiteral("a.txt"));
+    telmaris::test::click(window, "path_versions");
+    QWidget* versions = versions_windows(window).back();
+    auto* list = telmaris::test::control<QTreeWidget>(*versions, "versions_list");
+    QCOMPARE(version_rows(*versions).size(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    const int asked = dialogs.folders_asked;
+    telmaris::test::click(*versions, "restore_in_place");
+    telmaris::test::click(*versions, "restore_to");
+    QCOMPARE(dialogs.warnings, (QStringList{telmaris::config::restore_running_text(),
+                                            telmaris::config::restore_running_text()}));
+    QCOMPARE(dialogs.folders_asked, asked);
+    QVERIFY(dialogs.questions.isEmpty());
 }
 
 QTEST_MAIN(tst_copies_window)
