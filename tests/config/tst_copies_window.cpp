@@ -761,8 +761,6 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
     QVERIFY(opened.parent_path() != dest / "src_02.12.2026");
     QCOMPARE(telmaris::test::file_text(opened), std::string("one"));
     QVERIFY((fs::status(opened).permissions() & fs::perms::owner_write) == fs::perms::none);
-    fs::permissions(opened, fs::perms::owner_all);
-    fs::remove_all(opened.parent_path());
 
     dialogs.confirmations = {true};
     telmaris::test::click(*versions, "restore_in_place");
@@ -788,6 +786,10 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
     QCOMPARE(result_of(*window),
              QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "notes.txt"));
     QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / "notes.txt"), std::string("two"));
+    // The folder it was opened from goes with the window.
+    QVERIFY(fs::exists(opened));
+    delete versions;
+    QVERIFY(!fs::exists(opened.parent_path()));
 }
 
 void tst_copies_window::a_name_found_in_the_copies_shows_its_versions() {
