@@ -932,26 +932,25 @@ void tst_copies_window::a_path_gone_from_the_source_is_typed_or_picked_for_its_v
 void tst_copies_window::a_restore_asked_while_one_runs_is_refused_with_a_warning() {
     copies_fixture f;
     telmaris::test::fake_dialogs dialogs;
-    // A runner that never writes its result: the first restore runs for as long as the test.
     copies_window window({f.disk.path(),
                           dialogs,
                           telmaris::platform::native_profile(),
-                          telmaris::platform::to_path(STAND_IN_SEVEN_ZIP),
+                          telmaris::platform::job_runner_path(),
                           [](const QString&) { return true; },
                           [] { return telmaris::platform::local_now(); },
                           {}},
                          f.source_item, 1);
-    fs::create_directories(f.disk / "chosen");
-    dialogs.folders = {q(f.disk / "chosen")};
-    telmaris::test::click(window, "restore_to");
-    QCOMPARE(telmaris::test::control<QLabel>(window, "result")->text(),
-             QStringLiteral("Восстанавливается…"));
     telmaris::test::control<QLineEdit>(window, "source_path")->setText(QStringLiteral("a.txt"));
     telmaris::test::click(window, "path_versions");
     QWidget* versions = versions_windows(window).back();
     auto* list = telmaris::test::control<QTreeWidget>(*versions, "versions_list");
     QCOMPARE(version_rows(*versions).size(), 1);
     list->setCurrentItem(list->topLevelItem(0));
+    // The whole copy restored to a folder; nothing runs the event loop until its result is
+    // awaited, so it is still running when the version's restores are asked for.
+    fs::create_directories(f.disk / "chosen");
+    dialogs.folders = {q(f.disk / "chosen")};
+    telmaris::test::click(window, "restore_to");
     const int asked = dialogs.folders_asked;
     telmaris::test::click(*versions, "restore_in_place");
     telmaris::test::click(*versions, "restore_to");
@@ -959,6 +958,8 @@ void tst_copies_window::a_restore_asked_while_one_runs_is_refused_with_a_warning
                                             telmaris::config::restore_running_text()}));
     QCOMPARE(dialogs.folders_asked, asked);
     QVERIFY(dialogs.questions.isEmpty());
+    QVERIFY(result_of(window).startsWith(QStringLiteral("Восстановлено: ")));
+    QCOMPARE(telmaris::test::file_text(f.disk / "src" / "a.txt"), std::string("alpha"));
 }
 
 QTEST_MAIN(tst_copies_window)
