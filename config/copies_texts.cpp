@@ -206,6 +206,17 @@ QString result_text(const jobs::restore_result& result, platform::platform_profi
                  : QString());
 }
 
+QString outside_source_text(const QString& typed, const QString& source) {
+    return QStringLiteral("Путь «%1» не лежит в источнике «%2»: укажите файл или папку внутри "
+                          "него, полным путём или от источника.")
+        .arg(typed, source);
+}
+
+QString restore_running_text() {
+    return QStringLiteral("Восстановление или проверка этого пункта ещё идёт: дождитесь, пока "
+                          "оно закончится, и попробуйте снова.");
+}
+
 QString versions_window_title(const taskstore::task_item& item, const std::string& inside,
                               platform::platform_profile profile) {
     std::string native = inside;

@@ -55,6 +55,10 @@ QString no_versions_text();
 /// A version's copies, oldest to newest by their dates; a gap's "нет в копиях с … по …".
 QString version_copies_text(const file_version& version);
 QString version_gap_text(const file_version& version);
+/// When the path typed for its versions does not lie in the item's source.
+QString outside_source_text(const QString& typed, const QString& source);
+/// When a restore is asked for while a restore or a check of the item still runs.
+QString restore_running_text();
 
 /// What the versions window says of an opening that failed, a comparison running, and its end:
 /// equal or not, the version unreadable, the source's file gone.

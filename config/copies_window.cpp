@@ -2,6 +2,7 @@
 
 #include "config/control_values.h"
 #include "config/copies_texts.h"
+#include "config/file_versions.h"
 #include "config/form1_texts.h"
 #include "config/rclone_listing.h"
 #include "config/rclone_program.h"
@@ -25,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -182,6 +184,17 @@ void copies_window::create_controls() {
     open_folder = button(this, "open_folder", QStringLiteral("Открыть папку"));
     versions = button(this, "versions", QStringLiteral("Версии…"));
     search = button(this, "search", QStringLiteral("Найти в копиях…"));
+    source_path = new QLineEdit(this);
+    source_path->setObjectName(QStringLiteral("source_path"));
+    source_path->setPlaceholderText(
+        QStringLiteral("файл или папка источника, в том числе удалённые из него"));
+    pick_source_path = button(this, "pick_source_path", QStringLiteral("Выбрать…"));
+    path_versions = button(this, "path_versions", QStringLiteral("Версии пути"));
+    // A file item's one path is the source itself: "Версии…" shows it.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{source_path, pick_source_path, path_versions}) {
+        control->setEnabled(!item_.is_file());
+    }
     restore_to = button(this, "restore_to", QStringLiteral("Восстановить в…"));
     restore_in_place = button(this, "restore_in_place", QStringLiteral("Восстановить на место"));
     check = button(this, "check", QStringLiteral("Проверить"));
@@ -209,12 +222,21 @@ void copies_window::create_controls() {
                    this));
     layout->addWidget(contents, 4);
     layout->addWidget(contents_note);
+    auto* source_row = new QHBoxLayout;
+    source_row->addWidget(new QLabel(QStringLiteral("Путь в источнике:"), this));
+    source_row->addWidget(source_path, 1);
+    source_row->addWidget(pick_source_path);
+    source_row->addWidget(path_versions);
+    layout->addLayout(source_row);
     layout->addLayout(buttons);
     layout->addWidget(result);
 
     connect(copies_list, &QTreeWidget::currentItemChanged, this, [this] { show_chosen_copy(); });
     connect(open_folder, &QPushButton::clicked, this, [this] { on_open_folder(); });
     connect(versions, &QPushButton::clicked, this, [this] { on_versions(); });
+    connect(path_versions, &QPushButton::clicked, this, [this] { on_path_versions(); });
+    connect(source_path, &QLineEdit::returnPressed, this, [this] { on_path_versions(); });
+    connect(pick_source_path, &QPushButton::clicked, this, [this] { on_pick_source_path(); });
     connect(search, &QPushButton::clicked, this, [this] {
         auto* window = new search_window(
             item_, copies_, services_.profile,
@@ -616,11 +638,49 @@ void copies_window::on_versions() {
     }
 }
 
+void copies_window::on_path_versions() {
+    if (item_.is_file()) {
+        return;
+    }
+    const QString typed = source_path->text().trimmed();
+    const std::optional<std::string> inside =
+        inside_of_source(item_, task_text(typed), services_.profile);
+    if (!inside) {
+        if (!typed.isEmpty()) {
+            services_.dialogs.warn(this, outside_source_text(typed, qt_text(item_.source)));
+        }
+        return;
+    }
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(
+        platform::to_path(path_in_source(item_, *inside, services_.profile)), error);
+    show_versions(*inside, folder);
+}
+
+void copies_window::on_pick_source_path() {
+    const QString picked = services_.dialogs.open_file(this, qt_text(item_.source));
+    const std::optional<std::string> inside =
+        picked.isEmpty() ? std::nullopt
+                         : inside_of_source(item_, task_text(picked), services_.profile);
+    if (!picked.isEmpty() && !inside) {
+        services_.dialogs.warn(this, outside_source_text(picked, qt_text(item_.source)));
+        return;
+    }
+    if (inside) {
+        std::string native = *inside;
+        std::replace(native.begin(), native.end(), '/',
+                     platform::path_separator(services_.profile));
+        source_path->setText(qt_text(native));
+        on_path_versions();
+    }
+}
+
 void copies_window::show_versions(const std::string& inside, bool folder) {
     auto* window = new versions_window(
         {item_, copies_, inside, folder, rclone_, services_.profile},
         [this](const restore_choice& version, bool in_place) {
             if (running_) {
+                services_.dialogs.warn(this, restore_running_text());
                 return;
             }
             if (in_place) {

@@ -20,6 +20,7 @@ class QAbstractItemModel;
 class QCheckBox;
 class QFileSystemModel;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTimer;
@@ -85,6 +86,9 @@ private:
     void on_archive_listed(const found_copy& copy, const program_answer& answer);
     void on_open_folder();
     void on_versions();
+    /// The versions of the path typed in source_path, which may be gone from the source now.
+    void on_path_versions();
+    void on_pick_source_path();
     /// The versions window of one path of the item's source.
     void show_versions(const std::string& inside, bool folder);
     /// The restores of `choice`: asked about as the buttons below the copies ask.
@@ -127,6 +131,9 @@ private:
     QPushButton* open_folder = nullptr;
     QPushButton* versions = nullptr;
     QPushButton* search = nullptr;
+    QLineEdit* source_path = nullptr;
+    QPushButton* pick_source_path = nullptr;
+    QPushButton* path_versions = nullptr;
     QPushButton* restore_to = nullptr;
     QPushButton* restore_in_place = nullptr;
     QPushButton* check = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/local_time.h"
+#include "platform/path_overlap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -86,6 +87,23 @@ copy_sighting in_listing(const Entries& entries, const std::string& path, Look l
         }
     }
     return seen;
+}
+
+// The steps of `path`, split at '/' and at the profile's separator, empty ones and "." dropped.
+std::vector<std::string> steps_of(std::string_view path, platform_profile profile) {
+    std::vector<std::string> steps;
+    std::string step;
+    for (const char c : std::string(path) + '/') {
+        if (c != '/' && c != platform::path_separator(profile)) {
+            step += c;
+        } else if (!step.empty()) {
+            if (step != ".") {
+                steps.push_back(step);
+            }
+            step.clear();
+        }
+    }
+    return steps;
 }
 
 } // namespace
@@ -199,6 +217,43 @@ std::string path_in_source(const taskstore::task_item& item, const std::string& 
     std::replace(native.begin(), native.end(), '/', platform::path_separator(profile));
     return native.empty() ? item.source
                           : platform::with_trailing_separator(item.source, profile) + native;
+}
+
+std::optional<std::string> inside_of_source(const taskstore::task_item& item,
+                                            const std::string& typed, platform_profile profile) {
+    const auto first = typed.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string trimmed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    std::vector<std::string> steps = steps_of(trimmed, profile);
+    const bool full = profile == platform_profile::windows
+                          ? trimmed.size() > 1 && (trimmed[1] == ':' || trimmed.starts_with("\\\\"))
+                          : trimmed.starts_with('/');
+    if (full) {
+        const std::vector<std::string> source = steps_of(item.source, profile);
+        const bool under =
+            steps.size() >= source.size() &&
+            std::equal(source.begin(), source.end(), steps.begin(),
+                       [&](const std::string& a, const std::string& b) {
+                           return profile == platform_profile::windows
+                                      ? platform::same_entry_name(platform::to_path(a),
+                                                                  platform::to_path(b))
+                                      : a == b;
+                       });
+        if (!under) {
+            return std::nullopt;
+        }
+        steps.erase(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(source.size()));
+    }
+    std::string inside;
+    for (const std::string& step : steps) {
+        if (step == "..") {
+            return std::nullopt;
+        }
+        inside += (inside.empty() ? "" : "/") + step;
+    }
+    return inside;
 }
 
 } // namespace telmaris::config

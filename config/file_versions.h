@@ -67,4 +67,11 @@ std::string path_in_copy(const taskstore::task_item& item, const found_copy& cop
 std::string path_in_source(const taskstore::task_item& item, const std::string& inside,
                            platform::platform_profile profile);
 
+/// A path the user typed or picked, as `inside` (see above): a full path under the item's source
+/// or one relative to it, with either separator on Windows. Nothing for a path outside the
+/// source, one that climbs with "..", or none typed at all.
+std::optional<std::string> inside_of_source(const taskstore::task_item& item,
+                                            const std::string& typed,
+                                            platform::platform_profile profile);
+
 } // namespace telmaris::config

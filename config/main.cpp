@@ -1,4 +1,5 @@
 #include "config/form1.h"
+#include "config/opened_versions.h"
 #include "config/qt_dialogs.h"
 #include "config/qt_translation.h"
 #include "jobs/job_starter.h"
@@ -11,6 +12,7 @@
 #include "taskstore/single_instance.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[]) {
     using telmaris::taskstore::windowed_program;
@@ -33,6 +35,9 @@ int main(int argc, char* argv[]) {
     telmaris::config::qt_dialogs dialogs;
     telmaris::jobs::system_job_starter starter(folder);
     telmaris::platform::add_start_menu_once(folder);
+    // Versions opened in an earlier run, their folders kept while a program might hold them.
+    telmaris::config::remove_opened_versions(
+        telmaris::platform::to_path(QDir::tempPath().toStdString()));
     telmaris::config::Form1 window(
         {folder, clock, dialogs, starter, telmaris::platform::native_profile(),
          telmaris::platform::login_start_folder(), telmaris::platform::start_menu_folder()});

@@ -2,6 +2,7 @@
 
 #include "config/control_values.h"
 #include "config/copies_texts.h"
+#include "config/opened_versions.h"
 #include "config/rclone_listing.h"
 #include "jobs/remote_destination.h"
 #include "platform/file_ops.h"
@@ -107,6 +108,10 @@ versions_window::versions_window(versions_request request,
 
 versions_window::~versions_window() {
     delete call_;
+    // A file the desktop's program still holds stays until Config's next start removes it.
+    for (const std::filesystem::path& folder : opened_) {
+        remove_opened_version(folder);
+    }
     if (comparing_ != nullptr) {
         comparing_->wait();
         delete comparing_;
@@ -215,10 +220,15 @@ void versions_window::on_open() {
     const fs::path file = platform::to_path(
         path_in_copy(request_.item, *version->on_disk, request_.inside, request_.profile));
     // A folder of its own for each opening: the desktop's program may keep the file open.
-    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("telmaris-version-XXXXXX")));
+    QTemporaryDir folder(
+        QDir::temp().filePath(qt_text(std::string(opened_version_prefix) + "XXXXXX")));
     folder.setAutoRemove(false);
     std::error_code error;
-    const fs::path opened = platform::to_path(task_text(folder.path())) / file.filename();
+    const fs::path made = platform::to_path(task_text(folder.path()));
+    const fs::path opened = made / file.filename();
+    if (folder.isValid()) {
+        opened_.push_back(made);
+    }
     if (!folder.isValid() || !fs::copy_file(file, opened, error)) {
         compare_result->setText(open_failed_text(qt_text(platform::path_text(file))));
         return;

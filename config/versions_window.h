@@ -9,6 +9,7 @@
 #include "tools/archive_listing.h"
 
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -69,6 +70,7 @@ private:
     std::vector<file_version> versions_; ///< written by looking_ alone until it has finished
     QThread* comparing_ = nullptr;
     std::optional<file_comparison> compared_; ///< written by comparing_ alone until it has finished
+    std::vector<std::filesystem::path> opened_; ///< the folders its versions were opened from
 
     QTreeWidget* versions_list = nullptr;
     QLabel* versions_note = nullptr;

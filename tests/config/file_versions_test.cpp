@@ -225,5 +225,35 @@ TEST(file_versions, a_remote_copy_is_looked_up_in_its_tree_and_an_unlisted_one_l
     EXPECT_EQ(sightings[0].modified, local_text(ten_days::day_one));
 }
 
+TEST(file_versions, a_typed_path_is_taken_below_the_source_only) {
+    struct case_ {
+        platform::platform_profile profile;
+        std::string source;
+        std::string typed;
+        std::optional<std::string> inside;
+    };
+    using platform::platform_profile;
+    const std::vector<case_> cases{
+        {platform_profile::posix, "/home/u/src", "docs/b.txt", "docs/b.txt"},
+        {platform_profile::posix, "/home/u/src", " ./docs//b.txt/ ", "docs/b.txt"},
+        {platform_profile::posix, "/home/u/src", "/home/u/src/docs/b.txt", "docs/b.txt"},
+        {platform_profile::posix, "/home/u/src/", "/home/u/src", ""},
+        {platform_profile::posix, "/home/u/src", "/home/u/srcs/b.txt", std::nullopt},
+        {platform_profile::posix, "/home/u/src", "/home/u/src/../x", std::nullopt},
+        {platform_profile::posix, "/home/u/src", "a\\b.txt", "a\\b.txt"},
+        {platform_profile::posix, "/home/u/src", "  ", std::nullopt},
+        {platform_profile::windows, "C:\\Docs", "C:\\Docs\\Годовые\\отчёт.txt",
+         "Годовые/отчёт.txt"},
+        {platform_profile::windows, "C:\\Docs", "Годовые/отчёт.txt", "Годовые/отчёт.txt"},
+        {platform_profile::windows, "C:\\Docs", "D:\\Docs\\a.txt", std::nullopt},
+        {platform_profile::windows, "\\\\nas\\share", "\\\\nas\\share\\a.txt", "a.txt"},
+    };
+    for (const case_& c : cases) {
+        taskstore::task_item item;
+        item.source = c.source;
+        EXPECT_EQ(inside_of_source(item, c.typed, c.profile), c.inside) << c.typed;
+    }
+}
+
 } // namespace
 } // namespace telmaris::config

@@ -134,6 +134,8 @@ private Q_SLOTS:
     void the_versions_of_a_file_are_listed_and_an_older_one_restored_in_place();
     void a_name_found_in_the_copies_shows_its_versions();
     void a_thinned_destination_tells_what_its_rule_keeps_as_edited();
+    void a_path_gone_from_the_source_is_typed_or_picked_for_its_versions();
+    void a_restore_asked_while_one_runs_is_refused_with_a_warning();
 };
 
 void tst_copies_window::keep_all_copies_are_listed_newest_first() {
@@ -765,8 +767,6 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
     QVERIFY(opened.parent_path() != dest / "src_02.12.2026");
     QCOMPARE(telmaris::test::file_text(opened), std::string("one"));
     QVERIFY((fs::status(opened).permissions() & fs::perms::owner_write) == fs::perms::none);
-    fs::permissions(opened, fs::perms::owner_all);
-    fs::remove_all(opened.parent_path());
 
     dialogs.confirmations = {true};
     telmaris::test::click(*versions, "restore_in_place");
@@ -792,6 +792,10 @@ void tst_copies_window::the_versions_of_a_file_are_listed_and_an_older_one_resto
     QCOMPARE(result_of(*window),
              QStringLiteral("Восстановлено: ") + q(f.disk / "chosen" / "notes.txt"));
     QCOMPARE(telmaris::test::file_text(f.disk / "chosen" / "notes.txt"), std::string("two"));
+    // The folder it was opened from goes with the window.
+    QVERIFY(fs::exists(opened));
+    delete versions;
+    QVERIFY(!fs::exists(opened.parent_path()));
 }
 
 void tst_copies_window::a_name_found_in_the_copies_shows_its_versions() {
@@ -908,6 +912,122 @@ void tst_copies_window::a_thinned_destination_tells_what_its_rule_keeps_as_edite
     h.click("thin1");
     copies_window* window = opened(h);
     QVERIFY(telmaris::test::control<QTreeWidget>(*window, "copies_list")->isColumnHidden(5));
+}
+
+// The versions windows `window` opened so far, and the rows of the newest once it lists them.
+QList<QWidget*> versions_windows(const copies_window& window) {
+    QList<QWidget*> found;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->objectName() == QStringLiteral("versions_window")) {
+            found.append(child);
+        }
+    }
+    return found;
+}
+
+QStringList version_rows(QWidget& versions) {
+    auto* list = telmaris::test::control<QTreeWidget>(versions, "versions_list");
+    auto* note = telmaris::test::control<QLabel>(versions, "versions_note");
+    telmaris::test::eventually([&] {
+        QApplication::processEvents();
+        return list->topLevelItemCount() > 0 ||
+               note->text() == telmaris::config::no_versions_text();
+    });
+    QStringList rows;
+    for (int k = 0; k < list->topLevelItemCount(); ++k) {
+        rows.append(list->topLevelItem(k)->text(0));
+    }
+    return rows;
+}
+
+void tst_copies_window::a_path_gone_from_the_source_is_typed_or_picked_for_its_versions() {
+    copies_fixture f;
+    // old.txt was copied on the 1st and 2nd, then deleted from the source.
+    for (const char* day : {"01", "02"}) {
+        const fs::path old =
+            f.disk / "dest" / (std::string("src_") + day + ".12.2026") / "docs" / "old.txt";
+        telmaris::test::write_file(old, "old");
+        fs::last_write_time(old, fs::last_write_time(f.disk / "src" / "a.txt"));
+    }
+    telmaris::test::fake_dialogs dialogs;
+    copies_window window({f.disk.path(),
+                          dialogs,
+                          telmaris::platform::native_profile(),
+                          telmaris::platform::job_runner_path(),
+                          [](const QString&) { return true; },
+                          [] { return telmaris::platform::local_now(); },
+                          {}},
+                         f.source_item, 1);
+    auto* typed = telmaris::test::control<QLineEdit>(window, "source_path");
+    // Relative with '/' on every system, or full: both name the same path.
+    for (const QString& path :
+         {QStringLiteral(" docs/old.txt "), q(f.disk / "src" / "docs" / "old.txt")}) {
+        typed->setText(path);
+        telmaris::test::click(window, "path_versions");
+        const QList<QWidget*> shown = versions_windows(window);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.back()->windowTitle(), QStringLiteral("Версии «") +
+                                                  q(f.disk / "src" / "docs" / "old.txt") +
+                                                  QStringLiteral("»"));
+        QCOMPARE(version_rows(*shown.back()),
+                 (QStringList{QStringLiteral("нет в копиях с 03.12.2026 по 03.12.2026"),
+                              QStringLiteral("01.12.2026 — 02.12.2026")}));
+        shown.back()->close();
+        QApplication::processEvents();
+    }
+    const qsizetype opened = versions_windows(window).size();
+    typed->setText(q(f.disk / "elsewhere" / "x.txt"));
+    telmaris::test::click(window, "path_versions");
+    typed->setText(QStringLiteral("../src/a.txt"));
+    telmaris::test::click(window, "path_versions");
+    QCOMPARE(dialogs.warnings,
+             (QStringList{telmaris::config::outside_source_text(q(f.disk / "elsewhere" / "x.txt"),
+                                                                q(f.disk / "src")),
+                          telmaris::config::outside_source_text(QStringLiteral("../src/a.txt"),
+                                                                q(f.disk / "src"))}));
+    QCOMPARE(versions_windows(window).size(), opened);
+
+    // Picked in the file dialog, which opens in the source.
+    dialogs.files = {q(f.disk / "src" / "docs" / "b.txt")};
+    telmaris::test::click(window, "pick_source_path");
+    QCOMPARE(dialogs.nears, QStringList{q(f.disk / "src")});
+    QCOMPARE(typed->text(), QStringLiteral("docs") + QDir::separator() + QStringLiteral("b.txt"));
+    const QList<QWidget*> shown = versions_windows(window);
+    QCOMPARE(shown.size(), opened + 1);
+    QCOMPARE(version_rows(*shown.back()), QStringList{QStringLiteral("01.12.2026 — 03.12.2026")});
+}
+
+void tst_copies_window::a_restore_asked_while_one_runs_is_refused_with_a_warning() {
+    copies_fixture f;
+    telmaris::test::fake_dialogs dialogs;
+    copies_window window({f.disk.path(),
+                          dialogs,
+                          telmaris::platform::native_profile(),
+                          telmaris::platform::job_runner_path(),
+                          [](const QString&) { return true; },
+                          [] { return telmaris::platform::local_now(); },
+                          {}},
+                         f.source_item, 1);
+    telmaris::test::control<QLineEdit>(window, "source_path")->setText(QStringLiteral("a.txt"));
+    telmaris::test::click(window, "path_versions");
+    QWidget* versions = versions_windows(window).back();
+    auto* list = telmaris::test::control<QTreeWidget>(*versions, "versions_list");
+    QCOMPARE(version_rows(*versions).size(), 1);
+    list->setCurrentItem(list->topLevelItem(0));
+    // The whole copy restored to a folder; nothing runs the event loop until its result is
+    // awaited, so it is still running when the version's restores are asked for.
+    fs::create_directories(f.disk / "chosen");
+    dialogs.folders = {q(f.disk / "chosen")};
+    telmaris::test::click(window, "restore_to");
+    const int asked = dialogs.folders_asked;
+    telmaris::test::click(*versions, "restore_in_place");
+    telmaris::test::click(*versions, "restore_to");
+    QCOMPARE(dialogs.warnings, (QStringList{telmaris::config::restore_running_text(),
+                                            telmaris::config::restore_running_text()}));
+    QCOMPARE(dialogs.folders_asked, asked);
+    QVERIFY(dialogs.questions.isEmpty());
+    QVERIFY(result_of(window).startsWith(QStringLiteral("Восстановлено: ")));
+    QCOMPARE(telmaris::test::file_text(f.disk / "src" / "a.txt"), std::string("alpha"));
 }
 
 QTEST_MAIN(tst_copies_window)
