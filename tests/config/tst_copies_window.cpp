@@ -956,6 +956,7 @@ void tst_copies_window::a_path_gone_from_the_source_is_typed_or_picked_for_its_v
                           telmaris::platform::job_runner_path(),
                           [](const QString&) { return true; },
                           [] { return telmaris::platform::local_now(); },
+                          {},
                           {}},
                          f.source_item, 1);
     auto* typed = telmaris::test::control<QLineEdit>(window, "source_path");
@@ -1006,6 +1007,7 @@ void tst_copies_window::a_restore_asked_while_one_runs_is_refused_with_a_warning
                           telmaris::platform::job_runner_path(),
                           [](const QString&) { return true; },
                           [] { return telmaris::platform::local_now(); },
+                          {},
                           {}},
                          f.source_item, 1);
     telmaris::test::control<QLineEdit>(window, "source_path")->setText(QStringLiteral("a.txt"));
