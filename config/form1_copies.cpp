@@ -28,7 +28,7 @@ void Form1::on_copies() {
                                  copies_note_ = {selected, text, failed};
                                  show_copy_status();
                              },
-                             [this](const std::string& folder) { return thinned_.rule(folder); }};
+                             [this](const std::string& folder) { return thinned_.value(folder); }};
     auto* window =
         new copies_window(std::move(services), model_.table().item(selected), selected, this);
     window->setAttribute(Qt::WA_DeleteOnClose);

@@ -22,7 +22,7 @@ void Form1::show_link_boxes() {
                              !d.arcCheck->isChecked();
         const QSignalBlocker quiet(d.linkCheck);
         d.linkCheck->setEnabled(applies);
-        d.linkCheck->setChecked(applies && links_.links(folder));
+        d.linkCheck->setChecked(applies && links_.value(folder));
     }
 }
 

@@ -34,7 +34,7 @@ void Form1::on_thin(const destination& d) {
     taskstore::destination_of(item, number).path = folder;
     const taskstore::copy_ledger ledger =
         taskstore::read_ledger(services_.program_folder).value_or(taskstore::copy_ledger{});
-    const thinning_offer offer{thinned_.rule(folder),
+    const thinning_offer offer{thinned_.value(folder),
                                recorded_copies(ledger, item, number, services_.profile)};
     const std::optional<std::optional<taskstore::thinning_rule>> chosen =
         services_.dialogs.choose_thinning(this, offer);
